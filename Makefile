@@ -1,0 +1,27 @@
+# Two commands: `make run` starts the app against the local theme service,
+# `make test` builds and runs every test. `make bench` runs the benchmarks.
+JOBS ?= $(shell nproc)
+TEST_BUILD := build/test
+RUN_BUILD := build/run
+
+.PHONY: test run bench deps clean
+
+deps:
+	@scripts/install-deps
+
+test: deps
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+run: deps
+	@echo "make run: the app's window arrives with the window host; nothing to run yet." >&2
+	@exit 1
+
+bench: deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	@echo "make bench: no benchmarks yet."
+
+clean:
+	rm -rf build

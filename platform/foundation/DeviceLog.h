@@ -1,0 +1,50 @@
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The app's log: standard error and a file under the handset root. Every
+// value registered as a secret (session token, password, client key, signing
+// secret, salts, push prefix) is masked wherever it appears in a line, so no
+// line can carry one out.
+class DeviceLog {
+public:
+    static DeviceLog& shared();
+    static void resetForTesting();
+
+    static constexpr std::string_view kMask = "********";
+    static constexpr char const* kDefaultFile = "/private/var/mobile/Library/Logs/Quorvalent/Quorvalent.log";
+
+    // A real path; empty turns the file off. Until set, the handset file is used.
+    void setFile(std::filesystem::path path);
+    void setEchoToStandardError(bool echo);
+
+    // Safe from any thread.
+    void registerSecret(std::string_view secret);
+    void log(std::string_view line);
+
+    std::string masked(std::string_view line) const;
+    // The latest lines as written, for tests and the diagnostics screen.
+    std::vector<std::string> recentLines() const;
+
+private:
+    std::string maskedLocked(std::string_view line) const;
+
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_secrets;
+    std::deque<std::string> m_recent;
+    std::filesystem::path m_file;
+    bool m_fileChosen { false };
+    bool m_echo { true };
+};
+
+// Shorthand for DeviceLog::shared().log(line).
+void logLine(std::string_view line);
+
+}

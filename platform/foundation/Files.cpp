@@ -1,0 +1,188 @@
+#include "Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+fs::path& rootSlot()
+{
+    static fs::path root = fs::temp_directory_path() / "quorvalent-handset";
+    return root;
+}
+
+}
+
+fs::path const& HandsetRoot::get()
+{
+    return rootSlot();
+}
+
+void HandsetRoot::set(fs::path root)
+{
+    rootSlot() = std::move(root);
+}
+
+fs::path handsetPath(std::string_view path)
+{
+    // "/.." at the top normalises to "/", so the result stays under the root.
+    fs::path const normal = (fs::path("/") / fs::path(path)).lexically_normal();
+    fs::path const relative = normal.relative_path();
+    if (relative.empty())
+        return HandsetRoot::get();
+    return HandsetRoot::get() / relative;
+}
+
+namespace files {
+
+bool exists(fs::path const& path)
+{
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+bool entryExists(fs::path const& path)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+bool isFolder(fs::path const& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+bool isRegularFile(fs::path const& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+bool isSymbolicLink(fs::path const& path)
+{
+    std::error_code error;
+    return fs::is_symlink(path, error);
+}
+
+std::optional<std::vector<std::string>> listFolder(fs::path const& path)
+{
+    std::error_code error;
+    fs::directory_iterator iterator(path, error);
+    if (error)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (fs::directory_iterator end; iterator != end; iterator.increment(error)) {
+        if (error)
+            return std::nullopt;
+        names.push_back(iterator->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool createFolder(fs::path const& path, mode_t mode, bool withParents)
+{
+    if (isFolder(path))
+        return true;
+    if (withParents && path.has_parent_path() && path.parent_path() != path && !isFolder(path.parent_path())) {
+        if (!createFolder(path.parent_path(), mode, true))
+            return false;
+    }
+    if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
+        return false;
+    // mkdir is subject to the umask; the caller asked for these bits.
+    ::chmod(path.c_str(), mode);
+    return isFolder(path);
+}
+
+bool removeRecursively(fs::path const& path)
+{
+    if (!entryExists(path))
+        return false;
+    std::error_code error;
+    fs::remove_all(path, error);
+    return !error && !entryExists(path);
+}
+
+bool moveItem(fs::path const& from, fs::path const& to)
+{
+    if (!entryExists(from) || entryExists(to))
+        return false;
+    // RENAME_NOREPLACE closes the gap between the check above and the move.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    return false;
+}
+
+bool unlink(fs::path const& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
+
+std::optional<std::string> readFile(fs::path const& path)
+{
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat info { };
+    if (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(descriptor);
+            return std::nullopt;
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+bool writeAtomically(fs::path const& path, std::string_view bytes, mode_t mode)
+{
+    std::string temporary = path.string() + ".XXXXXX";
+    int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0)
+        return false;
+    bool written = ::fchmod(descriptor, mode) == 0;
+    std::size_t offset = 0;
+    while (written && offset < bytes.size()) {
+        ssize_t count = ::write(descriptor, bytes.data() + offset, bytes.size() - offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            written = false;
+            break;
+        }
+        offset += static_cast<std::size_t>(count);
+    }
+    written = written && ::fsync(descriptor) == 0;
+    written = (::close(descriptor) == 0) && written;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}
+
+}

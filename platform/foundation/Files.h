@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform {
+
+// The folder that stands in for the handset's file system. Handset paths keep
+// their handset spelling in code ("/private/var/mobile/...") and resolve under
+// it.
+class HandsetRoot {
+public:
+    static std::filesystem::path const& get();
+    static void set(std::filesystem::path root);
+};
+
+// The real path of a handset path. The path is normalised as an absolute
+// handset path first, so no ".." in it can climb above the root.
+std::filesystem::path handsetPath(std::string_view path);
+
+namespace files {
+
+// All of these take real paths and never throw.
+bool exists(std::filesystem::path const& path);       // follows symbolic links
+bool entryExists(std::filesystem::path const& path);  // any entry, even a dangling link
+bool isFolder(std::filesystem::path const& path);
+bool isRegularFile(std::filesystem::path const& path);
+bool isSymbolicLink(std::filesystem::path const& path);
+
+// The names in a folder, without "." and "..", sorted; absent when the path
+// is not a folder that can be read.
+std::optional<std::vector<std::string>> listFolder(std::filesystem::path const& path);
+
+// Answers whether the folder exists afterwards.
+bool createFolder(std::filesystem::path const& path, mode_t mode = 0755, bool withParents = true);
+// Removes a file or a folder with everything in it; links are removed, never
+// followed. Answers false when nothing was there or something stayed.
+bool removeRecursively(std::filesystem::path const& path);
+// Moves an entry; fails rather than replace anything at the destination.
+bool moveItem(std::filesystem::path const& from, std::filesystem::path const& to);
+bool unlink(std::filesystem::path const& path);
+
+std::optional<std::string> readFile(std::filesystem::path const& path);
+// Writes a sibling temporary file, flushes it and renames it over the target,
+// so a reader sees the old content or the new, never a part.
+bool writeAtomically(std::filesystem::path const& path, std::string_view bytes, mode_t mode = 0644);
+
+}
+
+}

@@ -1,0 +1,90 @@
+#include "NotificationCenter.h"
+
+#include "RunLoop.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+std::unique_ptr<NotificationCenter>& centerSlot()
+{
+    static std::unique_ptr<NotificationCenter> center;
+    return center;
+}
+
+bool sameOwner(std::weak_ptr<void> const& a, std::weak_ptr<void> const& b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+}
+
+NotificationCenter& NotificationCenter::shared()
+{
+    auto& slot = centerSlot();
+    if (!slot)
+        slot = std::make_unique<NotificationCenter>();
+    return *slot;
+}
+
+void NotificationCenter::resetForTesting()
+{
+    centerSlot() = std::make_unique<NotificationCenter>();
+}
+
+NotificationCenter::ObserverToken NotificationCenter::addObserver(std::weak_ptr<void> observer, std::string name, Handler handler)
+{
+    ObserverToken token = m_nextToken++;
+    m_entries.push_back({ token, std::move(observer), std::move(name), std::move(handler) });
+    return token;
+}
+
+void NotificationCenter::removeObserver(ObserverToken token)
+{
+    std::erase_if(m_entries, [&](Entry const& entry) { return entry.token == token; });
+}
+
+void NotificationCenter::removeObserver(std::weak_ptr<void> const& observer)
+{
+    std::erase_if(m_entries, [&](Entry const& entry) { return sameOwner(entry.observer, observer); });
+}
+
+void NotificationCenter::removeObserver(std::weak_ptr<void> const& observer, std::string const& name)
+{
+    std::erase_if(m_entries, [&](Entry const& entry) { return entry.name == name && sameOwner(entry.observer, observer); });
+}
+
+void NotificationCenter::post(std::string name, std::any object)
+{
+    std::weak_ptr<int> alive = m_alive;
+    RunLoop::main().post([this, alive, notification = Notification { std::move(name), std::move(object) }] {
+        if (alive.lock())
+            deliver(notification);
+    });
+}
+
+void NotificationCenter::deliver(Notification const& notification)
+{
+    std::erase_if(m_entries, [](Entry const& entry) { return entry.observer.expired(); });
+
+    std::vector<ObserverToken> tokens;
+    for (auto const& entry : m_entries) {
+        if (entry.name == notification.name)
+            tokens.push_back(entry.token);
+    }
+    // A handler may add or remove observers; each is looked up again.
+    for (auto token : tokens) {
+        auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](Entry const& entry) { return entry.token == token; });
+        if (found == m_entries.end())
+            continue;
+        auto keepAlive = found->observer.lock();
+        if (!keepAlive)
+            continue;
+        Handler handler = found->handler;
+        handler(notification);
+    }
+}
+
+}

@@ -1,0 +1,293 @@
+#include "PropertyList.h"
+
+#include "Files.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <plist/plist.h>
+
+namespace platform {
+
+namespace {
+
+// Property-list dates count from 2001-01-01 UTC.
+constexpr double kSecondsFrom1970To2001 = 978307200.0;
+
+struct PlistFree {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistNode = std::unique_ptr<void, PlistFree>;
+
+std::optional<PlistValue> fromNode(plist_t node, int depth)
+{
+    // A hostile file could nest deeply enough to exhaust the stack.
+    if (!node || depth > 512)
+        return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        std::uint8_t flag = 0;
+        plist_get_bool_val(node, &flag);
+        return PlistValue(flag != 0);
+    }
+    case PLIST_UINT: {
+        std::uint64_t number = 0;
+        plist_get_uint_val(node, &number);
+        // The library keeps every integer unsigned; negative numbers come back
+        // as their two's complement.
+        return PlistValue(static_cast<std::int64_t>(number));
+    }
+    case PLIST_REAL: {
+        double number = 0;
+        plist_get_real_val(node, &number);
+        return PlistValue(number);
+    }
+    case PLIST_STRING: {
+        char* text = nullptr;
+        plist_get_string_val(node, &text);
+        std::string result = text ? text : "";
+        std::free(text);
+        return PlistValue(std::move(result));
+    }
+    case PLIST_KEY: {
+        char* text = nullptr;
+        plist_get_key_val(node, &text);
+        std::string result = text ? text : "";
+        std::free(text);
+        return PlistValue(std::move(result));
+    }
+    case PLIST_UID: {
+        std::uint64_t number = 0;
+        plist_get_uid_val(node, &number);
+        return PlistValue(static_cast<std::int64_t>(number));
+    }
+    case PLIST_DATE: {
+        std::int32_t seconds = 0, microseconds = 0;
+        plist_get_date_val(node, &seconds, &microseconds);
+        return PlistValue(PlistValue::Date { kSecondsFrom1970To2001 + seconds + microseconds / 1e6 });
+    }
+    case PLIST_DATA: {
+        char* bytes = nullptr;
+        std::uint64_t length = 0;
+        plist_get_data_val(node, &bytes, &length);
+        PlistValue::Data data(bytes, bytes + length);
+        std::free(bytes);
+        return PlistValue(std::move(data));
+    }
+    case PLIST_ARRAY: {
+        PlistValue::Array array;
+        std::uint32_t const count = plist_array_get_size(node);
+        array.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            auto item = fromNode(plist_array_get_item(node, i), depth + 1);
+            if (!item)
+                return std::nullopt;
+            array.push_back(std::move(*item));
+        }
+        return PlistValue(std::move(array));
+    }
+    case PLIST_DICT: {
+        PlistValue::Dictionary dictionary;
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        for (;;) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iterator, &key, &item);
+            if (!key)
+                break;
+            std::string name = key;
+            std::free(key);
+            auto value = fromNode(item, depth + 1);
+            if (!value) {
+                std::free(iterator);
+                return std::nullopt;
+            }
+            dictionary.entries().emplace_back(std::move(name), std::move(*value));
+        }
+        std::free(iterator);
+        return PlistValue(std::move(dictionary));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+plist_t toNode(PlistValue const& value)
+{
+    switch (value.type()) {
+    case PlistValue::Type::String:
+        return plist_new_string(value.string()->c_str());
+    case PlistValue::Type::Integer:
+        return plist_new_uint(static_cast<std::uint64_t>(*value.integer()));
+    case PlistValue::Type::Real:
+        return plist_new_real(*value.real());
+    case PlistValue::Type::Boolean:
+        return plist_new_bool(*value.boolean() ? 1 : 0);
+    case PlistValue::Type::Date: {
+        double const since2001 = value.date()->unixSeconds - kSecondsFrom1970To2001;
+        double const whole = std::floor(since2001);
+        auto const microseconds = static_cast<std::int32_t>(std::lround((since2001 - whole) * 1e6));
+        return plist_new_date(static_cast<std::int32_t>(whole), microseconds);
+    }
+    case PlistValue::Type::Data: {
+        auto const& data = *value.data();
+        return plist_new_data(reinterpret_cast<char const*>(data.data()), data.size());
+    }
+    case PlistValue::Type::Array: {
+        plist_t array = plist_new_array();
+        for (auto const& item : *value.array())
+            plist_array_append_item(array, toNode(item));
+        return array;
+    }
+    case PlistValue::Type::Dictionary: {
+        plist_t dictionary = plist_new_dict();
+        for (auto const& [key, item] : value.dictionary()->entries())
+            plist_dict_set_item(dictionary, key.c_str(), toNode(item));
+        return dictionary;
+    }
+    }
+    return nullptr;
+}
+
+bool looksLikePropertyList(std::string_view bytes)
+{
+    if (bytes.substr(0, 6) == "bplist")
+        return true;
+    // The XML reader takes anything starting with '<'; skip leading space.
+    auto const start = bytes.find_first_not_of(" \t\r\n");
+    if (start != std::string_view::npos && bytes.substr(start, 3) == "\xEF\xBB\xBF")
+        return true;
+    return start != std::string_view::npos && bytes[start] == '<';
+}
+
+}
+
+PlistValue const* PlistDictionary::find(std::string_view key) const
+{
+    for (auto const& [name, value] : m_entries) {
+        if (name == key)
+            return &value;
+    }
+    return nullptr;
+}
+
+PlistValue* PlistDictionary::find(std::string_view key)
+{
+    for (auto& [name, value] : m_entries) {
+        if (name == key)
+            return &value;
+    }
+    return nullptr;
+}
+
+void PlistDictionary::set(std::string key, PlistValue value)
+{
+    if (auto* existing = find(key)) {
+        *existing = std::move(value);
+        return;
+    }
+    m_entries.emplace_back(std::move(key), std::move(value));
+}
+
+bool PlistDictionary::erase(std::string_view key)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->first == key) {
+            m_entries.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlistDictionary::operator==(PlistDictionary const& other) const
+{
+    if (m_entries.size() != other.m_entries.size())
+        return false;
+    // Key order is not part of a dictionary's meaning.
+    for (auto const& [key, value] : m_entries) {
+        auto const* theirs = other.find(key);
+        if (!theirs || !(*theirs == value))
+            return false;
+    }
+    return true;
+}
+
+PlistValue const* PlistValue::member(std::string_view key) const
+{
+    auto const* dict = dictionary();
+    return dict ? dict->find(key) : nullptr;
+}
+
+PlistReadResult parsePropertyList(std::string_view bytes)
+{
+    PlistReadResult result;
+    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max() || !looksLikePropertyList(bytes)) {
+        result.error = PlistReadError::Unreadable;
+        result.message = "not a property list";
+        return result;
+    }
+    plist_t raw = nullptr;
+    plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &raw);
+    PlistNode node(raw);
+    if (!node) {
+        result.error = PlistReadError::Unreadable;
+        result.message = "the property list does not parse";
+        return result;
+    }
+    result.value = fromNode(node.get(), 0);
+    if (!result.value) {
+        result.error = PlistReadError::Unreadable;
+        result.message = "the property list holds a value that cannot be read";
+    }
+    return result;
+}
+
+PlistReadResult readPropertyList(std::filesystem::path const& path)
+{
+    auto bytes = files::readFile(path);
+    if (!bytes) {
+        PlistReadResult result;
+        std::error_code error;
+        bool const present = std::filesystem::exists(path, error);
+        result.error = present ? PlistReadError::Unreadable : PlistReadError::Missing;
+        result.message = present ? "the file cannot be read" : "no such file";
+        return result;
+    }
+    return parsePropertyList(*bytes);
+}
+
+std::optional<std::string> serializePropertyList(PlistValue const& value, PlistFormat format)
+{
+    PlistNode node(toNode(value));
+    if (!node)
+        return std::nullopt;
+    char* bytes = nullptr;
+    std::uint32_t length = 0;
+    if (format == PlistFormat::Xml) {
+        plist_to_xml(node.get(), &bytes, &length);
+        if (!bytes)
+            return std::nullopt;
+        std::string result(bytes, length);
+        plist_to_xml_free(bytes);
+        return result;
+    }
+    plist_to_bin(node.get(), &bytes, &length);
+    if (!bytes)
+        return std::nullopt;
+    std::string result(bytes, length);
+    plist_to_bin_free(bytes);
+    return result;
+}
+
+bool writePropertyList(std::filesystem::path const& path, PlistValue const& value, PlistFormat format, mode_t mode)
+{
+    auto bytes = serializePropertyList(value, format);
+    if (!bytes)
+        return false;
+    return files::writeAtomically(path, *bytes, mode);
+}
+
+}

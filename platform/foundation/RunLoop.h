@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Clock.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace platform {
+
+using TimerHandle = std::uint64_t;
+
+// The main loop. Work posted from any thread runs here in post order; delayed
+// calls and repeating timers fire in time order (ties in scheduling order).
+// A delayed call holds its target weakly and is dropped when the target has
+// gone, so nothing ever reaches a screen that was closed.
+class RunLoop {
+public:
+    // The program's main loop, made on first use with the steady clock.
+    static RunLoop& main();
+    // Test-only: replaces the main loop by a fresh one on `clock`, owned by
+    // the calling thread.
+    static void resetMainForTesting(std::shared_ptr<Clock> clock);
+
+    explicit RunLoop(std::shared_ptr<Clock> clock);
+    ~RunLoop();
+    RunLoop(RunLoop const&) = delete;
+    RunLoop& operator=(RunLoop const&) = delete;
+
+    Clock& clock() { return *m_clock; }
+    double now() const { return m_clock->now(); }
+    double unixTime() const { return m_clock->unixTime(); }
+    bool isLoopThread() const { return std::this_thread::get_id() == m_thread; }
+
+    // Safe from any thread.
+    void post(std::function<void()> work);
+
+    // Calls `work` after `seconds` unless `target` has gone by then.
+    TimerHandle after(double seconds, std::weak_ptr<void> target, std::function<void()> work);
+    // A delayed call that belongs to nobody; only cancel() stops it.
+    TimerHandle after(double seconds, std::function<void()> work);
+    // Calls `work` every `interval` seconds while `target` lives.
+    TimerHandle every(double interval, std::weak_ptr<void> target, std::function<void()> work);
+
+    void cancel(TimerHandle handle);
+    void cancelAll(std::weak_ptr<void> const& target);
+    bool isScheduled(TimerHandle handle) const;
+
+    // Runs the posted work and the calls due now; answers whether any ran.
+    bool runPending();
+    // Runs until quit(); waits for posted work and the next timer.
+    void run();
+    void quit();
+    // Runs until `done` answers true or `realSeconds` of wall time pass;
+    // answers `done()`. With a manual clock only posted work arrives.
+    bool runUntil(std::function<bool()> const& done, double realSeconds);
+
+private:
+    struct Timer {
+        double fireTime { 0 };
+        std::uint64_t order { 0 };
+        double interval { 0 };
+        bool hasTarget { false };
+        std::weak_ptr<void> target;
+        std::function<void()> work;
+    };
+    using Key = std::pair<double, std::uint64_t>;
+
+    TimerHandle schedule(double seconds, double interval, bool hasTarget, std::weak_ptr<void> target, std::function<void()> work);
+    bool runPosted();
+    // Fires the earliest call due at or before `limit`; answers its time or -1.
+    double fireNextDue(double limit, bool moveManualClock);
+    double nextFireTime() const;
+    void waitForWork(double realSeconds);
+
+    std::shared_ptr<Clock> m_clock;
+    ManualClock* m_manualClock { nullptr };
+    std::thread::id m_thread;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_posted;
+    std::map<Key, TimerHandle> m_queue;
+    std::unordered_map<TimerHandle, Timer> m_timers;
+    std::uint64_t m_nextOrder { 1 };
+    TimerHandle m_nextHandle { 1 };
+    bool m_quit { false };
+};
+
+}

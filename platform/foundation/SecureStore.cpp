@@ -1,0 +1,92 @@
+#include "SecureStore.h"
+
+#include "DeviceLog.h"
+#include "Files.h"
+#include "PropertyList.h"
+
+namespace platform {
+
+namespace {
+
+std::unique_ptr<SecureStore>& storeSlot()
+{
+    static std::unique_ptr<SecureStore> store;
+    return store;
+}
+
+}
+
+SecureStore& SecureStore::shared()
+{
+    auto& slot = storeSlot();
+    if (!slot)
+        slot = std::make_unique<SecureStore>(handsetPath(kDefaultFile));
+    return *slot;
+}
+
+void SecureStore::resetForTesting()
+{
+    storeSlot().reset();
+}
+
+SecureStore::SecureStore(std::filesystem::path file)
+    : m_file(std::move(file))
+{
+    load();
+}
+
+void SecureStore::load()
+{
+    auto result = readPropertyList(m_file);
+    if (result.error == PlistReadError::Missing)
+        return;
+    auto const* items = result.value ? result.value->dictionary() : nullptr;
+    if (!items) {
+        // The next save would replace the file; keep it for its owner instead.
+        auto aside = m_file;
+        aside += ".unreadable";
+        files::removeRecursively(aside);
+        files::moveItem(m_file, aside);
+        logLine("The credential store was unreadable and was set aside.");
+        return;
+    }
+    for (auto const& [name, value] : items->entries()) {
+        if (auto const* text = value.string())
+            m_items[name] = *text;
+    }
+}
+
+std::optional<std::string> SecureStore::get(std::string_view name) const
+{
+    auto found = m_items.find(name);
+    if (found == m_items.end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool SecureStore::set(std::string_view name, std::string_view value)
+{
+    m_items.insert_or_assign(std::string(name), std::string(value));
+    return save();
+}
+
+bool SecureStore::remove(std::string_view name)
+{
+    auto found = m_items.find(name);
+    if (found == m_items.end())
+        return true;
+    m_items.erase(found);
+    return save();
+}
+
+bool SecureStore::save()
+{
+    if (!files::createFolder(m_file.parent_path(), 0700))
+        return false;
+    PlistDictionary items;
+    for (auto const& [name, value] : m_items)
+        items.set(name, PlistValue(value));
+    return writePropertyList(m_file, PlistValue(std::move(items)), PlistFormat::Xml, 0600);
+}
+
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Json.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Development values and addresses, from one JSON file that the app and the
+// local theme service both read. Nothing secret is built in: the repository's
+// file holds values for the local service only.
+struct Settings {
+    std::string apiBaseURL;
+    std::string webBaseURL;
+    std::string pushHost;
+    int pushPort { 2389 };
+    std::string pushPrefix;
+    bool pushSecure { false };
+    std::string clientKey;
+    std::string signingSecret;
+    std::string verifySalt1;
+    std::string verifySalt2;
+    std::vector<std::string> staffUsernames;
+    std::filesystem::path handsetRoot;
+    std::filesystem::path bundlePath;
+    int screenHeight { 480 };
+    double screenScale { 1 };
+
+    // Every key of the file, for values that only one part reads.
+    Json values = Json::object();
+
+    std::string text(std::string_view key, std::string_view fallback = {}) const;
+
+    static constexpr char const* kDefaultFile = "app/settings.json";
+
+    // Reads a settings file. Relative paths in it count from the file's folder.
+    // Absent, with `error` set, when the file is missing or malformed.
+    static std::optional<Settings> load(std::filesystem::path const& file, std::string* error = nullptr);
+    // Reads the values from a JSON object, keeping defaults for missing keys.
+    static std::optional<Settings> fromJson(Json const& object, std::filesystem::path const& folder, std::string* error = nullptr);
+
+    static Settings const& shared();
+    // Makes `settings` the shared ones: sets the handset root and registers
+    // the secrets with the device log.
+    static void install(Settings settings);
+};
+
+}

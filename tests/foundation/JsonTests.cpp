@@ -1,0 +1,76 @@
+#include "platform/foundation/Json.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+TEST(Json, ParsingNeverThrowsAndReportsNonObjects)
+{
+    struct Case {
+        char const* text;
+        bool isJson;
+        bool isObject;
+    } const cases[] = {
+        { R"({"success":"abc"})", true, true },
+        { R"([{"id":"1"}])", true, false },
+        { R"("text")", true, false },
+        { "42", true, false },
+        { "", false, false },
+        { "{", false, false },
+        { R"({"a":})", false, false },
+        { "<html>502 Bad Gateway</html>", false, false },
+        { "{\"a\":\"\xff\"}", false, false }, // not UTF-8
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseJson(c.text).has_value(), c.isJson);
+        EXPECT_EQ(parseJsonObject(c.text).has_value(), c.isObject);
+    }
+}
+
+TEST(Json, TextAccessorsTurnTextsAndNumbersIntoTextAndNothingElse)
+{
+    auto const object = *parseJsonObject(R"({
+        "name": "Aurora", "likes": 12, "negative": -3, "ratio": 0.5, "whole": 3.0,
+        "big": 18446744073709551615, "flag": true, "none": null, "list": [1], "creator": {"id": "7"}
+    })");
+    struct Case {
+        char const* key;
+        std::optional<std::string> text;
+    } const cases[] = {
+        { "name", "Aurora" },
+        { "likes", "12" },
+        { "negative", "-3" },
+        { "ratio", "0.5" },
+        { "whole", "3" },
+        { "big", "18446744073709551615" },
+        { "flag", std::nullopt },
+        { "none", std::nullopt },
+        { "list", std::nullopt },
+        { "creator", std::nullopt },
+        { "missing", std::nullopt },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(jsonText(object, c.key), c.text) << c.key;
+
+    EXPECT_EQ(jsonTextOr(object, "flag", "fallback"), "fallback");
+    EXPECT_EQ(jsonText(*jsonMember(object, "creator"), "id"), "7");
+    EXPECT_EQ(jsonMember(Json::array({ 1, 2 }), "id"), nullptr);
+    EXPECT_EQ(jsonText(Json::array({ 1 }), "id"), std::nullopt);
+}
+
+TEST(Json, WritingIsCompactKeepsOrderAndSurvivesBadBytes)
+{
+    Json value = Json::object();
+    value["z"] = "last in the alphabet, first in the text";
+    value["a"] = Json::array({ 1, "two" });
+    EXPECT_EQ(writeJson(value), R"({"z":"last in the alphabet, first in the text","a":[1,"two"]})");
+
+    Json bad = Json::object();
+    bad["name"] = std::string("caf\xe9");
+    EXPECT_EQ(writeJson(bad), "{\"name\":\"caf\xEF\xBF\xBD\"}");
+}
+
+}

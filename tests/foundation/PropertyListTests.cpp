@@ -1,0 +1,153 @@
+#include "platform/foundation/Files.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace platform;
+
+namespace {
+
+PlistValue everyType()
+{
+    PlistDictionary inner;
+    inner.set("Inner", "é ü 🎨");
+    PlistDictionary root;
+    root.set("Name", "Aurora");
+    root.set("Count", 42);
+    root.set("Negative", std::int64_t { -7 });
+    root.set("Ratio", 0.25);
+    root.set("Active", true);
+    root.set("Off", false);
+    root.set("Created", PlistValue::Date { 1330837567.0 });
+    root.set("Blob", PlistValue::Data { 0x00, 0x01, 0xff });
+    PlistDictionary item;
+    item.set("k", "v");
+    root.set("List", PlistValue::Array { "a", 1, PlistValue(item) });
+    root.set("Nested", PlistValue(inner));
+    root.set("Empty", PlistValue::Array {});
+    return PlistValue(root);
+}
+
+std::string fromHex(std::string_view hex)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return bytes;
+}
+
+// The same values as everyType() (without "Empty"), written by another
+// property-list writer in the binary format.
+constexpr std::string_view kForeignBinary = "62706c6973743030da0102030405060708090a0b0c0d0e0f1516171a1b5641637469766554426c6f6255436f756e745743726561746564544c697374544e616d65584e65676174697665564e6573746564534f666655526174696f09430001ff102a3341b5032fbf000000a310111251611001d11314516b5176564175726f726113fffffffffffffff9d1181955496e6e65726600e9002000fc0020d83cdfa808233fd0000000000000081d24292f373c414a51555b5c60626b6f717376787a818a8d93a0a10000000000000101000000000000001c000000000000000000000000000000aa";
+
+TEST(PropertyList, EveryTypeSurvivesARoundTripInBothFormats)
+{
+    for (auto format : { PlistFormat::Xml, PlistFormat::Binary }) {
+        SCOPED_TRACE(format == PlistFormat::Xml ? "xml" : "binary");
+        auto bytes = serializePropertyList(everyType(), format);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(bytes->substr(0, 6) == "bplist", format == PlistFormat::Binary);
+        auto back = parsePropertyList(*bytes);
+        ASSERT_TRUE(back) << back.message;
+        EXPECT_EQ(*back.value, everyType());
+        // Keys keep the order they were written in.
+        EXPECT_EQ(back.value->dictionary()->entries().front().first, "Name");
+        EXPECT_EQ(back.value->dictionary()->entries().back().first, "Empty");
+    }
+}
+
+TEST(PropertyList, ReadsABinaryListFromAnotherWriter)
+{
+    auto result = parsePropertyList(fromHex(kForeignBinary));
+    ASSERT_TRUE(result) << result.message;
+    auto expected = everyType();
+    expected.dictionary()->erase("Empty");
+    EXPECT_EQ(*result.value, expected);
+}
+
+TEST(PropertyList, ReadsAHandWrittenXmlList)
+{
+    auto result = parsePropertyList(R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>Themes</key>
+	<array>
+		<dict><key>Active</key><true/><key>Name</key><string>Aurora &amp; Co</string></dict>
+	</array>
+	<key>Count</key><integer>3</integer>
+	<key>When</key><date>2012-03-04T05:06:07Z</date>
+	<key>Blob</key><data>AAH/</data>
+</dict>
+</plist>)");
+    ASSERT_TRUE(result) << result.message;
+    auto const& root = *result.value;
+    auto const* theme = &root.member("Themes")->array()->at(0);
+    EXPECT_EQ(*theme->member("Name")->string(), "Aurora & Co");
+    EXPECT_TRUE(*theme->member("Active")->boolean());
+    EXPECT_EQ(*root.member("Count")->integer(), 3);
+    EXPECT_DOUBLE_EQ(root.member("When")->date()->unixSeconds, 1330837567.0);
+    EXPECT_EQ(*root.member("Blob")->data(), (PlistValue::Data { 0x00, 0x01, 0xff }));
+}
+
+TEST(PropertyList, BrokenInputIsUnreadableNeverEmpty)
+{
+    auto const binary = *serializePropertyList(everyType(), PlistFormat::Binary);
+    auto const xml = *serializePropertyList(everyType(), PlistFormat::Xml);
+    struct Case {
+        char const* name;
+        std::string bytes;
+    } const cases[] = {
+        { "empty", "" },
+        { "plain text", "Name = Aurora" },
+        { "JSON", R"({"Name": "Aurora"})" },
+        { "truncated binary", binary.substr(0, binary.size() / 2) },
+        { "binary without its trailer", binary.substr(0, binary.size() - 10) },
+        { "binary header only", "bplist00" },
+        { "truncated XML", xml.substr(0, xml.size() / 2) },
+        { "unclosed tag", "<plist><dict><key>A</key><string>b</dict></plist>" },
+        { "XML garbage", "<<<>>>" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = parsePropertyList(c.bytes);
+        EXPECT_FALSE(result.value.has_value());
+        EXPECT_EQ(result.error, PlistReadError::Unreadable);
+    }
+}
+
+TEST(PropertyList, FilesAreWrittenWithTheirModeAndAMissingFileIsToldApart)
+{
+    testing_support::TemporaryFolder folder;
+    auto const path = folder / "com.saurik.WinterBoard.plist";
+
+    EXPECT_EQ(readPropertyList(path).error, PlistReadError::Missing);
+
+    ASSERT_TRUE(writePropertyList(path, everyType(), PlistFormat::Binary, 0640));
+    struct stat info { };
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(*readPropertyList(path).value, everyType());
+
+    ASSERT_TRUE(files::writeAtomically(path, "not a list"));
+    EXPECT_EQ(readPropertyList(path).error, PlistReadError::Unreadable);
+    EXPECT_EQ(*files::listFolder(folder.path()), std::vector<std::string> { "com.saurik.WinterBoard.plist" }) << "no temporary file stays behind";
+}
+
+TEST(PropertyList, DictionaryEqualityIgnoresKeyOrderButNotValues)
+{
+    PlistDictionary a, b;
+    a.set("x", 1);
+    a.set("y", "two");
+    b.set("y", "two");
+    b.set("x", 1);
+    EXPECT_EQ(PlistValue(a), PlistValue(b));
+    b.set("x", 2);
+    EXPECT_FALSE(PlistValue(a) == PlistValue(b));
+    EXPECT_FALSE(PlistValue(1) == PlistValue(true)) << "types are kept apart";
+}
+
+}
