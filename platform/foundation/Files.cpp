@@ -128,6 +128,15 @@ bool unlink(fs::path const& path)
     return ::unlink(path.c_str()) == 0;
 }
 
+bool setAsideUnreadable(fs::path const& path)
+{
+    auto aside = path;
+    aside += ".unreadable";
+    if (entryExists(aside))
+        removeRecursively(aside);
+    return moveItem(path, aside);
+}
+
 std::optional<std::string> readFile(fs::path const& path)
 {
     int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -43,6 +43,9 @@ bool removeRecursively(std::filesystem::path const& path);
 // Moves an entry; fails rather than replace anything at the destination.
 bool moveItem(std::filesystem::path const& from, std::filesystem::path const& to);
 bool unlink(std::filesystem::path const& path);
+// Moves a file we cannot read to "<name>.unreadable" beside it, replacing an
+// older one there, so that writing anew never destroys what it held.
+bool setAsideUnreadable(std::filesystem::path const& path);
 
 std::optional<std::string> readFile(std::filesystem::path const& path);
 // Writes a sibling temporary file, flushes it and renames it over the target,

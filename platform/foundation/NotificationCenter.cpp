@@ -14,11 +14,6 @@ std::unique_ptr<NotificationCenter>& centerSlot()
     return center;
 }
 
-bool sameOwner(std::weak_ptr<void> const& a, std::weak_ptr<void> const& b)
-{
-    return !a.owner_before(b) && !b.owner_before(a);
-}
-
 }
 
 NotificationCenter& NotificationCenter::shared()

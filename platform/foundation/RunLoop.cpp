@@ -12,11 +12,6 @@ std::unique_ptr<RunLoop>& mainLoopSlot()
     return loop;
 }
 
-bool sameOwner(std::weak_ptr<void> const& a, std::weak_ptr<void> const& b)
-{
-    return !a.owner_before(b) && !b.owner_before(a);
-}
-
 }
 
 RunLoop& RunLoop::main()

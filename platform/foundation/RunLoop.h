@@ -16,6 +16,12 @@ namespace platform {
 
 using TimerHandle = std::uint64_t;
 
+// Whether two weak references name the same object, even after it has gone.
+inline bool sameOwner(std::weak_ptr<void> const& a, std::weak_ptr<void> const& b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
 // The main loop. Work posted from any thread runs here in post order; delayed
 // calls and repeating timers fire in time order (ties in scheduling order).
 // A delayed call holds its target weakly and is dropped when the target has

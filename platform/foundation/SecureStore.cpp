@@ -42,11 +42,7 @@ void SecureStore::load()
         return;
     auto const* items = result.value ? result.value->dictionary() : nullptr;
     if (!items) {
-        // The next save would replace the file; keep it for its owner instead.
-        auto aside = m_file;
-        aside += ".unreadable";
-        files::removeRecursively(aside);
-        files::moveItem(m_file, aside);
+        files::setAsideUnreadable(m_file);
         logLine("The credential store was unreadable and was set aside.");
         return;
     }

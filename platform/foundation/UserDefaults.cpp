@@ -50,13 +50,8 @@ void UserDefaults::load()
         m_values = *result.value->dictionary();
         return;
     }
-    // Keep the unreadable file beside ours rather than overwrite it, so
-    // nothing it held is lost for good.
-    auto aside = m_file;
-    aside += ".unreadable";
-    files::removeRecursively(aside);
-    files::moveItem(m_file, aside);
-    logLine("User preferences were unreadable and were set aside: " + aside.filename().string());
+    files::setAsideUnreadable(m_file);
+    logLine("User preferences were unreadable and were set aside: " + m_file.filename().string() + ".unreadable");
 }
 
 PlistValue const* UserDefaults::object(std::string_view key) const
