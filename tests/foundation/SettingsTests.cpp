@@ -25,6 +25,7 @@ TEST(Settings, TheRepositoryFileHoldsEveryKeyTheAppReads)
     EXPECT_EQ(settings->signingSecret.size(), 45u);
     EXPECT_EQ(settings->verifySalt1.size(), 9u);
     EXPECT_EQ(settings->verifySalt2.size(), 8u);
+    EXPECT_EQ(settings->pushPrefix.size(), 63u);
     EXPECT_EQ(settings->staffUsernames.size(), 2u);
     EXPECT_TRUE(settings->handsetRoot.is_absolute());
 }
