@@ -1,0 +1,57 @@
+#include "HttpClient.h"
+
+#include "HttpClientThread.h"
+#include "HttpRequest.h"
+
+#include "platform/foundation/RunLoop.h"
+
+namespace platform {
+
+HttpClient& HttpClient::shared()
+{
+    // The main loop is made first so that it outlives the client at exit,
+    // when the client's thread may still hand it answers.
+    RunLoop::main();
+    static HttpClient client;
+    return client;
+}
+
+void HttpClient::resetSharedForTesting()
+{
+    shared().stop();
+}
+
+HttpClient::HttpClient() = default;
+
+HttpClient::~HttpClient()
+{
+    stop();
+}
+
+void HttpClient::start(std::shared_ptr<HttpRequest> const& request)
+{
+    if (!request || request->m_started || request->isCancelled())
+        return;
+    request->m_started = true;
+
+    std::optional<HttpResponse> cached;
+    if (request->m_diskCache && !request->m_isPost && request->m_downloadDestination.empty())
+        cached = request->m_diskCache->cachedResponse(request->url());
+
+    if (!m_thread)
+        m_thread = std::make_shared<HttpClientThread>();
+    std::weak_ptr<HttpClientThread> thread = m_thread;
+    HttpRequest* target = request.get();
+    request->m_cancelTransfer = [thread, target] {
+        if (auto running = thread.lock())
+            running->cancel(target);
+    };
+    m_thread->add(request, RunLoop::main(), std::move(cached));
+}
+
+void HttpClient::stop()
+{
+    m_thread.reset();
+}
+
+}

@@ -1,0 +1,428 @@
+#include "HttpClientThread.h"
+
+#include "HttpRequest.h"
+
+#include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// An answer kept in memory past this is refused rather than allowed to eat
+// the handset's memory; pictures and service answers are far smaller.
+constexpr std::size_t kMaxBodyInMemory = 64u << 20;
+constexpr long kMaxRedirects = 10;
+// How often idle time-outs are checked while requests run.
+constexpr int kBusyPollMilliseconds = 50;
+constexpr int kIdlePollMilliseconds = 1000;
+// Progress goes to the main loop in steps of at least this fraction.
+constexpr double kProgressStep = 0.01;
+
+void initialiseCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string trimmed(std::string_view text)
+{
+    auto const first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    auto const last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+}
+
+
+HttpClientThread::HttpClientThread()
+{
+    initialiseCurl();
+    m_multi = curl_multi_init();
+    m_thread = std::thread([this] { run(); });
+}
+
+HttpClientThread::~HttpClientThread()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    curl_multi_wakeup(m_multi);
+    m_thread.join();
+    curl_multi_cleanup(m_multi);
+}
+
+void HttpClientThread::add(std::shared_ptr<HttpRequest> request, RunLoop& loop, std::optional<HttpResponse> cached)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_commands.push_back(Command { false, std::move(request), nullptr, &loop, std::move(cached) });
+    }
+    curl_multi_wakeup(m_multi);
+}
+
+void HttpClientThread::cancel(HttpRequest* request)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_commands.push_back(Command { true, nullptr, request, nullptr, std::nullopt });
+    }
+    curl_multi_wakeup(m_multi);
+}
+
+void HttpClientThread::run()
+{
+    for (;;) {
+        std::deque<Command> commands;
+        bool stopping;
+        {
+            std::lock_guard lock(m_mutex);
+            commands.swap(m_commands);
+            stopping = m_stopping;
+        }
+        if (stopping) {
+            for (auto& command : commands) {
+                if (command.request)
+                    command.request->m_cancelled = true;
+            }
+            while (!m_transfers.empty()) {
+                m_transfers.begin()->second->request->m_cancelled = true;
+                discard(*m_transfers.begin()->second);
+            }
+            return;
+        }
+
+        for (auto& command : commands) {
+            if (!command.cancel) {
+                begin(command);
+                continue;
+            }
+            auto found = m_transfers.find(command.target);
+            if (found != m_transfers.end())
+                discard(*found->second);
+        }
+
+        int running = 0;
+        curl_multi_perform(m_multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            CURL* easy = message->easy_handle;
+            CURLcode const result = message->data.result;
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+            if (transfer)
+                complete(*transfer, result);
+        }
+        checkIdleTransfers();
+
+        curl_multi_poll(m_multi, nullptr, 0, m_transfers.empty() ? kIdlePollMilliseconds : kBusyPollMilliseconds, nullptr);
+    }
+}
+
+void HttpClientThread::begin(Command& command)
+{
+    auto& request = *command.request;
+    if (request.isCancelled())
+        return;
+    if (command.cached) {
+        answerFromCache(command);
+        return;
+    }
+
+    auto transfer = std::make_unique<Transfer>();
+    transfer->request = command.request;
+    transfer->loop = command.loop;
+    transfer->lastActivity = std::chrono::steady_clock::now();
+    HttpError error;
+    if (!configure(*transfer, error)) {
+        auto* raw = transfer.get();
+        m_transfers.emplace(&request, std::move(transfer));
+        fail(*raw, std::move(error));
+        return;
+    }
+    curl_multi_add_handle(m_multi, transfer->easy);
+    auto started = command.request;
+    command.loop->post([started] { started->deliverStarted(); });
+    m_transfers.emplace(&request, std::move(transfer));
+}
+
+bool HttpClientThread::configure(Transfer& transfer, HttpError& error)
+{
+    auto& request = *transfer.request;
+    CURL* easy = curl_easy_init();
+    transfer.easy = easy;
+    if (!easy) {
+        error = { HttpError::Kind::Other, "The request could not be prepared." };
+        return false;
+    }
+    curl_easy_setopt(easy, CURLOPT_URL, request.url().c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpClientThread::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpClientThread::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpClientThread::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    // The idle time-out is ours (checkIdleTransfers); this only stops a
+    // connect from outliving it.
+    if (request.timeout() > 0)
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout() * 1000) + 1);
+    if (!request.persistentConnection()) {
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    }
+
+    // Without this curl waits for "100 Continue" before larger bodies, a
+    // second lost on servers that never send it.
+    transfer.headers = curl_slist_append(transfer.headers, "Expect:");
+    for (auto const& [name, value] : request.requestHeaders())
+        transfer.headers = curl_slist_append(transfer.headers, (name + ": " + value).c_str());
+
+    if (request.isPost()) {
+        auto encoded = request.formBody().encode();
+        if (!encoded) {
+            error = { HttpError::Kind::FileError, "A file to upload could not be read." };
+            return false;
+        }
+        transfer.uploadBody = std::move(encoded->bytes);
+        transfer.hasUpload = !transfer.uploadBody.empty();
+        transfer.headers = curl_slist_append(transfer.headers, ("Content-Type: " + encoded->contentType).c_str());
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.uploadBody.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.uploadBody.data());
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
+
+    auto const& destination = request.downloadDestination();
+    if (!destination.empty()) {
+        std::string pattern = (destination.parent_path() / ("." + destination.filename().string() + ".partial-XXXXXX")).string();
+        int const descriptor = ::mkstemp(pattern.data());
+        if (descriptor < 0) {
+            error = { HttpError::Kind::FileError, "The download could not be written to its folder." };
+            return false;
+        }
+        transfer.temporaryPath = pattern;
+        transfer.file = ::fdopen(descriptor, "wb");
+        if (!transfer.file) {
+            ::close(descriptor);
+            error = { HttpError::Kind::FileError, "The download could not be written to its folder." };
+            return false;
+        }
+    }
+    return true;
+}
+
+void HttpClientThread::answerFromCache(Command& command)
+{
+    auto request = command.request;
+    request->m_response = std::move(*command.cached);
+    request->m_answeredFromCache = true;
+    command.loop->post([request] { request->deliverStarted(); });
+    runProcessing(*request);
+    command.loop->post([request] { request->deliverFinished(); });
+}
+
+void HttpClientThread::runProcessing(HttpRequest& request)
+{
+    if (!request.processResponse)
+        return;
+    try {
+        request.processResponse(request);
+    } catch (std::exception const& exception) {
+        logLine(std::string("HTTP answer processing failed: ") + exception.what());
+    } catch (...) {
+        logLine("HTTP answer processing failed");
+    }
+}
+
+void HttpClientThread::complete(Transfer& transfer, CURLcode code)
+{
+    if (code != CURLE_OK || transfer.fileFailed || transfer.tooLarge) {
+        fail(transfer, errorFor(transfer, code));
+        return;
+    }
+
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    char* effective = nullptr;
+    curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective);
+    transfer.response.statusCode = static_cast<int>(status);
+    transfer.response.finalUrl = effective ? effective : transfer.request->url();
+
+    if (transfer.file) {
+        bool const written = std::fflush(transfer.file) == 0 && ::fsync(::fileno(transfer.file)) == 0;
+        std::fclose(transfer.file);
+        transfer.file = nullptr;
+        std::error_code renameError;
+        if (written)
+            std::filesystem::rename(transfer.temporaryPath, transfer.request->downloadDestination(), renameError);
+        if (!written || renameError) {
+            fail(transfer, { HttpError::Kind::FileError, "The download could not be saved." });
+            return;
+        }
+        transfer.temporaryPath.clear();
+    }
+
+    if (transfer.hasUpload)
+        postProgress(transfer, true, 1.0);
+    postProgress(transfer, false, 1.0);
+
+    auto request = transfer.request;
+    RunLoop* loop = transfer.loop;
+    request->m_response = std::move(transfer.response);
+    discard(transfer);
+    runProcessing(*request);
+    loop->post([request] { request->deliverFinished(); });
+}
+
+void HttpClientThread::fail(Transfer& transfer, HttpError error)
+{
+    auto request = transfer.request;
+    RunLoop* loop = transfer.loop;
+    discard(transfer);
+    loop->post([request, error = std::move(error)]() mutable { request->deliverFailed(std::move(error)); });
+}
+
+void HttpClientThread::discard(Transfer& transfer)
+{
+    if (transfer.easy) {
+        curl_multi_remove_handle(m_multi, transfer.easy);
+        curl_easy_cleanup(transfer.easy);
+    }
+    curl_slist_free_all(transfer.headers);
+    if (transfer.file)
+        std::fclose(transfer.file);
+    if (!transfer.temporaryPath.empty())
+        ::unlink(transfer.temporaryPath.c_str());
+    m_transfers.erase(transfer.request.get());
+}
+
+void HttpClientThread::checkIdleTransfers()
+{
+    auto const now = std::chrono::steady_clock::now();
+    std::vector<Transfer*> expired;
+    for (auto& [key, transfer] : m_transfers) {
+        double const timeout = transfer->request->timeout();
+        if (timeout > 0 && std::chrono::duration<double>(now - transfer->lastActivity).count() > timeout)
+            expired.push_back(transfer.get());
+    }
+    for (auto* transfer : expired)
+        fail(*transfer, { HttpError::Kind::TimedOut, "The request timed out." });
+}
+
+void HttpClientThread::postProgress(Transfer& transfer, bool upload, double fraction)
+{
+    if (fraction < 0)
+        fraction = 0;
+    if (fraction > 1)
+        fraction = 1;
+    double& posted = upload ? transfer.postedUpload : transfer.postedDownload;
+    if (fraction < posted + kProgressStep && !(fraction >= 1 && posted < 1))
+        return;
+    posted = fraction;
+    auto request = transfer.request;
+    transfer.loop->post([request, upload, fraction] { request->deliverProgress(upload, fraction); });
+}
+
+HttpError HttpClientThread::errorFor(Transfer const& transfer, CURLcode code)
+{
+    if (transfer.fileFailed)
+        return { HttpError::Kind::FileError, "The download could not be written." };
+    if (transfer.tooLarge)
+        return { HttpError::Kind::TooLarge, "The answer was too large." };
+    std::string const detail = transfer.errorText[0] ? transfer.errorText : curl_easy_strerror(code);
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        return { HttpError::Kind::CannotConnect, "Could not connect to the server (" + detail + ")." };
+    case CURLE_OPERATION_TIMEDOUT:
+        return { HttpError::Kind::TimedOut, "The request timed out." };
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return { HttpError::Kind::UnsupportedScheme, "Only http and https addresses can be loaded (" + detail + ")." };
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return { HttpError::Kind::ConnectionLost, "The network connection was lost (" + detail + ")." };
+    default:
+        return { HttpError::Kind::Other, detail };
+    }
+}
+
+std::size_t HttpClientThread::onBody(char* data, std::size_t size, std::size_t count, void* context)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    std::size_t const bytes = size * count;
+    transfer.lastActivity = std::chrono::steady_clock::now();
+    if (transfer.file) {
+        if (std::fwrite(data, 1, bytes, transfer.file) != bytes) {
+            transfer.fileFailed = true;
+            return 0;
+        }
+        return bytes;
+    }
+    if (transfer.response.body.size() + bytes > kMaxBodyInMemory) {
+        transfer.tooLarge = true;
+        return 0;
+    }
+    transfer.response.body.append(data, bytes);
+    return bytes;
+}
+
+std::size_t HttpClientThread::onHeader(char* data, std::size_t size, std::size_t count, void* context)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    std::size_t const bytes = size * count;
+    transfer.lastActivity = std::chrono::steady_clock::now();
+    std::string_view const line(data, bytes);
+    // Each answer of a redirect chain starts with its status line; only the
+    // last answer's headers are kept.
+    if (line.starts_with("HTTP/")) {
+        transfer.response.headers.clear();
+        return bytes;
+    }
+    auto const colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return bytes;
+    transfer.response.headers.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+    return bytes;
+}
+
+int HttpClientThread::onProgress(void* context, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    if (uploaded != transfer.lastUploaded || downloaded != transfer.lastDownloaded) {
+        transfer.lastActivity = std::chrono::steady_clock::now();
+        transfer.lastUploaded = uploaded;
+        transfer.lastDownloaded = downloaded;
+    }
+    if (transfer.hasUpload && uploadTotal > 0)
+        postProgress(transfer, true, static_cast<double>(uploaded) / static_cast<double>(uploadTotal));
+    if (downloadTotal > 0)
+        postProgress(transfer, false, static_cast<double>(downloaded) / static_cast<double>(downloadTotal));
+    return 0;
+}
+
+}

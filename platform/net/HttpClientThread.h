@@ -1,0 +1,91 @@
+#pragma once
+
+#include "HttpError.h"
+#include "HttpResponse.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace platform {
+
+class HttpRequest;
+class RunLoop;
+
+// The thread behind an HttpClient: one curl multi handle driving every
+// transfer. The main loop hands it requests and cancels through a command
+// queue; it hands answers and progress back by posting to the main loop.
+// Private to the client.
+class HttpClientThread {
+public:
+    HttpClientThread();
+    ~HttpClientThread();
+
+    void add(std::shared_ptr<HttpRequest> request, RunLoop& loop, std::optional<HttpResponse> cached);
+    void cancel(HttpRequest* request);
+
+private:
+    using SteadyTime = std::chrono::steady_clock::time_point;
+
+    struct Transfer {
+        std::shared_ptr<HttpRequest> request;
+        RunLoop* loop { nullptr };
+        CURL* easy { nullptr };
+        curl_slist* headers { nullptr };
+        std::string uploadBody;
+        bool hasUpload { false };
+        char errorText[CURL_ERROR_SIZE] {};
+        HttpResponse response;
+        std::FILE* file { nullptr };
+        std::filesystem::path temporaryPath;
+        bool fileFailed { false };
+        bool tooLarge { false };
+        SteadyTime lastActivity;
+        curl_off_t lastUploaded { 0 };
+        curl_off_t lastDownloaded { 0 };
+        double postedUpload { -1 };
+        double postedDownload { -1 };
+    };
+
+    struct Command {
+        bool cancel { false };
+        std::shared_ptr<HttpRequest> request;
+        HttpRequest* target { nullptr };
+        RunLoop* loop { nullptr };
+        std::optional<HttpResponse> cached;
+    };
+
+    void run();
+    void begin(Command& command);
+    bool configure(Transfer& transfer, HttpError& error);
+    void answerFromCache(Command& command);
+    void complete(Transfer& transfer, CURLcode code);
+    void fail(Transfer& transfer, HttpError error);
+    void discard(Transfer& transfer);
+    void checkIdleTransfers();
+    static void postProgress(Transfer& transfer, bool upload, double fraction);
+    static void runProcessing(HttpRequest& request);
+    static HttpError errorFor(Transfer const& transfer, CURLcode code);
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* context);
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* context);
+    static int onProgress(void* context, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded);
+
+    CURLM* m_multi { nullptr };
+    std::mutex m_mutex;
+    std::deque<Command> m_commands;
+    bool m_stopping { false };
+    // Touched by the thread only.
+    std::map<HttpRequest*, std::unique_ptr<Transfer>> m_transfers;
+    std::thread m_thread;
+};
+
+}

@@ -1,0 +1,193 @@
+#include "HttpDiskCache.h"
+
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace platform {
+
+namespace {
+
+std::shared_ptr<HttpDiskCache>& sharedSlot()
+{
+    static std::shared_ptr<HttpDiskCache> cache;
+    return cache;
+}
+
+std::string lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The number after "max-age=" in a Cache-Control value.
+std::optional<double> maxAgeDirective(std::string const& cacheControl)
+{
+    std::string const lower = lowercase(cacheControl);
+    std::size_t at = lower.find("max-age");
+    while (at != std::string::npos) {
+        // "s-maxage" is for shared caches; only a directive of its own counts.
+        bool const startsDirective = at == 0 || lower[at - 1] == ',' || lower[at - 1] == ' ' || lower[at - 1] == '\t';
+        std::size_t cursor = at + 7;
+        while (cursor < lower.size() && lower[cursor] == ' ')
+            ++cursor;
+        if (startsDirective && cursor < lower.size() && lower[cursor] == '=') {
+            ++cursor;
+            while (cursor < lower.size() && (lower[cursor] == ' ' || lower[cursor] == '"'))
+                ++cursor;
+            long long seconds = 0;
+            auto const [end, error] = std::from_chars(lower.data() + cursor, lower.data() + lower.size(), seconds);
+            if (error == std::errc() && end != lower.data() + cursor)
+                return static_cast<double>(seconds);
+        }
+        at = lower.find("max-age", at + 1);
+    }
+    return std::nullopt;
+}
+
+Json headersAsJson(HttpResponse const& response)
+{
+    Json list = Json::array();
+    for (auto const& [name, value] : response.headers)
+        list.push_back(Json::array({ name, value }));
+    return list;
+}
+
+}
+
+std::shared_ptr<HttpDiskCache> const& HttpDiskCache::shared()
+{
+    auto& slot = sharedSlot();
+    if (!slot)
+        slot = std::make_shared<HttpDiskCache>(handsetPath(kDefaultFolder));
+    return slot;
+}
+
+void HttpDiskCache::resetSharedForTesting()
+{
+    sharedSlot().reset();
+}
+
+HttpDiskCache::HttpDiskCache(std::filesystem::path folder, std::function<double()> unixNow)
+    : m_folder(std::move(folder))
+    , m_unixNow(std::move(unixNow))
+{
+    // Whatever a previous run kept for its session only is gone now.
+    clear(StoragePolicy::Session);
+}
+
+double HttpDiskCache::now() const
+{
+    return m_unixNow ? m_unixNow() : RunLoop::main().unixTime();
+}
+
+std::optional<double> HttpDiskCache::expiryDate(HttpResponse const& response, double maxAge, double unixNow)
+{
+    if (maxAge != 0)
+        return unixNow + maxAge;
+    if (auto cacheControl = response.header("Cache-Control")) {
+        if (auto seconds = maxAgeDirective(*cacheControl))
+            return unixNow + *seconds;
+    }
+    if (auto expires = response.header("Expires")) {
+        time_t const date = curl_getdate(expires->c_str(), nullptr);
+        if (date != -1)
+            return static_cast<double>(date);
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path HttpDiskCache::storeFolder(StoragePolicy policy) const
+{
+    return m_folder / (policy == StoragePolicy::Session ? "SessionStore" : "PermanentStore");
+}
+
+void HttpDiskCache::store(HttpResponse const& response, StoragePolicy policy, double maxAge)
+{
+    if (!response.isSuccessStatus() || response.finalUrl.empty())
+        return;
+    if (auto cacheControl = response.header("Cache-Control"); cacheControl && lowercase(*cacheControl).find("no-store") != std::string::npos)
+        return;
+    double const storedAt = now();
+    auto const expiry = expiryDate(response, maxAge, storedAt);
+    remove(response.finalUrl);
+    if (expiry && *expiry <= storedAt)
+        return;
+
+    auto const folder = storeFolder(policy);
+    if (!files::createFolder(folder, 0700))
+        return;
+    std::string const key = MD5Encode(response.finalUrl);
+    Json meta = Json::object();
+    meta["url"] = response.finalUrl;
+    meta["status"] = response.statusCode;
+    meta["headers"] = headersAsJson(response);
+    meta["storedAt"] = storedAt;
+    meta["expiry"] = expiry ? Json(*expiry) : Json(nullptr);
+    // The body first: an entry counts only once its description is there.
+    if (!files::writeAtomically(folder / (key + ".body"), response.body, 0600))
+        return;
+    files::writeAtomically(folder / (key + ".json"), writeJson(meta), 0600);
+}
+
+std::optional<HttpResponse> HttpDiskCache::cachedResponse(std::string const& url)
+{
+    std::string const key = MD5Encode(url);
+    for (auto policy : { StoragePolicy::Permanent, StoragePolicy::Session }) {
+        auto const folder = storeFolder(policy);
+        auto const metaText = files::readFile(folder / (key + ".json"));
+        if (!metaText)
+            continue;
+        auto const meta = parseJsonObject(*metaText);
+        auto const body = files::readFile(folder / (key + ".body"));
+        bool usable = meta && body && jsonTextOr(*meta, "url") == url;
+        HttpResponse response;
+        if (usable) {
+            auto const* expiry = jsonMember(*meta, "expiry");
+            if (expiry && expiry->is_number() && expiry->get<double>() <= now())
+                usable = false;
+            auto const* status = jsonMember(*meta, "status");
+            response.statusCode = status && status->is_number_integer() ? status->get<int>() : 0;
+            if (auto const* headers = jsonMember(*meta, "headers"); headers && headers->is_array()) {
+                for (auto const& pair : *headers) {
+                    if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
+                        response.headers.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+                }
+            }
+        }
+        if (!usable) {
+            files::unlink(folder / (key + ".json"));
+            files::unlink(folder / (key + ".body"));
+            continue;
+        }
+        response.finalUrl = url;
+        response.body = *body;
+        return response;
+    }
+    return std::nullopt;
+}
+
+void HttpDiskCache::remove(std::string const& url)
+{
+    std::string const key = MD5Encode(url);
+    for (auto policy : { StoragePolicy::Permanent, StoragePolicy::Session }) {
+        files::unlink(storeFolder(policy) / (key + ".json"));
+        files::unlink(storeFolder(policy) / (key + ".body"));
+    }
+}
+
+void HttpDiskCache::clear(StoragePolicy policy)
+{
+    auto const folder = storeFolder(policy);
+    if (files::entryExists(folder))
+        files::removeRecursively(folder);
+}
+
+}

@@ -1,0 +1,519 @@
+#include "NetFixture.h"
+
+#include "platform/foundation/Files.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+
+using namespace platform;
+using testing_support::Outcome;
+using testing_support::ProgressLog;
+
+namespace {
+
+std::string gzipped(std::string const& text)
+{
+    z_stream stream {};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+std::string patternBytes(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+std::vector<std::string> namesIn(std::filesystem::path const& folder)
+{
+    return files::listFolder(folder).value_or(std::vector<std::string> {});
+}
+
+void expectClimbsToOne(ProgressLog const& log)
+{
+    ASSERT_FALSE(log.fractions.empty());
+    EXPECT_DOUBLE_EQ(log.fractions.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(log.fractions.begin(), log.fractions.end()));
+    EXPECT_GE(log.fractions.front(), 0.0);
+    for (auto const& thread : log.threads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
+}
+
+}
+
+class HttpClientTest : public testing_support::NetFixture {
+protected:
+    HttpClientTest()
+    {
+        auto& server = loopback.server();
+        server.Post("/form", [this](httplib::Request const& request, httplib::Response& response) {
+            formBody.set(request.body);
+            formContentType.set(request.get_header_value("Content-Type"));
+            response.set_content("ok", "text/plain");
+        });
+        server.Post("/multipart", [this](httplib::Request const& request, httplib::Response& response, httplib::ContentReader const& reader) {
+            std::vector<httplib::MultipartFormData> parts;
+            if (request.is_multipart_form_data()) {
+                reader(
+                    [&](httplib::MultipartFormData const& part) {
+                        parts.push_back(part);
+                        return true;
+                    },
+                    [&](char const* data, std::size_t length) {
+                        parts.back().content.append(data, length);
+                        return true;
+                    });
+            } else {
+                reader([](char const*, std::size_t) { return true; });
+            }
+            receivedParts.set(parts);
+            response.set_content("ok", "text/plain");
+        });
+        server.Get("/big", [](httplib::Request const&, httplib::Response& response) {
+            response.set_content(patternBytes(kBigSize), "application/octet-stream");
+        });
+        server.Get("/stall", [this](httplib::Request const&, httplib::Response& response) {
+            loopback.pause(1.5);
+            response.set_content("late", "text/plain");
+        });
+        server.Get("/slow-moving", [this](httplib::Request const&, httplib::Response& response) {
+            response.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
+                for (int i = 0; i < 8; ++i) {
+                    if (!loopback.pause(0.15) || !sink.write("x", 1))
+                        return false;
+                }
+                sink.done();
+                return true;
+            });
+        });
+        server.Get("/redirect", [](httplib::Request const&, httplib::Response& response) {
+            response.set_header("X-Hop", "first");
+            response.set_redirect("/final");
+        });
+        server.Get("/final", [](httplib::Request const&, httplib::Response& response) {
+            response.set_header("X-Final", "yes");
+            response.set_content("final", "text/plain");
+        });
+        server.Get("/to-ftp", [this](httplib::Request const&, httplib::Response& response) {
+            ++ftpRedirects;
+            response.set_redirect("ftp://127.0.0.1:" + std::to_string(loopback.port()) + "/file");
+        });
+        server.Get("/gzip", [this](httplib::Request const& request, httplib::Response& response) {
+            acceptEncoding.set(request.get_header_value("Accept-Encoding"));
+            response.set_header("Content-Encoding", "gzip");
+            response.set_content(gzipped(kLongText), "application/octet-stream");
+        });
+        server.Get("/missing", [](httplib::Request const&, httplib::Response& response) {
+            response.status = 404;
+            response.set_content("no such thing", "text/plain");
+        });
+        server.Get("/partial", [](httplib::Request const&, httplib::Response& response) {
+            response.set_content_provider(1000, "application/octet-stream", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset > 0)
+                    return false; // hang up after a tenth of what was promised
+                sink.write(std::string(100, 'p').data(), 100);
+                return true;
+            });
+        });
+        server.Get("/endless", [this](httplib::Request const&, httplib::Response& response) {
+            response.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
+                std::string const chunk(16 * 1024, 'e');
+                for (int i = 0; i < 250; ++i) {
+                    if (!loopback.pause(0.02) || !sink.write(chunk.data(), chunk.size()))
+                        return false;
+                    ++endlessChunks;
+                }
+                sink.done();
+                return true;
+            });
+        });
+        server.Get("/peer", [](httplib::Request const& request, httplib::Response& response) {
+            response.set_content(std::to_string(request.remote_port), "text/plain");
+        });
+        loopback.start();
+    }
+
+    static constexpr std::size_t kBigSize = 4 * 1024 * 1024;
+    static inline std::string const kLongText = [] {
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += "every theme on the handset, line " + std::to_string(i) + "\n";
+        return text;
+    }();
+
+    testing_support::Shared<std::string> formBody;
+    testing_support::Shared<std::string> formContentType;
+    testing_support::Shared<std::vector<httplib::MultipartFormData>> receivedParts;
+    testing_support::Shared<std::string> acceptEncoding;
+    std::atomic<int> ftpRedirects { 0 };
+    std::atomic<int> endlessChunks { 0 };
+};
+
+TEST_F(HttpClientTest, UrlEncodedFieldsKeepTheCallersOrderAndEscapeReservedText)
+{
+    auto request = HttpRequest::create(loopback.url("/form"));
+    FormBody body;
+    body.addField("z", "1");
+    body.addField("a", "a&b=c été");
+    body.addField("m", "3");
+    request->setFormBody(body);
+    client.start(request);
+
+    ASSERT_TRUE(waitForAnswer(request));
+    EXPECT_EQ(request->statusCode(), 200);
+    EXPECT_EQ(formBody.get(), "z=1&a=a%26b%3Dc%20%C3%A9t%C3%A9&m=3");
+    EXPECT_TRUE(formContentType.get().starts_with("application/x-www-form-urlencoded"));
+}
+
+TEST_F(HttpClientTest, MultipartFieldsKeepTheCallersOrderWithTheirTextUnchanged)
+{
+    auto request = HttpRequest::create(loopback.url("/multipart"));
+    FormBody body;
+    body.addField("z", "1");
+    body.addField("a", "a&b=c été");
+    body.addField("m", "3");
+    body.addFile("icon", "upload.png", "image/png", "PNG");
+    body.addField("sig", "last");
+    request->setFormBody(body);
+    client.start(request);
+
+    ASSERT_TRUE(waitForAnswer(request));
+    auto const parts = receivedParts.get();
+    std::vector<std::string> names;
+    for (auto const& part : parts)
+        names.push_back(part.name);
+    EXPECT_EQ(names, (std::vector<std::string> { "z", "a", "m", "icon", "sig" }));
+    ASSERT_EQ(parts.size(), 5u);
+    EXPECT_EQ(parts[1].content, "a&b=c été");
+}
+
+TEST_F(HttpClientTest, AFilePartCarriesItsFileNameTypeAndExactBytes)
+{
+    std::string const bytes = patternBytes(70'000) + "\r\n--not-a-boundary\r\n";
+    auto const path = handset.root() / "apps.json";
+    ASSERT_TRUE(files::writeAtomically(path, bytes));
+
+    struct Case {
+        char const* name;
+        bool fromPath;
+    };
+    for (auto const& entry : { Case { "in memory", false }, Case { "from a file", true } }) {
+        SCOPED_TRACE(entry.name);
+        auto request = HttpRequest::create(loopback.url("/multipart"));
+        FormBody body;
+        body.addField("key", "k");
+        if (entry.fromPath)
+            body.addFileFromPath("list", path, "QuorvalentApps.plist", "application/json");
+        else
+            body.addFile("list", "QuorvalentApps.plist", "application/json", bytes);
+        request->setFormBody(body);
+        client.start(request);
+
+        ASSERT_TRUE(waitForAnswer(request));
+        auto const parts = receivedParts.get();
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_EQ(parts[1].name, "list");
+        EXPECT_EQ(parts[1].filename, "QuorvalentApps.plist");
+        EXPECT_EQ(parts[1].content_type, "application/json");
+        EXPECT_TRUE(parts[1].content == bytes);
+    }
+}
+
+TEST_F(HttpClientTest, AnUnreadableFilePartFailsTheRequest)
+{
+    auto request = HttpRequest::create(loopback.url("/multipart"));
+    FormBody body;
+    body.addFileFromPath("list", handset.root() / "gone.json", "gone.json", "application/json");
+    request->setFormBody(body);
+    auto outcome = Outcome::watch(*request);
+    client.start(request);
+
+    ASSERT_TRUE(waitForAnswer(request));
+    EXPECT_EQ(outcome->failed, 1);
+    EXPECT_EQ(request->error().kind, HttpError::Kind::FileError);
+}
+
+TEST_F(HttpClientTest, UploadProgressClimbsToOneOnTheMainLoop)
+{
+    auto progress = std::make_shared<ProgressLog>();
+    auto request = HttpRequest::create(loopback.url("/multipart"));
+    FormBody body;
+    body.addField("action", "my.profile.edit");
+    body.addFile("icon", "upload.png", "image/png", patternBytes(kBigSize));
+    request->setFormBody(body);
+    request->setUploadProgressReceiver(progress);
+    client.start(request);
+
+    ASSERT_TRUE(waitForAnswer(request));
+    expectClimbsToOne(*progress);
+}
+
+TEST_F(HttpClientTest, DownloadProgressClimbsToOneOnTheMainLoop)
+{
+    auto progress = std::make_shared<ProgressLog>();
+    auto request = HttpRequest::create(loopback.url("/big"));
+    request->setDownloadProgressReceiver(progress);
+    client.start(request);
+
+    ASSERT_TRUE(waitForAnswer(request));
+    EXPECT_EQ(request->response().body.size(), kBigSize);
+    expectClimbsToOne(*progress);
+}
+
+TEST_F(HttpClientTest, ATimeOutCountsOnlyTimeInWhichNoByteMoves)
+{
+    struct Case {
+        char const* path;
+        double timeout;
+        bool timesOut;
+    };
+    Case const cases[] = {
+        { "/stall", 0.5, true },                       // nothing for 1.5 s
+        { "/slow-moving", 0.5, false },                // a byte every 0.15 s for 1.2 s
+        { "/stall", HttpRequest::kNoTimeout, false },  // none waits as long as it takes
+    };
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (auto const& entry : cases) {
+        auto request = HttpRequest::create(loopback.url(entry.path));
+        request->setTimeout(entry.timeout);
+        client.start(request);
+        requests.push_back(request);
+    }
+    ASSERT_TRUE(RunLoop::main().runUntil([&] {
+        return std::all_of(requests.begin(), requests.end(), [](auto const& request) { return request->isDone(); });
+    }, 5));
+
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].path) + " with time-out " + std::to_string(cases[i].timeout));
+        if (cases[i].timesOut) {
+            EXPECT_EQ(requests[i]->error().kind, HttpError::Kind::TimedOut);
+        } else {
+            EXPECT_FALSE(requests[i]->error());
+            EXPECT_EQ(requests[i]->statusCode(), 200);
+        }
+    }
+}
+
+TEST_F(HttpClientTest, ARedirectIsFollowedToItsFinalAddressAndHeaders)
+{
+    auto request = startGet("/redirect");
+
+    ASSERT_TRUE(waitForAnswer(request));
+    EXPECT_EQ(request->statusCode(), 200);
+    EXPECT_EQ(request->response().finalUrl, loopback.url("/final"));
+    EXPECT_EQ(request->response().body, "final");
+    EXPECT_EQ(request->response().header("x-final"), "yes");
+    EXPECT_FALSE(request->response().header("X-Hop")); // the redirect's own header is not the answer's
+}
+
+TEST_F(HttpClientTest, OnlyHttpAndHttpsAreSpokenEvenThroughARedirect)
+{
+    struct Case {
+        std::string address;
+    };
+    Case const cases[] = {
+        { "ftp://127.0.0.1:" + std::to_string(loopback.port()) + "/file" },
+        { "file:///etc/hostname" },
+        { loopback.url("/to-ftp") },
+    };
+    for (auto const& entry : cases) {
+        SCOPED_TRACE(entry.address);
+        auto request = HttpRequest::create(entry.address);
+        auto outcome = Outcome::watch(*request);
+        client.start(request);
+
+        ASSERT_TRUE(waitForAnswer(request));
+        EXPECT_EQ(outcome->finished, 0);
+        EXPECT_EQ(request->error().kind, HttpError::Kind::UnsupportedScheme);
+        EXPECT_TRUE(request->response().body.empty());
+    }
+    EXPECT_EQ(ftpRedirects.load(), 1);
+}
+
+TEST_F(HttpClientTest, GzipAnswersArriveUnpacked)
+{
+    auto request = startGet("/gzip");
+
+    ASSERT_TRUE(waitForAnswer(request));
+    EXPECT_NE(acceptEncoding.get().find("gzip"), std::string::npos);
+    EXPECT_EQ(request->response().body, kLongText);
+}
+
+TEST_F(HttpClientTest, AnErrorStatusIsACompletionWithThatStatus)
+{
+    auto request = HttpRequest::create(loopback.url("/missing"));
+    auto outcome = Outcome::watch(*request);
+    client.start(request);
+
+    ASSERT_TRUE(waitForAnswer(request));
+    EXPECT_EQ(outcome->finished, 1);
+    EXPECT_EQ(request->statusCode(), 404);
+    EXPECT_EQ(request->response().body, "no such thing");
+}
+
+TEST_F(HttpClientTest, AServerThatCannotBeReachedIsAFailure)
+{
+    int const closedPort = testing_support::closedLoopbackPort();
+    auto request = HttpRequest::create("http://127.0.0.1:" + std::to_string(closedPort) + "/");
+    auto outcome = Outcome::watch(*request);
+    client.start(request);
+
+    ASSERT_TRUE(waitForAnswer(request));
+    EXPECT_EQ(outcome->failed, 1);
+    EXPECT_EQ(request->error().kind, HttpError::Kind::CannotConnect);
+    EXPECT_FALSE(request->error().description.empty());
+}
+
+TEST_F(HttpClientTest, AnswersArriveOnlyOnTheMainLoop)
+{
+    auto request = HttpRequest::create(loopback.url("/final"));
+    auto outcome = Outcome::watch(*request);
+    client.start(request);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(outcome->reports(), 0); // done on the client's thread, waiting for the loop
+
+    ASSERT_TRUE(waitForAnswer(request));
+    EXPECT_EQ(outcome->started, 1);
+    EXPECT_EQ(outcome->finished, 1);
+    for (auto const& thread : outcome->threads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
+}
+
+TEST_F(HttpClientTest, TheSenderIsHeldUntilTheAnswerIsRoutedThenLetGo)
+{
+    auto request = HttpRequest::create(loopback.url("/final"));
+    auto sender = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = sender;
+    request->context().setSender(sender);
+    request->context().setText("type", "BrowseThemesFeatured");
+    sender.reset();
+    bool sawSender = false;
+    std::string sawType;
+    request->onFinished = [&](std::shared_ptr<HttpRequest> const& answered) {
+        sawSender = answered->context().sender() != nullptr;
+        sawType = answered->context().text("type").value_or("");
+    };
+    client.start(request);
+
+    ASSERT_TRUE(waitForAnswer(request));
+    EXPECT_TRUE(sawSender);
+    EXPECT_EQ(sawType, "BrowseThemesFeatured");
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(request->context().text("type"), "BrowseThemesFeatured");
+}
+
+TEST_F(HttpClientTest, WithoutPersistentConnectionsEveryRequestOpensItsOwn)
+{
+    struct Case {
+        bool persistent;
+        bool samePort;
+    };
+    for (auto const& entry : { Case { true, true }, Case { false, false } }) {
+        SCOPED_TRACE(entry.persistent ? "persistent" : "not persistent");
+        std::vector<std::string> ports;
+        for (int i = 0; i < 2; ++i) {
+            auto request = HttpRequest::create(loopback.url("/peer"));
+            request->setPersistentConnection(entry.persistent);
+            client.start(request);
+            ASSERT_TRUE(waitForAnswer(request));
+            ports.push_back(request->response().body);
+        }
+        EXPECT_EQ(ports[0] == ports[1], entry.samePort);
+    }
+}
+
+TEST_F(HttpClientTest, ADownloadTakesItsNameOnlyWhenComplete)
+{
+    auto const destination = handset.root() / "42.zip";
+    auto request = HttpRequest::create(loopback.url("/big"));
+    request->setDownloadDestination(destination);
+    client.start(request);
+
+    ASSERT_TRUE(waitForAnswer(request));
+    EXPECT_EQ(request->statusCode(), 200);
+    EXPECT_TRUE(request->response().body.empty());
+    auto const written = files::readFile(destination);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(*written == patternBytes(kBigSize));
+    EXPECT_EQ(namesIn(handset.root()), (std::vector<std::string> { "42.zip" }));
+}
+
+TEST_F(HttpClientTest, ABrokenDownloadLeavesNoFile)
+{
+    auto const destination = handset.root() / "42.zip";
+    auto request = HttpRequest::create(loopback.url("/partial"));
+    request->setDownloadDestination(destination);
+    auto outcome = Outcome::watch(*request);
+    client.start(request);
+
+    ASSERT_TRUE(waitForAnswer(request));
+    EXPECT_EQ(outcome->failed, 1);
+    EXPECT_EQ(request->error().kind, HttpError::Kind::ConnectionLost);
+    EXPECT_TRUE(namesIn(handset.root()).empty());
+}
+
+TEST_F(HttpClientTest, CancellingMidDownloadLeavesNoFileAndReportsNothing)
+{
+    auto const destination = handset.root() / "42.zip";
+    auto progress = std::make_shared<ProgressLog>();
+    auto request = HttpRequest::create(loopback.url("/endless"));
+    request->setDownloadDestination(destination);
+    auto outcome = Outcome::watch(*request);
+    client.start(request);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return endlessChunks.load() >= 3 && outcome->started == 1; }, 5));
+    ASSERT_FALSE(namesIn(handset.root()).empty()); // the partial file is there, under another name
+    EXPECT_FALSE(files::exists(destination));
+
+    request->cancel();
+    EXPECT_TRUE(request->isCancelled());
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return namesIn(handset.root()).empty(); }, 3));
+    runLoopFor(0.2);
+    EXPECT_EQ(outcome->finished + outcome->failed, 0);
+    EXPECT_FALSE(files::exists(destination));
+}
+
+TEST_F(HttpClientTest, ARequestRunsOnceAndACancelledOneNeverStarts)
+{
+    auto cancelled = HttpRequest::create(loopback.url("/final"));
+    auto cancelledOutcome = Outcome::watch(*cancelled);
+    cancelled->cancel();
+    client.start(cancelled);
+
+    auto twice = HttpRequest::create(loopback.url("/final"));
+    auto twiceOutcome = Outcome::watch(*twice);
+    client.start(twice);
+    client.start(twice);
+
+    ASSERT_TRUE(waitForAnswer(twice));
+    runLoopFor(0.2);
+    EXPECT_EQ(twiceOutcome->finished, 1);
+    EXPECT_EQ(cancelledOutcome->reports(), 0);
+}
+
+TEST_F(HttpClientTest, ProcessingRunsOnTheClientThreadBeforeTheAnswer)
+{
+    auto request = HttpRequest::create(loopback.url("/final"));
+    std::thread::id processedOn;
+    request->processResponse = [&](HttpRequest& answered) {
+        processedOn = std::this_thread::get_id();
+        answered.response().body += " and processed";
+    };
+    client.start(request);
+
+    ASSERT_TRUE(waitForAnswer(request));
+    EXPECT_NE(processedOn, std::thread::id {});
+    EXPECT_NE(processedOn, std::this_thread::get_id());
+    EXPECT_EQ(request->response().body, "final and processed");
+}

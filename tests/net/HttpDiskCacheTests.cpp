@@ -1,0 +1,198 @@
+#include "NetFixture.h"
+
+#include "platform/foundation/Files.h"
+#include "platform/net/HttpDiskCache.h"
+
+#include <ctime>
+
+using namespace platform;
+using testing_support::Outcome;
+
+namespace {
+
+constexpr double kNow = 1'700'000'000;
+
+std::string httpDate(double unixTime)
+{
+    std::time_t const seconds = static_cast<std::time_t>(unixTime);
+    std::tm parts {};
+    ::gmtime_r(&seconds, &parts);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    return text;
+}
+
+HttpResponse answer(std::vector<std::pair<std::string, std::string>> headers, int status = 200)
+{
+    HttpResponse response;
+    response.statusCode = status;
+    response.finalUrl = "http://127.0.0.1/thumbs/42.png";
+    response.headers = std::move(headers);
+    response.body = "picture bytes";
+    return response;
+}
+
+}
+
+TEST(HttpDiskCacheExpiryTest, ExpiryComesFromMaxAgeThenCacheControlThenExpires)
+{
+    struct Case {
+        char const* name;
+        double maxAge;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::optional<double> expiry;
+    };
+    Case const cases[] = {
+        { "a given maximum age wins", 60, { { "Cache-Control", "max-age=10" } }, kNow + 60 },
+        { "a negative one is already past", -1, {}, kNow - 1 },
+        { "max-age among other directives", 0, { { "Cache-Control", "public, max-age=300" } }, kNow + 300 },
+        { "header names in any case", 0, { { "cache-control", "MAX-AGE=5" } }, kNow + 5 },
+        { "max-age before Expires", 0, { { "Expires", httpDate(kNow + 900) }, { "Cache-Control", "max-age=30" } }, kNow + 30 },
+        { "Expires without max-age", 0, { { "Cache-Control", "public" }, { "Expires", httpDate(kNow + 900) } }, kNow + 900 },
+        { "s-maxage is not max-age", 0, { { "Cache-Control", "s-maxage=99" } }, std::nullopt },
+        { "max-age without a number", 0, { { "Cache-Control", "max-age=soon" }, { "Expires", httpDate(kNow + 7) } }, kNow + 7 },
+        { "an Expires that is no date", 0, { { "Expires", "0" } }, std::nullopt },
+        { "no caching headers", 0, {}, std::nullopt },
+    };
+    for (auto const& entry : cases)
+        EXPECT_EQ(HttpDiskCache::expiryDate(answer(entry.headers), entry.maxAge, kNow), entry.expiry) << entry.name;
+}
+
+class HttpDiskCacheTest : public ::testing::Test {
+protected:
+    testing_support::HandsetFixture handset;
+    std::filesystem::path folder = handsetPath(HttpDiskCache::kDefaultFolder);
+};
+
+TEST_F(HttpDiskCacheTest, AnEntryIsServedUntilItsExpiry)
+{
+    struct Case {
+        char const* name;
+        HttpResponse response;
+        double maxAge;
+        double later;
+        bool served;
+    };
+    double const now = handset.clock().unixTime();
+    Case const cases[] = {
+        { "within a given maximum age", answer({}), 60, 59, true },
+        { "past a given maximum age", answer({}), 60, 61, false },
+        { "within max-age", answer({ { "Cache-Control", "max-age=30" } }), 0, 29, true },
+        { "past max-age", answer({ { "Cache-Control", "max-age=30" } }), 0, 31, false },
+        { "before Expires", answer({ { "Expires", httpDate(now + 100) } }), 0, 99, true },
+        { "after Expires", answer({ { "Expires", httpDate(now + 100) } }), 0, 101, false },
+        { "without expiry, years later", answer({}), 0, 10 * 365 * 86400.0, true },
+        { "stale when stored", answer({}), -1, 0, false },
+        { "asked not to be stored", answer({ { "Cache-Control", "no-store" } }), 0, 0, false },
+        { "an error status", answer({}, 404), 0, 0, false },
+    };
+    for (auto const& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        HttpDiskCache cache(folder);
+        handset.clock().setUnixTime(now);
+        cache.store(entry.response, HttpDiskCache::StoragePolicy::Permanent, entry.maxAge);
+        handset.clock().setUnixTime(now + entry.later);
+
+        auto const cached = cache.cachedResponse(entry.response.finalUrl);
+        EXPECT_EQ(cached.has_value(), entry.served);
+        if (cached) {
+            EXPECT_EQ(cached->body, "picture bytes");
+            EXPECT_EQ(cached->statusCode, entry.response.statusCode);
+            EXPECT_EQ(cached->headers, entry.response.headers);
+        }
+        cache.clear(HttpDiskCache::StoragePolicy::Permanent);
+    }
+}
+
+TEST_F(HttpDiskCacheTest, SessionEntriesLastOneRunAndPermanentOnesStay)
+{
+    auto session = answer({});
+    session.finalUrl = "http://127.0.0.1/session.png";
+    auto permanent = answer({});
+    permanent.finalUrl = "http://127.0.0.1/permanent.png";
+    {
+        HttpDiskCache cache(folder);
+        cache.store(session, HttpDiskCache::StoragePolicy::Session);
+        cache.store(permanent, HttpDiskCache::StoragePolicy::Permanent);
+        EXPECT_TRUE(cache.cachedResponse(session.finalUrl));
+    }
+
+    HttpDiskCache nextRun(folder);
+    EXPECT_FALSE(nextRun.cachedResponse(session.finalUrl));
+    EXPECT_TRUE(nextRun.cachedResponse(permanent.finalUrl));
+}
+
+TEST_F(HttpDiskCacheTest, AGarbledEntryIsAMissAndIsRemoved)
+{
+    HttpDiskCache cache(folder);
+    auto const response = answer({});
+    cache.store(response, HttpDiskCache::StoragePolicy::Permanent);
+    auto const names = files::listFolder(folder / "PermanentStore");
+    ASSERT_TRUE(names && names->size() == 2);
+    for (auto const& name : *names) {
+        if (name.ends_with(".json")) {
+            ASSERT_TRUE(files::writeAtomically(folder / "PermanentStore" / name, "{\"url\": [1, 2"));
+        }
+    }
+
+    EXPECT_FALSE(cache.cachedResponse(response.finalUrl));
+    EXPECT_TRUE(files::listFolder(folder / "PermanentStore")->empty());
+}
+
+class HttpDiskCacheClientTest : public testing_support::NetFixture {
+protected:
+    HttpDiskCacheClientTest()
+    {
+        loopback.server().Get("/cached", [this](httplib::Request const&, httplib::Response& response) {
+            int const hit = ++hits;
+            response.set_header("Cache-Control", "max-age=60");
+            response.set_content("picture " + std::to_string(hit), "image/png");
+        });
+        loopback.server().Get("/moved", [this](httplib::Request const&, httplib::Response& response) {
+            ++hits;
+            response.set_redirect("/cached");
+        });
+        loopback.start();
+    }
+
+    std::shared_ptr<HttpRequest> cachedGet(std::string const& path)
+    {
+        auto request = HttpRequest::create(loopback.url(path));
+        request->setDiskCache(cache, HttpDiskCache::StoragePolicy::Permanent);
+        client.start(request);
+        EXPECT_TRUE(waitForAnswer(request));
+        return request;
+    }
+
+    std::shared_ptr<HttpDiskCache> cache = std::make_shared<HttpDiskCache>(handsetPath(HttpDiskCache::kDefaultFolder));
+    std::atomic<int> hits { 0 };
+};
+
+TEST_F(HttpDiskCacheClientTest, AFreshEntryAnswersWithoutTheNetworkUntilItExpires)
+{
+    auto first = cachedGet("/cached");
+    auto second = cachedGet("/cached");
+    EXPECT_EQ(second->response().body, "picture 1");
+    EXPECT_TRUE(second->wasAnsweredFromCache());
+    EXPECT_EQ(second->statusCode(), 200);
+    EXPECT_EQ(hits.load(), 1);
+
+    handset.clock().advance(61);
+    auto third = cachedGet("/cached");
+    EXPECT_EQ(third->response().body, "picture 2");
+    EXPECT_FALSE(third->wasAnsweredFromCache());
+}
+
+TEST_F(HttpDiskCacheClientTest, ARedirectedAnswerIsKeptUnderItsFinalAddress)
+{
+    auto viaRedirect = cachedGet("/moved");
+    EXPECT_EQ(viaRedirect->response().body, "picture 2"); // the redirect counted as the first hit
+    EXPECT_EQ(hits.load(), 2);
+
+    auto direct = cachedGet("/cached");
+    EXPECT_TRUE(direct->wasAnsweredFromCache());
+    EXPECT_EQ(direct->response().body, "picture 2");
+    auto againViaRedirect = cachedGet("/moved");
+    EXPECT_FALSE(againViaRedirect->wasAnsweredFromCache());
+    EXPECT_EQ(hits.load(), 4);
+}

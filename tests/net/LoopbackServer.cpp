@@ -1,0 +1,49 @@
+#include "LoopbackServer.h"
+
+#include <chrono>
+#include <stdexcept>
+
+namespace testing_support {
+
+LoopbackServer::LoopbackServer()
+{
+    m_port = m_server.bind_to_any_port("127.0.0.1");
+    if (m_port <= 0)
+        throw std::runtime_error("cannot bind a loopback port");
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    m_stopping = true;
+    m_server.stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void LoopbackServer::start()
+{
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    // stop() only reaches a server that is already listening.
+    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!m_server.is_running() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+std::string LoopbackServer::url(std::string_view path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+}
+
+bool LoopbackServer::pause(double seconds) const
+{
+    using namespace std::chrono;
+    auto const end = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(seconds));
+    while (steady_clock::now() < end) {
+        if (m_stopping)
+            return false;
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return !m_stopping;
+}
+
+}

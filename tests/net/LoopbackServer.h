@@ -1,0 +1,38 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace testing_support {
+
+// A real HTTP server on 127.0.0.1 and a free port, run on threads of its own
+// for one test. Routes are added to server() before start().
+class LoopbackServer {
+public:
+    LoopbackServer();
+    ~LoopbackServer();
+    LoopbackServer(LoopbackServer const&) = delete;
+    LoopbackServer& operator=(LoopbackServer const&) = delete;
+
+    httplib::Server& server() { return m_server; }
+    void start();
+
+    int port() const { return m_port; }
+    std::string url(std::string_view path) const;
+
+    // Sleeps up to `seconds` in small steps; answers false as soon as the
+    // server is stopping, so slow routes never hold up a test's end.
+    bool pause(double seconds) const;
+
+private:
+    httplib::Server m_server;
+    int m_port { -1 };
+    std::thread m_thread;
+    std::atomic<bool> m_stopping { false };
+};
+
+}
