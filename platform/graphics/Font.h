@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+enum class TextAlignment { Left, Center, Right };
+
+enum class LineBreakMode { WordWrap, CharacterWrap, Clip, HeadTruncation, TailTruncation, MiddleTruncation };
+
+// A font of the one family that stands in for the handset's system font.
+struct Font {
+    double size { 17 };
+    bool bold { false };
+    bool italic { false };
+
+    friend bool operator==(Font const&, Font const&) = default;
+
+    static Font system(double size) { return { size, false, false }; }
+    static Font boldSystem(double size) { return { size, true, false }; }
+    static Font italicSystem(double size) { return { size, false, true }; }
+
+    Font withSize(double newSize) const { return { newSize, bold, italic }; }
+
+    static constexpr char const* kFamily = "DejaVu Sans";
+};
+
+}

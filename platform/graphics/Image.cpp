@@ -1,0 +1,273 @@
+#include "Image.h"
+
+#include "CairoSurface.h"
+#include "Path.h"
+
+#include "platform/foundation/Files.h"
+
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace platform {
+
+void appendPath(cairo_t* context, Path const& path);
+
+std::shared_ptr<Image::Surface> makeSurface(int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > Image::kMaxSide || height > Image::kMaxSide)
+        return nullptr;
+    cairo_surface_t* handle = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(handle) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(handle);
+        return nullptr;
+    }
+    return std::make_shared<Image::Surface>(handle);
+}
+
+cairo_filter_t cairoFilter(InterpolationQuality quality)
+{
+    switch (quality) {
+    case InterpolationQuality::None:
+        return CAIRO_FILTER_NEAREST;
+    case InterpolationQuality::Low:
+        return CAIRO_FILTER_FAST;
+    case InterpolationQuality::High:
+        return CAIRO_FILTER_BEST;
+    case InterpolationQuality::Medium:
+    case InterpolationQuality::Default:
+        break;
+    }
+    return CAIRO_FILTER_GOOD;
+}
+
+namespace {
+
+void setError(std::string* error, std::string text)
+{
+    if (error)
+        *error = std::move(text);
+}
+
+// Draws `source` (whole) into a fresh surface through `place`, which sets up
+// the transformation and clip on the context.
+template<typename Place>
+std::shared_ptr<Image::Surface> redraw(Image::Surface const& source, int width, int height, cairo_filter_t filter, Place place)
+{
+    auto target = makeSurface(width, height);
+    if (!target)
+        return nullptr;
+    cairo_t* context = cairo_create(target->handle);
+    place(context);
+    cairo_set_source_surface(context, source.handle, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(context), filter);
+    cairo_pattern_set_extend(cairo_get_source(context), CAIRO_EXTEND_PAD);
+    cairo_paint(context);
+    cairo_destroy(context);
+    cairo_surface_flush(target->handle);
+    return target;
+}
+
+}
+
+std::shared_ptr<Image> Image::fromSurface(std::shared_ptr<Surface> surface, double scale)
+{
+    if (!surface)
+        return nullptr;
+    auto image = std::shared_ptr<Image>(new Image());
+    image->m_width = cairo_image_surface_get_width(surface->handle);
+    image->m_height = cairo_image_surface_get_height(surface->handle);
+    image->m_scale = scale > 0 ? scale : 1;
+    image->m_surface = std::move(surface);
+    return image;
+}
+
+std::shared_ptr<Image> Image::copyWithSurface(std::shared_ptr<Surface> surface) const
+{
+    auto image = fromSurface(std::move(surface), m_scale);
+    if (image)
+        image->m_orientation = m_orientation;
+    return image;
+}
+
+std::shared_ptr<Image> Image::decode(std::string_view bytes, double scale, std::string* error)
+{
+    if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) {
+        setError(error, "no picture data");
+        return nullptr;
+    }
+    auto const* data = reinterpret_cast<stbi_uc const*>(bytes.data());
+    int length = static_cast<int>(bytes.size());
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
+        setError(error, "not a PNG or JPEG picture");
+        return nullptr;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || std::int64_t(width) * height > kMaxDecodedPixels) {
+        setError(error, "picture too large to decode");
+        return nullptr;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
+    if (!pixels) {
+        setError(error, std::string("cannot decode the picture: ") + stbi_failure_reason());
+        return nullptr;
+    }
+    auto surface = makeSurface(width, height);
+    if (!surface) {
+        stbi_image_free(pixels);
+        setError(error, "cannot hold the picture");
+        return nullptr;
+    }
+    cairo_surface_flush(surface->handle);
+    unsigned char* target = cairo_image_surface_get_data(surface->handle);
+    int stride = cairo_image_surface_get_stride(surface->handle);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(target + std::size_t(y) * stride);
+        stbi_uc const* source = pixels + std::size_t(y) * width * 4;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t a = source[4 * x + 3];
+            std::uint32_t r = (source[4 * x] * a + 127) / 255;
+            std::uint32_t g = (source[4 * x + 1] * a + 127) / 255;
+            std::uint32_t b = (source[4 * x + 2] * a + 127) / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(surface->handle);
+    stbi_image_free(pixels);
+    return fromSurface(std::move(surface), scale);
+}
+
+std::shared_ptr<Image> Image::load(std::filesystem::path const& file, double scale, std::string* error)
+{
+    auto bytes = files::readFile(file);
+    if (!bytes) {
+        setError(error, "cannot read " + file.string());
+        return nullptr;
+    }
+    return decode(*bytes, scale, error);
+}
+
+std::shared_ptr<Image> Image::blank(int pixelWidth, int pixelHeight, double scale)
+{
+    return fromSurface(makeSurface(pixelWidth, pixelHeight), scale);
+}
+
+Pixel Image::pixelAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return {};
+    cairo_surface_flush(m_surface->handle);
+    unsigned char const* data = cairo_image_surface_get_data(m_surface->handle);
+    int stride = cairo_image_surface_get_stride(m_surface->handle);
+    std::uint32_t value = reinterpret_cast<std::uint32_t const*>(data + std::size_t(y) * stride)[x];
+    return { std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value), std::uint8_t(value >> 24) };
+}
+
+std::optional<std::string> Image::pngData() const
+{
+    std::string bytes;
+    auto write = [](void* closure, unsigned char const* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<char const*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(m_surface->handle, write, &bytes) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    return bytes;
+}
+
+bool Image::writePNG(std::filesystem::path const& file) const
+{
+    auto bytes = pngData();
+    return bytes && files::writeAtomically(file, *bytes);
+}
+
+std::shared_ptr<Image> Image::cropped(PixelRect rect) const
+{
+    int left = std::max(rect.x, 0);
+    int top = std::max(rect.y, 0);
+    // 64-bit sums: a hostile rectangle must not overflow into a valid one.
+    std::int64_t right = std::min<std::int64_t>(std::int64_t(rect.x) + rect.width, m_width);
+    std::int64_t bottom = std::min<std::int64_t>(std::int64_t(rect.y) + rect.height, m_height);
+    if (right <= left || bottom <= top)
+        return nullptr;
+    int width = int(right - left);
+    int height = int(bottom - top);
+    return copyWithSurface(redraw(*m_surface, width, height, CAIRO_FILTER_NEAREST, [&](cairo_t* context) {
+        cairo_translate(context, -left, -top);
+    }));
+}
+
+std::shared_ptr<Image> Image::scaledTo(int pixelWidth, int pixelHeight, InterpolationQuality quality) const
+{
+    return copyWithSurface(redraw(*m_surface, pixelWidth, pixelHeight, cairoFilter(quality), [&](cairo_t* context) {
+        cairo_scale(context, double(pixelWidth) / m_width, double(pixelHeight) / m_height);
+    }));
+}
+
+std::shared_ptr<Image> Image::roundedCorners(double radius, Size size) const
+{
+    int width = int(std::lround(size.width));
+    int height = int(std::lround(size.height));
+    auto surface = redraw(*m_surface, width, height, CAIRO_FILTER_GOOD, [&](cairo_t* context) {
+        appendPath(context, Path::roundedRect({ 0, 0, double(width), double(height) }, radius));
+        cairo_clip(context);
+        cairo_scale(context, double(width) / m_width, double(height) / m_height);
+    });
+    auto image = fromSurface(std::move(surface), 1);
+    if (image)
+        image->m_orientation = m_orientation;
+    return image;
+}
+
+std::shared_ptr<Image> Image::upright() const
+{
+    constexpr double pi = std::numbers::pi;
+    bool turned = m_orientation == ImageOrientation::Left || m_orientation == ImageOrientation::Right;
+    int width = turned ? m_height : m_width;
+    int height = turned ? m_width : m_height;
+    auto surface = redraw(*m_surface, width, height, CAIRO_FILTER_NEAREST, [&](cairo_t* context) {
+        switch (m_orientation) {
+        case ImageOrientation::Up:
+            break;
+        case ImageOrientation::Down:
+            cairo_translate(context, m_width, m_height);
+            cairo_rotate(context, pi);
+            break;
+        case ImageOrientation::Right:
+            cairo_translate(context, m_height, 0);
+            cairo_rotate(context, pi / 2);
+            break;
+        case ImageOrientation::Left:
+            cairo_translate(context, 0, m_width);
+            cairo_rotate(context, -pi / 2);
+            break;
+        }
+    });
+    return fromSurface(std::move(surface), m_scale);
+}
+
+std::shared_ptr<Image> Image::withScale(double scale) const
+{
+    auto image = std::shared_ptr<Image>(new Image(*this));
+    image->m_scale = scale > 0 ? scale : 1;
+    return image;
+}
+
+std::shared_ptr<Image> Image::withOrientation(ImageOrientation orientation) const
+{
+    auto image = std::shared_ptr<Image>(new Image(*this));
+    image->m_orientation = orientation;
+    return image;
+}
+
+std::shared_ptr<Image> Image::stretchable(int leftCapWidth, int topCapHeight) const
+{
+    auto image = std::shared_ptr<Image>(new Image(*this));
+    image->m_leftCap = std::max(leftCapWidth, 0);
+    image->m_topCap = std::max(topCapHeight, 0);
+    return image;
+}
+
+}

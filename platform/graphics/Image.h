@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Geometry.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// One pixel as 8-bit red, green, blue and alpha, with the colours
+// premultiplied by alpha.
+struct Pixel {
+    std::uint8_t red { 0 };
+    std::uint8_t green { 0 };
+    std::uint8_t blue { 0 };
+    std::uint8_t alpha { 0 };
+
+    friend bool operator==(Pixel const&, Pixel const&) = default;
+};
+
+// The handset's numbering, so stored values keep their meaning.
+enum class InterpolationQuality { Default = 0, None = 1, Low = 2, High = 3, Medium = 4 };
+
+// How the stored pixels must be turned to be seen upright.
+enum class ImageOrientation { Up, Down, Left, Right };
+
+// An immutable bitmap with a scale (pixels per point). Every operation answers
+// a new image; none reads outside the bitmap. Safe to make and read on any
+// thread.
+class Image {
+public:
+    // Pictures bigger than this are refused rather than decoded, so a hostile
+    // file cannot take the handset's memory.
+    static constexpr std::int64_t kMaxDecodedPixels = 4096LL * 4096LL;
+    static constexpr int kMaxSide = 8192;
+
+    // PNG or JPEG bytes; null (with `error` set) for anything else.
+    static std::shared_ptr<Image> decode(std::string_view bytes, double scale = 1, std::string* error = nullptr);
+    static std::shared_ptr<Image> load(std::filesystem::path const& file, double scale = 1, std::string* error = nullptr);
+    // A transparent bitmap; null when a side is not positive or too large.
+    static std::shared_ptr<Image> blank(int pixelWidth, int pixelHeight, double scale = 1);
+
+    int pixelWidth() const { return m_width; }
+    int pixelHeight() const { return m_height; }
+    double scale() const { return m_scale; }
+    Size size() const { return { m_width / m_scale, m_height / m_scale }; }
+    ImageOrientation orientation() const { return m_orientation; }
+
+    // Transparent black outside the bitmap.
+    Pixel pixelAt(int x, int y) const;
+
+    std::optional<std::string> pngData() const;
+    bool writePNG(std::filesystem::path const& file) const;
+
+    // The part of the bitmap inside `rect`; null when they do not meet.
+    std::shared_ptr<Image> cropped(PixelRect rect) const;
+    // Redrawn at a new pixel size; the scale stays.
+    std::shared_ptr<Image> scaledTo(int pixelWidth, int pixelHeight, InterpolationQuality quality = InterpolationQuality::Default) const;
+    // Drawn stretched into `size` points at scale 1 and clipped to a rounded
+    // rectangle; the radius is clamped to half the shorter side.
+    std::shared_ptr<Image> roundedCorners(double radius, Size size) const;
+    // The same pixels turned so that the orientation is Up.
+    std::shared_ptr<Image> upright() const;
+    std::shared_ptr<Image> withScale(double scale) const;
+    std::shared_ptr<Image> withOrientation(ImageOrientation orientation) const;
+
+    // Stretches only between the caps: a left cap of L points keeps L points
+    // on the left, one column in the middle stretches, the rest stays on the
+    // right; the same for the top cap. A cap of 0 stretches the whole side.
+    std::shared_ptr<Image> stretchable(int leftCapWidth, int topCapHeight) const;
+    int leftCapWidth() const { return m_leftCap; }
+    int topCapHeight() const { return m_topCap; }
+
+    // The drawing side of the graphics layer reaches the bitmap through this.
+    struct Surface;
+    Surface& surface() const { return *m_surface; }
+    static std::shared_ptr<Image> fromSurface(std::shared_ptr<Surface> surface, double scale);
+
+private:
+    Image() = default;
+    std::shared_ptr<Image> copyWithSurface(std::shared_ptr<Surface> surface) const;
+
+    std::shared_ptr<Surface> m_surface;
+    int m_width { 0 };
+    int m_height { 0 };
+    double m_scale { 1 };
+    ImageOrientation m_orientation { ImageOrientation::Up };
+    int m_leftCap { 0 };
+    int m_topCap { 0 };
+};
+
+}

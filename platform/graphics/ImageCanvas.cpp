@@ -1,0 +1,34 @@
+#include "ImageCanvas.h"
+
+#include "CairoSurface.h"
+
+namespace platform {
+
+ImageCanvas::ImageCanvas(Size size, double scale)
+    : m_scale(scale > 0 ? scale : 1)
+{
+    m_surface = makeSurface(int(size.width * m_scale), int(size.height * m_scale));
+    cairo_surface_t* target = m_surface ? m_surface->handle : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    m_context = cairo_create(target);
+    if (!m_surface)
+        cairo_surface_destroy(target);
+    cairo_scale(m_context, m_scale, m_scale);
+    m_painter = std::make_unique<Painter>(m_context);
+}
+
+ImageCanvas::~ImageCanvas()
+{
+    cairo_destroy(m_context);
+}
+
+std::shared_ptr<Image> ImageCanvas::finish()
+{
+    if (!m_surface)
+        return nullptr;
+    cairo_surface_flush(m_surface->handle);
+    auto image = Image::fromSurface(m_surface, m_scale);
+    m_surface = nullptr;
+    return image;
+}
+
+}

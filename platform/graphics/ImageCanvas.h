@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Image.h"
+#include "Painter.h"
+
+#include <memory>
+
+struct _cairo;
+
+namespace platform {
+
+// A transparent bitmap to draw into with a Painter; finish() answers it as an
+// image with the canvas's scale.
+class ImageCanvas {
+public:
+    // `size` in points; the bitmap has trunc(size * scale) pixels a side.
+    ImageCanvas(Size size, double scale);
+    ~ImageCanvas();
+    ImageCanvas(ImageCanvas const&) = delete;
+    ImageCanvas& operator=(ImageCanvas const&) = delete;
+
+    // False when no bitmap of that size can be made; drawing then does nothing.
+    bool isValid() const { return m_surface != nullptr; }
+    Painter& painter() { return *m_painter; }
+    std::shared_ptr<Image> finish();
+
+private:
+    std::shared_ptr<Image::Surface> m_surface;
+    _cairo* m_context { nullptr };
+    std::unique_ptr<Painter> m_painter;
+    double m_scale;
+};
+
+}

@@ -1,0 +1,295 @@
+#include "Painter.h"
+
+#include "CairoSurface.h"
+#include "PangoText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+// Fontconfig and pango keep their font caches for the life of the process;
+// the leak checker of the test builds must not count them. Weak, so that a
+// program with suppressions of its own keeps those (and should add these).
+extern "C" __attribute__((weak)) char const* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libpango\nleak:libharfbuzz\nleak:libglib\nleak:libgobject\n";
+}
+
+namespace platform {
+
+void appendPath(cairo_t* context, Path const& path)
+{
+    for (auto const& element : path.elements()) {
+        switch (element.kind) {
+        case Path::Kind::Move:
+            cairo_move_to(context, element.points[0].x, element.points[0].y);
+            break;
+        case Path::Kind::Line:
+            cairo_line_to(context, element.points[0].x, element.points[0].y);
+            break;
+        case Path::Kind::Quad: {
+            double x0 = 0, y0 = 0;
+            if (cairo_has_current_point(context))
+                cairo_get_current_point(context, &x0, &y0);
+            Point c = element.points[0];
+            Point e = element.points[1];
+            cairo_curve_to(context, x0 + 2.0 / 3 * (c.x - x0), y0 + 2.0 / 3 * (c.y - y0),
+                e.x + 2.0 / 3 * (c.x - e.x), e.y + 2.0 / 3 * (c.y - e.y), e.x, e.y);
+            break;
+        }
+        case Path::Kind::Cubic:
+            cairo_curve_to(context, element.points[0].x, element.points[0].y, element.points[1].x, element.points[1].y,
+                element.points[2].x, element.points[2].y);
+            break;
+        case Path::Kind::Arc:
+            if (element.clockwise)
+                cairo_arc_negative(context, element.points[0].x, element.points[0].y, element.radius, element.startAngle, element.endAngle);
+            else
+                cairo_arc(context, element.points[0].x, element.points[0].y, element.radius, element.startAngle, element.endAngle);
+            break;
+        case Path::Kind::Close:
+            cairo_close_path(context);
+            break;
+        }
+    }
+}
+
+PangoLayout* makeTextLayout(cairo_t* context, std::string_view text, Font const& font, double width, TextStyle const& style)
+{
+    PangoLayout* layout = pango_cairo_create_layout(context);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+    cairo_font_options_destroy(options);
+    pango_layout_context_changed(layout);
+
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, Font::kFamily);
+    pango_font_description_set_absolute_size(description, std::max(font.size, 1.0) * PANGO_SCALE);
+    pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description, font.italic ? PANGO_STYLE_OBLIQUE : PANGO_STYLE_NORMAL);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+
+    pango_layout_set_text(layout, text.data(), int(text.size()));
+    if (width > 0)
+        pango_layout_set_width(layout, int(width * PANGO_SCALE));
+    pango_layout_set_alignment(layout, style.alignment == TextAlignment::Center ? PANGO_ALIGN_CENTER
+            : style.alignment == TextAlignment::Right                        ? PANGO_ALIGN_RIGHT
+                                                                             : PANGO_ALIGN_LEFT);
+    pango_layout_set_wrap(layout, style.lineBreak == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
+    if (width > 0) {
+        if (style.lineBreak == LineBreakMode::TailTruncation)
+            ellipsize = PANGO_ELLIPSIZE_END;
+        else if (style.lineBreak == LineBreakMode::HeadTruncation)
+            ellipsize = PANGO_ELLIPSIZE_START;
+        else if (style.lineBreak == LineBreakMode::MiddleTruncation)
+            ellipsize = PANGO_ELLIPSIZE_MIDDLE;
+    }
+    // Pango limits the number of lines only while it ellipsizes.
+    if (style.lines > 0 && width > 0 && ellipsize == PANGO_ELLIPSIZE_NONE)
+        ellipsize = PANGO_ELLIPSIZE_END;
+    pango_layout_set_ellipsize(layout, ellipsize);
+    if (style.lines > 0)
+        pango_layout_set_height(layout, -style.lines);
+    return layout;
+}
+
+Painter::Painter(_cairo* context)
+    : m_context(context)
+{
+}
+
+void Painter::save()
+{
+    cairo_save(m_context);
+}
+
+void Painter::restore()
+{
+    cairo_restore(m_context);
+}
+
+void Painter::translate(double dx, double dy)
+{
+    cairo_translate(m_context, dx, dy);
+}
+
+void Painter::scale(double sx, double sy)
+{
+    cairo_scale(m_context, sx, sy);
+}
+
+void Painter::clip(Rect const& rect)
+{
+    cairo_rectangle(m_context, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_clip(m_context);
+}
+
+void Painter::clip(Path const& path)
+{
+    cairo_new_path(m_context);
+    appendPath(m_context, path);
+    cairo_clip(m_context);
+}
+
+void Painter::beginLayer(double alpha)
+{
+    m_layerAlphas.push_back(alpha);
+    cairo_push_group(m_context);
+}
+
+void Painter::endLayer()
+{
+    if (m_layerAlphas.empty())
+        return;
+    double alpha = m_layerAlphas.back();
+    m_layerAlphas.pop_back();
+    cairo_pop_group_to_source(m_context);
+    cairo_paint_with_alpha(m_context, alpha);
+}
+
+void Painter::fill(Rect const& rect, Color const& color)
+{
+    cairo_set_source_rgba(m_context, color.red, color.green, color.blue, color.alpha);
+    cairo_rectangle(m_context, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_fill(m_context);
+}
+
+void Painter::fill(Path const& path, Color const& color)
+{
+    cairo_new_path(m_context);
+    appendPath(m_context, path);
+    cairo_set_source_rgba(m_context, color.red, color.green, color.blue, color.alpha);
+    cairo_fill(m_context);
+}
+
+void Painter::stroke(Path const& path, Color const& color, double lineWidth)
+{
+    cairo_new_path(m_context);
+    appendPath(m_context, path);
+    cairo_set_source_rgba(m_context, color.red, color.green, color.blue, color.alpha);
+    cairo_set_line_width(m_context, lineWidth);
+    cairo_stroke(m_context);
+}
+
+namespace {
+
+// Draws the source pixels `from` stretched into the point rectangle `to`.
+void drawPart(cairo_t* context, Image const& image, double fx, double fy, double fw, double fh, Rect const& to,
+    cairo_filter_t filter, double alpha)
+{
+    if (fw <= 0 || fh <= 0 || to.width() <= 0 || to.height() <= 0)
+        return;
+    cairo_save(context);
+    cairo_rectangle(context, to.x(), to.y(), to.width(), to.height());
+    cairo_clip(context);
+    cairo_translate(context, to.x(), to.y());
+    cairo_scale(context, to.width() / fw, to.height() / fh);
+    cairo_set_source_surface(context, image.surface().handle, -fx, -fy);
+    cairo_pattern_set_filter(cairo_get_source(context), filter);
+    cairo_pattern_set_extend(cairo_get_source(context), CAIRO_EXTEND_PAD);
+    cairo_paint_with_alpha(context, alpha);
+    cairo_restore(context);
+}
+
+struct Slice {
+    double from;
+    double length;
+    double to;
+    double toLength;
+};
+
+// One axis of a stretchable image: up to three slices of source pixels and
+// where they land.
+std::vector<Slice> slices(int pixels, double scale, int capPoints, double target)
+{
+    if (capPoints <= 0)
+        return { { 0, double(pixels), 0, target } };
+    double cap = std::min<double>(capPoints * scale, pixels);
+    double middle = std::min(scale, pixels - cap);
+    double rest = pixels - cap - middle;
+    double capTarget = std::min(cap / scale, target);
+    double restTarget = std::min(rest / scale, target - capTarget);
+    double middleTarget = std::max(target - capTarget - restTarget, 0.0);
+    return { { 0, cap, 0, capTarget }, { cap, middle, capTarget, middleTarget },
+        { cap + middle, rest, capTarget + middleTarget, restTarget } };
+}
+
+}
+
+void Painter::drawImage(Image const& image, Rect const& rect, InterpolationQuality quality, double alpha)
+{
+    cairo_filter_t filter = cairoFilter(quality);
+    auto columns = slices(image.pixelWidth(), image.scale(), image.leftCapWidth(), rect.width());
+    auto rows = slices(image.pixelHeight(), image.scale(), image.topCapHeight(), rect.height());
+    for (auto const& row : rows) {
+        for (auto const& column : columns) {
+            drawPart(m_context, image, column.from, row.from, column.length, row.length,
+                { rect.x() + column.to, rect.y() + row.to, column.toLength, row.toLength }, filter, alpha);
+        }
+    }
+}
+
+void Painter::drawTintedImage(Image const& image, Rect const& rect, Color const& tint, InterpolationQuality quality)
+{
+    cairo_push_group(m_context);
+    drawImage(image, rect, quality);
+    cairo_set_operator(m_context, CAIRO_OPERATOR_ATOP);
+    cairo_set_source_rgba(m_context, tint.red, tint.green, tint.blue, tint.alpha);
+    cairo_rectangle(m_context, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_fill(m_context);
+    cairo_pop_group_to_source(m_context);
+    cairo_paint(m_context);
+}
+
+void Painter::drawImagePattern(Image const& image, Rect const& rect)
+{
+    cairo_save(m_context);
+    cairo_rectangle(m_context, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_clip(m_context);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.surface().handle);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, image.scale(), image.scale());
+    cairo_pattern_set_matrix(pattern, &matrix);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_set_source(m_context, pattern);
+    cairo_paint(m_context);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(m_context);
+}
+
+void Painter::drawText(std::string_view text, Font const& font, Rect const& rect, Color const& color, TextStyle const& style)
+{
+    if (text.empty() || color.isClear())
+        return;
+    if (m_textShadow && !m_textShadow->color.isClear()) {
+        Shadow const& shadow = *m_textShadow;
+        Rect at = rect.offsetBy(shadow.offset.x, shadow.offset.y);
+        if (shadow.blur <= 0) {
+            drawTextOnce(text, font, at, shadow.color, style);
+        } else {
+            // A soft shadow from a few faint copies around the offset.
+            double b = shadow.blur / 2;
+            Color faint = shadow.color.withAlpha(shadow.color.alpha * 0.35);
+            for (Point nudge : { Point { 0, 0 }, Point { -b, 0 }, Point { b, 0 }, Point { 0, -b }, Point { 0, b } })
+                drawTextOnce(text, font, at.offsetBy(nudge.x, nudge.y), faint, style);
+        }
+    }
+    drawTextOnce(text, font, rect, color, style);
+}
+
+void Painter::drawTextOnce(std::string_view text, Font const& font, Rect const& rect, Color const& color, TextStyle const& style)
+{
+    PangoLayout* layout = makeTextLayout(m_context, text, font, rect.width(), style);
+    cairo_save(m_context);
+    cairo_set_source_rgba(m_context, color.red, color.green, color.blue, color.alpha);
+    cairo_move_to(m_context, rect.x(), rect.y());
+    pango_cairo_show_layout(m_context, layout);
+    cairo_restore(m_context);
+    g_object_unref(layout);
+}
+
+}

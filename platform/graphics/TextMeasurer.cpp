@@ -1,0 +1,76 @@
+#include "TextMeasurer.h"
+
+#include "PangoText.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+class PangoTextMeasurer final : public TextMeasurer {
+public:
+    PangoTextMeasurer()
+        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1))
+        , m_context(cairo_create(m_surface))
+    {
+    }
+    ~PangoTextMeasurer() override
+    {
+        cairo_destroy(m_context);
+        cairo_surface_destroy(m_surface);
+    }
+
+    double widthOf(std::string_view text, Font const& font) override
+    {
+        return measure(text, font, 0, { TextAlignment::Left, LineBreakMode::Clip, 1 }).width;
+    }
+
+    Size sizeOf(std::string_view text, Font const& font, double width, int lines) override
+    {
+        return measure(text, font, width, { TextAlignment::Left, LineBreakMode::WordWrap, lines });
+    }
+
+    double lineHeight(Font const& font) override
+    {
+        return measure("Xg", font, 0, {}).height;
+    }
+
+private:
+    Size measure(std::string_view text, Font const& font, double width, TextStyle const& style)
+    {
+        PangoLayout* layout = makeTextLayout(m_context, text, font, width, style);
+        int w = 0, h = 0;
+        pango_layout_get_size(layout, &w, &h);
+        g_object_unref(layout);
+        return { double(w) / PANGO_SCALE, double(h) / PANGO_SCALE };
+    }
+
+    cairo_surface_t* m_surface;
+    cairo_t* m_context;
+};
+
+std::shared_ptr<TextMeasurer>& measurerSlot()
+{
+    static std::shared_ptr<TextMeasurer> measurer;
+    return measurer;
+}
+
+
+}
+
+TextMeasurer& TextMeasurer::shared()
+{
+    auto& slot = measurerSlot();
+    if (!slot)
+        slot = std::make_shared<PangoTextMeasurer>();
+    return *slot;
+}
+
+void TextMeasurer::replaceForTesting(std::shared_ptr<TextMeasurer> measurer)
+{
+    measurerSlot() = std::move(measurer);
+}
+
+}

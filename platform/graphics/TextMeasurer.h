@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Font.h"
+#include "Geometry.h"
+
+#include <memory>
+#include <string_view>
+
+namespace platform {
+
+// How much room a text takes. Screens size their labels and buttons with it;
+// tests replace the shared one with fixed metrics so that layouts do not
+// depend on the font files installed.
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+
+    // The width of the text on one line.
+    virtual double widthOf(std::string_view text, Font const& font) = 0;
+    // The size of the text wrapped at `width` points, at most `lines` lines
+    // (0 for any number).
+    virtual Size sizeOf(std::string_view text, Font const& font, double width, int lines = 0) = 0;
+    virtual double lineHeight(Font const& font) = 0;
+
+    // The pango measurer unless a test replaced it. Main thread only.
+    static TextMeasurer& shared();
+    // Null puts the pango measurer back.
+    static void replaceForTesting(std::shared_ptr<TextMeasurer> measurer);
+};
+
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "View.h"
+
+namespace platform {
+
+// The spinning wheel. It turns with the main run loop's clock while
+// animating and, by default, hides while stopped.
+class ActivityIndicatorView : public View {
+public:
+    enum class Style { WhiteLarge, White, Gray };
+
+    explicit ActivityIndicatorView(Style style = Style::White);
+
+    Style style() const { return m_style; }
+    void setStyle(Style style);
+    bool hidesWhenStopped() const { return m_hidesWhenStopped; }
+    void setHidesWhenStopped(bool hides);
+
+    void startAnimating();
+    void stopAnimating();
+    bool isAnimating() const { return m_animating; }
+
+    void draw(Painter& painter, Rect const& rect) override;
+
+private:
+    Style m_style;
+    bool m_hidesWhenStopped { true };
+    bool m_animating { false };
+};
+
+}

@@ -1,0 +1,71 @@
+#include "Application.h"
+
+namespace platform {
+
+namespace {
+
+std::unique_ptr<Application>& applicationSlot()
+{
+    static std::unique_ptr<Application> application;
+    return application;
+}
+
+}
+
+Application& Application::shared()
+{
+    auto& slot = applicationSlot();
+    if (!slot)
+        slot = std::make_unique<Application>();
+    return *slot;
+}
+
+void Application::resetForTesting()
+{
+    applicationSlot().reset();
+    Window::resetForTesting();
+}
+
+bool Application::launch()
+{
+    m_state = State::Inactive;
+    bool launched = !m_delegate || m_delegate->didFinishLaunching(*this);
+    becomeActive();
+    return launched;
+}
+
+bool Application::openURL(std::string const& url)
+{
+    return m_delegate && m_delegate->openURL(*this, url);
+}
+
+void Application::becomeActive()
+{
+    m_state = State::Active;
+    if (m_delegate)
+        m_delegate->didBecomeActive(*this);
+}
+
+void Application::resignActive()
+{
+    m_state = State::Inactive;
+    if (m_delegate)
+        m_delegate->willResignActive(*this);
+}
+
+void Application::terminate()
+{
+    if (m_delegate)
+        m_delegate->willTerminate(*this);
+    m_state = State::NotRunning;
+}
+
+void Application::receiveMemoryWarning()
+{
+    if (m_delegate)
+        m_delegate->didReceiveMemoryWarning(*this);
+    if (auto window = keyWindow(); window && window->rootViewController())
+        window->rootViewController()->didReceiveMemoryWarning();
+}
+
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Button.h"
+#include "Label.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// What alerts and action sheets share: a title, buttons in index order, and
+// the visible life between show and dismissal. Open panels are kept (and
+// kept alive) in the order they were shown, so a test or the touch driver
+// can find and press them; several may be open at once.
+class ButtonPanel : public View {
+public:
+    static constexpr int kNoButton = -1;
+
+    std::string const& title() const { return m_title; }
+    void setTitle(std::string title);
+
+    std::size_t numberOfButtons() const { return m_titles.size(); }
+    std::vector<std::string> const& buttonTitles() const { return m_titles; }
+    std::string buttonTitleAtIndex(int index) const;
+    // Answers the index of the new button.
+    int addButtonWithTitle(std::string title);
+    int cancelButtonIndex() const { return m_cancelIndex; }
+    void setCancelButtonIndex(int index) { m_cancelIndex = index; }
+    int indexOfButton(std::string_view title) const;
+
+    bool isVisible() const { return m_visible; }
+
+    // As a person's tap: the delegate hears of the click, then of the
+    // dismissal with the same index. Out-of-range indexes do nothing.
+    void pressButtonAtIndex(int index);
+    // Answers false when no button has that title.
+    bool pressButtonWithTitle(std::string_view title);
+    // Closes from code: the delegate hears of the dismissal only.
+    void dismissWithClickedButtonIndex(int index, bool animated);
+
+    static std::vector<std::shared_ptr<ButtonPanel>> openPanels();
+    // Test-only: closes every panel without telling anyone.
+    static void resetForTesting();
+
+protected:
+    ButtonPanel();
+    // Shows the panel over `host`'s window (or the key window).
+    void open(std::shared_ptr<View> const& host);
+    virtual void tellClicked(int index) = 0;
+    virtual void tellWillDismiss(int index) = 0;
+    virtual void tellDidDismiss(int index) = 0;
+    std::vector<std::shared_ptr<Button>> const& buttonViews() const { return m_buttonViews; }
+    void makeButtonViews();
+
+    std::vector<std::string> m_titles;
+    std::string m_title;
+    int m_cancelIndex { kNoButton };
+
+private:
+    void close(int index);
+
+    bool m_visible { false };
+    std::vector<std::shared_ptr<Button>> m_buttonViews;
+};
+
+}

@@ -1,0 +1,139 @@
+#include "Label.h"
+
+#include "platform/graphics/Painter.h"
+#include "platform/graphics/TextMeasurer.h"
+
+#include <algorithm>
+
+namespace platform {
+
+Label::Label()
+    : Label(Rect {})
+{
+}
+
+Label::Label(Rect const& frame)
+    : View(frame)
+{
+    // The handset's labels start white and opaque; screens clear them.
+    setBackgroundColor(Color::whiteColor());
+    setUserInteractionEnabled(false);
+}
+
+void Label::setText(std::string text)
+{
+    m_text = std::move(text);
+    setNeedsDisplay();
+}
+
+void Label::setFont(Font const& font)
+{
+    m_font = font;
+    setNeedsDisplay();
+}
+
+void Label::setTextColor(Color const& color)
+{
+    m_textColor = color;
+    setNeedsDisplay();
+}
+
+void Label::setHighlighted(bool highlighted)
+{
+    m_highlighted = highlighted;
+    setNeedsDisplay();
+}
+
+void Label::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    setNeedsDisplay();
+}
+
+void Label::setShadowColor(std::optional<Color> color)
+{
+    m_shadowColor = color;
+    setNeedsDisplay();
+}
+
+void Label::setShadowOffset(Point offset)
+{
+    m_shadowOffset = offset;
+    setNeedsDisplay();
+}
+
+void Label::setTextAlignment(TextAlignment alignment)
+{
+    m_alignment = alignment;
+    setNeedsDisplay();
+}
+
+void Label::setNumberOfLines(int lines)
+{
+    m_lines = std::max(lines, 0);
+    setNeedsDisplay();
+}
+
+void Label::setLineBreakMode(LineBreakMode mode)
+{
+    m_lineBreak = mode;
+    setNeedsDisplay();
+}
+
+void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
+{
+    m_adjustsFontSize = adjusts;
+    setNeedsDisplay();
+}
+
+void Label::setMinimumFontSize(double size)
+{
+    m_minimumFontSize = size;
+    setNeedsDisplay();
+}
+
+Font Label::effectiveFont() const
+{
+    if (!m_adjustsFontSize || m_lines != 1 || m_text.empty())
+        return m_font;
+    auto& measurer = TextMeasurer::shared();
+    double width = bounds().width();
+    Font font = m_font;
+    while (font.size > std::max(m_minimumFontSize, 1.0) && measurer.widthOf(m_text, font) > width)
+        font = font.withSize(std::max(font.size - 1, std::max(m_minimumFontSize, 1.0)));
+    return font;
+}
+
+Rect Label::textRect(Rect const& bounds) const
+{
+    Font font = effectiveFont();
+    Size size = TextMeasurer::shared().sizeOf(m_text, font, bounds.width(), m_lines);
+    double height = std::min(size.height, bounds.height());
+    return { bounds.x(), bounds.y() + (bounds.height() - height) / 2, bounds.width(), height };
+}
+
+Size Label::sizeThatFits(Size size) const
+{
+    auto& measurer = TextMeasurer::shared();
+    if (m_lines == 1)
+        return { measurer.widthOf(m_text, m_font), measurer.lineHeight(m_font) };
+    return measurer.sizeOf(m_text, m_font, size.width > 0 ? size.width : 0, m_lines);
+}
+
+void Label::draw(Painter& painter, Rect const& rect)
+{
+    drawText(painter, textRect(rect));
+}
+
+void Label::drawText(Painter& painter, Rect const& rect)
+{
+    Color color = m_highlighted ? highlightedTextColor() : m_textColor;
+    if (!m_enabled)
+        color = color.withAlpha(color.alpha * 0.44);
+    if (m_shadowColor)
+        painter.setTextShadow(Shadow { *m_shadowColor, m_shadowOffset, 0 });
+    painter.drawText(m_text, effectiveFont(), rect, color, TextStyle { m_alignment, m_lineBreak, m_lines });
+    painter.setTextShadow(std::nullopt);
+}
+
+}

@@ -1,0 +1,17 @@
+#include "Screen.h"
+
+#include "platform/foundation/Settings.h"
+
+namespace platform {
+
+Rect Screen::bounds()
+{
+    return { 0, 0, 320, Settings::shared().screenHeight > 480 ? 568.0 : 480.0 };
+}
+
+double Screen::scale()
+{
+    return Settings::shared().screenScale >= 2 ? 2 : 1;
+}
+
+}

@@ -1,0 +1,288 @@
+#include "View.h"
+
+#include "Window.h"
+
+#include "platform/graphics/Painter.h"
+
+#include <algorithm>
+
+namespace platform {
+
+View::View()
+    : m_layer(std::make_shared<Layer>())
+{
+}
+
+View::View(Rect const& frame)
+    : View()
+{
+    m_layer->setFrame(frame);
+}
+
+View::~View()
+{
+    for (auto const& child : m_subviews)
+        child->m_superview.reset();
+}
+
+void View::setFrame(Rect const& frame)
+{
+    Size before = bounds().size;
+    m_layer->setFrame(frame);
+    if (!(before == frame.size))
+        setNeedsLayout();
+}
+
+void View::setBounds(Rect const& bounds)
+{
+    Size before = this->bounds().size;
+    m_layer->setBounds(bounds);
+    if (!(before == bounds.size))
+        setNeedsLayout();
+}
+
+void View::setBackgroundColor(Color const& color)
+{
+    m_backgroundColor = color;
+    m_backgroundPattern = nullptr;
+    setNeedsDisplay();
+}
+
+void View::setBackgroundPattern(std::shared_ptr<Image> pattern)
+{
+    m_backgroundPattern = std::move(pattern);
+    setNeedsDisplay();
+}
+
+void View::setContentMode(ContentMode mode)
+{
+    m_contentMode = mode;
+    setNeedsDisplay();
+}
+
+std::size_t View::indexOf(View const& child) const
+{
+    for (std::size_t i = 0; i < m_subviews.size(); ++i) {
+        if (m_subviews[i].get() == &child)
+            return i;
+    }
+    return m_subviews.size();
+}
+
+void View::detach(View const& child)
+{
+    auto index = indexOf(child);
+    if (index < m_subviews.size())
+        m_subviews.erase(m_subviews.begin() + std::ptrdiff_t(index));
+}
+
+void View::insertSubview(std::shared_ptr<View> view, std::size_t index)
+{
+    if (!view || view.get() == this || isDescendantOf(*view))
+        return;
+    auto old = view->superview();
+    if (old.get() == this) {
+        detach(*view);
+    } else {
+        view->willMoveToSuperview(this);
+        if (old)
+            old->detach(*view);
+    }
+    view->m_superview = weak_from_this();
+    index = std::min(index, m_subviews.size());
+    m_subviews.insert(m_subviews.begin() + std::ptrdiff_t(index), view);
+    if (old.get() != this)
+        view->didMoveToSuperview();
+    setNeedsDisplay();
+}
+
+void View::addSubview(std::shared_ptr<View> view)
+{
+    insertSubview(std::move(view), m_subviews.size());
+}
+
+void View::insertSubviewBelow(std::shared_ptr<View> view, View const& sibling)
+{
+    auto index = indexOf(sibling);
+    insertSubview(std::move(view), index);
+}
+
+void View::insertSubviewAbove(std::shared_ptr<View> view, View const& sibling)
+{
+    auto index = indexOf(sibling);
+    insertSubview(std::move(view), index < m_subviews.size() ? index + 1 : index);
+}
+
+void View::removeFromSuperview()
+{
+    auto parent = superview();
+    if (!parent)
+        return;
+    // Keep ourselves alive through the hooks even when the parent held the
+    // last reference.
+    auto self = shared_from_this();
+    willMoveToSuperview(nullptr);
+    parent->detach(*this);
+    m_superview.reset();
+    didMoveToSuperview();
+}
+
+void View::bringSubviewToFront(View const& view)
+{
+    auto index = indexOf(view);
+    if (index >= m_subviews.size())
+        return;
+    auto child = m_subviews[index];
+    m_subviews.erase(m_subviews.begin() + std::ptrdiff_t(index));
+    m_subviews.push_back(std::move(child));
+}
+
+void View::sendSubviewToBack(View const& view)
+{
+    auto index = indexOf(view);
+    if (index >= m_subviews.size())
+        return;
+    auto child = m_subviews[index];
+    m_subviews.erase(m_subviews.begin() + std::ptrdiff_t(index));
+    m_subviews.insert(m_subviews.begin(), std::move(child));
+}
+
+bool View::isDescendantOf(View const& view) const
+{
+    for (auto current = shared_from_this(); current; current = current->superview()) {
+        if (current.get() == &view)
+            return true;
+    }
+    return false;
+}
+
+std::shared_ptr<View> View::viewWithTag(int tag)
+{
+    if (m_tag == tag)
+        return shared_from_this();
+    for (auto const& child : m_subviews) {
+        if (auto found = child->viewWithTag(tag))
+            return found;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Window> View::window() const
+{
+    auto top = std::const_pointer_cast<View>(shared_from_this());
+    while (auto parent = top->superview())
+        top = parent;
+    return std::dynamic_pointer_cast<Window>(top);
+}
+
+Point View::toSuperview(Point point) const
+{
+    Rect frame = this->frame();
+    Rect bounds = this->bounds();
+    return { point.x - bounds.x() + frame.x(), point.y - bounds.y() + frame.y() };
+}
+
+Point View::fromSuperview(Point point) const
+{
+    Rect frame = this->frame();
+    Rect bounds = this->bounds();
+    return { point.x - frame.x() + bounds.x(), point.y - frame.y() + bounds.y() };
+}
+
+Point View::convertPoint(Point point, View const* to) const
+{
+    // Up to the top of our tree, then down into `to`.
+    for (auto current = shared_from_this(); current; current = current->superview()) {
+        if (current.get() == to)
+            return point;
+        if (!current->superview())
+            break;
+        point = current->toSuperview(point);
+    }
+    return to ? to->convertPointFrom(point, nullptr) : point;
+}
+
+Point View::convertPointFrom(Point point, View const* from) const
+{
+    if (from)
+        point = from->convertPoint(point, nullptr);
+    std::vector<View const*> chain;
+    for (auto current = shared_from_this(); current && current->superview(); current = current->superview())
+        chain.push_back(current.get());
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        point = (*it)->fromSuperview(point);
+    return point;
+}
+
+Rect View::convertRect(Rect const& rect, View const* to) const
+{
+    Point origin = convertPoint(rect.origin, to);
+    return { origin, rect.size };
+}
+
+bool View::pointInside(Point point) const
+{
+    return bounds().contains(point);
+}
+
+std::shared_ptr<View> View::hitTest(Point point)
+{
+    if (isHidden() || !m_userInteractionEnabled || alpha() < 0.01 || !pointInside(point))
+        return nullptr;
+    for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
+        auto child = *it;
+        if (auto hit = child->hitTest(child->fromSuperview(point)))
+            return hit;
+    }
+    return shared_from_this();
+}
+
+void View::layoutIfNeeded()
+{
+    if (!m_needsLayout)
+        return;
+    m_needsLayout = false;
+    layoutSubviews();
+}
+
+Size View::sizeThatFits(Size) const
+{
+    return bounds().size;
+}
+
+void View::sizeToFit()
+{
+    Size size = sizeThatFits(bounds().size);
+    Rect frame = this->frame();
+    setFrame({ frame.origin, size });
+}
+
+void View::draw(Painter&, Rect const&)
+{
+}
+
+void View::touchesBegan(Touch const& touch)
+{
+    if (auto parent = superview())
+        parent->touchesBegan(touch);
+}
+
+void View::touchesMoved(Touch const& touch)
+{
+    if (auto parent = superview())
+        parent->touchesMoved(touch);
+}
+
+void View::touchesEnded(Touch const& touch)
+{
+    if (auto parent = superview())
+        parent->touchesEnded(touch);
+}
+
+void View::touchesCancelled(Touch const& touch)
+{
+    if (auto parent = superview())
+        parent->touchesCancelled(touch);
+}
+
+}

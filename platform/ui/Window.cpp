@@ -1,0 +1,79 @@
+#include "Window.h"
+
+#include "Screen.h"
+
+namespace platform {
+
+namespace {
+
+std::weak_ptr<Window>& keySlot()
+{
+    static std::weak_ptr<Window> key;
+    return key;
+}
+
+}
+
+Window::Window()
+    : Window(Screen::bounds())
+{
+}
+
+Window::Window(Rect const& frame)
+    : View(frame)
+{
+    setHidden(true);
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller)
+{
+    if (controller == m_root)
+        return;
+    bool shown = !isHidden();
+    auto old = m_root;
+    if (old && shown)
+        old->callViewWillDisappear(false);
+    if (controller) {
+        auto view = controller->view();
+        view->setFrame(bounds());
+        insertSubview(view, 0);
+        if (shown)
+            controller->callViewWillAppear(false);
+    }
+    if (old && old->isViewLoaded() && old->view()->superview().get() == this)
+        old->view()->removeFromSuperview();
+    m_root = std::move(controller);
+    if (old && shown)
+        old->callViewDidDisappear(false);
+    if (m_root && shown)
+        m_root->callViewDidAppear(false);
+}
+
+void Window::makeKeyAndVisible()
+{
+    keySlot() = std::static_pointer_cast<Window>(shared_from_this());
+    if (!isHidden())
+        return;
+    setHidden(false);
+    if (m_root) {
+        m_root->callViewWillAppear(false);
+        m_root->callViewDidAppear(false);
+    }
+}
+
+bool Window::isKeyWindow() const
+{
+    return keySlot().lock().get() == this;
+}
+
+std::shared_ptr<Window> Window::keyWindow()
+{
+    return keySlot().lock();
+}
+
+void Window::resetForTesting()
+{
+    keySlot().reset();
+}
+
+}

@@ -1,0 +1,98 @@
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Settings.h"
+#include "platform/graphics/ImageRegistry.h"
+#include "platform/graphics/ImageCanvas.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class ImageRegistryTest : public ::testing::Test {
+protected:
+    testing_support::TemporaryFolder bundle;
+
+    ~ImageRegistryTest() override
+    {
+        Settings::install(Settings());
+        ImageRegistry::resetForTesting();
+    }
+
+    void useScreen(int height, double scale)
+    {
+        Settings settings;
+        settings.bundlePath = bundle.path();
+        settings.screenHeight = height;
+        settings.screenScale = scale;
+        Settings::install(settings);
+        ImageRegistry::resetForTesting();
+    }
+
+    // A picture whose width tells which file it came from.
+    void addPicture(std::string const& name, int width)
+    {
+        ImageCanvas canvas({ double(width), 4 }, 1);
+        canvas.painter().fill({ 0, 0, double(width), 4 }, Color::rgb(0, 0, 1));
+        ASSERT_TRUE(canvas.finish()->writePNG(bundle / name));
+    }
+};
+
+}
+
+TEST_F(ImageRegistryTest, PicksTheVariantForTheScreen)
+{
+    addPicture("background.png", 1);
+    addPicture("background@2x.png", 2);
+    addPicture("background-568h.png", 3);
+    addPicture("background-568h@2x.png", 4);
+    addPicture("plain.png", 5);
+    addPicture("tall-568h.png", 6);
+
+    struct Case {
+        int height;
+        double scale;
+        std::string name;
+        int width;
+        double imageScale;
+    };
+    std::vector<Case> cases {
+        { 480, 1, "background.png", 1, 1 },
+        { 480, 2, "background.png", 2, 2 },
+        { 568, 1, "background.png", 3, 1 },
+        { 568, 2, "background.png", 4, 2 },
+        { 568, 2, "background", 4, 2 },
+        { 568, 2, "plain.png", 5, 1 },
+        { 480, 2, "plain.png", 5, 1 },
+        { 480, 1, "tall-568h.png", 6, 1 },
+        { 568, 1, "tall-568h.png", 6, 1 },
+    };
+    for (auto const& test : cases) {
+        useScreen(test.height, test.scale);
+        auto image = ImageRegistry::shared().named(test.name);
+        ASSERT_TRUE(image) << test.name << " on " << test.height;
+        EXPECT_EQ(image->pixelWidth(), test.width) << test.name << " on " << test.height << "@" << test.scale;
+        EXPECT_EQ(image->scale(), test.imageScale) << test.name << " on " << test.height << "@" << test.scale;
+    }
+}
+
+TEST_F(ImageRegistryTest, MissingOrEscapingNamesGiveNothing)
+{
+    addPicture("present.png", 1);
+    testing_support::TemporaryFolder outside;
+    ImageCanvas canvas({ 1, 1 }, 1);
+    ASSERT_TRUE(canvas.finish()->writePNG(outside / "secret.png"));
+    useScreen(480, 1);
+
+    for (std::string name : std::vector<std::string> { "absent.png", "", "../secret.png", "sub/present.png", outside.path().string() + "/secret.png" })
+        EXPECT_FALSE(ImageRegistry::shared().named(name)) << name;
+    EXPECT_TRUE(ImageRegistry::shared().named("present.png"));
+}
+
+TEST_F(ImageRegistryTest, ABrokenBundleFileGivesNothing)
+{
+    useScreen(480, 1);
+    ASSERT_TRUE(files::writeAtomically(bundle / "broken.png", "not a png"));
+    EXPECT_FALSE(ImageRegistry::shared().named("broken.png"));
+}

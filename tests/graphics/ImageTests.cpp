@@ -1,0 +1,248 @@
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageCanvas.h"
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+Pixel const kRed { 255, 0, 0, 255 };
+Pixel const kGreen { 0, 255, 0, 255 };
+Pixel const kBlue { 0, 0, 255, 255 };
+Pixel const kWhite { 255, 255, 255, 255 };
+Pixel const kNothing { 0, 0, 0, 0 };
+
+// 20 x 20 pixels: red, green / blue, white quadrants of 10 x 10.
+std::shared_ptr<Image> quadrants(double scale = 1)
+{
+    ImageCanvas canvas({ 20 / scale, 20 / scale }, scale);
+    auto& painter = canvas.painter();
+    double half = 10 / scale;
+    painter.fill({ 0, 0, half, half }, Color::rgb(1, 0, 0));
+    painter.fill({ half, 0, half, half }, Color::rgb(0, 1, 0));
+    painter.fill({ 0, half, half, half }, Color::rgb(0, 0, 1));
+    painter.fill({ half, half, half, half }, Color::rgb(1, 1, 1));
+    return canvas.finish();
+}
+
+std::string jpegBytes(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < width * height; ++i)
+        pixels.insert(pixels.end(), { red, green, blue });
+    std::string bytes;
+    stbi_write_jpg_to_func([](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<char*>(data), size); },
+        &bytes, width, height, 3, pixels.data(), 95);
+    return bytes;
+}
+
+void expectNear(Pixel actual, Pixel expected, int tolerance, std::string const& where)
+{
+    EXPECT_NEAR(actual.red, expected.red, tolerance) << where;
+    EXPECT_NEAR(actual.green, expected.green, tolerance) << where;
+    EXPECT_NEAR(actual.blue, expected.blue, tolerance) << where;
+    EXPECT_NEAR(actual.alpha, expected.alpha, tolerance) << where;
+}
+
+}
+
+TEST(Image, PngBytesComeBackWithTheSamePixels)
+{
+    auto original = quadrants();
+    auto png = original->pngData();
+    ASSERT_TRUE(png);
+
+    std::string error;
+    auto decoded = Image::decode(*png, 2, &error);
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_EQ(decoded->pixelWidth(), 20);
+    EXPECT_EQ(decoded->size(), (Size { 10, 10 }));
+    EXPECT_EQ(decoded->pixelAt(2, 2), kRed);
+    EXPECT_EQ(decoded->pixelAt(15, 2), kGreen);
+    EXPECT_EQ(decoded->pixelAt(2, 15), kBlue);
+    EXPECT_EQ(decoded->pixelAt(19, 19), kWhite);
+    EXPECT_EQ(decoded->pixelAt(20, 0), kNothing) << "outside the bitmap reads as nothing";
+    EXPECT_EQ(decoded->pixelAt(-1, 5), kNothing);
+}
+
+TEST(Image, TranslucentPngPixelsArePremultiplied)
+{
+    std::vector<std::uint8_t> rgba { 200, 100, 50, 128 };
+    std::string bytes;
+    stbi_write_png_to_func([](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<char*>(data), size); },
+        &bytes, 1, 1, 4, rgba.data(), 4);
+
+    auto image = Image::decode(bytes);
+    ASSERT_TRUE(image);
+    expectNear(image->pixelAt(0, 0), { 100, 50, 25, 128 }, 1, "premultiplied");
+}
+
+TEST(Image, JpegDecodesToItsColours)
+{
+    auto image = Image::decode(jpegBytes(16, 8, 30, 120, 220));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 16);
+    EXPECT_EQ(image->pixelHeight(), 8);
+    expectNear(image->pixelAt(7, 4), { 30, 120, 220, 255 }, 6, "middle");
+}
+
+TEST(Image, BytesThatAreNoPictureGiveNoImageAndAReason)
+{
+    auto png = *quadrants()->pngData();
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    // A PNG header that claims 30000 x 30000 pixels: refused before decoding.
+    std::string huge = png.substr(0, 33);
+    huge[16] = 0, huge[17] = 0, huge[18] = 0x75, huge[19] = 0x30;
+    huge[20] = 0, huge[21] = 0, huge[22] = 0x75, huge[23] = 0x30;
+    std::vector<Case> cases {
+        { "empty", "" },
+        { "text", "this is not a picture" },
+        { "truncated png", png.substr(0, png.size() / 2) },
+        { "truncated jpeg", jpegBytes(32, 32, 1, 2, 3).substr(0, 40) },
+        { "huge png header", huge },
+    };
+    for (auto const& test : cases) {
+        std::string error;
+        EXPECT_FALSE(Image::decode(test.bytes, 1, &error)) << test.name;
+        EXPECT_FALSE(error.empty()) << test.name;
+    }
+}
+
+TEST(Image, CropScaleRoundAndDrawCases)
+{
+    struct Check {
+        int x;
+        int y;
+        Pixel expected;
+    };
+    struct Case {
+        std::string name;
+        std::function<std::shared_ptr<Image>(Image const&)> make;
+        int width;
+        int height;
+        std::vector<Check> checks;
+    };
+    // Radius 5: the corner pixel's centre lies 6.4 points from the arc's
+    // centre, so only antialiasing could reach it.
+    std::vector<Case> cases {
+        { "crop inside keeps that part", [](Image const& image) { return image.cropped({ 10, 0, 10, 10 }); }, 10, 10,
+            { { 0, 0, kGreen }, { 9, 9, kGreen } } },
+        { "crop with a negative origin keeps the overlap",
+            [](Image const& image) { return image.cropped({ -5, -5, 10, 10 }); }, 5, 5, { { 0, 0, kRed }, { 4, 4, kRed } } },
+        { "crop reaching past the right edge is cut at it",
+            [](Image const& image) { return image.cropped({ 15, 15, 100, 100 }); }, 5, 5, { { 4, 4, kWhite } } },
+        { "crop outside the picture gives nothing", [](Image const& image) { return image.cropped({ 25, 0, 5, 5 }); }, 0, 0, {} },
+        { "crop with a huge size does not overflow",
+            [](Image const& image) { return image.cropped({ 2147483000, 0, 2147483000, 5 }); }, 0, 0, {} },
+        { "a picture smaller than the target is scaled up",
+            [](Image const& image) { return image.scaledTo(40, 40, InterpolationQuality::None); }, 40, 40,
+            { { 5, 5, kRed }, { 35, 5, kGreen }, { 5, 35, kBlue }, { 39, 39, kWhite } } },
+        { "scaling down keeps the layout",
+            [](Image const& image) { return image.scaledTo(4, 4, InterpolationQuality::None); }, 4, 4,
+            { { 0, 0, kRed }, { 3, 3, kWhite } } },
+        { "rounding clears the corners outside the quarter circles",
+            [](Image const& image) { return image.roundedCorners(5, { 20, 20 }); }, 20, 20,
+            { { 0, 0, kNothing }, { 19, 0, kNothing }, { 0, 19, kNothing }, { 19, 19, kNothing }, { 7, 0, kRed }, { 5, 5, kRed } } },
+        { "a radius larger than half the side makes a circle",
+            [](Image const& image) { return image.roundedCorners(50, { 20, 20 }); }, 20, 20,
+            { { 1, 1, kNothing }, { 18, 18, kNothing }, { 9, 1, kRed }, { 1, 9, kRed }, { 10, 18, kWhite } } },
+        { "drawing into a rectangle with a negative origin shows its far part",
+            [](Image const& image) {
+                ImageCanvas canvas({ 10, 10 }, 1);
+                canvas.painter().drawImage(image, { -10, -10, 20, 20 }, InterpolationQuality::None);
+                return canvas.finish();
+            },
+            10, 10, { { 0, 0, kWhite }, { 9, 9, kWhite } } },
+        { "drawing into a larger rectangle stretches",
+            [](Image const& image) {
+                ImageCanvas canvas({ 30, 30 }, 1);
+                canvas.painter().drawImage(image, { 5, 5, 20, 20 }, InterpolationQuality::None);
+                return canvas.finish();
+            },
+            30, 30, { { 2, 2, kNothing }, { 7, 7, kRed }, { 22, 22, kWhite }, { 27, 27, kNothing } } },
+    };
+    auto picture = quadrants();
+    for (auto const& test : cases) {
+        auto result = test.make(*picture);
+        if (test.width == 0) {
+            EXPECT_FALSE(result) << test.name;
+            continue;
+        }
+        ASSERT_TRUE(result) << test.name;
+        EXPECT_EQ(result->pixelWidth(), test.width) << test.name;
+        EXPECT_EQ(result->pixelHeight(), test.height) << test.name;
+        for (auto const& check : test.checks)
+            expectNear(result->pixelAt(check.x, check.y), check.expected, 2, test.name + " at " + std::to_string(check.x) + "," + std::to_string(check.y));
+    }
+}
+
+TEST(Image, RoundedCopyIsAtScaleOneWhateverTheSourceScale)
+{
+    auto picture = quadrants(2);
+    EXPECT_EQ(picture->size(), (Size { 10, 10 }));
+    auto rounded = picture->roundedCorners(3, { 50, 50 });
+    ASSERT_TRUE(rounded);
+    EXPECT_EQ(rounded->scale(), 1);
+    EXPECT_EQ(rounded->pixelWidth(), 50);
+    // Only a sliver of the corner pixel lies inside the quarter circle.
+    EXPECT_LT(rounded->pixelAt(0, 0).alpha, 16);
+    EXPECT_EQ(rounded->pixelAt(12, 0), kRed);
+    EXPECT_EQ(rounded->pixelAt(49, 49).alpha, rounded->pixelAt(0, 0).alpha);
+}
+
+TEST(Image, StretchableImageKeepsItsCapsWhenDrawnWider)
+{
+    // Columns: 2 red, 1 green, 2 blue.
+    ImageCanvas source({ 5, 4 }, 1);
+    source.painter().fill({ 0, 0, 2, 4 }, Color::rgb(1, 0, 0));
+    source.painter().fill({ 2, 0, 1, 4 }, Color::rgb(0, 1, 0));
+    source.painter().fill({ 3, 0, 2, 4 }, Color::rgb(0, 0, 1));
+    auto stretchable = source.finish()->stretchable(2, 0);
+
+    ImageCanvas canvas({ 20, 4 }, 1);
+    canvas.painter().drawImage(*stretchable, { 0, 0, 20, 4 }, InterpolationQuality::None);
+    auto drawn = canvas.finish();
+    EXPECT_EQ(drawn->pixelAt(0, 1), kRed);
+    EXPECT_EQ(drawn->pixelAt(1, 1), kRed);
+    EXPECT_EQ(drawn->pixelAt(3, 1), kGreen);
+    EXPECT_EQ(drawn->pixelAt(10, 1), kGreen);
+    EXPECT_EQ(drawn->pixelAt(17, 1), kGreen);
+    EXPECT_EQ(drawn->pixelAt(18, 1), kBlue);
+    EXPECT_EQ(drawn->pixelAt(19, 1), kBlue);
+}
+
+TEST(Image, UprightTurnsThePixelsByTheOrientation)
+{
+    auto picture = quadrants()->cropped({ 0, 0, 20, 10 }); // red | green, 20 x 10
+    ASSERT_TRUE(picture);
+    struct Case {
+        ImageOrientation orientation;
+        int width;
+        Pixel topLeft;
+    };
+    std::vector<Case> cases {
+        { ImageOrientation::Up, 20, kRed },
+        { ImageOrientation::Down, 20, kGreen },
+        { ImageOrientation::Right, 10, kRed },
+        { ImageOrientation::Left, 10, kGreen },
+    };
+    for (auto const& test : cases) {
+        auto upright = picture->withOrientation(test.orientation)->upright();
+        ASSERT_TRUE(upright);
+        EXPECT_EQ(upright->pixelWidth(), test.width) << int(test.orientation);
+        EXPECT_EQ(upright->pixelAt(1, 1), test.topLeft) << int(test.orientation);
+        EXPECT_EQ(upright->orientation(), ImageOrientation::Up);
+    }
+}

@@ -1,0 +1,101 @@
+#include "platform/graphics/Color.h"
+#include "platform/graphics/ContentMode.h"
+#include "platform/graphics/ImageCanvas.h"
+#include "platform/graphics/FixedTextMeasurer.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(TextMeasurer, PangoMeasuresWiderTextWiderAndWrappedTextTaller)
+{
+    TextMeasurer::replaceForTesting(nullptr);
+    auto& measurer = TextMeasurer::shared();
+    Font font = Font::system(12);
+
+    double short_ = measurer.widthOf("Back", font);
+    double long_ = measurer.widthOf("Categories and more", font);
+    EXPECT_GT(short_, 10);
+    EXPECT_GT(long_, short_ * 2);
+    EXPECT_GT(measurer.widthOf("Back", Font::boldSystem(12)), short_) << "bold runs wider";
+    EXPECT_NEAR(measurer.widthOf("Back", Font::system(24)), 2 * short_, 1.0) << "width follows the size";
+
+    double line = measurer.lineHeight(font);
+    Size wrapped = measurer.sizeOf("one two three four five six seven eight nine ten", font, 60);
+    EXPECT_LE(wrapped.width, 60);
+    EXPECT_GE(wrapped.height, 3 * line - 0.5);
+    Size limited = measurer.sizeOf("one two three four five six seven eight nine ten", font, 60, 2);
+    EXPECT_NEAR(limited.height, 2 * line, 1.0);
+}
+
+TEST(TextMeasurer, FixedMetricsAreExactForLayoutTests)
+{
+    FixedTextMeasurer measurer;
+    Font font = Font::system(10);
+    EXPECT_DOUBLE_EQ(measurer.widthOf("Back", font), 20);
+    EXPECT_DOUBLE_EQ(measurer.widthOf("café", font), 20) << "characters, not bytes";
+    EXPECT_EQ(measurer.sizeOf("aaaa bbbb cccc", font, 50), (Size { 45, 24 }));
+    EXPECT_EQ(measurer.sizeOf("aaaa bbbb cccc", font, 50, 1), (Size { 45, 12 }));
+    EXPECT_EQ(measurer.sizeOf("one\ntwo", font, 0), (Size { 15, 24 }));
+}
+
+TEST(TextDrawing, TextLeavesInkInsideItsRectangle)
+{
+    ImageCanvas canvas({ 100, 30 }, 2);
+    canvas.painter().fill({ 0, 0, 100, 30 }, Color::whiteColor());
+    canvas.painter().drawText("Hello", Font::boldSystem(20), { 0, 0, 100, 30 }, Color::black());
+    auto image = canvas.finish();
+    int dark = 0;
+    int darkRightHalf = 0;
+    for (int y = 0; y < image->pixelHeight(); ++y) {
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            if (image->pixelAt(x, y).red < 100) {
+                ++dark;
+                if (x > 150)
+                    ++darkRightHalf;
+            }
+        }
+    }
+    EXPECT_GT(dark, 200);
+    EXPECT_EQ(darkRightHalf, 0) << "five letters of 20 points stay in the left 75 points";
+}
+
+TEST(ContentMode, PlacesContentOfItsOwnSizeByMode)
+{
+    Rect bounds { 0, 0, 60, 40 };
+    Size content { 100, 60 };
+    struct Case {
+        ContentMode mode;
+        Rect expected;
+    };
+    std::vector<Case> cases {
+        { ContentMode::ScaleToFill, { 0, 0, 60, 40 } },
+        { ContentMode::ScaleAspectFit, { 0, 2, 60, 36 } },
+        { ContentMode::ScaleAspectFill, { -3.3333333333333357, 0, 66.666666666666671, 40 } },
+        { ContentMode::Center, { -20, -10, 100, 60 } },
+        { ContentMode::Top, { -20, 0, 100, 60 } },
+        { ContentMode::Bottom, { -20, -20, 100, 60 } },
+        { ContentMode::Left, { 0, -10, 100, 60 } },
+        { ContentMode::Right, { -40, -10, 100, 60 } },
+        { ContentMode::TopLeft, { 0, 0, 100, 60 } },
+        { ContentMode::TopRight, { -40, 0, 100, 60 } },
+        { ContentMode::BottomLeft, { 0, -20, 100, 60 } },
+        { ContentMode::BottomRight, { -40, -20, 100, 60 } },
+    };
+    for (auto const& test : cases) {
+        Rect placed = placeContent(test.mode, content, bounds);
+        EXPECT_NEAR(placed.x(), test.expected.x(), 1e-9) << int(test.mode);
+        EXPECT_NEAR(placed.y(), test.expected.y(), 1e-9) << int(test.mode);
+        EXPECT_NEAR(placed.width(), test.expected.width(), 1e-9) << int(test.mode);
+        EXPECT_NEAR(placed.height(), test.expected.height(), 1e-9) << int(test.mode);
+    }
+}
+
+TEST(Color, HexTextBothWays)
+{
+    EXPECT_EQ(Color::fromHex("#FF8000"), Color::rgb(1, 128 / 255.0, 0));
+    EXPECT_EQ(Color::fromHex("00000080")->alpha, 128 / 255.0);
+    EXPECT_EQ(Color::rgb(1, 128 / 255.0, 0).hexText(), "FF8000");
+    for (auto bad : { "", "#12345", "GG0000", "#1234567", "12 456" })
+        EXPECT_FALSE(Color::fromHex(bad)) << bad;
+}
