@@ -21,7 +21,7 @@ run: deps
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
-	@echo "make bench: no benchmarks yet."
+	build/bench/bench/installed_themes_bench
 
 clean:
 	rm -rf build

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "DataSourceDelegate.h"
+
+#include "platform/foundation/Json.h"
+#include "platform/net/HttpContext.h"
+#include "platform/net/HttpProgressReceiver.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+class HttpRequest;
+class Image;
+class ViewController;
+}
+
+// Receives the avatar upload's answer directly; the reply router is not
+// involved.
+class UploadRequestDelegate {
+public:
+    virtual ~UploadRequestDelegate() = default;
+    virtual void uploadRequestFinished(std::shared_ptr<platform::HttpRequest> const& /*request*/) { }
+    virtual void uploadRequestFailed(std::shared_ptr<platform::HttpRequest> const& /*request*/) { }
+};
+
+// The one client of the theme service and the holder of the account session.
+// Screens ask through its action methods, naming themselves as sender; each
+// answer comes back to the sender through DataSourceDelegate.
+class DataSource : public std::enable_shared_from_this<DataSource> {
+public:
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    using Json = platform::Json;
+
+    static constexpr char const* kClientVersion = "2.1.1";
+    static constexpr char const* kThemesFolder = "/private/var/mobile/Library/SummerBoard/Themes";
+    static constexpr char const* kMetadataFileName = "Quorvalent.plist";
+    static constexpr char const* kConnectionFailedMessage = "Could not connect to the server. Please be sure you're connected to the Internet or try again later.";
+    static constexpr char const* kUnreadableLoginAnswerMessage = "The server's answer could not be read. Please try again later.";
+
+    static DataSource& sharedDataSource();
+    static std::shared_ptr<DataSource> sharedPointer();
+    // Test-only: the next sharedDataSource() is a new instance.
+    static void resetForTesting();
+
+    DataSource();
+
+    // --- Session ---
+    std::shared_ptr<DataSourceDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<DataSourceDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::optional<std::string> const& successToken() const { return m_successToken; }
+    std::string const& userID() const { return m_userID; }
+    std::string const& userName() const { return m_userName; }
+    std::string const& userIcon() const { return m_userIcon; }
+    void setUserIcon(std::string icon) { m_userIcon = std::move(icon); }
+    bool isRetinaScreen() const { return m_isRetinaScreen; }
+    void setIsRetinaScreen(bool retina) { m_isRetinaScreen = retina; }
+    bool syncApps() const { return m_syncApps; }
+    void setSyncApps(bool on) { m_syncApps = on; }
+    bool syncAppsAsked() const { return m_syncAppsAsked; }
+    void setSyncAppsAsked(bool asked) { m_syncAppsAsked = asked; }
+
+    bool isLoggedIn() const { return m_successToken && !m_successToken->empty(); }
+    bool isJailbroken() const { return true; }
+
+    // Signs in with the stored session, or else shows the sign-in screen over
+    // `sender`. Does nothing while a token is held.
+    void loginFromSender(std::shared_ptr<DataSourceDelegate> const& sender);
+    static std::string loginStoreSignature(std::string const& data, std::string const& key);
+    // The value stored beside the session that shows it was stored by us.
+    std::string verificationValue(std::string const& token, std::string const& userID, std::string const& userName) const;
+    void signOut();
+
+    static std::string deviceModel();
+    static std::string deviceUniqueIdentifier();
+    std::string generateNonce() const;
+    static std::string MD5Encode(std::string_view text);
+
+    // A signed form request to the service, not started.
+    std::shared_ptr<platform::HttpRequest> createRequest(Pairs const& pairs) const;
+    // Builds, signs and starts a request whose answer the reply router takes.
+    void sendRequest(Pairs const& pairs, platform::HttpContext context);
+
+    bool loginWithUsername(std::string const& name, std::string const& password);
+    bool loginWithUsername(std::string const& name, std::string const& password, std::optional<std::string> const& token);
+    bool loginWithUser(std::string const& userID, std::string const& token);
+    void signUpWithUsername(std::string const& name, std::string const& password, std::string const& email);
+    void sendConnectedStatus(bool connected);
+
+    // --- Actions: each answers whether its request was sent (false when it
+    // started a sign-in instead, or did nothing). ---
+    using Sender = std::shared_ptr<DataSourceDelegate>;
+    bool getBrowseCategories(Sender const& sender);
+    bool getBrowseFeatured(Sender const& sender, std::string const& page, std::string const& max);
+    bool getBrowsePopular(Sender const& sender, std::string const& page, std::string const& max);
+    bool getBrowseCategory(Sender const& sender, std::string const& categoryID, std::string const& page, std::string const& max);
+    bool getBrowseSearch(Sender const& sender, std::string const& searchText, std::string const& page, std::string const& max);
+    bool getMyThemes(Sender const& sender, std::string const& page, std::string const& max, int typeOfThemes);
+    bool deleteTheme(std::string const& themeID, Sender const& sender);
+    bool getThemesOfUser(std::string const& userID, std::string const& type, std::string const& page, std::string const& max, Sender const& sender);
+    bool getThemeInfo(Sender const& sender, std::string const& themeID);
+    bool setLiked(bool liked, std::string const& themeID, Sender const& sender);
+    bool setLiked(bool liked, std::string const& themeID, Sender const& sender, int row, int section);
+    bool getThemeJSON(Sender const& sender, std::string const& themeID);
+    bool getThemeComments(Sender const& sender, std::string const& themeID, std::string const& page, std::string const& max);
+    bool postThemeComment(std::string const& comment, std::string const& themeID, Sender const& sender);
+    bool getMyProfile(Sender const& sender);
+    bool getUserProfile(Sender const& sender, std::string const& userID);
+    bool getFollowersOfUser(std::string const& userID, std::string const& type, std::string const& page, std::string const& max, Sender const& sender);
+    bool getProfileComments(Sender const& sender, std::string const& userID, std::string const& page, std::string const& max);
+    bool postProfileComment(std::string const& comment, std::string const& userID, Sender const& sender);
+    bool setFollowing(bool follow, std::string const& userID, Sender const& sender);
+    bool updateProfile(Sender const& sender, std::string const& username, std::string const& fullname, std::string const& aboutMe,
+        std::string const& location, std::string const& website, bool privateAccount);
+    bool updateProfileIcon(Sender const& sender, platform::Image const& icon, std::weak_ptr<UploadRequestDelegate> delegate,
+        std::weak_ptr<platform::HttpProgressReceiver> progressDelegate);
+    bool downloadTheme(std::string const& themeID, Sender const& sender);
+    bool getBuilderSchemesList(Sender const& sender);
+    bool getBuilderIconsForAppIdentifier(std::string const& appID, std::string const& page, std::string const& max, Sender const& sender);
+    bool getBuilderIconsForBundleIdentifier(std::string const& bundleID, std::string const& page, std::string const& max, Sender const& sender);
+    bool getBuilderPresets(std::string const& type, std::string const& page, std::string const& max, Sender const& sender);
+    bool getBuilderUploads(std::string const& type, std::string const& page, std::string const& max, Sender const& sender);
+    bool uploadBuilderImage(platform::Image const& image, int type, Sender const& sender);
+    bool deleteBuilderImage(std::string const& imageURL, int type, int itemIndex, Sender const& sender);
+    bool saveThemeWithData(Json const& themeEdits, Sender const& sender);
+    bool syncAppData(Json const& applications);
+
+    // --- Reply router: where every request sent by sendRequest() ends. ---
+    void requestFinished(std::shared_ptr<platform::HttpRequest> const& request);
+    void requestFailed(std::shared_ptr<platform::HttpRequest> const& request);
+
+    // --- Installed themes ---
+    // Scans the themes folder: answers the installed-theme records and
+    // rebuilds recognizedInstalledThemes.
+    std::vector<Json> getInstalledThemes();
+    void recognizeThemeAtPath(std::string const& path);
+    std::map<std::string, std::string>& recognizedInstalledThemes() { return m_recognizedInstalledThemes; }
+    std::shared_ptr<DataSourceDelegate> themeRecognizeDelegate() const { return m_themeRecognizeDelegate.lock(); }
+    void setThemeRecognizeDelegate(std::weak_ptr<DataSourceDelegate> delegate) { m_themeRecognizeDelegate = std::move(delegate); }
+    // Deletes the folder of an installed theme and forgets it. Only a folder
+    // directly inside the themes folder whose metadata names this id is ever
+    // removed; answers false when there is none or it could not be deleted.
+    bool removeInstalledTheme(std::string const& themeID);
+
+    // --- Collaborators that the app and tests put in place ---
+    // Makes the sign-in screen: with the entrance animation (a request made
+    // while signed out) or without (after a sign-out), for a caller that gets
+    // the sign-in response afterwards.
+    using SignInScreenFactory = std::function<std::shared_ptr<platform::ViewController>(bool entranceAnimation, std::shared_ptr<DataSourceDelegate> const& caller)>;
+    static void setSignInScreenFactory(SignInScreenFactory factory);
+    // Starts a built request; the HTTP client by default, a recorder in tests.
+    using Transport = std::function<void(std::shared_ptr<platform::HttpRequest> const&)>;
+    void setTransportForTesting(Transport transport) { m_transport = std::move(transport); }
+
+private:
+    bool requireSignIn(Sender const& sender);
+    bool sendAction(std::string const& tag, Sender const& sender, Pairs pairs, platform::HttpContext context = {});
+    std::shared_ptr<platform::HttpRequest> createUpload(Pairs const& pairs, platform::Image const& image) const;
+    void start(std::shared_ptr<platform::HttpRequest> const& request);
+    // Sends the answer or failure to the reply router, then starts.
+    void routeAndStart(std::shared_ptr<platform::HttpRequest> const& request);
+    void presentSignIn(std::shared_ptr<platform::ViewController> const& presenter, std::shared_ptr<DataSourceDelegate> const& caller,
+        bool entranceAnimation, bool animated);
+    void moveSessionFromPreferences();
+    void storeSession();
+    void signOutLater();
+
+    // Reply router steps.
+    void routeError(std::string const& tag, Json const& answer, platform::HttpContext const& context, DataSourceDelegate* sender);
+    void routeSuccess(std::string const& tag, Json const& answer, platform::HttpContext const& context, Sender const& sender);
+    void routeLoginAnswer(Json const& answer, platform::HttpContext const& context);
+    void adoptUserName(std::string const& name);
+
+    std::weak_ptr<DataSourceDelegate> m_delegate;
+    std::optional<std::string> m_successToken;
+    std::string m_userID;
+    std::string m_userName;
+    std::string m_userIcon;
+    std::map<std::string, std::string> m_recognizedInstalledThemes;
+    std::weak_ptr<DataSourceDelegate> m_themeRecognizeDelegate;
+    bool m_isRetinaScreen { false };
+    bool m_syncApps { false };
+    bool m_syncAppsAsked { false };
+    Transport m_transport;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/foundation/Json.h"
+
+#include <optional>
+#include <string>
+
+// The answers of the theme service, as the screens hear them. Every callback
+// is optional: a screen overrides the ones it cares about, and a callback it
+// does not override reaches nobody.
+class DataSourceDelegate {
+public:
+    virtual ~DataSourceDelegate() = default;
+
+    using Json = platform::Json;
+
+    virtual void didGetLoginResponse(bool /*success*/, std::optional<std::string> const& /*message*/) { }
+    virtual void didGetSignUpResponse(bool /*success*/, std::optional<std::string> const& /*message*/) { }
+    virtual void didGetMyThemes(Json const& /*answer*/) { }
+    virtual void didGetBrowseFeatured(Json const& /*answer*/) { }
+    virtual void didGetBrowsePopular(Json const& /*answer*/) { }
+    virtual void didGetBrowseSearch(Json const& /*answer*/) { }
+    virtual void didGetBrowseCategory(Json const& /*answer*/) { }
+    virtual void didGetBrowseCategories(Json const& /*answer*/) { }
+    virtual void didGetThemeInfo(Json const& /*answer*/) { }
+    virtual void didGetThemeComments(Json const& /*result*/) { }
+    virtual void didGetProfileInfo(Json const& /*answer*/) { }
+    virtual void didGetProfileComments(Json const& /*result*/) { }
+    virtual void didGetThemeJSON(Json const& /*data*/) { }
+    virtual void didFailGettingThemeJSON(std::string const& /*message*/) { }
+    virtual void didFailSettingLike() { }
+    virtual void didFailSettingLike(int /*row*/, int /*section*/) { }
+    virtual void didFinishSettingLike() { }
+    virtual void didRecognizeNewThemes() { }
+    virtual void didPostComment(std::string const& /*commentID*/) { }
+    virtual void didFailPostingComment() { }
+    virtual void didFailSettingFollow() { }
+    virtual void didFinishSettingFollow() { }
+    virtual void didGetFollowers(Json const& /*answer*/) { }
+    virtual void didGetUserThemes(Json const& /*answer*/) { }
+    virtual void didFinishSavingProfile() { }
+    virtual void didGetDownloadInfo(Json const& /*answer*/, std::string const& /*themeID*/) { }
+    virtual void didFailGettingDownloadInfo(std::string const& /*themeID*/) { }
+    virtual void didGetBuilderSchemes(Json const& /*result*/) { }
+    virtual void didFailGettingBuilderSchemes(std::string const& /*message*/) { }
+    virtual void didGetBuilderPresets(Json const& /*answer*/) { }
+    virtual void didGetBuilderUploads(Json const& /*answer*/) { }
+    virtual void didUploadBuilderImage(std::string const& /*imageURL*/) { }
+    virtual void didFailUploadingBuilderImage() { }
+    virtual void didDeleteBuilderImage(int /*item*/) { }
+    virtual void didSaveThemeWithID(std::string const& /*themeID*/) { }
+    virtual void didFailSavingTheme() { }
+};

@@ -1,0 +1,171 @@
+// Which themes are installed: the theme folders that hold our metadata file.
+#include "DataSource.h"
+
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/PropertyList.h"
+
+using platform::PlistValue;
+
+namespace {
+
+using Json = platform::Json;
+
+std::string const kThemesFolderWithSlash = std::string(DataSource::kThemesFolder) + "/";
+
+// A metadata value as text: texts as they are, numbers in decimal.
+std::optional<std::string> plistText(PlistValue const* value)
+{
+    if (!value)
+        return std::nullopt;
+    if (auto const* text = value->string())
+        return *text;
+    if (auto const* number = value->integer())
+        return std::to_string(*number);
+    if (auto const* number = value->real())
+        return Json(*number).dump();
+    return std::nullopt;
+}
+
+Json plistToJson(PlistValue const& value)
+{
+    switch (value.type()) {
+    case PlistValue::Type::String:
+        return *value.string();
+    case PlistValue::Type::Integer:
+        return *value.integer();
+    case PlistValue::Type::Real:
+        return *value.real();
+    case PlistValue::Type::Boolean:
+        return *value.boolean();
+    case PlistValue::Type::Date:
+        return value.date()->unixSeconds;
+    case PlistValue::Type::Data: {
+        auto const& data = *value.data();
+        return platform::base64Encode(std::string_view(reinterpret_cast<char const*>(data.data()), data.size()));
+    }
+    case PlistValue::Type::Array: {
+        Json array = Json::array();
+        for (auto const& item : *value.array())
+            array.push_back(plistToJson(item));
+        return array;
+    }
+    case PlistValue::Type::Dictionary: {
+        Json object = Json::object();
+        for (auto const& [key, item] : value.dictionary()->entries())
+            object[key] = plistToJson(item);
+        return object;
+    }
+    }
+    return nullptr;
+}
+
+// The GeneratorMeta dictionary of a theme folder's metadata file, when the
+// file is there and reads as we wrote it.
+std::optional<PlistValue> generatorMeta(std::filesystem::path const& folder)
+{
+    // A missing file, a folder in its place or a broken file all fail to read.
+    auto metadata = platform::readPropertyList(folder / DataSource::kMetadataFileName);
+    if (!metadata || !metadata.value->dictionary())
+        return std::nullopt;
+    auto const* meta = metadata.value->member("GeneratorMeta");
+    if (!meta || !meta->dictionary())
+        return std::nullopt;
+    return *meta;
+}
+
+std::string withoutEvery(std::string text, std::string const& part)
+{
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at))
+        text.erase(at, part.size());
+    return text;
+}
+
+Json installedThemeRecord(PlistValue const& meta, std::string const& folder)
+{
+    Json record = Json::object();
+    record["id"] = *plistText(meta.member("ID"));
+    record["name"] = *plistText(meta.member("Name"));
+    record["folder"] = folder;
+    if (auto description = plistText(meta.member("Description")))
+        record["description"] = *description;
+    if (auto category = plistText(meta.member("Category")))
+        record["category"] = *category;
+    if (auto const* creator = meta.member("Creator")) {
+        if (creator->dictionary())
+            record["creator"] = plistToJson(*creator);
+        else if (auto const* name = creator->string())
+            record["creator"] = Json { { "username", *name } };
+    }
+    if (auto created = plistText(meta.member("Created")))
+        record["created"] = *created;
+    if (auto thumb = plistText(meta.member("Thumb")))
+        record["thumb"] = *thumb;
+    return record;
+}
+
+}
+
+std::vector<Json> DataSource::getInstalledThemes()
+{
+    m_recognizedInstalledThemes.clear();
+    std::vector<Json> themes;
+
+    auto const themesFolder = platform::handsetPath(kThemesFolder);
+    auto const entries = platform::files::listFolder(themesFolder).value_or(std::vector<std::string> {});
+    for (auto const& entry : entries) {
+        auto const folder = themesFolder / entry;
+        if (!platform::files::isFolder(folder))
+            continue;
+        auto meta = generatorMeta(folder);
+        if (!meta || !plistText(meta->member("ID")) || !plistText(meta->member("Name")))
+            continue;
+        auto record = installedThemeRecord(*meta, entry);
+        m_recognizedInstalledThemes[record["id"].get<std::string>()] = withoutEvery(entry, ".theme");
+        themes.push_back(std::move(record));
+    }
+
+    if (auto receiver = themeRecognizeDelegate())
+        receiver->didRecognizeNewThemes();
+    return themes;
+}
+
+void DataSource::recognizeThemeAtPath(std::string const& path)
+{
+    if (auto meta = generatorMeta(platform::handsetPath(path))) {
+        if (auto id = plistText(meta->member("ID")))
+            m_recognizedInstalledThemes[*id] = withoutEvery(path, kThemesFolderWithSlash);
+    }
+    if (auto receiver = themeRecognizeDelegate())
+        receiver->didRecognizeNewThemes();
+}
+
+bool DataSource::removeInstalledTheme(std::string const& themeID)
+{
+    auto entry = m_recognizedInstalledThemes.find(themeID);
+    if (entry == m_recognizedInstalledThemes.end())
+        return false;
+    std::string const& name = entry->second;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return false;
+
+    auto const themesFolder = platform::handsetPath(kThemesFolder);
+    for (auto const& candidate : { name, name + ".theme" }) {
+        auto const folder = themesFolder / candidate;
+        // Only a real folder of ours: never a link, never a folder that some
+        // other theme happens to share a name with.
+        if (platform::files::isSymbolicLink(folder) || !platform::files::isFolder(folder))
+            continue;
+        auto meta = generatorMeta(folder);
+        if (!meta || plistText(meta->member("ID")) != themeID)
+            continue;
+        if (!platform::files::removeRecursively(folder)) {
+            platform::logLine("Could not delete the theme folder " + candidate);
+            return false;
+        }
+        m_recognizedInstalledThemes.erase(entry);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "APIClient.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The block-based counterpart of DataSource, with a session of its own.
+class DataSourceNew {
+public:
+    using Success = platform::JsonClient::Success;
+    using Failure = platform::JsonClient::Failure;
+
+    static DataSourceNew& sharedDataSource();
+    static void resetForTesting();
+
+    DataSourceNew();
+
+    APIClient& httpClient() { return *m_httpClient; }
+    std::optional<std::string> const& authToken() const { return m_authToken; }
+    bool isLoggedIn() const { return m_authToken.has_value(); }
+    bool isJailbroken() const { return false; }
+
+    static std::string deviceModel();
+    static std::string deviceUniqueIdentifier();
+
+    void loginWithUsername(std::string const& name, std::string const& password, Success success, Failure failure);
+    void loginWithUserID(std::string const& userID, std::string const& token, Success success, Failure failure);
+    void getFeaturedThemesOnPage(std::string const& page, std::string const& max, Success success, Failure failure);
+
+private:
+    platform::JsonClient::Parameters devicePairs() const;
+
+    std::unique_ptr<APIClient> m_httpClient;
+    std::optional<std::string> m_authToken;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Runs the registered benchmarks and prints, after them, how much slower the
+// benchmark `measured` ran than `floor` (the same work done the plainest way).
+int runAgainstFloor(int argc, char** argv, std::string const& measured, std::string const& floor, double goal);

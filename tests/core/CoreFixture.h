@@ -1,0 +1,188 @@
+#pragma once
+
+#include "Classes/core/DataSource.h"
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ViewController.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace core_testing {
+
+using Pairs = DataSource::Pairs;
+
+// A screen that writes down every answer it hears, as "callback:argument".
+class RecordingScreen : public platform::ViewController, public DataSourceDelegate {
+public:
+    std::vector<std::string> heard;
+
+    void didGetLoginResponse(bool success, std::optional<std::string> const& message) override
+    {
+        heard.push_back(std::string("didGetLoginResponse:") + (success ? "yes" : "no") + "," + message.value_or("(none)"));
+    }
+    void didGetSignUpResponse(bool success, std::optional<std::string> const& message) override
+    {
+        heard.push_back(std::string("didGetSignUpResponse:") + (success ? "yes" : "no") + "," + message.value_or("(none)"));
+    }
+    void didGetMyThemes(Json const& a) override { heard.push_back("didGetMyThemes:" + a.dump()); }
+    void didGetBrowseFeatured(Json const& a) override { heard.push_back("didGetBrowseFeatured:" + a.dump()); }
+    void didGetBrowsePopular(Json const& a) override { heard.push_back("didGetBrowsePopular:" + a.dump()); }
+    void didGetBrowseSearch(Json const& a) override { heard.push_back("didGetBrowseSearch:" + a.dump()); }
+    void didGetBrowseCategory(Json const& a) override { heard.push_back("didGetBrowseCategory:" + a.dump()); }
+    void didGetBrowseCategories(Json const& a) override { heard.push_back("didGetBrowseCategories:" + a.dump()); }
+    void didGetThemeInfo(Json const& a) override { heard.push_back("didGetThemeInfo:" + a.dump()); }
+    void didGetThemeComments(Json const& a) override { heard.push_back("didGetThemeComments:" + a.dump()); }
+    void didGetProfileInfo(Json const& a) override { heard.push_back("didGetProfileInfo:" + a.dump()); }
+    void didGetProfileComments(Json const& a) override { heard.push_back("didGetProfileComments:" + a.dump()); }
+    void didGetThemeJSON(Json const& a) override { heard.push_back("didGetThemeJSON:" + a.dump()); }
+    void didFailGettingThemeJSON(std::string const& m) override { heard.push_back("didFailGettingThemeJSON:" + m); }
+    void didFailSettingLike() override { heard.push_back("didFailSettingLike"); }
+    void didFailSettingLike(int row, int section) override
+    {
+        heard.push_back("didFailSettingLike:" + std::to_string(row) + "," + std::to_string(section));
+    }
+    void didFinishSettingLike() override { heard.push_back("didFinishSettingLike"); }
+    void didRecognizeNewThemes() override { heard.push_back("didRecognizeNewThemes"); }
+    void didPostComment(std::string const& id) override { heard.push_back("didPostComment:" + id); }
+    void didFailPostingComment() override { heard.push_back("didFailPostingComment"); }
+    void didFailSettingFollow() override { heard.push_back("didFailSettingFollow"); }
+    void didFinishSettingFollow() override { heard.push_back("didFinishSettingFollow"); }
+    void didGetFollowers(Json const& a) override { heard.push_back("didGetFollowers:" + a.dump()); }
+    void didGetUserThemes(Json const& a) override { heard.push_back("didGetUserThemes:" + a.dump()); }
+    void didFinishSavingProfile() override { heard.push_back("didFinishSavingProfile"); }
+    void didGetDownloadInfo(Json const& a, std::string const& id) override { heard.push_back("didGetDownloadInfo:" + id + "," + a.dump()); }
+    void didFailGettingDownloadInfo(std::string const& id) override { heard.push_back("didFailGettingDownloadInfo:" + id); }
+    void didGetBuilderSchemes(Json const& a) override { heard.push_back("didGetBuilderSchemes:" + a.dump()); }
+    void didFailGettingBuilderSchemes(std::string const& m) override { heard.push_back("didFailGettingBuilderSchemes:" + m); }
+    void didGetBuilderPresets(Json const& a) override { heard.push_back("didGetBuilderPresets:" + a.dump()); }
+    void didGetBuilderUploads(Json const& a) override { heard.push_back("didGetBuilderUploads:" + a.dump()); }
+    void didUploadBuilderImage(std::string const& url) override { heard.push_back("didUploadBuilderImage:" + url); }
+    void didFailUploadingBuilderImage() override { heard.push_back("didFailUploadingBuilderImage"); }
+    void didDeleteBuilderImage(int item) override { heard.push_back("didDeleteBuilderImage:" + std::to_string(item)); }
+    void didSaveThemeWithID(std::string const& id) override { heard.push_back("didSaveThemeWithID:" + id); }
+    void didFailSavingTheme() override { heard.push_back("didFailSavingTheme"); }
+};
+
+// A screen that implements none of the callbacks.
+class SilentScreen : public platform::ViewController, public DataSourceDelegate { };
+
+// The development values the tests sign with.
+inline platform::Settings testSettings()
+{
+    platform::Settings settings;
+    settings.apiBaseURL = "http://127.0.0.1:9/api/v3/";
+    settings.clientKey = "KEYkeyKEYkeyKEYkeyKEYkeyKEYkeyKEYkeyKEYkeyKEY";
+    settings.signingSecret = "SECRETsecretSECRETsecretSECRETsecretSECRETsec";
+    settings.verifySalt1 = "saltsalt1";
+    settings.verifySalt2 = "saltsal2";
+    settings.pushPrefix = "prefix";
+    settings.screenScale = 2;
+    return settings;
+}
+
+// A handset with a fresh DataSource whose requests are recorded instead of
+// sent; tests answer them by hand.
+class DataSourceFixture : public ::testing::Test {
+protected:
+    testing_support::HandsetFixture handset;
+    std::vector<std::shared_ptr<platform::HttpRequest>> sent;
+    std::vector<std::pair<bool, std::string>> signInScreens; // entrance animation, caller's type
+
+    void SetUp() override
+    {
+        auto settings = testSettings();
+        settings.handsetRoot = handset.root();
+        platform::Settings::install(settings);
+        platform::DeviceFacts::setForTesting(platform::DeviceFacts { "iPhone4,1", "Kim's iPhone", "5.1.1" });
+        platform::RandomSource::replaceForTesting(std::make_shared<platform::SeededRandom>(7));
+        handset.clock().setUnixTime(1'700'000'000);
+        platform::ButtonPanel::resetForTesting();
+        freshDataSource();
+    }
+
+    // A DataSource as at start: nothing held, requests recorded.
+    void freshDataSource()
+    {
+        DataSource::resetForTesting();
+        sent.clear();
+        signInScreens.clear();
+        source().setTransportForTesting([this](std::shared_ptr<platform::HttpRequest> const& request) { sent.push_back(request); });
+        DataSource::setSignInScreenFactory([this](bool entrance, std::shared_ptr<DataSourceDelegate> const& caller) {
+            signInScreens.emplace_back(entrance, caller ? "caller" : "none");
+            return std::make_shared<platform::ViewController>();
+        });
+    }
+
+    void TearDown() override
+    {
+        DataSource::resetForTesting();
+        platform::ButtonPanel::resetForTesting();
+        platform::DeviceFacts::setForTesting(std::nullopt);
+    }
+
+    static DataSource& source() { return DataSource::sharedDataSource(); }
+
+    static Pairs fieldsOf(platform::HttpRequest const& request)
+    {
+        Pairs fields;
+        for (auto const& part : request.formBody().parts()) {
+            if (!part.isFile)
+                fields.emplace_back(part.name, part.value);
+        }
+        return fields;
+    }
+
+    static std::string field(platform::HttpRequest const& request, std::string const& name)
+    {
+        return request.formBody().field(name).value_or("(absent)");
+    }
+
+    // The fields the action itself put in, without the ones every request gets.
+    static Pairs ownFields(platform::HttpRequest const& request)
+    {
+        Pairs own;
+        for (auto const& [name, value] : fieldsOf(request)) {
+            if (name != "key" && name != "version" && name != "nonce" && name != "t" && name != "sig")
+                own.emplace_back(name, value);
+        }
+        return own;
+    }
+
+    void answer(std::shared_ptr<platform::HttpRequest> const& request, std::string body)
+    {
+        request->response().statusCode = 200;
+        request->response().body = std::move(body);
+        source().requestFinished(request);
+    }
+
+    void fail(std::shared_ptr<platform::HttpRequest> const& request) { source().requestFailed(request); }
+
+    // Signs in with a password and answers it as the service does.
+    void signIn(std::string token = "TOKEN-1")
+    {
+        source().loginWithUsername("kim", "hunter2");
+        answer(sent.back(), R"({"success":")" + token + R"(","userID":"42","username":"kim","usericon":"http://i/kim.png","syncapps":"1","syncapps_asked":"1"})");
+        sent.clear();
+    }
+
+    static std::vector<std::string> alertTexts()
+    {
+        std::vector<std::string> texts;
+        for (auto const& alert : platform::AlertView::visibleAlerts()) {
+            std::string buttons;
+            for (auto const& title : alert->buttonTitles())
+                buttons += "[" + title + "]";
+            texts.push_back(alert->title() + "|" + alert->message() + "|" + buttons);
+        }
+        return texts;
+    }
+};
+
+}

@@ -1,0 +1,243 @@
+#include "CoreFixture.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SecureStore.h"
+#include "platform/graphics/Image.h"
+
+#include <functional>
+
+using namespace core_testing;
+
+namespace {
+
+class ReplyRouter : public DataSourceFixture { };
+
+using Send = std::function<bool(DataSource&, DataSource::Sender const&)>;
+constexpr char const* kFailure = nullptr; // the service could not be reached
+std::string const kConnection = DataSource::kConnectionFailedMessage;
+std::string const kErrorAlert = "Error|Nope|[OK]";
+std::string const kConnectionAlert = "Error|" + kConnection + "|[OK]";
+
+Send featured = [](DataSource& d, DataSource::Sender const& s) { return d.getBrowseFeatured(s, "1", "20"); };
+Send like = [](DataSource& d, DataSource::Sender const& s) { return d.setLiked(true, "99", s); };
+Send likeRow = [](DataSource& d, DataSource::Sender const& s) { return d.setLiked(true, "99", s, 3, 1); };
+Send themeJSON = [](DataSource& d, DataSource::Sender const& s) { return d.getThemeJSON(s, "99"); };
+Send schemes = [](DataSource& d, DataSource::Sender const& s) { return d.getBuilderSchemesList(s); };
+Send save = [](DataSource& d, DataSource::Sender const& s) { return d.saveThemeWithData(platform::Json::object(), s); };
+Send download = [](DataSource& d, DataSource::Sender const& s) { return d.downloadTheme("99", s); };
+Send comments = [](DataSource& d, DataSource::Sender const& s) { return d.getThemeComments(s, "99", "1", "50"); };
+Send post = [](DataSource& d, DataSource::Sender const& s) { return d.postThemeComment("Hi", "99", s); };
+Send follow = [](DataSource& d, DataSource::Sender const& s) { return d.setFollowing(true, "5", s); };
+Send removeUpload = [](DataSource& d, DataSource::Sender const& s) { return d.deleteBuilderImage("http://i/1.png", 0, 4, s); };
+Send upload = [](DataSource& d, DataSource::Sender const& s) { return d.uploadBuilderImage(*platform::Image::blank(2, 2), 0, s); };
+Send deleteTheme = [](DataSource& d, DataSource::Sender const& s) { return d.deleteTheme("99", s); };
+Send profile = [](DataSource& d, DataSource::Sender const& s) { return d.getMyProfile(s); };
+
+struct RouteCase {
+    char const* name;
+    Send send;
+    char const* body;
+    std::vector<std::string> heard;
+    std::vector<std::string> alerts;
+    bool repointed;
+    bool signsOutLater { false };
+};
+
+TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
+{
+    RouteCase const cases[] = {
+        { "a list", featured, R"({"result":{"themes":[]},"page":"1","more":"2"})", { R"(didGetBrowseFeatured:{"result":{"themes":[]},"page":"1","more":"2"})" }, {}, true },
+        { "a JSON array", featured, "[]", { "didGetBrowseFeatured:{}" }, {}, true },
+        { "no JSON at all", featured, "<html>502</html>", { "didGetBrowseFeatured:{}" }, {}, true },
+        { "a list's error", featured, R"({"error":"Nope"})", {}, { kErrorAlert }, false },
+        { "an ended session", featured, R"({"error":"Expired","error_code":"102"})", {}, {}, false, true },
+        { "a list's failure", featured, kFailure, {}, { kConnectionAlert }, false },
+        { "a profile", profile, R"({"user":{"id":"5"}})", { R"(didGetProfileInfo:{"user":{"id":"5"}})" }, {}, true },
+        { "a like", like, R"({"success":"1"})", { "didFinishSettingLike" }, {}, true },
+        { "a like answer without success", like, R"({"likes":"3"})", {}, {}, true },
+        { "a like's error", like, R"({"error":"Nope"})", { "didFailSettingLike" }, { kErrorAlert }, false },
+        { "a like's failure", like, kFailure, { "didFailSettingLike" }, { kConnectionAlert }, false },
+        { "a row like", likeRow, R"({"success":"1"})", {}, {}, false },
+        { "a row like's error", likeRow, R"({"error":"Nope"})", { "didFailSettingLike:3,1" }, { kErrorAlert }, false },
+        { "a row like's failure", likeRow, kFailure, { "didFailSettingLike:3,1" }, { kConnectionAlert }, false },
+        { "a theme's edits", themeJSON, R"({"data":{"icons":[]}})", { R"(didGetThemeJSON:{"icons":[]})" }, {}, true },
+        { "a theme's edits missing", themeJSON, R"({"other":1})", {}, {}, true },
+        { "a theme's edits' error", themeJSON, R"({"error":"Nope"})", { "didFailGettingThemeJSON:Nope" }, {}, false },
+        { "a theme's edits' failure", themeJSON, kFailure, { "didFailGettingThemeJSON:" + kConnection }, {}, false },
+        { "the schemes", schemes, R"({"result":["a"]})", { R"(didGetBuilderSchemes:["a"])" }, {}, false },
+        { "the schemes' ended session", schemes, R"({"error":"Nope","error_code":"102"})", { "didFailGettingBuilderSchemes:Nope" }, {}, false },
+        { "the schemes' failure", schemes, kFailure,
+            { "didFailGettingBuilderSchemes:You must be connected to the Internet to use the Theme Builder. Please connect and try again." }, {}, false },
+        { "a save", save, R"({"success":"314"})", { "didSaveThemeWithID:314" }, {}, false },
+        { "a save's ended session", save, R"({"error":"Nope","error_code":"102"})", { "didFailSavingTheme" }, { kErrorAlert }, false },
+        { "a save's failure", save, kFailure, { "didFailSavingTheme" }, { kConnectionAlert }, false },
+        { "download information", download, R"({"download":"http://a/1.zip"})", { R"(didGetDownloadInfo:99,{"download":"http://a/1.zip"})" }, {}, false },
+        { "download information's error", download, R"({"error":"Nope"})", { "didFailGettingDownloadInfo:99" }, { kErrorAlert }, false },
+        { "download information's ended session", download, R"({"error":"x","error_code":"102"})", { "didFailGettingDownloadInfo:99" }, {}, false, true },
+        { "download information's failure", download, kFailure, { "didFailGettingDownloadInfo:99" }, {}, false },
+        { "comments", comments, R"({"result":{"list":[]}})", { R"(didGetThemeComments:{"list":[]})" }, {}, true },
+        { "comments without a result", comments, R"({})", { "didGetThemeComments:null" }, {}, true },
+        { "a comment posted", post, R"({"success":77})", { "didPostComment:77" }, {}, true },
+        { "a comment's error", post, R"({"error":"Nope"})", { "didFailPostingComment" }, { kErrorAlert }, false },
+        { "a follow", follow, R"({"success":"1"})", { "didFinishSettingFollow" }, {}, true },
+        { "a follow's failure", follow, kFailure, { "didFailSettingFollow" }, { kConnectionAlert }, false },
+        { "an upload removed", removeUpload, R"({"success":"1"})", { "didDeleteBuilderImage:4" }, {}, false },
+        { "an upload", upload, R"({"image":"http://i/u.png"})", { "didUploadBuilderImage:http://i/u.png" }, {}, false },
+        { "an upload's error", upload, R"({"error":"Nope"})", { "didFailUploadingBuilderImage" }, { kErrorAlert }, false },
+        { "a deletion", deleteTheme, R"({"success":"1"})", {}, {}, false },
+        { "a deletion's error", deleteTheme, R"({"error":"Nope"})", {}, { kErrorAlert }, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshDataSource();
+        platform::ButtonPanel::resetForTesting();
+        signIn();
+        auto bystander = std::make_shared<RecordingScreen>();
+        source().setDelegate(bystander);
+        auto screen = std::make_shared<RecordingScreen>();
+        ASSERT_TRUE(c.send(source(), screen));
+        ASSERT_EQ(sent.size(), 1u);
+        auto request = sent[0];
+        sent.clear();
+
+        if (c.body)
+            answer(request, c.body);
+        else
+            fail(request);
+
+        EXPECT_EQ(screen->heard, c.heard);
+        EXPECT_EQ(alertTexts(), c.alerts);
+        EXPECT_EQ(source().delegate() == std::shared_ptr<DataSourceDelegate>(screen), c.repointed);
+        EXPECT_TRUE(bystander->heard.empty());
+
+        EXPECT_TRUE(source().isLoggedIn()) << "nothing signs out at once";
+        handset.clock().advance(1.0);
+        EXPECT_EQ(!source().isLoggedIn(), c.signsOutLater);
+        if (c.signsOutLater) {
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(field(*sent[0], "action"), "logout");
+        }
+    }
+}
+
+TEST_F(ReplyRouter, ASenderWithoutTheCallbackHearsNothingAndNobodyElseDoes)
+{
+    signIn();
+    auto delegate = std::make_shared<RecordingScreen>();
+    source().setDelegate(delegate);
+    auto silent = std::make_shared<SilentScreen>();
+    ASSERT_TRUE(source().setLiked(true, "99", silent));
+    answer(sent.back(), R"({"error":"Nope"})");
+    ASSERT_TRUE(source().getBrowseFeatured(silent, "1", "20"));
+    answer(sent.back(), R"({"result":{}})");
+
+    EXPECT_TRUE(delegate->heard.empty());
+    EXPECT_EQ(source().delegate(), std::shared_ptr<DataSourceDelegate>(silent)) << "re-pointed even without the callback";
+}
+
+struct AccountCase {
+    char const* name;
+    bool tokenSignIn;
+    char const* body;
+    std::vector<std::string> heard;
+    std::vector<std::string> alerts;
+    bool signedIn;
+    bool signsOutAtOnce;
+};
+
+TEST_F(ReplyRouter, SignInAnswersGoToTheDelegateAndAFailedTokenSignInSignsOutAtOnce)
+{
+    std::string const unreadable = DataSource::kUnreadableLoginAnswerMessage;
+    AccountCase const cases[] = {
+        { "a password refused", false, R"({"error":"Bad password"})", { "didGetLoginResponse:no,Bad password" }, { "Error|Bad password|[OK]" }, false, false },
+        { "a token refused", true, R"({"error":"Bad token"})", { "didGetLoginResponse:no,Bad token" }, { "Error|Bad token|[OK]" }, false, true },
+        { "a password refused as an ended session", false, R"({"error":"Gone","error_code":"102"})", { "didGetLoginResponse:no,Gone" }, { "Error|Gone|[OK]" }, false, false },
+        { "a token refused as an ended session", true, R"({"error":"Gone","error_code":"102"})", { "didGetLoginResponse:no,Gone" }, { "Error|Gone|[OK]" }, false, true },
+        { "an answer with neither", false, R"({"hello":"1"})", { "didGetLoginResponse:no," + unreadable }, { "Error|" + unreadable + "|[OK]" }, false, false },
+        { "a token answer with neither", true, "not json", { "didGetLoginResponse:no," + unreadable }, { "Error|" + unreadable + "|[OK]" }, false, true },
+        { "a password sign-in that cannot connect", false, kFailure, { "didGetLoginResponse:no,Connection Failed" }, { kConnectionAlert }, false, false },
+        { "a token sign-in that cannot connect", true, kFailure, { "didGetLoginResponse:no,Connection Failed" }, { kConnectionAlert }, false, true },
+        { "a success", false, R"({"success":"TOK","userID":"42","username":"kim"})", { "didGetLoginResponse:yes,(none)" }, {}, true, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshDataSource();
+        platform::ButtonPanel::resetForTesting();
+        auto screen = std::make_shared<RecordingScreen>();
+        source().setDelegate(screen);
+        if (c.tokenSignIn)
+            source().loginWithUser("42", "OLDTOKEN");
+        else
+            source().loginWithUsername("kim", "pw");
+        auto request = sent.back();
+        sent.clear();
+        if (c.body)
+            answer(request, c.body);
+        else
+            fail(request);
+
+        EXPECT_EQ(screen->heard, c.heard);
+        EXPECT_EQ(alertTexts(), c.alerts);
+        EXPECT_EQ(source().isLoggedIn(), c.signedIn);
+        bool const signedOut = !sent.empty() && field(*sent[0], "action") == "logout";
+        EXPECT_EQ(signedOut, c.signsOutAtOnce);
+        sent.clear();
+        handset.clock().advance(2.0);
+        EXPECT_TRUE(sent.empty()) << "no second sign-out later";
+    }
+}
+
+TEST_F(ReplyRouter, SignUpAnswersGoToTheDelegateWithoutAlerts)
+{
+    struct Case {
+        char const* body;
+        char const* heard;
+    } const cases[] = {
+        { R"({"success":"Welcome!"})", "didGetSignUpResponse:yes,Welcome!" },
+        { R"({"error":"Name taken","error_code":"102"})", "didGetSignUpResponse:no,Name taken" },
+        { R"({})", "didGetSignUpResponse:no,(none)" },
+        { kFailure, "didGetSignUpResponse:no,Could not connect to the server. Please be sure you're connected to the Internet or try again later." },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.heard);
+        freshDataSource();
+        auto screen = std::make_shared<RecordingScreen>();
+        source().setDelegate(screen);
+        source().signUpWithUsername("kim", "pw", "kim@example.com");
+        ASSERT_EQ(ownFields(*sent.back()), (Pairs { { "action", "register" }, { "u", "kim" }, { "p", "pw" }, { "email", "kim@example.com" } }));
+        if (c.body)
+            answer(sent.back(), c.body);
+        else
+            fail(sent.back());
+        EXPECT_EQ(screen->heard, std::vector<std::string> { c.heard });
+        EXPECT_TRUE(alertTexts().empty());
+        handset.clock().advance(2.0);
+        EXPECT_EQ(sent.size(), 1u) << "no sign-out";
+    }
+}
+
+TEST_F(ReplyRouter, ASavedProfileNameBecomesTheSessionsName)
+{
+    signIn();
+    auto screen = std::make_shared<RecordingScreen>();
+    source().updateProfile(screen, "kimberly", "", "", "", "", false);
+    answer(sent.back(), R"({"success":"1"})");
+    EXPECT_EQ(screen->heard, std::vector<std::string> { "didFinishSavingProfile" });
+    EXPECT_EQ(source().userName(), "kimberly");
+    EXPECT_EQ(platform::SecureStore::shared().get("username"), "kimberly");
+    EXPECT_EQ(platform::SecureStore::shared().get("verify"), source().verificationValue("TOKEN-1", "42", "kimberly"));
+
+    source().updateProfile(screen, "other", "", "", "", "", false);
+    answer(sent.back(), R"({"success":"2"})");
+    EXPECT_EQ(source().userName(), "kimberly") << "only a save the service confirmed";
+}
+
+TEST_F(ReplyRouter, TheApplicationListsConfirmationIsAnAlert)
+{
+    signIn();
+    source().syncAppData(platform::Json::array());
+    answer(sent.back(), R"({"success":"1"})");
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { "Success|Your app data has been saved.|[OK]" });
+}
+
+}

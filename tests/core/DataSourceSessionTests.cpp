@@ -1,0 +1,151 @@
+#include "CoreFixture.h"
+
+#include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SecureStore.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <algorithm>
+#include <map>
+
+using namespace core_testing;
+
+namespace {
+
+class DataSourceSession : public DataSourceFixture { };
+
+using Items = std::map<std::string, std::string>;
+
+TEST_F(DataSourceSession, TheStoredSessionSignsInByTokenOnlyWhenItIsIntactOtherwiseTheSignInScreenShows)
+{
+    std::string const good = DataSource::sharedDataSource().verificationValue("T0K", "42", "kim");
+    struct Case {
+        char const* name;
+        Items secure;
+        Items preferences;
+        bool tokenSignIn;
+    } const cases[] = {
+        { "nothing stored", {}, {}, false },
+        { "an empty token", { { "token", "" }, { "userID", "42" }, { "username", "kim" }, { "verify", good } }, {}, false },
+        { "a verification value that does not match", { { "token", "T0K" }, { "userID", "42" }, { "username", "kim" }, { "verify", "forged" } }, {}, false },
+        { "a name changed behind our back", { { "token", "T0K" }, { "userID", "42" }, { "username", "eve" }, { "verify", good } }, {}, false },
+        { "an intact session", { { "token", "T0K" }, { "userID", "42" }, { "username", "kim" }, { "userIcon", "http://i/k.png" }, { "verify", good } }, {}, true },
+        { "a session an earlier installation kept in the preferences", {},
+            { { "token", "T0K" }, { "userID", "42" }, { "username", "kim" }, { "userIcon", "http://i/k.png" }, { "verify", good } }, true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(handset.root() / "private");
+        platform::SecureStore::resetForTesting();
+        platform::UserDefaults::resetForTesting();
+        freshDataSource();
+        for (auto const& [name, value] : c.secure)
+            platform::SecureStore::shared().set(name, value);
+        for (auto const& [name, value] : c.preferences)
+            platform::UserDefaults::standard().set(name, value);
+
+        auto screen = std::make_shared<RecordingScreen>();
+        EXPECT_FALSE(source().getBrowseFeatured(screen, "1", "20")) << "the screen's own request is never sent";
+
+        if (!c.tokenSignIn) {
+            EXPECT_TRUE(sent.empty());
+            ASSERT_EQ(signInScreens.size(), 1u);
+            EXPECT_TRUE(signInScreens[0].first) << "shown with the entrance animation";
+            EXPECT_NE(screen->presentedViewController(), nullptr);
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_TRUE(signInScreens.empty());
+        EXPECT_EQ(ownFields(*sent[0]), (Pairs { { "action", "login" }, { "dev_identifier", DataSource::deviceUniqueIdentifier() },
+                                          { "dev_model", "iPhone4,1" }, { "dev_name", "Kim's iPhone" }, { "dev_version", "5.1.1" },
+                                          { "dev_modified", "1" }, { "u", "42" } }));
+        auto const fields = fieldsOf(*sent[0]);
+        EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](auto const& f) { return f.first == "t"; }), 1) << "never a second token";
+        EXPECT_EQ(field(*sent[0], "t"), "T0K");
+        EXPECT_EQ(sent[0]->context().text("type"), "Login");
+        EXPECT_EQ(sent[0]->context().text("tokenLogin"), "1");
+        EXPECT_FALSE(source().successToken()) << "held only once the service agrees";
+        EXPECT_EQ(source().userName(), "kim");
+        EXPECT_EQ(source().userIcon(), "http://i/k.png");
+        // Whatever the preferences held is in the secure store now, and only there.
+        EXPECT_EQ(platform::SecureStore::shared().get("token"), "T0K");
+        EXPECT_EQ(platform::UserDefaults::standard().object("token"), nullptr);
+        EXPECT_EQ(platform::UserDefaults::standard().object("verify"), nullptr);
+    }
+}
+
+TEST_F(DataSourceSession, ASuccessfulSignInStoresTheSessionAndTellsTheDelegate)
+{
+    auto screen = std::make_shared<RecordingScreen>();
+    source().setDelegate(screen);
+    std::vector<std::string> avatars;
+    auto observer = std::make_shared<int>(0);
+    platform::NotificationCenter::shared().addObserver(observer, "QVAccount_AvatarUpdated",
+        [&](platform::Notification const& note) { avatars.push_back(std::any_cast<std::string>(note.object)); });
+
+    ASSERT_TRUE(source().loginWithUsername("kim", "pass&word"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(ownFields(*sent[0]).back(), (std::pair<std::string, std::string> { "p", "pass&word" }));
+    EXPECT_EQ(field(*sent[0], "t"), "(absent)");
+    answer(sent[0], R"({"success":"S3SSION","userID":42,"username":"kim","usericon":"http://i/k.png","syncapps":"1","syncapps_asked":"2"})");
+    platform::RunLoop::main().runPending();
+
+    EXPECT_EQ(screen->heard, (std::vector<std::string> { "didGetLoginResponse:yes,(none)" }));
+    EXPECT_TRUE(source().isLoggedIn());
+    EXPECT_EQ(source().userID(), "42") << "a number reads as text";
+    EXPECT_TRUE(source().syncApps());
+    EXPECT_FALSE(source().syncAppsAsked());
+    EXPECT_EQ(avatars, (std::vector<std::string> { "http://i/k.png" }));
+
+    auto& store = platform::SecureStore::shared();
+    EXPECT_EQ(store.get("token"), "S3SSION");
+    EXPECT_EQ(store.get("verify"), source().verificationValue("S3SSION", "42", "kim"));
+
+    // A second sign-in while one is held sends nothing.
+    EXPECT_FALSE(source().loginWithUsername("kim", "again"));
+    EXPECT_EQ(sent.size(), 1u);
+
+    // Neither the answer nor the password ever reached the log.
+    for (auto const& line : platform::DeviceLog::shared().recentLines()) {
+        EXPECT_EQ(line.find("S3SSION"), std::string::npos) << line;
+        EXPECT_EQ(line.find("pass&word"), std::string::npos) << line;
+    }
+}
+
+TEST_F(DataSourceSession, SignOutForgetsTheSessionButKeepsTheAvatar)
+{
+    signIn("TOKEN-9");
+    source().signOut();
+
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(field(*sent[0], "action"), "logout");
+    EXPECT_EQ(field(*sent[0], "t"), "TOKEN-9") << "the session being closed goes with it";
+    EXPECT_EQ(sent[0]->context().text("ignoreResult"), "1");
+
+    EXPECT_FALSE(source().successToken());
+    EXPECT_EQ(source().userID(), "");
+    EXPECT_FALSE(source().syncApps());
+    EXPECT_TRUE(source().syncAppsAsked());
+    EXPECT_EQ(source().userIcon(), "http://i/kim.png");
+    auto& store = platform::SecureStore::shared();
+    for (char const* name : { "token", "userID", "username", "verify" })
+        EXPECT_EQ(store.get(name), "") << name;
+    EXPECT_EQ(store.get("userIcon"), "http://i/kim.png");
+
+    // Its answer is written down and otherwise dropped.
+    answer(sent[0], R"({"error":"whatever"})");
+    EXPECT_TRUE(alertTexts().empty());
+}
+
+TEST_F(DataSourceSession, TheDeviceIdentifierIsMadeOnceAndKept)
+{
+    auto const first = DataSource::deviceUniqueIdentifier();
+    EXPECT_EQ(first.size(), 36u);
+    EXPECT_EQ(DataSource::deviceUniqueIdentifier(), first);
+    platform::UserDefaults::resetForTesting();
+    EXPECT_EQ(DataSource::deviceUniqueIdentifier(), first) << "it survives a restart";
+}
+
+}

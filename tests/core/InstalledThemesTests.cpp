@@ -1,0 +1,160 @@
+#include "CoreFixture.h"
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/PropertyList.h"
+
+using namespace core_testing;
+using platform::PlistDictionary;
+using platform::PlistValue;
+
+namespace {
+
+class InstalledThemes : public DataSourceFixture {
+protected:
+    std::filesystem::path themes() const { return platform::handsetPath(DataSource::kThemesFolder); }
+
+    // A theme folder holding a metadata file with these GeneratorMeta values.
+    void makeTheme(std::string const& folder, PlistDictionary meta, platform::PlistFormat format = platform::PlistFormat::Xml)
+    {
+        platform::files::createFolder(themes() / folder);
+        PlistDictionary root;
+        root.set("GeneratorMeta", PlistValue(std::move(meta)));
+        ASSERT_TRUE(platform::writePropertyList(themes() / folder / DataSource::kMetadataFileName, PlistValue(root), format));
+    }
+
+    static PlistDictionary meta(std::string const& id, std::string const& name)
+    {
+        PlistDictionary values;
+        values.set("ID", id);
+        values.set("Name", name);
+        return values;
+    }
+};
+
+TEST_F(InstalledThemes, TheScanListsOurThemeFoldersAndMapsTheirIdsToNamesWithoutTheExtension)
+{
+    auto full = meta("101", "Aurora");
+    full.set("Description", "Northern lights");
+    full.set("Category", "Nature");
+    PlistDictionary creator;
+    creator.set("id", "7");
+    creator.set("username", "kim");
+    full.set("Creator", PlistValue(creator));
+    full.set("Created", "1330837567");
+    full.set("Thumb", "http://t/101.png");
+    makeTheme("Aurora.theme", full, platform::PlistFormat::Binary);
+
+    auto textCreator = meta("102", "Dunes");
+    textCreator.set("Creator", "sam");
+    makeTheme("Dunes", textCreator);
+
+    auto numberCreator = meta("103", "Reef");
+    numberCreator.set("Creator", 12);
+    makeTheme("Reef.theme.theme", numberCreator);
+
+    makeTheme("NoName", [] { PlistDictionary d; d.set("ID", "104"); return d; }());
+    platform::files::createFolder(themes() / "Plain WinterBoard.theme"); // installed by other means
+    platform::files::createFolder(themes() / "Broken");
+    platform::files::writeAtomically(themes() / "Broken/Quorvalent.plist", "<plist><dict><key>Gen");
+    platform::files::createFolder(themes() / "FolderAsMetadata/Quorvalent.plist");
+    platform::files::writeAtomically(themes() / "stray-file.theme", "x");
+
+    auto screen = std::make_shared<RecordingScreen>();
+    source().setThemeRecognizeDelegate(screen);
+    source().recognizedInstalledThemes()["stale"] = "Gone";
+    auto records = source().getInstalledThemes();
+
+    std::vector<std::string> dumped;
+    for (auto const& record : records)
+        dumped.push_back(record.dump());
+    EXPECT_EQ(dumped, (std::vector<std::string> {
+                          R"({"id":"101","name":"Aurora","folder":"Aurora.theme","description":"Northern lights","category":"Nature","creator":{"id":"7","username":"kim"},"created":"1330837567","thumb":"http://t/101.png"})",
+                          R"({"id":"102","name":"Dunes","folder":"Dunes","creator":{"username":"sam"}})",
+                          R"({"id":"103","name":"Reef","folder":"Reef.theme.theme"})",
+                      }));
+    EXPECT_EQ(source().recognizedInstalledThemes(), (std::map<std::string, std::string> { { "101", "Aurora" }, { "102", "Dunes" }, { "103", "Reef" } }));
+    EXPECT_EQ(screen->heard, std::vector<std::string> { "didRecognizeNewThemes" });
+}
+
+TEST_F(InstalledThemes, AMissingThemesFolderEmptiesTheMapAndStillTellsTheDelegate)
+{
+    auto screen = std::make_shared<RecordingScreen>();
+    source().setThemeRecognizeDelegate(screen);
+    source().recognizedInstalledThemes()["1"] = "Old";
+    EXPECT_TRUE(source().getInstalledThemes().empty());
+    EXPECT_TRUE(source().recognizedInstalledThemes().empty());
+    EXPECT_EQ(screen->heard, std::vector<std::string> { "didRecognizeNewThemes" });
+}
+
+TEST_F(InstalledThemes, DuplicateIdsAreBothListedAndTheLastFolderIsMapped)
+{
+    makeTheme("A Copy", meta("7", "Twin"));
+    makeTheme("B Copy", meta("7", "Twin"));
+    EXPECT_EQ(source().getInstalledThemes().size(), 2u);
+    EXPECT_EQ(source().recognizedInstalledThemes().at("7"), "B Copy");
+}
+
+TEST_F(InstalledThemes, RegisteringOneFolderKeepsItsNameOnDiskAndNeedsOnlyAnId)
+{
+    makeTheme("Aurora.theme", [] { PlistDictionary d; d.set("ID", "101"); return d; }());
+    auto screen = std::make_shared<RecordingScreen>();
+    source().setThemeRecognizeDelegate(screen);
+
+    source().recognizeThemeAtPath(std::string(DataSource::kThemesFolder) + "/Aurora.theme");
+    source().recognizeThemeAtPath(std::string(DataSource::kThemesFolder) + "/Missing");
+
+    EXPECT_EQ(source().recognizedInstalledThemes(), (std::map<std::string, std::string> { { "101", "Aurora.theme" } }));
+    EXPECT_EQ(screen->heard, (std::vector<std::string> { "didRecognizeNewThemes", "didRecognizeNewThemes" }));
+}
+
+TEST_F(InstalledThemes, RemovingAThemeDeletesOnlyItsOwnFolderInsideTheThemesFolder)
+{
+    struct Case {
+        char const* name;
+        std::string mappedName;
+        bool removed;
+        std::vector<std::string> left;
+    };
+    Case const cases[] = {
+        { "a name registered with its extension", "Aurora.theme", true, { ".theme", "Aurora", "Other" } },
+        { "a name without the extension, beside an unrelated folder of that name", "Aurora", true, { ".theme", "Aurora", "Other" } },
+        { "an empty name, as a folder named .theme maps", "", false, { ".theme", "Aurora", "Aurora.theme", "Other" } },
+        { "the themes folder itself", ".", false, { ".theme", "Aurora", "Aurora.theme", "Other" } },
+        { "the folder above", "..", false, { ".theme", "Aurora", "Aurora.theme", "Other" } },
+        { "a path", "../Themes/Aurora.theme", false, { ".theme", "Aurora", "Aurora.theme", "Other" } },
+        { "a folder of another theme", "Other", false, { ".theme", "Aurora", "Aurora.theme", "Other" } },
+        { "a name with no folder", "Missing", false, { ".theme", "Aurora", "Aurora.theme", "Other" } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(themes());
+        makeTheme(".theme", meta("1", "Dot"));
+        makeTheme("Aurora", meta("2", "An unrelated Aurora"));
+        makeTheme("Aurora.theme", meta("101", "Aurora"));
+        makeTheme("Other", meta("3", "Other"));
+        source().recognizedInstalledThemes().clear();
+        source().recognizedInstalledThemes()["101"] = c.mappedName;
+
+        EXPECT_EQ(source().removeInstalledTheme("101"), c.removed);
+        EXPECT_EQ(source().recognizedInstalledThemes().count("101"), c.removed ? 0u : 1u);
+        EXPECT_EQ(*platform::files::listFolder(themes()), c.left);
+    }
+}
+
+TEST_F(InstalledThemes, RemovalNeverFollowsALinkOutOfTheThemesFolder)
+{
+    auto const outside = handset.root() / "elsewhere/Aurora.theme";
+    platform::files::createFolder(outside);
+    PlistDictionary root;
+    root.set("GeneratorMeta", PlistValue(meta("101", "Aurora")));
+    platform::writePropertyList(outside / DataSource::kMetadataFileName, PlistValue(root), platform::PlistFormat::Xml);
+    platform::files::createFolder(themes());
+    std::filesystem::create_directory_symlink(outside, themes() / "Aurora.theme");
+    source().recognizedInstalledThemes()["101"] = "Aurora";
+
+    EXPECT_FALSE(source().removeInstalledTheme("101"));
+    EXPECT_TRUE(platform::files::isFolder(outside));
+    EXPECT_FALSE(source().removeInstalledTheme("unknown"));
+}
+
+}
