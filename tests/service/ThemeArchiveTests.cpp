@@ -1,0 +1,108 @@
+#include "SignedServiceClient.h"
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/PropertyList.h"
+
+namespace service_tests {
+
+using platform::Json;
+using testing_support::runShell;
+using testing_support::TemporaryFolder;
+
+class ArchiveTest : public ServiceTest {
+protected:
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        client->signIn();
+    }
+
+    // Downloads the archive that the download information names.
+    std::filesystem::path download(std::string const& themeId)
+    {
+        Json info = client->action({ { "action", "user.theme.download" }, { "theme", themeId } });
+        auto address = platform::jsonTextOr(info, "download");
+        auto result = client->get(address);
+        EXPECT_TRUE(result && result->status == 200) << info.dump();
+        std::filesystem::path file = folder / (themeId + ".zip");
+        platform::files::writeAtomically(file, result ? result->body : "");
+        return file;
+    }
+
+    std::string listing(std::filesystem::path const& archive)
+    {
+        std::filesystem::path output = folder / "listing.txt";
+        runShell("zipinfo '" + archive.string() + "' > '" + output.string() + "' 2>&1");
+        return platform::files::readFile(output).value_or("");
+    }
+
+    TemporaryFolder folder;
+};
+
+TEST_F(ArchiveTest, TheDownloadInformationLeadsToAnArchiveWithOneThemeFolder)
+{
+    Json before = client->action({ { "action", "user.theme" }, { "theme", "104" } })["theme"];
+    Json info = client->action({ { "action", "user.theme.download" }, { "theme", "104" } });
+    auto const& theme = info["theme"];
+    EXPECT_EQ(theme["id"], "104");
+    EXPECT_EQ(theme["name"], "Paper Cranes");
+    EXPECT_EQ(theme["category"], "Abstract");
+    EXPECT_EQ(theme["created"], before["created"]);
+    EXPECT_EQ(theme["creator"]["username"], "glyphs");
+    EXPECT_TRUE(theme.contains("description"));
+    EXPECT_TRUE(info["download"].get<std::string>().starts_with(service.address() + "/"));
+    Json after = client->action({ { "action", "user.theme" }, { "theme", "104" } })["theme"];
+    EXPECT_EQ(std::stoll(after["downloads"].get<std::string>()), std::stoll(before["downloads"].get<std::string>()) + 1);
+
+    auto archive = download("104");
+    auto unpacked = folder / "unpacked";
+    ASSERT_EQ(runShell("unzip -q '" + archive.string() + "' -d '" + unpacked.string() + "'"), 0);
+    auto top = platform::files::listFolder(unpacked);
+    ASSERT_TRUE(top);
+    ASSERT_EQ(top->size(), 1u);
+    EXPECT_EQ(top->front(), "Paper Cranes.theme");
+    auto theme_folder = unpacked / top->front();
+    EXPECT_TRUE(platform::files::isFolder(theme_folder / "IconBundles"));
+    EXPECT_TRUE(platform::files::isRegularFile(theme_folder / "Wallpaper.png"));
+    EXPECT_TRUE(platform::files::isRegularFile(theme_folder / "IconBundles" / "com.apple.mobilesafari-large.png"));
+    auto plist = platform::readPropertyList(theme_folder / "Info.plist");
+    ASSERT_TRUE(plist) << plist.message;
+    ASSERT_TRUE(plist.value->member("Name"));
+    EXPECT_EQ(*plist.value->member("Name")->string(), "Paper Cranes");
+}
+
+TEST_F(ArchiveTest, ACorruptedArchiveIsTruncatedUntilPutRight)
+{
+    auto good = platform::files::readFile(download("105")).value_or("");
+    Json control = client->control("/test/archive", { { "theme", "105" }, { "mode", "corrupt" } });
+    EXPECT_EQ(control["mode"], "corrupt");
+    auto corrupt = download("105");
+    EXPECT_LT(platform::files::readFile(corrupt).value_or("").size(), good.size());
+    EXPECT_NE(runShell("unzip -tqq '" + corrupt.string() + "' > /dev/null 2>&1"), 0);
+
+    client->control("/test/archive", { { "theme", "105" }, { "mode", "normal" } });
+    EXPECT_EQ(platform::files::readFile(download("105")).value_or(""), good);
+}
+
+TEST_F(ArchiveTest, DangerousArchivesHoldEntriesThatEscapeTheThemeFolder)
+{
+    struct Case {
+        char const* mode;
+        std::vector<std::string> expected;
+    };
+    Case const cases[] = {
+        { "dangerous", { "/tmp/quorvalent-absolute-entry.txt", "Aurora Glass.theme/../../quorvalent-parent-entry.txt", "lrwxrwxrwx" } },
+        { "symlink", { "Aurora Glass.theme/Preferences", "lrwx" } },
+    };
+    for (auto const& entry : cases) {
+        SCOPED_TRACE(entry.mode);
+        Json control = client->control("/test/archive", { { "theme", "101" }, { "mode", entry.mode } });
+        ASSERT_EQ(control["mode"], entry.mode) << control.dump();
+        std::string entries = listing(download("101"));
+        for (auto const& expected : entry.expected)
+            EXPECT_NE(entries.find(expected), std::string::npos) << expected << " in\n" << entries;
+        EXPECT_NE(entries.find("Aurora Glass.theme/Info.plist"), std::string::npos);
+    }
+}
+
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+
+namespace testing_support {
+
+// The real local theme service, started for one test on a free port of
+// 127.0.0.1 and stopped at the end. It writes a settings file whose
+// addresses name that port, for the app's side of a test to load.
+class ThemeServiceProcess {
+public:
+    struct Options {
+        int pushPort { 0 };
+        std::string databaseFile; // empty: a fresh seeded database
+    };
+
+    ThemeServiceProcess();
+    explicit ThemeServiceProcess(Options options);
+    ~ThemeServiceProcess();
+    ThemeServiceProcess(ThemeServiceProcess const&) = delete;
+    ThemeServiceProcess& operator=(ThemeServiceProcess const&) = delete;
+
+    // Starts the service and waits (bounded) for its "listening on" line.
+    bool start(std::string* error = nullptr);
+    void stop();
+    bool running() const { return m_pid > 0; }
+
+    int port() const { return m_port; }
+    std::string host() const { return "127.0.0.1"; }
+    // "http://127.0.0.1:PORT"
+    std::string address() const;
+    // The path that the service takes actions at, and the full address.
+    static constexpr char const* kApiPath = "/api/v3/";
+    std::string apiBaseURL() const { return address() + kApiPath; }
+    // The settings file with this service's addresses, client key and secret.
+    std::filesystem::path const& settingsFile() const { return m_settingsFile; }
+    std::filesystem::path const& folder() const { return m_folder.path(); }
+
+private:
+    bool writeSettings(std::string* error);
+
+    Options m_options;
+    TemporaryFolder m_folder;
+    std::filesystem::path m_settingsFile;
+    pid_t m_pid { -1 };
+    int m_output { -1 };
+    int m_port { 0 };
+};
+
+}

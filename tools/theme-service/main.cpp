@@ -1,0 +1,100 @@
+// theme-service --settings FILE --port N --push-port M [--db FILE] [--data DIR]
+//               [--stop-with-parent]
+//
+// The local theme service on 127.0.0.1. It prints one line, "listening on
+// http://127.0.0.1:PORT/", once it takes requests. With --stop-with-parent it
+// ends when the process that started it has gone, so that a test that crashed
+// leaves no service behind.
+
+#include "ThemeService.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: theme-service --settings FILE --port N --push-port M [--db FILE] [--data DIR] [--stop-with-parent]\n");
+    return 2;
+}
+
+bool parsePort(char const* text, int& port)
+{
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (!end || *end != '\0' || value < 0 || value > 65535)
+        return false;
+    port = static_cast<int>(value);
+    return true;
+}
+
+theme_service::ThemeService* runningService = nullptr;
+
+void stopOnSignal(int)
+{
+    if (runningService)
+        runningService->stop();
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    theme_service::ServiceOptions options;
+    options.dataFolder = QV_THEME_SERVICE_DEFAULT_DATA;
+    bool havePort = false;
+    bool stopWithParent = false;
+    for (int index = 1; index < argc; ++index) {
+        std::string argument = argv[index];
+        if (argument == "--stop-with-parent") {
+            stopWithParent = true;
+            continue;
+        }
+        if (index + 1 >= argc)
+            return usage();
+        char const* value = argv[++index];
+        if (argument == "--settings")
+            options.settingsFile = value;
+        else if (argument == "--port")
+            havePort = parsePort(value, options.port);
+        else if (argument == "--push-port") {
+            if (!parsePort(value, options.pushPort))
+                return usage();
+        } else if (argument == "--db")
+            options.databaseFile = value;
+        else if (argument == "--data")
+            options.dataFolder = value;
+        else
+            return usage();
+    }
+    if (options.settingsFile.empty() || !havePort)
+        return usage();
+
+    theme_service::ThemeService service(options);
+    std::string error;
+    if (!service.start(&error)) {
+        std::fprintf(stderr, "theme-service: %s\n", error.c_str());
+        return 1;
+    }
+    runningService = &service;
+    std::signal(SIGTERM, stopOnSignal);
+    std::signal(SIGINT, stopOnSignal);
+    if (stopWithParent) {
+        std::thread([&service, parent = ::getppid()] {
+            while (::getppid() == parent)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            service.stop();
+        }).detach();
+    }
+    std::printf("listening on http://127.0.0.1:%d/\n", service.port());
+    std::fflush(stdout);
+    service.run();
+    runningService = nullptr;
+    return 0;
+}
