@@ -73,6 +73,19 @@ public:
 // A screen that implements none of the callbacks.
 class SilentScreen : public platform::ViewController, public DataSourceDelegate { };
 
+// The open alerts as "title|message|[button][button]".
+inline std::vector<std::string> alertTexts()
+{
+    std::vector<std::string> texts;
+    for (auto const& alert : platform::AlertView::visibleAlerts()) {
+        std::string buttons;
+        for (auto const& title : alert->buttonTitles())
+            buttons += "[" + title + "]";
+        texts.push_back(alert->title() + "|" + alert->message() + "|" + buttons);
+    }
+    return texts;
+}
+
 // The development values the tests sign with.
 inline platform::Settings testSettings()
 {
@@ -172,17 +185,6 @@ protected:
         sent.clear();
     }
 
-    static std::vector<std::string> alertTexts()
-    {
-        std::vector<std::string> texts;
-        for (auto const& alert : platform::AlertView::visibleAlerts()) {
-            std::string buttons;
-            for (auto const& title : alert->buttonTitles())
-                buttons += "[" + title + "]";
-            texts.push_back(alert->title() + "|" + alert->message() + "|" + buttons);
-        }
-        return texts;
-    }
 };
 
 }
