@@ -48,6 +48,14 @@ std::string Settings::text(std::string_view key, std::string_view fallback) cons
     return jsonTextOr(values, key, fallback);
 }
 
+std::filesystem::path Settings::path(std::string_view key, std::filesystem::path const& fallback) const
+{
+    auto value = jsonText(values, key);
+    if (!value || value->empty())
+        return fallback;
+    return resolved(*value, folder);
+}
+
 std::optional<Settings> Settings::fromJson(Json const& object, std::filesystem::path const& folder, std::string* error)
 {
     if (!object.is_object()) {
@@ -78,6 +86,7 @@ std::optional<Settings> Settings::fromJson(Json const& object, std::filesystem::
     settings.handsetRoot = resolved(handsetRoot, folder);
     settings.bundlePath = resolved(bundlePath, folder);
     settings.values = object;
+    settings.folder = folder;
     return settings;
 }
 

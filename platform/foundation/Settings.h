@@ -32,7 +32,12 @@ struct Settings {
     // Every key of the file, for values that only one part reads.
     Json values = Json::object();
 
+    // The folder relative paths of the file count from.
+    std::filesystem::path folder;
+
     std::string text(std::string_view key, std::string_view fallback = {}) const;
+    // A path value; a relative one counts from the settings file's folder.
+    std::filesystem::path path(std::string_view key, std::filesystem::path const& fallback = {}) const;
 
     static constexpr char const* kDefaultFile = "app/settings.json";
 

@@ -1,6 +1,7 @@
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/ProcessLauncher.h"
 #include "platform/foundation/Settings.h"
 #include "tests/support/TestSupport.h"
 
@@ -75,6 +76,31 @@ TEST(DeviceFacts, ComeFromTheSystemUnlessPinned)
     EXPECT_EQ(DeviceFacts::current().machine, "iPhone4,1");
     DeviceFacts::setForTesting(std::nullopt);
     EXPECT_NE(DeviceFacts::current().machine, "iPhone4,1");
+}
+
+}
+
+namespace {
+
+TEST(Settings, PathValuesCountFromTheFilesFolder)
+{
+    testing_support::TemporaryFolder folder;
+    platform::files::writeAtomically(folder / "s.json", R"({"tool": "bin/tool", "absolute": "/usr/bin/x", "empty": ""})");
+    auto settings = platform::Settings::load(folder / "s.json");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->path("tool"), folder / "bin/tool");
+    EXPECT_EQ(settings->path("absolute"), "/usr/bin/x");
+    EXPECT_EQ(settings->path("empty", "/fallback"), "/fallback");
+    EXPECT_EQ(settings->path("missing", "/fallback"), "/fallback");
+}
+
+TEST(Settings, TheDevelopmentRestartGoesToTheHarmlessRecorder)
+{
+    auto settings = platform::Settings::load(std::filesystem::path(QV_SOURCE_DIR) / platform::Settings::kDefaultFile);
+    ASSERT_TRUE(settings);
+    auto const recorder = settings->path("killall_path");
+    EXPECT_EQ(recorder.filename(), "restart-recorder");
+    EXPECT_EQ(platform::SpawnLauncher().run(recorder.string(), { "-9", "lsd" }), 0);
 }
 
 }

@@ -1,0 +1,118 @@
+#include "ZipListing.h"
+
+#include <cstdint>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint32_t kEndOfDirectorySignature = 0x06054b50;
+constexpr std::uint32_t kDirectoryEntrySignature = 0x02014b50;
+constexpr std::size_t kEndOfDirectorySize = 22;
+constexpr std::size_t kDirectoryEntrySize = 46;
+constexpr std::size_t kMaxCommentSize = 0xffff;
+constexpr int kUnixHost = 3;
+
+std::uint16_t read16(std::string const& bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+std::uint32_t read32(std::string const& bytes, std::size_t at)
+{
+    return static_cast<std::uint32_t>(read16(bytes, at)) | static_cast<std::uint32_t>(read16(bytes, at + 2)) << 16;
+}
+
+std::optional<std::vector<ZipEntry>> failure(std::string* error, char const* message)
+{
+    if (error)
+        *error = message;
+    return std::nullopt;
+}
+
+}
+
+std::optional<std::vector<ZipEntry>> listZipEntries(std::filesystem::path const& archive, std::string* error)
+{
+    std::ifstream file(archive, std::ios::binary | std::ios::ate);
+    if (!file)
+        return failure(error, "the archive cannot be read");
+    auto const size = static_cast<std::size_t>(file.tellg());
+    if (size < kEndOfDirectorySize)
+        return failure(error, "the archive is too short");
+
+    // The end record sits in the last 22 bytes plus at most a 64 KiB comment.
+    std::size_t const tailSize = std::min(size, kEndOfDirectorySize + kMaxCommentSize);
+    std::string tail(tailSize, '\0');
+    file.seekg(static_cast<std::streamoff>(size - tailSize));
+    file.read(tail.data(), static_cast<std::streamsize>(tailSize));
+    if (!file)
+        return failure(error, "the archive cannot be read");
+    std::size_t end = std::string::npos;
+    for (std::size_t at = tailSize - kEndOfDirectorySize + 1; at-- > 0;) {
+        if (read32(tail, at) == kEndOfDirectorySignature) {
+            end = at;
+            break;
+        }
+    }
+    if (end == std::string::npos)
+        return failure(error, "the archive has no central directory");
+
+    std::uint16_t const count = read16(tail, end + 10);
+    std::uint32_t const directorySize = read32(tail, end + 12);
+    std::uint32_t const directoryOffset = read32(tail, end + 16);
+    if (count == 0xffff || directorySize == 0xffffffff || directoryOffset == 0xffffffff)
+        return failure(error, "the archive is in the 64-bit form");
+    if (std::uint64_t(directoryOffset) + directorySize > size)
+        return failure(error, "the archive is truncated");
+
+    std::string directory(directorySize, '\0');
+    file.seekg(directoryOffset);
+    file.read(directory.data(), directorySize);
+    if (!file)
+        return failure(error, "the archive is truncated");
+
+    std::vector<ZipEntry> entries;
+    std::size_t at = 0;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (at + kDirectoryEntrySize > directory.size() || read32(directory, at) != kDirectoryEntrySignature)
+            return failure(error, "the archive's directory is corrupt");
+        int const host = static_cast<unsigned char>(directory[at + 5]);
+        std::size_t const nameLength = read16(directory, at + 28);
+        std::size_t const extraLength = read16(directory, at + 30);
+        std::size_t const commentLength = read16(directory, at + 32);
+        std::uint32_t const attributes = read32(directory, at + 38);
+        if (at + kDirectoryEntrySize + nameLength + extraLength + commentLength > directory.size())
+            return failure(error, "the archive's directory is corrupt");
+        ZipEntry entry;
+        entry.name = directory.substr(at + kDirectoryEntrySize, nameLength);
+        entry.isFolder = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
+        entry.isSymbolicLink = host == kUnixHost && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+        entries.push_back(std::move(entry));
+        at += kDirectoryEntrySize + nameLength + extraLength + commentLength;
+    }
+    return entries;
+}
+
+bool isContainedZipEntry(ZipEntry const& entry)
+{
+    auto const& name = entry.name;
+    if (entry.isSymbolicLink || name.empty() || name.find('\0') != std::string::npos)
+        return false;
+    if (name.front() == '/' || name.front() == '\\' || (name.size() > 1 && name[1] == ':'))
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        auto end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}

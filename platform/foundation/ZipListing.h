@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What a zip archive holds, read from its central directory without
+// extracting anything, so an archive can be judged before it is unpacked.
+struct ZipEntry {
+    std::string name;
+    bool isFolder { false };
+    bool isSymbolicLink { false };
+};
+
+// Absent, with `error` set, when the file is no zip archive we can read
+// (missing, truncated, corrupt, or in the 64-bit form).
+std::optional<std::vector<ZipEntry>> listZipEntries(std::filesystem::path const& archive, std::string* error = nullptr);
+
+// Whether unpacking the entry could only write below the destination: no
+// absolute path, no ".." component, no symbolic link.
+bool isContainedZipEntry(ZipEntry const& entry);
+
+}
