@@ -84,6 +84,20 @@ TEST_F(ArchiveTest, ACorruptedArchiveIsTruncatedUntilPutRight)
     EXPECT_EQ(platform::files::readFile(download("105")).value_or(""), good);
 }
 
+TEST_F(ArchiveTest, ALargeArchiveHasTheAskedSizeAndStillOneThemeFolder)
+{
+    Json control = client->control("/test/archive", { { "theme", "105" }, { "mode", "large" }, { "megabytes", "5" } });
+    ASSERT_EQ(control["mode"], "large") << control.dump();
+    auto archive = download("105");
+    auto const size = platform::files::readFile(archive).value_or("").size();
+    EXPECT_GE(size, 5u * 1024 * 1024);
+    EXPECT_LT(size, 6u * 1024 * 1024);
+    auto unpacked = folder / "unpacked";
+    ASSERT_EQ(runShell("unzip -q '" + archive.string() + "' -d '" + unpacked.string() + "'"), 0);
+    EXPECT_EQ(platform::files::listFolder(unpacked)->size(), 1u);
+    EXPECT_EQ(client->control("/test/archive", { { "theme", "105" }, { "mode", "large" }, { "megabytes", "65" } }).value("error", ""), "megabytes is 1 to 64");
+}
+
 TEST_F(ArchiveTest, DangerousArchivesHoldEntriesThatEscapeTheThemeFolder)
 {
     struct Case {

@@ -480,8 +480,13 @@ void ThemeService::replaceArchive(Json const& request, ControlAnswer const& answ
 {
     auto themeId = numberIn(platform::jsonTextOr(request, "theme"));
     std::string mode = platform::jsonTextOr(request, "mode", "corrupt");
-    if (mode != "corrupt" && mode != "dangerous" && mode != "symlink" && mode != "normal") {
-        answer(Json { { "error", "mode is corrupt, dangerous, symlink or normal" } }, 400);
+    if (mode != "corrupt" && mode != "dangerous" && mode != "symlink" && mode != "normal" && mode != "large") {
+        answer(Json { { "error", "mode is corrupt, dangerous, symlink, large or normal" } }, 400);
+        return;
+    }
+    auto const megabytes = numberIn(platform::jsonTextOr(request, "megabytes", "5"));
+    if (mode == "large" && (!megabytes || *megabytes < 1 || *megabytes > 64)) {
+        answer(Json { { "error", "megabytes is 1 to 64" } }, 400);
         return;
     }
     std::lock_guard guard(m_lock);
@@ -508,6 +513,23 @@ void ThemeService::replaceArchive(Json const& request, ControlAnswer const& answ
             return;
         }
         m_archiveOverrides[*themeId] = *bytes;
+    } else if (mode == "large") {
+        // A theme of real size for timing installs: its files plus pictures
+        // that do not compress, stored as they are.
+        ZipWriter writer;
+        writer.addFolder(folder);
+        for (auto const& [file, bytes] : DemoCatalogue::themeFiles(static_cast<int>(*themeId), name, rows.first().text("username")))
+            writer.addFile(folder + file, bytes);
+        std::uint64_t state = 0x9e3779b97f4a7c15ULL ^ static_cast<std::uint64_t>(*themeId);
+        for (std::int64_t part = 0; part < *megabytes; ++part) {
+            std::string bytes(1024 * 1024, '\0');
+            for (auto& byte : bytes) {
+                state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+                byte = static_cast<char>(state >> 56);
+            }
+            writer.addFile(folder + "Wallpapers/Extra" + std::to_string(part) + ".png", std::move(bytes));
+        }
+        m_archiveOverrides[*themeId] = writer.finish();
     } else {
         // Names no honest tool writes, so they are written byte by byte.
         ZipWriter writer;
