@@ -1,13 +1,174 @@
 #include "SocketClient.h"
 
-SocketClient& SocketClient::sharedInstance()
+#include "DataSource.h"
+#include "TransferQueue.h"
+
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/Settings.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+constexpr char const* kGetId = "getId";
+constexpr char const* kBeginTransfer = "toDevice beginTransfer";
+constexpr char const* kTransferStatus = "fromDevice transferStatus";
+constexpr char const* kCancelTransfer = "fromDevice cancelTransfer";
+
+// The transfer queue names folders and requests after a theme's id, so only
+// ids it would take get that far.
+bool isAcceptableThemeID(std::string const& id)
 {
-    static SocketClient client;
+    return !id.empty() && id.size() <= 64
+        && std::all_of(id.begin(), id.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+           });
+}
+
+}
+
+std::shared_ptr<SocketClient>& SocketClient::instance()
+{
+    static std::shared_ptr<SocketClient> client;
     return client;
 }
 
-// The channel itself comes with the Socket.IO client; until then the session
-// has nothing to connect.
-void SocketClient::connect() { }
+SocketClient& SocketClient::sharedInstance()
+{
+    auto& client = instance();
+    if (!client) {
+        client = std::make_shared<SocketClient>();
+        client->m_socketIO->setDelegate(client);
+    }
+    return *client;
+}
 
-void SocketClient::disconnect() { }
+void SocketClient::resetForTesting()
+{
+    auto& client = instance();
+    if (client)
+        client->m_socketIO->setDelegate({});
+    client.reset();
+}
+
+SocketClient::SocketClient()
+    : m_socketIO(platform::SocketIO::create({}))
+{
+}
+
+SocketClient::~SocketClient()
+{
+    m_socketIO->disconnect();
+}
+
+void SocketClient::connect()
+{
+    if (m_socketIO->isConnected())
+        return;
+    auto const& settings = platform::Settings::shared();
+    if (settings.pushHost.empty()) {
+        platform::logLine("No push host is set; the push channel stays closed");
+        return;
+    }
+    platform::SocketIO::Options options;
+    options.secure = settings.pushSecure;
+    // A private authority for a push host of our own; the system's otherwise.
+    if (!settings.text("push_ca_file").empty())
+        options.certificateAuthorityFile = settings.path("push_ca_file").string();
+    m_socketIO->connectToHost(settings.pushHost, settings.pushPort, options);
+}
+
+void SocketClient::disconnect() { m_socketIO->disconnect(); }
+
+bool SocketClient::isConnected() const { return m_socketIO->isConnected(); }
+
+std::string SocketClient::progressText(double progress)
+{
+    char text[64];
+    auto const result = std::to_chars(text, text + sizeof text, progress, std::chars_format::fixed, 6);
+    if (result.ec != std::errc())
+        return "0.000000";
+    return std::string(text, result.ptr);
+}
+
+std::string SocketClient::identificationSignature(std::string const& token)
+{
+    return platform::MD5Encode(platform::Settings::shared().pushPrefix + token);
+}
+
+void SocketClient::transfer(std::string const& themeID, int status, float progress)
+{
+    if (!m_socketIO->isConnected())
+        return;
+    platform::Json data = platform::Json::object();
+    data["theme"] = themeID;
+    data["status"] = std::to_string(status);
+    data["progress"] = progressText(progress);
+    m_socketIO->sendEvent(kTransferStatus, data);
+}
+
+void SocketClient::cancelTransfer(std::string const& themeID)
+{
+    if (!m_socketIO->isConnected())
+        return;
+    platform::Json data = platform::Json::object();
+    data["theme"] = themeID;
+    m_socketIO->sendEvent(kCancelTransfer, data);
+}
+
+void SocketClient::socketIODidConnect(platform::SocketIO&) { platform::logLine("Connected"); }
+
+void SocketClient::socketIODidDisconnect(platform::SocketIO&, std::string const&) { platform::logLine("Did disconnect"); }
+
+void SocketClient::socketIODidReceiveEvent(platform::SocketIO&, platform::SocketIOPacket const& packet)
+{
+    if (packet.name == kGetId)
+        answerGetId(packet);
+    else if (packet.name == kBeginTransfer)
+        beginTransfer(packet);
+    platform::logLine("Packet: " + packet.name + ", " + packet.data);
+}
+
+void SocketClient::answerGetId(platform::SocketIOPacket const& packet)
+{
+    if (packet.id.empty()) {
+        platform::logLine("Dropped a \"getId\" that asks for no answer");
+        return;
+    }
+    std::string const token = DataSource::sharedDataSource().successToken().value_or("");
+    platform::Json identity = platform::Json::object();
+    identity["device"] = "1";
+    identity["token"] = token;
+    identity["sig"] = identificationSignature(token);
+    m_socketIO->sendAcknowledgement(packet.id, platform::Json::array({ identity }));
+}
+
+void SocketClient::beginTransfer(platform::SocketIOPacket const& packet)
+{
+    if (packet.args.empty() || !packet.args[0].is_object()) {
+        platform::logLine("Dropped a pushed theme: its data is not an object");
+        return;
+    }
+    auto const& data = packet.args[0];
+    auto const* theme = platform::jsonMember(data, "theme");
+    if (!theme || !theme->is_object()) {
+        platform::logLine("Dropped a pushed theme: it names no theme");
+        return;
+    }
+    auto const themeID = platform::jsonText(*theme, "id");
+    if (!themeID || !isAcceptableThemeID(*themeID)) {
+        platform::logLine("Dropped a pushed theme: its id is missing or not one the queue takes");
+        return;
+    }
+    std::string const title = platform::jsonTextOr(*theme, "title");
+    std::string const thumbnail = platform::jsonTextOr(*theme, "thumb");
+    auto const* applyFlag = platform::jsonMember(data, "apply");
+    bool const apply = applyFlag && applyFlag->is_string() && applyFlag->get<std::string>() == "1";
+    if (m_transferHandler) {
+        m_transferHandler(*themeID, title, thumbnail, apply);
+        return;
+    }
+    TransferQueue::sharedQueue().transferThemeWithID(*themeID, title, thumbnail, apply);
+}

@@ -1,0 +1,361 @@
+#include "AppSync.h"
+
+#include "DataSource.h"
+
+#include "platform/applist/ApplicationList.h"
+#include "platform/foundation/Crypto.h"
+#include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/HttpRequest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+using platform::Json;
+using platform::PlistValue;
+
+namespace {
+
+constexpr double kPermissionTimeout = 10;
+constexpr double kUploadTimeout = 15;
+
+std::string textMember(PlistValue const& plist, std::string_view key)
+{
+    auto const* value = plist.member(key);
+    return value && value->string() ? *value->string() : std::string();
+}
+
+std::string lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+void removeEvery(std::string& text, std::string_view piece)
+{
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at))
+        text.erase(at, piece.size());
+}
+
+std::string replaceEvery(std::string text, std::string_view piece, std::string_view replacement)
+{
+    if (piece.empty())
+        return text;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + replacement.size()))
+        text.replace(at, piece.size(), replacement);
+    return text;
+}
+
+Json textList(PlistValue const* list)
+{
+    Json texts = Json::array();
+    if (!list || !list->array())
+        return texts;
+    for (auto const& entry : *list->array()) {
+        if (entry.string())
+            texts.push_back(*entry.string());
+    }
+    return texts;
+}
+
+bool isHiddenInAnyCase(PlistValue const& info)
+{
+    auto const* tags = info.member("SBAppTags");
+    if (!tags || !tags->array())
+        return false;
+    return std::any_of(tags->array()->begin(), tags->array()->end(), [](PlistValue const& tag) { return tag.string() && lowercase(*tag.string()) == "hidden"; });
+}
+
+std::string applicationName(PlistValue const& info, std::filesystem::path const& folder)
+{
+    std::string name = textMember(info, "CFBundleDisplayName");
+    if (name.empty())
+        name = textMember(info, "CFBundleName");
+    if (name.empty()) {
+        name = folder.filename().string();
+        for (auto piece : { ".app", "~iphone", "~ipad", "~ipod" })
+            removeEvery(name, piece);
+    }
+    if (name == "VoiceMemos")
+        name = "Voice Memos";
+    return name;
+}
+
+Json iconFiles(PlistValue const& info, std::filesystem::path const& folder)
+{
+    if (auto const* list = info.member("CFBundleIconFiles"); list && list->array() && !list->array()->empty())
+        return textList(list);
+    Json icons = Json::array();
+    auto addIfPresent = [&](std::string const& name) {
+        if (!name.empty() && name.find('/') == std::string::npos && platform::files::isRegularFile(folder / name))
+            icons.push_back(name);
+    };
+    if (auto const* single = info.member("CFBundleIconFile"); single && single->string()) {
+        std::string name = *single->string();
+        std::string extension = std::filesystem::path(name).extension().string();
+        if (extension.empty()) {
+            name += ".png";
+            extension = ".png";
+        }
+        addIfPresent(name);
+        addIfPresent(replaceEvery(name, extension, "@2x" + extension));
+        addIfPresent(replaceEvery(name, extension, "-72" + extension));
+        return icons;
+    }
+    for (auto candidate : { "icon.png", "icon@2x.png", "icon-72.png", "Icon.png", "Icon@2x.png", "Icon-72.png" })
+        addIfPresent(candidate);
+    return icons;
+}
+
+struct Metadata {
+    std::string itunesID { "(null)" };
+    bool needsShine { false };
+};
+
+Metadata readMetadata(std::optional<std::filesystem::path> const& file)
+{
+    Metadata metadata;
+    if (!file)
+        return metadata;
+    auto plist = platform::readPropertyList(*file);
+    if (!plist || !plist.value->dictionary())
+        return metadata;
+    if (auto const* item = plist.value->member("itemId")) {
+        if (item->integer())
+            metadata.itunesID = std::to_string(*item->integer());
+        else if (item->string())
+            metadata.itunesID = *item->string();
+        else if (item->real() && std::isfinite(*item->real()))
+            metadata.itunesID = std::to_string(static_cast<long long>(*item->real()));
+    }
+    if (auto const* shine = plist.value->member("softwareIconNeedsShine"); shine && shine->boolean())
+        metadata.needsShine = *shine->boolean();
+    return metadata;
+}
+
+// The record of one application folder; absent when the folder is skipped.
+std::optional<Json> scanRecord(std::filesystem::path const& folder, bool fromAppStore, Metadata const& metadata)
+{
+    if (!platform::files::isFolder(folder) || !platform::files::isRegularFile(folder / "Info.plist"))
+        return std::nullopt;
+    auto info = platform::readPropertyList(folder / "Info.plist");
+    if (!info || !info.value->dictionary())
+        return std::nullopt;
+    if (isHiddenInAnyCase(*info.value))
+        return std::nullopt;
+    std::string const bundleID = textMember(*info.value, "CFBundleIdentifier");
+    if (bundleID.empty() || bundleID == "com.apple.webapp")
+        return std::nullopt;
+
+    Json record = Json::object();
+    record["displayName"] = applicationName(*info.value, folder);
+    record["bundleID"] = bundleID;
+    record["iconFiles"] = iconFiles(*info.value, folder);
+    record["fromAppStore"] = fromAppStore ? "1" : "2";
+    record["itunesID"] = metadata.itunesID;
+    record["iconNeedsShine"] = metadata.needsShine ? "1" : "2";
+    return record;
+}
+
+std::string sessionToken() { return DataSource::sharedDataSource().successToken().value_or(""); }
+
+}
+
+std::shared_ptr<AppSync>& AppSync::instance()
+{
+    static std::shared_ptr<AppSync> sync;
+    return sync;
+}
+
+AppSync& AppSync::shared()
+{
+    auto& sync = instance();
+    if (!sync)
+        sync = std::make_shared<AppSync>();
+    return *sync;
+}
+
+void AppSync::resetForTesting() { instance().reset(); }
+
+void AppSync::initiateSync()
+{
+    auto& source = DataSource::sharedDataSource();
+    if (!source.syncAppsAsked()) {
+        source.setSyncAppsAsked(true);
+        showPrompt();
+        return;
+    }
+    if (source.syncApps())
+        loadApps();
+}
+
+void AppSync::showPrompt()
+{
+    m_prompt = std::make_shared<platform::AlertView>(kPromptTitle, kPromptMessage, instance(), "Don't Allow", std::vector<std::string> { "OK" });
+    m_prompt->show();
+}
+
+void AppSync::alertViewDidDismiss(platform::AlertView& alert, int buttonIndex)
+{
+    if (&alert != m_prompt.get())
+        return;
+    m_prompt.reset();
+    auto& source = DataSource::sharedDataSource();
+    if (buttonIndex == 1) {
+        postPermissionAnswer(true);
+        source.setSyncApps(true);
+        initiateSync();
+        return;
+    }
+    postPermissionAnswer(false);
+    source.setSyncApps(false);
+}
+
+std::filesystem::path AppSync::documentPath() { return platform::handsetPath(kDocumentsFolder) / kDocumentName; }
+
+std::string AppSync::syncAddress() { return platform::Settings::shared().apiBaseURL + "/sync"; }
+
+std::string AppSync::generateNonce(std::string const& token) const
+{
+    auto const seconds = static_cast<long long>(std::floor(platform::RunLoop::main().unixTime()));
+    auto const random = platform::RandomSource::shared().next32() % 1000;
+    return platform::MD5Encode(token + std::to_string(seconds) + std::to_string(random));
+}
+
+std::string AppSync::signature(std::string const& token, std::string const& name, std::string const& value, std::string const& nonce)
+{
+    auto const& settings = platform::Settings::shared();
+    // The service recomputes this over the same four pairs in this order,
+    // unencoded, so nothing here may be sorted or escaped.
+    std::string const text = "key=" + settings.clientKey + "&t=" + token + "&" + name + "=" + value + "&nonce=" + nonce;
+    return platform::MD5Encode(text + settings.signingSecret);
+}
+
+void AppSync::postPermissionAnswer(bool allowed)
+{
+    std::string const token = sessionToken();
+    std::string const answer = allowed ? "y" : "n";
+    std::string const nonce = generateNonce(token);
+    platform::FormBody body;
+    body.addField("key", platform::Settings::shared().clientKey);
+    body.addField("t", token);
+    body.addField("on", answer);
+    body.addField("nonce", nonce);
+    body.addField("sig", signature(token, "on", answer, nonce));
+    body.addField("version", DataSource::kClientVersion);
+    auto request = platform::HttpRequest::create(syncAddress());
+    request->setFormBody(std::move(body));
+    request->setTimeout(kPermissionTimeout);
+    request->setPersistentConnection(false);
+    request->start();
+}
+
+std::vector<Json> AppSync::scanApplications() const
+{
+    std::vector<Json> records;
+    auto const systemRoot = platform::handsetPath(kSystemApplicationsFolder);
+    if (platform::files::isFolder(systemRoot)) {
+        for (auto const& name : platform::files::listFolder(systemRoot).value_or(std::vector<std::string> {})) {
+            if (auto record = scanRecord(systemRoot / name, false, Metadata {}))
+                records.push_back(std::move(*record));
+        }
+    }
+    auto const containersRoot = platform::handsetPath(kContainersFolder);
+    if (platform::files::isFolder(containersRoot)) {
+        for (auto const& container : platform::files::listFolder(containersRoot).value_or(std::vector<std::string> {})) {
+            std::optional<std::filesystem::path> metadataFile;
+            std::optional<std::string> bundleName;
+            for (auto const& entry : platform::files::listFolder(containersRoot / container).value_or(std::vector<std::string> {})) {
+                if (entry == "iTunesMetadata.plist")
+                    metadataFile = containersRoot / container / entry;
+                if (entry.find(".app") != std::string::npos)
+                    bundleName = entry;
+            }
+            if (!bundleName)
+                continue;
+            if (auto record = scanRecord(containersRoot / container / *bundleName, true, readMetadata(metadataFile)))
+                records.push_back(std::move(*record));
+        }
+    }
+    return records;
+}
+
+void AppSync::loadApps()
+{
+    Json document = Json::object();
+    document["apps"] = scanApplications();
+    std::string const text = platform::writeJson(document);
+    auto const path = documentPath();
+    platform::files::createFolder(path.parent_path());
+    // A failed write still uploads whatever file is there: the service keeps
+    // the last list it got, and an older one beats none.
+    if (!platform::files::writeAtomically(path, text))
+        platform::logLine("Could not write the application list; uploading what is there");
+    upload(text);
+}
+
+void AppSync::upload(std::string const& documentText)
+{
+    std::string const token = sessionToken();
+    std::string const hash = platform::MD5Encode(documentText);
+    std::string const nonce = generateNonce(token);
+    platform::FormBody body;
+    body.addField("key", platform::Settings::shared().clientKey);
+    body.addField("t", token);
+    body.addField("h", hash);
+    body.addField("nonce", nonce);
+    body.addField("sig", signature(token, "h", hash, nonce));
+    body.addField("version", DataSource::kClientVersion);
+    body.addFileFromPath("list", documentPath(), kDocumentName, "application/json");
+    auto request = platform::HttpRequest::create(syncAddress());
+    request->setFormBody(std::move(body));
+    request->setTimeout(kUploadTimeout);
+    request->setPersistentConnection(false);
+    request->start();
+}
+
+platform::Json AppSync::libraryRecords() const
+{
+    Json records = Json::object();
+    for (auto const& application : platform::ApplicationList::sharedInstance().installedApplications()) {
+        if (application.isWebApplication || application.displayIdentifier == "com.apple.springboard")
+            continue;
+        if (std::find(application.tags.begin(), application.tags.end(), "hidden") != application.tags.end())
+            continue;
+        Json record = Json::object();
+        record["displayName"] = application.displayName;
+        record["urlSchemes"] = Json::array();
+        record["iconFiles"] = Json::array();
+        auto info = platform::readPropertyList(application.bundlePath / "Info.plist");
+        if (info && info.value->dictionary()) {
+            if (auto name = textMember(*info.value, "CFBundleDisplayName"); !name.empty())
+                record["displayName"] = name;
+            if (auto const* types = info.value->member("CFBundleURLTypes"); types && types->array()) {
+                for (auto const& type : *types->array()) {
+                    for (auto const& scheme : textList(type.member("CFBundleURLSchemes")))
+                        record["urlSchemes"].push_back(scheme);
+                }
+            }
+            PlistValue const* primary = nullptr;
+            if (auto const* icons = info.value->member("CFBundleIcons"))
+                if (auto const* primaryIcon = icons->member("CFBundlePrimaryIcon"))
+                    primary = primaryIcon->member("CFBundleIconFiles");
+            if (primary && primary->array())
+                record["iconFiles"] = textList(primary);
+            else if (auto const* files = info.value->member("CFBundleIconFiles"); files && files->array())
+                record["iconFiles"] = textList(files);
+            else if (auto single = textMember(*info.value, "CFBundleIconFile"); !single.empty())
+                record["iconFiles"] = Json::array({ single });
+        }
+        record["system"] = application.isSystemApplication ? "1" : "2";
+        records[application.displayIdentifier] = std::move(record);
+    }
+    return records;
+}
+
+void AppSync::bundleSync() { DataSource::sharedDataSource().syncAppData(libraryRecords()); }

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/foundation/Json.h"
+#include "platform/ui/AlertView.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Tells the service which applications the handset has, so that the desktop
+// web site can build themes for it. The regular way asks the user once, then
+// on every activation scans the application folders, writes the list into
+// the documents folder and uploads it to the sync address; staff can also
+// send the handset's application list through the builder's sync action.
+class AppSync final : public platform::AlertViewDelegate {
+public:
+    static AppSync& shared();
+    // Test-only: the next shared() is a new instance.
+    static void resetForTesting();
+
+    // The documents folder of the handset's app, and the list's file in it:
+    // JSON text, whatever the extension says.
+    static constexpr char const* kDocumentsFolder = "/private/var/mobile/Documents";
+    static constexpr char const* kDocumentName = "QuorvalentApps.plist";
+    static constexpr char const* kSystemApplicationsFolder = "/Applications";
+    static constexpr char const* kContainersFolder = "/private/var/mobile/Applications";
+
+    static constexpr char const* kPromptTitle = "App Syncing";
+    static constexpr char const* kPromptMessage = "Quorvalent will sync your iOS apps with the desktop website to make theming building easier.";
+
+    void initiateSync();
+    void alertViewDidDismiss(platform::AlertView& alert, int buttonIndex) override;
+    void loadApps();
+    void bundleSync();
+
+    // The application records of the folder scan, in scan order.
+    std::vector<platform::Json> scanApplications() const;
+    // The records of the application list, keyed by display identifier.
+    platform::Json libraryRecords() const;
+
+    static std::filesystem::path documentPath();
+    static std::string syncAddress();
+    // MD5 over "key=..&t=..&<name>=<value>&nonce=.." and the signing secret.
+    static std::string signature(std::string const& token, std::string const& name, std::string const& value, std::string const& nonce);
+    std::string generateNonce(std::string const& token) const;
+
+private:
+    static std::shared_ptr<AppSync>& instance();
+    void showPrompt();
+    void postPermissionAnswer(bool allowed);
+    void upload(std::string const& documentText);
+
+    std::shared_ptr<platform::AlertView> m_prompt;
+};

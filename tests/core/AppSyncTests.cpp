@@ -1,0 +1,433 @@
+#include "CoreFixture.h"
+
+#include "Classes/core/AppSync.h"
+#include "platform/applist/ApplicationList.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/net/HttpClient.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <mutex>
+
+using platform::Json;
+using platform::PlistDictionary;
+using platform::PlistFormat;
+using platform::PlistValue;
+
+namespace {
+
+constexpr char const* kToken = "TOKEN-1";
+
+// What the sync address received: the fields in their order, and the file.
+struct SyncPost {
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::string fileField;
+    std::string fileName;
+    std::string fileContent;
+    bool multipart { false };
+};
+
+std::string percentDecoded(std::string const& text)
+{
+    std::string decoded;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '+') {
+            decoded.push_back(' ');
+        } else if (text[at] == '%' && at + 2 < text.size()) {
+            decoded.push_back(static_cast<char>(std::stoi(text.substr(at + 1, 2), nullptr, 16)));
+            at += 2;
+        } else {
+            decoded.push_back(text[at]);
+        }
+    }
+    return decoded;
+}
+
+PlistValue array(std::vector<std::string> const& texts)
+{
+    PlistValue::Array values;
+    for (auto const& text : texts)
+        values.emplace_back(text);
+    return values;
+}
+
+class AppSyncTest : public core_testing::DataSourceFixture {
+protected:
+    testing_support::LoopbackServer server;
+    std::mutex mutex;
+    std::vector<SyncPost> posts;
+
+    void SetUp() override
+    {
+        DataSourceFixture::SetUp();
+        server.server().Post("/api/v3//sync", [this](httplib::Request const& request, httplib::Response& response, httplib::ContentReader const& reader) {
+            SyncPost post;
+            if (request.is_multipart_form_data()) {
+                post.multipart = true;
+                std::vector<httplib::MultipartFormData> parts;
+                reader(
+                    [&](httplib::MultipartFormData const& part) {
+                        parts.push_back(part);
+                        return true;
+                    },
+                    [&](char const* data, std::size_t length) {
+                        parts.back().content.append(data, length);
+                        return true;
+                    });
+                for (auto const& part : parts) {
+                    if (part.filename.empty()) {
+                        post.fields.emplace_back(part.name, part.content);
+                    } else {
+                        post.fileField = part.name;
+                        post.fileName = part.filename;
+                        post.fileContent = part.content;
+                    }
+                }
+            } else {
+                std::string body;
+                reader([&](char const* data, std::size_t length) {
+                    body.append(data, length);
+                    return true;
+                });
+                std::size_t start = 0;
+                while (start <= body.size()) {
+                    auto end = body.find('&', start);
+                    auto pair = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                    auto equals = pair.find('=');
+                    post.fields.emplace_back(percentDecoded(pair.substr(0, equals)), equals == std::string::npos ? "" : percentDecoded(pair.substr(equals + 1)));
+                    if (end == std::string::npos)
+                        break;
+                    start = end + 1;
+                }
+            }
+            std::lock_guard lock(mutex);
+            posts.push_back(std::move(post));
+            response.set_content("{}", "application/json");
+        });
+        server.start();
+
+        auto settings = core_testing::testSettings();
+        settings.handsetRoot = handset.root();
+        settings.apiBaseURL = server.url("/api/v3/");
+        platform::Settings::install(settings);
+        AppSync::resetForTesting();
+        signIn(kToken);
+    }
+
+    void TearDown() override
+    {
+        platform::HttpClient::resetSharedForTesting();
+        AppSync::resetForTesting();
+        DataSourceFixture::TearDown();
+    }
+
+    std::vector<SyncPost> received()
+    {
+        std::lock_guard lock(mutex);
+        return posts;
+    }
+
+    bool waitForPosts(std::size_t count, double seconds = 3)
+    {
+        return platform::RunLoop::main().runUntil([&] { return received().size() >= count; }, seconds);
+    }
+
+    static std::string field(SyncPost const& post, std::string const& name)
+    {
+        for (auto const& [key, value] : post.fields) {
+            if (key == name)
+                return value;
+        }
+        return "(absent)";
+    }
+
+    static std::vector<std::string> fieldNames(SyncPost const& post)
+    {
+        std::vector<std::string> names;
+        for (auto const& field : post.fields)
+            names.push_back(field.first);
+        return names;
+    }
+
+    std::filesystem::path path(std::string const& handsetPath) { return platform::handsetPath(handsetPath); }
+
+    void writeInfo(std::string const& appFolder, PlistDictionary info, PlistFormat format = PlistFormat::Binary)
+    {
+        auto const folder = path(appFolder);
+        ASSERT_TRUE(platform::files::createFolder(folder));
+        ASSERT_TRUE(platform::writePropertyList(folder / "Info.plist", PlistValue(std::move(info)), format));
+    }
+
+    void touch(std::string const& file)
+    {
+        platform::files::createFolder(path(file).parent_path());
+        ASSERT_TRUE(platform::files::writeAtomically(path(file), "png"));
+    }
+
+    static PlistDictionary info(std::initializer_list<std::pair<std::string, PlistValue>> entries)
+    {
+        PlistDictionary dictionary;
+        for (auto const& [key, value] : entries)
+            dictionary.set(key, value);
+        return dictionary;
+    }
+
+    // A handset with system applications and App Store containers that
+    // between them hold every case the scan must get right.
+    void buildHandset()
+    {
+        writeInfo("/Applications/MobileSafari.app",
+            info({ { "CFBundleIdentifier", "com.apple.mobilesafari" }, { "CFBundleDisplayName", "Safari" }, { "CFBundleName", "MobileSafari" },
+                { "CFBundleIconFiles", array({ "icon.png", "icon@2x.png" }) },
+                { "CFBundleURLTypes", PlistValue::Array { PlistValue(info({ { "CFBundleURLSchemes", array({ "http", "https" }) } })),
+                                           PlistValue(info({ { "CFBundleURLSchemes", array({ "ftp" }) } })) } } }));
+        writeInfo("/Applications/VoiceMemos.app", info({ { "CFBundleIdentifier", "com.apple.VoiceMemos" }, { "CFBundleName", "VoiceMemos" } }), PlistFormat::Xml);
+        writeInfo("/Applications/Maps~ipad.app", info({ { "CFBundleIdentifier", "com.apple.Maps" }, { "CFBundleDisplayName", "" }, { "CFBundleIconFile", "Icon" } }));
+        touch("/Applications/Maps~ipad.app/Icon.png");
+        touch("/Applications/Maps~ipad.app/Icon@2x.png");
+        touch("/Applications/Maps~ipad.app/Icon-72.png");
+        writeInfo("/Applications/Notes.app", info({ { "CFBundleIdentifier", "com.apple.mobilenotes" }, { "CFBundleDisplayName", "Notes" } }), PlistFormat::Xml);
+        touch("/Applications/Notes.app/icon.png");
+        touch("/Applications/Notes.app/Icon-72.png");
+        writeInfo("/Applications/Weather.app",
+            info({ { "CFBundleIdentifier", "com.apple.weather" }, { "CFBundleDisplayName", "Weather" }, { "CFBundleIconFile", "Weather.png" } }));
+        touch("/Applications/Weather.app/Weather@2x.png");
+        writeInfo("/Applications/Tucked.app",
+            info({ { "CFBundleIdentifier", "com.apple.tucked" }, { "CFBundleDisplayName", "Tucked" }, { "SBAppTags", array({ "Hidden" }) } }));
+        writeInfo("/Applications/Gone.app",
+            info({ { "CFBundleIdentifier", "com.apple.gone" }, { "CFBundleDisplayName", "Gone" }, { "SBAppTags", array({ "hidden" }) } }));
+        writeInfo("/Applications/WebSheet.app", info({ { "CFBundleIdentifier", "com.apple.webapp" }, { "CFBundleDisplayName", "Web" } }));
+        writeInfo("/Applications/Nameless.app", info({ { "CFBundleDisplayName", "No identifier" } }));
+        writeInfo("/Applications/SpringBoard.app", info({ { "CFBundleIdentifier", "com.apple.springboard" }, { "CFBundleDisplayName", "SpringBoard" } }));
+        platform::files::createFolder(path("/Applications/Empty.app"));
+        platform::files::createFolder(path("/Applications/Broken.app"));
+        platform::files::writeAtomically(path("/Applications/Broken.app/Info.plist"), "<?xml version=\"1.0\"?><plist><dict><key>");
+
+        // A container with two application folders and iTunes metadata.
+        writeInfo("/private/var/mobile/Applications/1111-AAAA/Alpha.app", info({ { "CFBundleIdentifier", "com.example.alpha" }, { "CFBundleName", "Alpha" } }));
+        writeInfo("/private/var/mobile/Applications/1111-AAAA/Beta.app",
+            info({ { "CFBundleIdentifier", "com.example.beta" }, { "CFBundleDisplayName", "Beta" }, { "CFBundleIconFiles", PlistValue::Array {} },
+                { "CFBundleIcons", PlistValue(info({ { "CFBundlePrimaryIcon", PlistValue(info({ { "CFBundleIconFiles", array({ "Beta57.png", "Beta114.png" }) } })) } })) },
+                { "CFBundleURLTypes", PlistValue::Array { PlistValue(info({ { "CFBundleURLSchemes", array({ "beta" }) } })) } } }),
+            PlistFormat::Xml);
+        touch("/private/var/mobile/Applications/1111-AAAA/Beta.app/Icon.png");
+        ASSERT_TRUE(platform::writePropertyList(path("/private/var/mobile/Applications/1111-AAAA/iTunesMetadata.plist"),
+            PlistValue(info({ { "itemId", PlistValue(std::int64_t { 284882215 }) }, { "softwareIconNeedsShine", true }, { "itemName", "Beta" } })), PlistFormat::Xml));
+        // A container without metadata.
+        writeInfo("/private/var/mobile/Applications/2222-BBBB/Gamma.app",
+            info({ { "CFBundleIdentifier", "com.example.gamma" }, { "CFBundleDisplayName", "Gamma" }, { "CFBundleIconFile", "gamma.png" } }));
+        touch("/private/var/mobile/Applications/2222-BBBB/Gamma.app/gamma.png");
+        // A container with no application folder at all, and one whose
+        // metadata cannot be read.
+        touch("/private/var/mobile/Applications/3333-CCCC/Documents/notes.txt");
+        writeInfo("/private/var/mobile/Applications/4444-DDDD/Delta.app", info({ { "CFBundleIdentifier", "com.example.delta" }, { "CFBundleDisplayName", "Delta" } }));
+        platform::files::writeAtomically(path("/private/var/mobile/Applications/4444-DDDD/iTunesMetadata.plist"), "not a property list");
+    }
+
+    static Json record(std::string name, std::string bundleID, Json icons, std::string fromAppStore, std::string itunesID, std::string shine)
+    {
+        return Json { { "displayName", name }, { "bundleID", bundleID }, { "iconFiles", icons }, { "fromAppStore", fromAppStore }, { "itunesID", itunesID },
+            { "iconNeedsShine", shine } };
+    }
+};
+
+TEST_F(AppSyncTest, TheScanFindsEachApplicationAsTheHandsetShowsIt)
+{
+    buildHandset();
+    auto const records = AppSync::shared().scanApplications();
+
+    struct Case {
+        std::string what;
+        Json expected;
+    };
+    Case const cases[] = {
+        { "a name from CFBundleName of a folder with ~ipad, icons from a CFBundleIconFile without extension",
+            record("Maps", "com.apple.Maps", { "Icon.png", "Icon@2x.png", "Icon-72.png" }, "2", "(null)", "2") },
+        { "icon files listed in the Info.plist", record("Safari", "com.apple.mobilesafari", { "icon.png", "icon@2x.png" }, "2", "(null)", "2") },
+        { "the guessed icon names that exist", record("Notes", "com.apple.mobilenotes", { "icon.png", "Icon-72.png" }, "2", "(null)", "2") },
+        { "SpringBoard is an application like any other here", record("SpringBoard", "com.apple.springboard", Json::array(), "2", "(null)", "2") },
+        { "VoiceMemos gets its space", record("Voice Memos", "com.apple.VoiceMemos", Json::array(), "2", "(null)", "2") },
+        { "only the variants of a CFBundleIconFile that exist", record("Weather", "com.apple.weather", { "Weather@2x.png" }, "2", "(null)", "2") },
+        { "the last application folder of a container, with its metadata",
+            record("Beta", "com.example.beta", { "Icon.png" }, "1", "284882215", "1") },
+        { "a container without metadata", record("Gamma", "com.example.gamma", { "gamma.png" }, "1", "(null)", "2") },
+        { "metadata that cannot be read counts as none", record("Delta", "com.example.delta", Json::array(), "1", "(null)", "2") },
+    };
+    ASSERT_EQ(records.size(), std::size(cases)) << Json(records).dump(1);
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        SCOPED_TRACE(cases[index].what);
+        EXPECT_EQ(records[index], cases[index].expected);
+        // The keys travel in this order.
+        std::vector<std::string> keys;
+        for (auto const& item : records[index].items())
+            keys.push_back(item.key());
+        EXPECT_EQ(keys, (std::vector<std::string> { "displayName", "bundleID", "iconFiles", "fromAppStore", "itunesID", "iconNeedsShine" }));
+    }
+    // Left out: the hidden ones in any case, the web sheet, no identifier,
+    // no Info.plist, an unreadable one, and Alpha, which Beta follows.
+    for (auto const& record : records) {
+        for (auto const& absent : { "com.apple.tucked", "com.apple.gone", "com.apple.webapp", "com.example.alpha" })
+            EXPECT_NE(record["bundleID"], absent);
+    }
+}
+
+TEST_F(AppSyncTest, MissingApplicationFoldersGiveAnEmptyList)
+{
+    EXPECT_TRUE(AppSync::shared().scanApplications().empty());
+    platform::files::writeAtomically(path("/Applications"), "a file, not a folder");
+    EXPECT_TRUE(AppSync::shared().scanApplications().empty());
+}
+
+TEST_F(AppSyncTest, ThePromptIsShownOnceAndRefusingSendsNoAndUploadsNothing)
+{
+    buildHandset();
+    source().setSyncAppsAsked(false);
+    source().setSyncApps(false);
+    AppSync::shared().initiateSync();
+    EXPECT_EQ(core_testing::alertTexts(), std::vector<std::string> { std::string(AppSync::kPromptTitle) + "|" + AppSync::kPromptMessage + "|[Don't Allow][OK]" });
+    EXPECT_TRUE(source().syncAppsAsked());
+
+    AppSync::shared().initiateSync();
+    EXPECT_EQ(core_testing::alertTexts().size(), 1u);
+
+    platform::AlertView::visibleAlerts()[0]->pressButtonAtIndex(0);
+    EXPECT_FALSE(source().syncApps());
+    ASSERT_TRUE(waitForPosts(1));
+    EXPECT_FALSE(waitForPosts(2, 0.4));
+
+    auto const post = received()[0];
+    EXPECT_FALSE(post.multipart);
+    EXPECT_EQ(fieldNames(post), (std::vector<std::string> { "key", "t", "on", "nonce", "sig", "version" }));
+    EXPECT_EQ(field(post, "on"), "n");
+    EXPECT_EQ(field(post, "key"), core_testing::testSettings().clientKey);
+    EXPECT_EQ(field(post, "t"), kToken);
+    EXPECT_EQ(field(post, "version"), "2.1.1");
+    std::string const nonce = field(post, "nonce");
+    EXPECT_EQ(field(post, "sig"),
+        platform::MD5Encode("key=" + core_testing::testSettings().clientKey + "&t=" + kToken + "&on=n&nonce=" + nonce + core_testing::testSettings().signingSecret));
+    EXPECT_FALSE(platform::files::exists(AppSync::documentPath()));
+
+    // Asked already, and refused: later activations do nothing.
+    AppSync::shared().initiateSync();
+    EXPECT_TRUE(core_testing::alertTexts().empty());
+    EXPECT_FALSE(waitForPosts(2, 0.3));
+}
+
+TEST_F(AppSyncTest, AcceptingSendsYesAndUploadsTheSignedListAtOnce)
+{
+    buildHandset();
+    source().setSyncAppsAsked(false);
+    AppSync::shared().initiateSync();
+    ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
+    platform::AlertView::visibleAlerts()[0]->pressButtonAtIndex(1);
+    EXPECT_TRUE(source().syncApps());
+    ASSERT_TRUE(waitForPosts(2));
+
+    auto const posts = received();
+    auto const answer = posts[0].multipart ? posts[1] : posts[0];
+    auto const upload = posts[0].multipart ? posts[0] : posts[1];
+    EXPECT_EQ(field(answer, "on"), "y");
+
+    ASSERT_TRUE(upload.multipart);
+    EXPECT_EQ(fieldNames(upload), (std::vector<std::string> { "key", "t", "h", "nonce", "sig", "version" }));
+    EXPECT_EQ(upload.fileField, "list");
+    EXPECT_EQ(upload.fileName, "QuorvalentApps.plist");
+    auto const written = platform::files::readFile(AppSync::documentPath());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(upload.fileContent, *written);
+    EXPECT_EQ(AppSync::documentPath(), platform::handsetPath("/private/var/mobile/Documents/QuorvalentApps.plist"));
+
+    auto const document = platform::parseJsonObject(*written);
+    ASSERT_TRUE(document);
+    EXPECT_EQ((*document)["apps"], Json(AppSync::shared().scanApplications()));
+    EXPECT_EQ(document->size(), 1u);
+
+    std::string const hash = field(upload, "h");
+    EXPECT_EQ(hash, platform::MD5Encode(*written));
+    std::string const nonce = field(upload, "nonce");
+    EXPECT_EQ(nonce.size(), 32u);
+    EXPECT_EQ(field(upload, "sig"),
+        platform::MD5Encode("key=" + core_testing::testSettings().clientKey + "&t=" + kToken + "&h=" + hash + "&nonce=" + nonce + core_testing::testSettings().signingSecret));
+    EXPECT_EQ(field(upload, "t"), kToken);
+    EXPECT_EQ(field(upload, "version"), "2.1.1");
+}
+
+TEST_F(AppSyncTest, EveryActivationWithTheSyncOnUploadsAFreshList)
+{
+    buildHandset();
+    ASSERT_TRUE(source().syncAppsAsked());
+    ASSERT_TRUE(source().syncApps());
+    AppSync::shared().initiateSync();
+    ASSERT_TRUE(waitForPosts(1));
+    EXPECT_TRUE(core_testing::alertTexts().empty());
+
+    platform::files::removeRecursively(path("/private/var/mobile/Applications"));
+    AppSync::shared().initiateSync();
+    ASSERT_TRUE(waitForPosts(2));
+    auto const document = platform::parseJsonObject(received()[1].fileContent);
+    ASSERT_TRUE(document);
+    EXPECT_EQ((*document)["apps"].size(), 6u);
+}
+
+TEST_F(AppSyncTest, TheStaffPathSendsTheApplicationListThroughTheBuilderSync)
+{
+    buildHandset();
+    AppSync::shared().bundleSync();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(DataSourceFixture::field(*sent[0], "action"), "builder.appsync");
+    auto const data = platform::parseJsonObject(DataSourceFixture::field(*sent[0], "data"));
+    ASSERT_TRUE(data);
+
+    struct Case {
+        std::string identifier;
+        Json expected; // null: left out
+    };
+    Case const cases[] = {
+        { "com.apple.mobilesafari",
+            { { "displayName", "Safari" }, { "urlSchemes", { "http", "https", "ftp" } }, { "iconFiles", { "icon.png", "icon@2x.png" } }, { "system", "1" } } },
+        { "com.apple.Maps", { { "displayName", "Maps~ipad" }, { "urlSchemes", Json::array() }, { "iconFiles", { "Icon" } }, { "system", "1" } } },
+        { "com.apple.VoiceMemos", { { "displayName", "VoiceMemos" }, { "urlSchemes", Json::array() }, { "iconFiles", Json::array() }, { "system", "1" } } },
+        // Only the exact tag "hidden" leaves an application out here.
+        { "com.apple.tucked", { { "displayName", "Tucked" }, { "urlSchemes", Json::array() }, { "iconFiles", Json::array() }, { "system", "1" } } },
+        { "com.apple.gone", nullptr },
+        { "com.apple.springboard", nullptr },
+        { "com.apple.webapp", nullptr },
+        { "com.example.beta", { { "displayName", "Beta" }, { "urlSchemes", { "beta" } }, { "iconFiles", { "Beta57.png", "Beta114.png" } }, { "system", "2" } } },
+        { "com.example.alpha", { { "displayName", "Alpha" }, { "urlSchemes", Json::array() }, { "iconFiles", Json::array() }, { "system", "2" } } },
+        { "com.example.gamma", { { "displayName", "Gamma" }, { "urlSchemes", Json::array() }, { "iconFiles", { "gamma.png" } }, { "system", "2" } } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        auto const* found = platform::jsonMember(*data, c.identifier);
+        if (c.expected.is_null()) {
+            EXPECT_FALSE(found);
+            continue;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found, c.expected);
+    }
+}
+
+TEST_F(AppSyncTest, TheApplicationListReadsTheSameFolders)
+{
+    buildHandset();
+    auto const names = platform::ApplicationList::sharedInstance().applications();
+    EXPECT_EQ(names.at("com.apple.mobilesafari"), "Safari");
+    EXPECT_EQ(names.at("com.example.alpha"), "Alpha");
+    EXPECT_EQ(names.count("com.example.nothing"), 0u);
+    EXPECT_FALSE(names.count("")); // no identifier, no entry
+
+    auto const web = platform::ApplicationList::sharedInstance().application("com.apple.webapp");
+    ASSERT_TRUE(web);
+    EXPECT_TRUE(web->isWebApplication);
+    auto const beta = platform::ApplicationList::sharedInstance().application("com.example.beta");
+    ASSERT_TRUE(beta);
+    EXPECT_FALSE(beta->isSystemApplication);
+    EXPECT_EQ(beta->bundlePath, path("/private/var/mobile/Applications/1111-AAAA/Beta.app"));
+    auto const tucked = platform::ApplicationList::sharedInstance().application("com.apple.tucked");
+    ASSERT_TRUE(tucked);
+    EXPECT_TRUE(tucked->isSystemApplication);
+    EXPECT_EQ(tucked->tags, std::vector<std::string> { "Hidden" });
+}
+
+}

@@ -1,0 +1,242 @@
+#include "CoreFixture.h"
+
+#include "Classes/core/SocketClient.h"
+#include "platform/foundation/DeviceLog.h"
+#include "platform/net/HttpClient.h"
+#include "tests/socketio/PushHostProcess.h"
+
+#include <locale>
+
+using platform::Json;
+using testing_support::PushHostProcess;
+
+namespace {
+
+struct Handoff {
+    std::string themeID;
+    std::string title;
+    std::string thumbnail;
+    bool apply;
+    bool operator==(Handoff const&) const = default;
+};
+
+class SocketClientTest : public core_testing::DataSourceFixture {
+protected:
+    PushHostProcess host;
+    std::vector<Handoff> handoffs;
+
+    void SetUp() override
+    {
+        DataSourceFixture::SetUp();
+        std::string error;
+        ASSERT_TRUE(host.start({}, &error)) << error;
+        auto settings = core_testing::testSettings();
+        settings.handsetRoot = handset.root();
+        settings.pushHost = "127.0.0.1";
+        settings.pushPort = host.port();
+        settings.pushPrefix = PushHostProcess::kPrefix;
+        platform::Settings::install(settings);
+        SocketClient::resetForTesting();
+        client().setTransferHandlerForTesting([this](std::string const& id, std::string const& title, std::string const& thumb, bool apply) {
+            handoffs.push_back({ id, title, thumb, apply });
+        });
+    }
+
+    void TearDown() override
+    {
+        SocketClient::resetForTesting();
+        DataSourceFixture::TearDown();
+    }
+
+    static SocketClient& client() { return SocketClient::sharedInstance(); }
+
+    static bool waitUntil(std::function<bool()> const& accept, double seconds = 3) { return PushHostProcess::eventually(accept, seconds); }
+
+    static int logLinesStartingWith(std::string const& prefix)
+    {
+        int count = 0;
+        for (auto const& line : platform::DeviceLog::shared().recentLines())
+            count += line.find(prefix) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    // Signing in connects the channel; the handset is identified once the
+    // host has checked its answer to "getId".
+    void signInAndIdentify(std::string const& token = "TOKEN-1")
+    {
+        signIn(token);
+        ASSERT_TRUE(waitUntil([&] { return host.devices() == Json::array({ token }); }))
+            << host.events().dump() << "\n" << Json(platform::DeviceLog::shared().recentLines()).dump(1);
+    }
+
+    std::vector<Json> statusReports() const
+    {
+        std::vector<Json> reports;
+        for (auto const& event : host.eventsNamed("fromDevice transferStatus"))
+            reports.push_back(event["data"]);
+        return reports;
+    }
+};
+
+TEST_F(SocketClientTest, SigningInConnectsAndIdentifiesWithTheTokenAndItsSignature)
+{
+    signInAndIdentify("TOKEN-1");
+    auto identified = host.eventsNamed("identified");
+    ASSERT_EQ(identified.size(), 1u);
+    EXPECT_EQ(identified[0]["token"], "TOKEN-1");
+    EXPECT_TRUE(host.eventsNamed("refused").empty());
+    EXPECT_TRUE(client().isConnected());
+    EXPECT_EQ(SocketClient::identificationSignature("TOKEN-1"), platform::MD5Encode(std::string(PushHostProcess::kPrefix) + "TOKEN-1"));
+
+    EXPECT_EQ(logLinesStartingWith("Connected"), 1);
+    EXPECT_EQ(logLinesStartingWith(R"(Packet: getId, {"name":"getId"})"), 1);
+}
+
+TEST_F(SocketClientTest, APushedThemeReachesTheTransferQueueWithItsApplyFlag)
+{
+    signInAndIdentify();
+    struct Case {
+        Json push;
+        Handoff expected;
+    };
+    Case const cases[] = {
+        { { { "apply", "1" }, { "theme", { { "id", "42" }, { "title", "Glass" }, { "thumb", "http://t/42.png" } } } }, { "42", "Glass", "http://t/42.png", true } },
+        { { { "apply", "2" }, { "theme", { { "id", "a-b_C" }, { "title", "Ünïcode ✓" }, { "thumb", "" } } } }, { "a-b_C", "Ünïcode ✓", "", false } },
+        { { { "theme", { { "id", "43" }, { "title", "No flag" }, { "thumb", "x" } } } }, { "43", "No flag", "x", false } },
+        { { { "apply", 1 }, { "theme", { { "id", "44" }, { "title", "Number flag" }, { "thumb", "x" } } } }, { "44", "Number flag", "x", false } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.push.dump());
+        handoffs.clear();
+        Json body = c.push;
+        body["token"] = "TOKEN-1";
+        ASSERT_EQ(host.post("/control/push", body).value_or(Json())["delivered"], 1);
+        ASSERT_TRUE(waitUntil([&] { return handoffs.size() == 1; }));
+        EXPECT_EQ(handoffs[0], c.expected);
+    }
+    EXPECT_EQ(logLinesStartingWith("Packet: toDevice beginTransfer, "), 4);
+}
+
+TEST_F(SocketClientTest, BadPushesAreDroppedWithALogLine)
+{
+    signInAndIdentify();
+    Json const payloads[] = {
+        Json { { "apply", "1" } },                                            // no theme
+        Json { { "apply", "1" }, { "theme", "42" } },                         // a theme that is no object
+        Json { { "apply", "1" }, { "theme", { { "title", "No id" } } } },     // no id
+        Json { { "theme", { { "id", "../../etc" }, { "title", "Climber" } } } },
+        Json { { "theme", { { "id", std::string(65, 'a') } } } },
+        Json { { "theme", { { "id", "" } } } },
+        Json { { "theme", { { "id", "a b" } } } },
+        Json("just a text"),                                                  // arguments that are no object
+        Json::array({ 1, 2 }),
+    };
+    int expectedPackets = 0;
+    for (auto const& payload : payloads) {
+        SCOPED_TRACE(payload.dump());
+        ASSERT_EQ(host.post("/control/push", Json { { "token", "TOKEN-1" }, { "data", payload } }).value_or(Json())["delivered"], 1);
+        ++expectedPackets;
+        ASSERT_TRUE(waitUntil([&] { return logLinesStartingWith("Packet: toDevice beginTransfer") == expectedPackets; }));
+    }
+    EXPECT_TRUE(handoffs.empty());
+    EXPECT_EQ(logLinesStartingWith("Dropped a pushed theme"), expectedPackets);
+    EXPECT_TRUE(client().isConnected());
+}
+
+TEST_F(SocketClientTest, StatusAndCancelReportsReachTheHostWithSixDecimals)
+{
+    // A program-wide locale with a decimal comma must not reach the wire.
+    struct CommaDecimals : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    std::locale const previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+
+    signInAndIdentify();
+    client().transfer("42", 1, 0.0f);
+    client().transfer("42", 2, 0.25f);
+    client().transfer("42", 3, 0.75f);
+    client().transfer("42", 3, 1.0f);
+    client().cancelTransfer("43");
+    ASSERT_TRUE(waitUntil([&] { return statusReports().size() == 4 && host.eventsNamed("fromDevice cancelTransfer").size() == 1; }));
+    std::locale::global(previous);
+
+    std::vector<Json> const expected {
+        { { "theme", "42" }, { "status", "1" }, { "progress", "0.000000" } },
+        { { "theme", "42" }, { "status", "2" }, { "progress", "0.250000" } },
+        { { "theme", "42" }, { "status", "3" }, { "progress", "0.750000" } },
+        { { "theme", "42" }, { "status", "3" }, { "progress", "1.000000" } },
+    };
+    EXPECT_EQ(statusReports(), expected);
+    EXPECT_EQ(host.eventsNamed("fromDevice cancelTransfer")[0]["data"], (Json { { "theme", "43" } }));
+    EXPECT_EQ(host.eventsNamed("fromDevice cancelTransfer")[0]["token"], "TOKEN-1");
+}
+
+TEST(SocketClient, ProgressIsWrittenWithSixDecimalsAndAFullStop)
+{
+    struct Case {
+        double progress;
+        char const* text;
+    };
+    Case const cases[] = { { 0, "0.000000" }, { 0.25, "0.250000" }, { 1.0 / 3, "0.333333" }, { 0.9999996, "1.000000" }, { 1, "1.000000" } };
+    for (auto const& c : cases)
+        EXPECT_EQ(SocketClient::progressText(c.progress), c.text) << c.progress;
+}
+
+TEST_F(SocketClientTest, ReportsMadeWhileDisconnectedAreLostNotQueued)
+{
+    client().transfer("1", 1, 0.5f);
+    client().cancelTransfer("1");
+
+    signInAndIdentify();
+    client().transfer("2", 2, 0.25f);
+    ASSERT_TRUE(waitUntil([&] { return statusReports().size() == 1; }));
+
+    source().signOut();
+    EXPECT_FALSE(client().isConnected());
+    EXPECT_EQ(logLinesStartingWith("Did disconnect"), 1);
+    ASSERT_TRUE(waitUntil([&] { return host.devices().empty(); }));
+    client().transfer("3", 3, 1.0f);
+    client().cancelTransfer("3");
+
+    signInAndIdentify("TOKEN-2");
+    client().transfer("4", 2, 0.25f);
+    ASSERT_TRUE(waitUntil([&] { return statusReports().size() == 2; }));
+    EXPECT_EQ(statusReports()[0]["theme"], "2");
+    EXPECT_EQ(statusReports()[1]["theme"], "4");
+    EXPECT_TRUE(host.eventsNamed("fromDevice cancelTransfer").empty());
+    // The second identification carries the new token.
+    EXPECT_EQ(host.eventsNamed("identified").back()["token"], "TOKEN-2");
+}
+
+TEST_F(SocketClientTest, ConnectingTwiceMakesOneConnection)
+{
+    signIn();
+    client().connect();
+    client().connect();
+    ASSERT_TRUE(waitUntil([&] { return host.devices().size() == 1; }));
+    client().connect();
+    EXPECT_FALSE(waitUntil([&] { return host.devices().size() > 1; }, 0.5));
+    EXPECT_EQ(client().socketIO().connectionsOpened(), 1);
+}
+
+TEST_F(SocketClientTest, WhenTheHostGoesAwayTheChannelStaysDownUntilTheNextConnect)
+{
+    signInAndIdentify();
+    host.post("/control/disconnect", Json { { "token", "TOKEN-1" } });
+    ASSERT_TRUE(waitUntil([&] { return !client().isConnected(); }));
+    EXPECT_EQ(logLinesStartingWith("Did disconnect"), 1);
+
+    // No retry of our own.
+    EXPECT_FALSE(waitUntil([&] { return !host.devices().empty(); }, 0.5));
+    client().transfer("5", 1, 0.0f);
+
+    client().connect();
+    ASSERT_TRUE(waitUntil([&] { return host.devices().size() == 1; }));
+    EXPECT_TRUE(statusReports().empty());
+
+    host.stop();
+    ASSERT_TRUE(waitUntil([&] { return !client().isConnected(); }));
+    EXPECT_EQ(logLinesStartingWith("Did disconnect"), 2);
+}
+
+}
