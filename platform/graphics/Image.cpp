@@ -165,6 +165,19 @@ Pixel Image::pixelAt(int x, int y) const
     return { std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value), std::uint8_t(value >> 24) };
 }
 
+std::vector<std::uint32_t> Image::argbPixels() const
+{
+    std::vector<std::uint32_t> pixels(std::size_t(m_width) * std::size_t(m_height));
+    cairo_surface_flush(m_surface->handle);
+    unsigned char const* data = cairo_image_surface_get_data(m_surface->handle);
+    int stride = cairo_image_surface_get_stride(m_surface->handle);
+    for (int y = 0; y < m_height; ++y) {
+        auto const* row = reinterpret_cast<std::uint32_t const*>(data + std::size_t(y) * std::size_t(stride));
+        std::copy(row, row + m_width, pixels.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(m_width)));
+    }
+    return pixels;
+}
+
 std::optional<std::string> Image::pngData() const
 {
     std::string bytes;

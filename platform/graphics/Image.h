@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -52,6 +53,10 @@ public:
 
     // Transparent black outside the bitmap.
     Pixel pixelAt(int x, int y) const;
+
+    // Every pixel as a premultiplied ARGB word in the machine's byte order,
+    // row after row with no padding: what a window's texture takes.
+    std::vector<std::uint32_t> argbPixels() const;
 
     std::optional<std::string> pngData() const;
     bool writePNG(std::filesystem::path const& file) const;

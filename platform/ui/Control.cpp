@@ -81,7 +81,7 @@ ControlStates Control::state() const
 void Control::tap()
 {
     Point middle = convertPoint({ bounds().midX(), bounds().midY() }, nullptr);
-    Touch touch { middle, 1, RunLoop::main().now() };
+    Touch touch { middle, 1, RunLoop::main().now(), weak_from_this() };
     touchesBegan(touch);
     touchesEnded(touch);
 }

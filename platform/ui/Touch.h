@@ -2,13 +2,19 @@
 
 #include "platform/graphics/Geometry.h"
 
+#include <memory>
+
 namespace platform {
+
+class View;
 
 // One finger on the screen, in window coordinates.
 struct Touch {
     Point location;
     int tapCount { 1 };
     double timestamp { 0 };
+    // The view the finger came down on, when the touch driver knows it.
+    std::weak_ptr<View> view {};
 };
 
 }

@@ -1,5 +1,6 @@
 #include "View.h"
 
+#include "Keyboard.h"
 #include "Window.h"
 
 #include "platform/graphics/Painter.h"
@@ -89,6 +90,7 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index)
             old->detach(*view);
     }
     view->m_superview = weak_from_this();
+    view->adoptChildren();
     index = std::min(index, m_subviews.size());
     m_subviews.insert(m_subviews.begin() + std::ptrdiff_t(index), view);
     if (old.get() != this)
@@ -121,6 +123,11 @@ void View::removeFromSuperview()
     // Keep ourselves alive through the hooks even when the parent held the
     // last reference.
     auto self = shared_from_this();
+    // Text being edited off screen would keep the keyboard up for nothing.
+    if (auto responder = Keyboard::shared().firstResponder(); responder && responder->isDescendantOf(*this)) {
+        if (!responder->resignFirstResponder())
+            Keyboard::shared().detach(*responder);
+    }
     willMoveToSuperview(nullptr);
     parent->detach(*this);
     m_superview.reset();
@@ -149,7 +156,11 @@ void View::sendSubviewToBack(View const& view)
 
 bool View::isDescendantOf(View const& view) const
 {
-    for (auto current = shared_from_this(); current; current = current->superview()) {
+    // Walks up without shared_from_this(), so that a view can build its
+    // subviews in its constructor.
+    if (this == &view)
+        return true;
+    for (auto current = superview(); current; current = current->superview()) {
         if (current.get() == &view)
             return true;
     }
@@ -237,8 +248,24 @@ std::shared_ptr<View> View::hitTest(Point point)
     return shared_from_this();
 }
 
+void View::adoptChildren()
+{
+    // Subviews added in a constructor could not link back to a view that no
+    // shared pointer owned yet; they are linked once it is owned.
+    auto self = weak_from_this();
+    if (self.expired())
+        return;
+    for (auto const& child : m_subviews) {
+        if (child->m_superview.expired()) {
+            child->m_superview = self;
+            child->adoptChildren();
+        }
+    }
+}
+
 void View::layoutIfNeeded()
 {
+    adoptChildren();
     if (!m_needsLayout)
         return;
     m_needsLayout = false;
@@ -283,6 +310,34 @@ void View::touchesCancelled(Touch const& touch)
 {
     if (auto parent = superview())
         parent->touchesCancelled(touch);
+}
+
+bool View::becomeFirstResponder()
+{
+    if (!canBecomeFirstResponder())
+        return false;
+    return Keyboard::shared().attach(shared_from_this());
+}
+
+bool View::resignFirstResponder()
+{
+    if (!isFirstResponder())
+        return true;
+    Keyboard::shared().detach(*this);
+    return true;
+}
+
+bool View::isFirstResponder() const
+{
+    return Keyboard::shared().firstResponder().get() == this;
+}
+
+bool View::endEditing()
+{
+    auto responder = Keyboard::shared().firstResponder();
+    if (!responder || !responder->isDescendantOf(*this))
+        return true;
+    return responder->resignFirstResponder();
 }
 
 }

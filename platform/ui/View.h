@@ -108,6 +108,15 @@ public:
     virtual void touchesCancelled(Touch const& touch);
     Point locationOf(Touch const& touch) const { return convertPointFrom(touch.location, nullptr); }
 
+    // Text input: the one view that takes the keyboard's keys. The keyboard
+    // shows while a view holds it.
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+    // Asks the first responder at or below this view to let go.
+    bool endEditing();
+
     // Subclasses place their subviews here; called before drawing when the
     // size changed or setNeedsLayout() was called.
     virtual void layoutSubviews() { }
@@ -118,6 +127,7 @@ protected:
 
 private:
     void detach(View const& child);
+    void adoptChildren();
     std::size_t indexOf(View const& child) const;
     // The transform from this view's bounds to its superview's bounds.
     Point toSuperview(Point point) const;

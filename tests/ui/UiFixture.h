@@ -5,6 +5,11 @@
 #include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonPanel.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/StatusBarOverlay.h"
+#include "platform/ui/SystemSounds.h"
+#include "platform/ui/URLOpener.h"
 #include "tests/support/TestSupport.h"
 
 #include <memory>
@@ -25,15 +30,27 @@ public:
         platform::TextMeasurer::replaceForTesting(std::make_shared<platform::FixedTextMeasurer>());
         platform::ButtonPanel::resetForTesting();
         platform::Application::resetForTesting();
+        resetInput();
     }
 
     ~UiFixture()
     {
+        resetInput();
         platform::ButtonPanel::resetForTesting();
         platform::Application::resetForTesting();
         platform::TextMeasurer::replaceForTesting(nullptr);
         platform::Settings::install(platform::Settings());
         platform::ImageRegistry::resetForTesting();
+    }
+
+private:
+    static void resetInput()
+    {
+        platform::Keyboard::resetForTesting();
+        platform::StatusBarOverlay::resetForTesting();
+        platform::URLOpener::resetForTesting();
+        platform::SystemSounds::resetForTesting();
+        platform::Pasteboard::resetForTesting();
     }
 };
 

@@ -100,3 +100,24 @@ TEST_F(ViewTest, TreesKeepOrderTagsAndOwnership)
     EXPECT_TRUE(panel->subviews().empty()) << "adding elsewhere moves the view";
     EXPECT_FALSE(front->window());
 }
+
+TEST_F(ViewTest, SubviewsBuiltInAConstructorConvertPointsOnceInTheWindow)
+{
+    // A view that builds its children before any shared pointer owns it.
+    class Framed final : public View {
+    public:
+        Framed()
+            : View(Rect { 0, 0, 100, 100 })
+            , inner(std::make_shared<View>(Rect { 10, 10, 50, 50 }))
+        {
+            addSubview(inner);
+        }
+        std::shared_ptr<View> inner;
+    };
+    auto framed = std::make_shared<Framed>();
+    framed->setFrame({ 40, 40, 100, 100 });
+    window->addSubview(framed);
+    EXPECT_EQ(framed->inner->superview(), framed);
+    EXPECT_EQ(framed->inner->convertPoint({ 0, 0 }, nullptr), (Point { 50, 50 }));
+    EXPECT_EQ(window->hitTest({ 55, 55 }), framed->inner);
+}

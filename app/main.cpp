@@ -1,0 +1,101 @@
+// quorvalent: the handset application in a desktop window, or headless under
+// a script of touches.
+
+#include "RootController.h"
+#include "ScriptRunner.h"
+#include "WindowHost.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+struct Options {
+    std::filesystem::path settings { Settings::kDefaultFile };
+    bool headless { false };
+    std::filesystem::path script;
+    std::filesystem::path shots { "." };
+};
+
+void usage()
+{
+    std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR]\n";
+}
+
+bool parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        auto value = [&](std::filesystem::path& into) {
+            if (i + 1 >= argc)
+                return false;
+            into = argv[++i];
+            return true;
+        };
+        if (argument == "--headless")
+            options.headless = true;
+        else if (argument == "--settings" ? !value(options.settings) : argument == "--script" ? !value(options.script) : argument == "--shots" ? !value(options.shots) : true)
+            return false;
+    }
+    return true;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse(argc, argv, options)) {
+        usage();
+        return 2;
+    }
+    std::string error;
+    auto settings = Settings::load(options.settings, &error);
+    if (!settings) {
+        std::cerr << "quorvalent: " << error << "\n";
+        return 2;
+    }
+    Settings::install(*settings);
+    if (!options.script.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(options.shots, ignored);
+    }
+
+    auto window = std::make_shared<Window>();
+    window->setRootViewController(makeRootController());
+    window->makeKeyAndVisible();
+    Application::shared().launch();
+    RunLoop::main().runPending();
+
+    TouchDriver driver(window);
+    ScriptRunner runner(driver, options.shots, std::cout);
+    if (options.headless) {
+        if (options.script.empty()) {
+            RunLoop::main().run();
+            return 0;
+        }
+        int status = runner.runFile(options.script);
+        Application::shared().terminate();
+        return status;
+    }
+
+    WindowHost host(driver);
+    if (!host.open())
+        return 1;
+    if (!options.script.empty()) {
+        runner.setAfterEachCommand([&host] { host.pumpOnce(true); });
+        if (int status = runner.runFile(options.script))
+            std::cerr << "quorvalent: the script stopped (status " << status << ")\n";
+    }
+    host.run();
+    Application::shared().terminate();
+    return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <compare>
+
+namespace platform {
+
+// A row of a table: its section and its place in that section.
+struct IndexPath {
+    int section { 0 };
+    int row { 0 };
+
+    static IndexPath forRow(int row, int section) { return { section, row }; }
+    friend auto operator<=>(IndexPath const&, IndexPath const&) = default;
+};
+
+}

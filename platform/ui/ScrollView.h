@@ -1,0 +1,134 @@
+#pragma once
+
+#include "View.h"
+
+#include "platform/foundation/RunLoop.h"
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class ScrollView;
+
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView&) { }
+    virtual void scrollViewWillBeginDragging(ScrollView&) { }
+    virtual void scrollViewDidEndDragging(ScrollView&, bool /*willDecelerate*/) { }
+    virtual void scrollViewDidEndDecelerating(ScrollView&) { }
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView&) { }
+};
+
+// A view whose content is larger than itself and moves under a finger. The
+// content offset is the bounds' origin. A drag past an edge moves half as far
+// and springs back when let go; a fling keeps going and slows down on the
+// main run loop's clock. The touch driver decides when a finger drags the
+// content rather than touching what lies in it.
+class ScrollView : public View {
+public:
+    ScrollView();
+    explicit ScrollView(Rect const& frame);
+    ~ScrollView() override;
+
+    Size contentSize() const { return m_contentSize; }
+    void setContentSize(Size size);
+    Point contentOffset() const { return bounds().origin; }
+    void setContentOffset(Point offset, bool animated = false);
+    // Room around the content: a top inset of 60 lets the content rest 60
+    // points below the top.
+    EdgeInsets contentInset() const { return m_contentInset; }
+    void setContentInset(EdgeInsets const& insets);
+    EdgeInsets scrollIndicatorInsets() const { return m_indicatorInsets; }
+    void setScrollIndicatorInsets(EdgeInsets const& insets) { m_indicatorInsets = insets; }
+    bool showsVerticalScrollIndicator() const { return m_showsVerticalIndicator; }
+    void setShowsVerticalScrollIndicator(bool shows) { m_showsVerticalIndicator = shows; }
+    bool showsHorizontalScrollIndicator() const { return m_showsHorizontalIndicator; }
+    void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontalIndicator = shows; }
+    // Shows the indicators for a moment.
+    void flashScrollIndicators();
+
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
+    // Whether a touch on the content waits a moment (kContentTouchDelay) to
+    // see if it becomes a drag before the content hears of it.
+    bool delaysContentTouches() const { return m_delaysContentTouches; }
+    void setDelaysContentTouches(bool delays) { m_delaysContentTouches = delays; }
+    bool bounces() const { return m_bounces; }
+    void setBounces(bool bounces) { m_bounces = bounces; }
+    bool alwaysBounceVertical() const { return m_alwaysBounceVertical; }
+    void setAlwaysBounceVertical(bool bounces) { m_alwaysBounceVertical = bounces; }
+    bool pagingEnabled() const { return m_pagingEnabled; }
+    void setPagingEnabled(bool enabled) { m_pagingEnabled = enabled; }
+
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<ScrollViewDelegate> delegate() const { return m_delegate.lock(); }
+
+    bool isDragging() const { return m_dragging; }
+    bool isDecelerating() const { return m_decelerating; }
+    // The smallest and largest offsets the content rests at.
+    Point minimumOffset() const;
+    Point maximumOffset() const;
+
+    // Scrolls the least that brings `rect` (content coordinates) into view.
+    void scrollRectToVisible(Rect const& rect, bool animated);
+
+    // The finger, from the touch driver (window coordinates). A drag starts
+    // once the finger moved kDragThreshold points along a direction the
+    // content can move in.
+    static constexpr double kDragThreshold = 10;
+    static constexpr double kContentTouchDelay = 0.15;
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
+    bool wouldBeginDragging(Point start, Point now) const;
+    void touchWentDown(Point location);
+    void beginDragging(Point location);
+    void dragTo(Point location);
+    void endDragging(Point location);
+
+    void draw(Painter& painter, Rect const& rect) override;
+
+protected:
+    // Subclasses lay out what came into view; called after every change of
+    // the offset.
+    virtual void didScroll() { }
+
+private:
+    void moveOffset(Point offset);
+    void stopMotion();
+    void startDeceleration(Point velocity);
+    void decelerationStep();
+    void animateTo(Point target, double duration, bool tellScrollingAnimation);
+    Point clampedOffset(Point offset) const;
+    Point velocity() const;
+
+    Size m_contentSize;
+    EdgeInsets m_contentInset;
+    EdgeInsets m_indicatorInsets;
+    bool m_showsVerticalIndicator { true };
+    bool m_showsHorizontalIndicator { true };
+    bool m_scrollEnabled { true };
+    bool m_delaysContentTouches { true };
+    bool m_bounces { true };
+    bool m_alwaysBounceVertical { false };
+    bool m_pagingEnabled { false };
+    std::weak_ptr<ScrollViewDelegate> m_delegate;
+
+    bool m_dragging { false };
+    bool m_decelerating { false };
+    Point m_dragAnchor;
+    Point m_offsetAtAnchor;
+    struct Sample {
+        double time;
+        Point location;
+    };
+    std::vector<Sample> m_samples;
+    Point m_velocity;
+    double m_lastStep { 0 };
+    TimerHandle m_timer { 0 };
+    double m_indicatorsUntil { -1 };
+    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+};
+
+}

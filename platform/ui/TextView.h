@@ -1,0 +1,89 @@
+#pragma once
+
+#include "KeyInput.h"
+#include "ScrollView.h"
+#include "TextRange.h"
+
+#include "platform/graphics/Font.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class TextView;
+
+class TextViewDelegate : public ScrollViewDelegate {
+public:
+    virtual bool textViewShouldBeginEditing(TextView&) { return true; }
+    virtual void textViewDidBeginEditing(TextView&) { }
+    virtual bool textViewShouldEndEditing(TextView&) { return true; }
+    virtual void textViewDidEndEditing(TextView&) { }
+    // `range` counts UTF-16 units of the text before the change.
+    virtual bool shouldChangeTextInRange(TextView&, TextRange /*range*/, std::string const& /*replacement*/) { return true; }
+    virtual void textViewDidChange(TextView&) { }
+};
+
+// Several lines of text that scroll, editable or read-only. A read-only view
+// can find web addresses in its text; a tap on a view with one address opens
+// it outside the app.
+class TextView : public ScrollView, public KeyInput {
+public:
+    TextView();
+    explicit TextView(Rect const& frame);
+
+    std::string const& text() const { return m_text; }
+    void setText(std::string text);
+    Font const& font() const { return m_font; }
+    void setFont(Font const& font);
+    Color textColor() const { return m_textColor; }
+    void setTextColor(Color const& color);
+    TextAlignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(TextAlignment alignment);
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable);
+    bool detectsLinks() const { return m_detectsLinks; }
+    void setDetectsLinks(bool detects) { m_detectsLinks = detects; }
+
+    void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
+    std::shared_ptr<TextViewDelegate> delegate() const { return m_delegate.lock(); }
+
+    // The http, https and www. addresses in the text, when links are detected.
+    std::vector<std::string> links() const;
+
+    // Room between the edges and the text.
+    static constexpr double kPadding = 8;
+    // The text's height at the view's width, padding included; the content
+    // size follows it.
+    double contentHeight() const;
+    Size sizeThatFits(Size size) const override;
+
+    bool isEditing() const { return m_editing; }
+    bool canBecomeFirstResponder() const override { return m_editable && isUserInteractionEnabled(); }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    void insertText(std::string_view text) override;
+    void deleteBackward() override;
+    // Return is a line break in a text view.
+    void pressReturn() override { insertText("\n"); }
+    bool replaceCharacters(TextRange range, std::string const& replacement);
+
+    void draw(Painter& painter, Rect const& rect) override;
+    void layoutSubviews() override;
+    void touchesBegan(Touch const&) override { }
+    void touchesEnded(Touch const& touch) override;
+
+private:
+    void updateContentSize();
+
+    std::string m_text;
+    Font m_font { Font::system(17) };
+    Color m_textColor { Color::black() };
+    TextAlignment m_alignment { TextAlignment::Left };
+    bool m_editable { true };
+    bool m_detectsLinks { false };
+    bool m_editing { false };
+    std::weak_ptr<TextViewDelegate> m_delegate;
+};
+
+}

@@ -1,0 +1,530 @@
+#include "TouchDriver.h"
+
+#include "ActionSheet.h"
+#include "ActivityIndicatorView.h"
+#include "AlertView.h"
+#include "Keyboard.h"
+#include "KeyboardView.h"
+#include "Label.h"
+#include "NavigationController.h"
+#include "PickerView.h"
+#include "ScrollView.h"
+#include "TabBar.h"
+#include "TabBarController.h"
+#include "TextField.h"
+#include "TextView.h"
+
+#include "platform/foundation/Clock.h"
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Brings every layout up to date, as drawing would, so that what is read or
+// touched is what would be on screen.
+void layoutTree(View& view)
+{
+    view.layoutIfNeeded();
+    for (auto const& child : std::vector(view.subviews()))
+        layoutTree(*child);
+}
+
+std::shared_ptr<ScrollView> enclosingScrollView(std::shared_ptr<View> view)
+{
+    for (; view; view = view->superview()) {
+        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view); scroll && scroll->isScrollEnabled())
+            return scroll;
+    }
+    return nullptr;
+}
+
+// The texts a view shows itself (not through subviews), with where each
+// stands in the view's bounds.
+std::vector<std::pair<std::string, Rect>> ownTexts(View& view)
+{
+    std::vector<std::pair<std::string, Rect>> texts;
+    Rect area = view.bounds();
+    if (auto label = dynamic_cast<Label*>(&view)) {
+        if (!label->text().empty())
+            texts.push_back({ label->text(), area });
+    } else if (auto field = dynamic_cast<TextField*>(&view)) {
+        if (!field->text().empty())
+            texts.push_back({ field->displayedText(), area });
+        else if (!field->placeholder().empty())
+            texts.push_back({ field->placeholder(), area });
+    } else if (auto textView = dynamic_cast<TextView*>(&view)) {
+        if (!textView->text().empty())
+            texts.push_back({ textView->text(), area });
+    } else if (auto alert = dynamic_cast<AlertView*>(&view)) {
+        if (!alert->title().empty())
+            texts.push_back({ alert->title(), area });
+        if (!alert->message().empty())
+            texts.push_back({ alert->message(), area });
+    } else if (auto sheet = dynamic_cast<ActionSheet*>(&view)) {
+        if (!sheet->title().empty())
+            texts.push_back({ sheet->title(), area });
+    } else if (auto bar = dynamic_cast<TabBar*>(&view)) {
+        auto const& titles = bar->titles();
+        double width = titles.empty() ? 0 : area.width() / double(titles.size());
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            texts.push_back({ titles[i], { area.x() + width * double(i), area.y(), width, area.height() } });
+    } else if (auto picker = dynamic_cast<PickerView*>(&view)) {
+        int row = picker->selectedRowInComponent(0);
+        if (row >= 0)
+            texts.push_back({ picker->titleForRow(row), area });
+    }
+    return texts;
+}
+
+void gatherTexts(std::shared_ptr<View> const& view, Rect clip, std::vector<TouchDriver::TextOnScreen>& found)
+{
+    if (view->isHidden() || view->presentedAlpha() <= 0.01)
+        return;
+    if (std::dynamic_pointer_cast<KeyboardView>(view))
+        return;
+    Rect area = view->bounds();
+    Rect inWindow = view->convertRect(area, nullptr);
+    Rect visible = inWindow.intersection(clip);
+    if (view->clipsToBounds())
+        clip = visible;
+    for (auto const& [text, rect] : ownTexts(*view)) {
+        Rect shown = view->convertRect(rect, nullptr).intersection(clip);
+        if (!shown.isEmpty())
+            found.push_back({ text, shown, view });
+    }
+    for (auto const& child : std::vector(view->subviews()))
+        gatherTexts(child, clip, found);
+}
+
+}
+
+TouchDriver::TouchDriver(std::shared_ptr<Window> window)
+    : m_window(window)
+{
+}
+
+TouchDriver::~TouchDriver()
+{
+    if (m_touch && m_touch->pending)
+        RunLoop::main().cancel(m_touch->pending);
+}
+
+std::shared_ptr<Window> TouchDriver::window() const
+{
+    if (auto window = m_window.lock())
+        return window;
+    return Window::keyWindow();
+}
+
+void TouchDriver::wait(double seconds)
+{
+    auto& loop = RunLoop::main();
+    loop.runPending();
+    if (auto manual = dynamic_cast<ManualClock*>(&loop.clock())) {
+        manual->advance(seconds);
+        loop.runPending();
+        return;
+    }
+    loop.runUntil([] { return false; }, seconds);
+}
+
+Touch TouchDriver::makeTouch(Point location) const
+{
+    Touch touch;
+    touch.location = location;
+    touch.timestamp = RunLoop::main().now();
+    if (m_touch)
+        touch.view = m_touch->view;
+    return touch;
+}
+
+void TouchDriver::deliverBegan()
+{
+    if (!m_touch || m_touch->delivered)
+        return;
+    if (m_touch->pending) {
+        RunLoop::main().cancel(m_touch->pending);
+        m_touch->pending = 0;
+    }
+    m_touch->delivered = true;
+    if (auto view = m_touch->view.lock()) {
+        Touch touch = makeTouch(m_touch->start);
+        view->touchesBegan(touch);
+    }
+}
+
+bool TouchDriver::touchDown(Point location)
+{
+    if (m_touch)
+        cancelTouch();
+    auto root = window();
+    if (!root)
+        return false;
+    layoutTree(*root);
+    auto hit = root->hitTest(root->convertPointFrom(location, nullptr));
+    if (!hit)
+        return false;
+    auto scroll = enclosingScrollView(hit);
+    m_touch = ActiveTouch { hit, scroll, location, location };
+    if (scroll)
+        scroll->touchWentDown(location);
+    if (scroll && scroll != hit && scroll->delaysContentTouches()) {
+        m_touch->pending = RunLoop::main().after(ScrollView::kContentTouchDelay, m_alive, [this] {
+            if (m_touch)
+                m_touch->pending = 0;
+            deliverBegan();
+        });
+    } else {
+        deliverBegan();
+    }
+    RunLoop::main().runPending();
+    return true;
+}
+
+void TouchDriver::touchMove(Point location)
+{
+    if (!m_touch)
+        return;
+    m_touch->last = location;
+    auto scroll = m_touch->scrollView.lock();
+    if (m_touch->scrolling) {
+        if (scroll)
+            scroll->dragTo(location);
+        return;
+    }
+    if (scroll && scroll->wouldBeginDragging(m_touch->start, location)) {
+        // The content loses the touch to the scrolling.
+        if (m_touch->pending) {
+            RunLoop::main().cancel(m_touch->pending);
+            m_touch->pending = 0;
+        }
+        if (m_touch->delivered) {
+            if (auto view = m_touch->view.lock())
+                view->touchesCancelled(makeTouch(location));
+        }
+        m_touch->scrolling = true;
+        scroll->beginDragging(m_touch->start);
+        scroll->dragTo(location);
+        return;
+    }
+    if (!m_touch->delivered)
+        return;
+    if (auto view = m_touch->view.lock())
+        view->touchesMoved(makeTouch(location));
+    RunLoop::main().runPending();
+}
+
+void TouchDriver::touchUp(Point location)
+{
+    if (!m_touch)
+        return;
+    if (m_touch->scrolling) {
+        auto scroll = m_touch->scrollView.lock();
+        m_touch.reset();
+        if (scroll)
+            scroll->endDragging(location);
+        RunLoop::main().runPending();
+        return;
+    }
+    deliverBegan();
+    Touch touch = makeTouch(location);
+    auto view = m_touch->view.lock();
+    m_touch.reset();
+    if (view)
+        view->touchesEnded(touch);
+    RunLoop::main().runPending();
+}
+
+void TouchDriver::cancelTouch()
+{
+    if (!m_touch)
+        return;
+    if (m_touch->pending)
+        RunLoop::main().cancel(m_touch->pending);
+    Touch touch = makeTouch(m_touch->last);
+    auto view = m_touch->view.lock();
+    bool delivered = m_touch->delivered;
+    bool scrolling = m_touch->scrolling;
+    auto scroll = m_touch->scrollView.lock();
+    m_touch.reset();
+    if (scrolling && scroll)
+        scroll->endDragging(touch.location);
+    else if (delivered && view)
+        view->touchesCancelled(touch);
+}
+
+bool TouchDriver::tap(Point location, double hold)
+{
+    if (!touchDown(location))
+        return false;
+    wait(hold);
+    touchUp(location);
+    return true;
+}
+
+bool TouchDriver::tap(View const& view, double hold)
+{
+    auto root = window();
+    Rect shown = view.convertRect(view.bounds(), nullptr);
+    if (root)
+        shown = shown.intersection(root->bounds());
+    if (shown.isEmpty())
+        return false;
+    return tap(Point { shown.midX(), shown.midY() }, hold);
+}
+
+bool TouchDriver::tapText(std::string_view text, double hold)
+{
+    auto texts = textsOnScreen();
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        if (it->text == text)
+            return tap(Point { it->rect.midX(), it->rect.midY() }, hold);
+    }
+    return false;
+}
+
+void TouchDriver::drag(std::vector<Point> const& path, double seconds)
+{
+    if (path.empty())
+        return;
+    if (!touchDown(path.front()))
+        return;
+    double total = 0;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        total += std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
+    int steps = std::max(1, int(std::round(seconds / kStepInterval)));
+    double interval = seconds / steps;
+    for (int step = 1; step <= steps; ++step) {
+        // The point `step / steps` of the way along the path.
+        double wanted = total * step / steps;
+        Point at = path.back();
+        double walked = 0;
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            double length = std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
+            if (walked + length >= wanted && length > 0) {
+                double fraction = (wanted - walked) / length;
+                at = { path[i - 1].x + (path[i].x - path[i - 1].x) * fraction, path[i - 1].y + (path[i].y - path[i - 1].y) * fraction };
+                break;
+            }
+            walked += length;
+        }
+        wait(interval);
+        touchMove(at);
+    }
+    touchUp(path.back());
+}
+
+void TouchDriver::type(std::string_view text)
+{
+    Keyboard::shared().type(text);
+    RunLoop::main().runPending();
+}
+
+void TouchDriver::pressReturn()
+{
+    Keyboard::shared().pressReturn();
+    RunLoop::main().runPending();
+}
+
+void TouchDriver::deleteBackward()
+{
+    Keyboard::shared().deleteBackward();
+    RunLoop::main().runPending();
+}
+
+std::vector<TouchDriver::TextOnScreen> TouchDriver::textsOnScreen() const
+{
+    std::vector<TextOnScreen> found;
+    auto root = window();
+    if (!root || root->isHidden())
+        return found;
+    layoutTree(*root);
+    gatherTexts(root, root->bounds(), found);
+    return found;
+}
+
+std::vector<std::string> TouchDriver::visibleTexts() const
+{
+    std::vector<std::string> texts;
+    for (auto const& shown : textsOnScreen())
+        texts.push_back(shown.text);
+    return texts;
+}
+
+bool TouchDriver::isTextVisible(std::string_view text) const
+{
+    for (auto const& shown : textsOnScreen()) {
+        if (shown.text == text)
+            return true;
+    }
+    return false;
+}
+
+std::string TouchDriver::describeScreen() const
+{
+    std::string description;
+    for (auto const& text : visibleTexts())
+        description += text + "\n";
+    return description;
+}
+
+std::optional<bool> TouchDriver::isEnabled(std::string_view text) const
+{
+    auto texts = textsOnScreen();
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        if (it->text != text)
+            continue;
+        for (auto view = it->view; view; view = view->superview()) {
+            if (auto control = std::dynamic_pointer_cast<Control>(view))
+                return control->isEnabled() && control->isUserInteractionEnabled();
+        }
+        if (auto label = std::dynamic_pointer_cast<Label>(it->view))
+            return label->isEnabled();
+        return true;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<View> TouchDriver::viewWithTag(int tag) const
+{
+    auto root = window();
+    return root ? root->viewWithTag(tag) : nullptr;
+}
+
+std::vector<std::shared_ptr<View>> TouchDriver::viewsWithText(std::string_view text) const
+{
+    std::vector<std::shared_ptr<View>> views;
+    for (auto const& shown : textsOnScreen()) {
+        if (shown.text == text)
+            views.push_back(shown.view);
+    }
+    return views;
+}
+
+std::vector<std::shared_ptr<AlertView>> TouchDriver::alerts()
+{
+    return AlertView::visibleAlerts();
+}
+
+std::vector<std::shared_ptr<ActionSheet>> TouchDriver::sheets()
+{
+    return ActionSheet::visibleSheets();
+}
+
+bool TouchDriver::pressAlertButton(std::string_view title)
+{
+    auto panels = ButtonPanel::openPanels();
+    for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
+        if ((*it)->indexOfButton(title) != ButtonPanel::kNoButton) {
+            bool pressed = (*it)->pressButtonWithTitle(title);
+            RunLoop::main().runPending();
+            return pressed;
+        }
+    }
+    return false;
+}
+
+std::vector<std::shared_ptr<ViewController>> TouchDriver::presentedChain() const
+{
+    std::vector<std::shared_ptr<ViewController>> chain;
+    auto root = window();
+    if (!root)
+        return chain;
+    for (auto controller = root->rootViewController(); controller; controller = controller->presentedViewController())
+        chain.push_back(controller);
+    return chain;
+}
+
+std::shared_ptr<ViewController> TouchDriver::visibleViewController() const
+{
+    auto chain = presentedChain();
+    if (chain.empty())
+        return nullptr;
+    auto controller = chain.back();
+    while (true) {
+        if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller); tabs && tabs->selectedViewController()) {
+            controller = tabs->selectedViewController();
+            continue;
+        }
+        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(controller); navigation && navigation->topViewController()) {
+            controller = navigation->topViewController();
+            continue;
+        }
+        return controller;
+    }
+}
+
+std::shared_ptr<TabBarController> TouchDriver::tabBarController() const
+{
+    auto chain = presentedChain();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        for (auto controller = *it; controller;) {
+            if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller))
+                return tabs;
+            auto navigation = std::dynamic_pointer_cast<NavigationController>(controller);
+            controller = navigation ? navigation->topViewController() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::size_t> TouchDriver::selectedTab() const
+{
+    auto tabs = tabBarController();
+    if (!tabs)
+        return std::nullopt;
+    return tabs->selectedIndex();
+}
+
+std::shared_ptr<NavigationController> TouchDriver::navigationController() const
+{
+    auto chain = presentedChain();
+    if (chain.empty())
+        return nullptr;
+    std::shared_ptr<NavigationController> found;
+    auto controller = chain.back();
+    while (controller) {
+        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(controller)) {
+            found = navigation;
+            controller = navigation->topViewController();
+        } else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller)) {
+            controller = tabs->selectedViewController();
+        } else {
+            break;
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> TouchDriver::navigationStack() const
+{
+    std::vector<std::string> titles;
+    if (auto navigation = navigationController()) {
+        for (auto const& controller : navigation->viewControllers())
+            titles.push_back(controller->title());
+    }
+    return titles;
+}
+
+bool TouchDriver::screenNeedsDrawing() const
+{
+    auto root = window();
+    if (!root)
+        return false;
+    std::vector<std::shared_ptr<View>> pending { root };
+    while (!pending.empty()) {
+        auto view = pending.back();
+        pending.pop_back();
+        if (view->needsDisplay() || view->needsLayout() || !view->layer().animationKeys().empty())
+            return true;
+        if (auto spinner = std::dynamic_pointer_cast<ActivityIndicatorView>(view); spinner && spinner->isAnimating() && !spinner->isHidden())
+            return true;
+        for (auto const& child : view->subviews())
+            pending.push_back(child);
+    }
+    return false;
+}
+
+}

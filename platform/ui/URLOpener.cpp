@@ -1,0 +1,62 @@
+#include "URLOpener.h"
+
+#include "platform/foundation/ProcessLauncher.h"
+
+namespace platform {
+
+namespace {
+
+std::unique_ptr<URLOpener>& openerSlot()
+{
+    static std::unique_ptr<URLOpener> opener;
+    return opener;
+}
+
+bool isWebAddress(std::string const& url)
+{
+    if (!url.starts_with("http://") && !url.starts_with("https://"))
+        return false;
+    // No control characters: the address goes to another program.
+    for (unsigned char c : url) {
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+}
+
+URLOpener& URLOpener::shared()
+{
+    auto& slot = openerSlot();
+    if (!slot)
+        slot = std::make_unique<URLOpener>();
+    return *slot;
+}
+
+void URLOpener::resetForTesting()
+{
+    openerSlot().reset();
+}
+
+bool URLOpener::canOpen(std::string const& url) const
+{
+    return isWebAddress(url);
+}
+
+bool URLOpener::open(std::string const& url)
+{
+    m_opened.push_back(url);
+    if (!m_handler)
+        return canOpen(url);
+    return m_handler(url);
+}
+
+bool URLOpener::openWithDesktop(std::string const& url)
+{
+    if (!isWebAddress(url))
+        return false;
+    return ProcessLauncher::shared().run("xdg-open", { url }) == 0;
+}
+
+}

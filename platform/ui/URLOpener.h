@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Opens addresses outside the app (the system browser). Every address asked
+// for is kept, so tests can see what would have opened; the window host
+// gives the opener that really opens them.
+class URLOpener {
+public:
+    using Handler = std::function<bool(std::string const& url)>;
+
+    static URLOpener& shared();
+    static void resetForTesting();
+
+    // Answers whether the address was handed on; without a handler it is
+    // only recorded.
+    bool open(std::string const& url);
+    bool canOpen(std::string const& url) const;
+    std::vector<std::string> const& openedURLs() const { return m_opened; }
+
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+
+    // The window host's handler: http and https addresses go to xdg-open
+    // (through the process launcher, as one argument); others are refused.
+    static bool openWithDesktop(std::string const& url);
+
+private:
+    std::vector<std::string> m_opened;
+    Handler m_handler;
+};
+
+}

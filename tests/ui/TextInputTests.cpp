@@ -1,0 +1,244 @@
+#include "UiFixture.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/TouchDriver.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <any>
+
+using namespace platform;
+
+namespace {
+
+class FieldLog final : public TextFieldDelegate {
+public:
+    std::vector<std::string> events;
+    std::vector<TextRange> ranges;
+    std::size_t limit { 100 };
+    bool returns { true };
+
+    void textFieldDidBeginEditing(TextField&) override { events.push_back("began"); }
+    void textFieldDidEndEditing(TextField&) override { events.push_back("ended"); }
+    bool shouldChangeCharactersInRange(TextField& field, TextRange range, std::string const& replacement) override
+    {
+        ranges.push_back(range);
+        std::size_t after = TextRange::utf16Length(field.text()) - range.length + TextRange::utf16Length(replacement);
+        return after <= limit;
+    }
+    bool textFieldShouldReturn(TextField&) override
+    {
+        events.push_back("return");
+        return returns;
+    }
+};
+
+class TextInputTest : public ::testing::Test {
+protected:
+    testing_support::UiFixture ui;
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<TextField> field = std::make_shared<TextField>(Rect { 20, 50, 280, 31 });
+    std::shared_ptr<FieldLog> log = std::make_shared<FieldLog>();
+    TouchDriver driver { window };
+    std::vector<std::string> edits;
+
+    TextInputTest()
+    {
+        window->makeKeyAndVisible();
+        window->addSubview(field);
+        field->setDelegate(log);
+        field->addTarget({}, EditingChanged, [this](Control& sender) { edits.push_back(static_cast<TextField&>(sender).text()); });
+    }
+};
+
+}
+
+TEST(TextRangeTest, CountsAndCutsInUtf16Units)
+{
+    struct Case {
+        std::string text;
+        std::size_t units;
+        TextRange last;
+    };
+    std::vector<Case> cases {
+        { "", 0, { 0, 0 } },
+        { "abc", 3, { 2, 1 } },
+        { "é", 1, { 0, 1 } },
+        { "a\U0001F600", 3, { 1, 2 } },
+        { "\U0001F600\U0001F600", 4, { 2, 2 } },
+    };
+    for (auto const& test : cases) {
+        EXPECT_EQ(TextRange::utf16Length(test.text), test.units) << test.text;
+        EXPECT_EQ(TextRange::lastCharacter(test.text), test.last) << test.text;
+    }
+    EXPECT_EQ(TextRange::replacing("a\U0001F600b", { 1, 2 }, "x"), "axb");
+    EXPECT_EQ(TextRange::replacing("a\U0001F600b", { 2, 0 }, "x"), "a\U0001F600xb") << "never inside the emoji";
+    EXPECT_EQ(TextRange::replacing("ab", { 1, 50 }, ""), "a");
+}
+
+TEST_F(TextInputTest, EditsReportUtf16RangesAroundAnEmoji)
+{
+    driver.tap(*field);
+    driver.type("a\U0001F600b");
+    EXPECT_EQ(field->text(), "a\U0001F600b");
+    driver.deleteBackward();
+    driver.deleteBackward();
+    EXPECT_EQ(field->text(), "a");
+    // The typed text arrives as one insertion at the end; the two deletions
+    // take the "b" (one unit) and then the whole emoji (two).
+    EXPECT_EQ(log->ranges, (std::vector<TextRange> { { 0, 0 }, { 3, 1 }, { 1, 2 } }));
+    EXPECT_EQ(edits, (std::vector<std::string> { "a\U0001F600b", "a\U0001F600", "a" }));
+}
+
+TEST_F(TextInputTest, TheDelegateCanRefuseAnEditByItsUtf16Length)
+{
+    log->limit = 3;
+    driver.tap(*field);
+    driver.type("ab");
+    driver.type("\U0001F600");
+    EXPECT_EQ(field->text(), "ab") << "the emoji would make four units";
+    driver.type("c");
+    EXPECT_EQ(field->text(), "abc");
+    EXPECT_EQ(edits.size(), 2u) << "a refused edit sends no action";
+}
+
+TEST_F(TextInputTest, SecureEntryShowsOneBulletPerCharacter)
+{
+    field->setSecureTextEntry(true);
+    field->setText("pass");
+    EXPECT_EQ(driver.visibleTexts(), (std::vector<std::string> { "\u25CF\u25CF\u25CF\u25CF" }));
+    field->setText("");
+    field->setPlaceholder("Password");
+    EXPECT_TRUE(driver.isTextVisible("Password"));
+}
+
+TEST_F(TextInputTest, TheKeyboardRisesAndFallsWithNotificationsCarryingItsFrame)
+{
+    std::vector<std::pair<std::string, KeyboardInfo>> heard;
+    auto listener = std::make_shared<int>(0);
+    for (auto name : { Keyboard::kWillShowNotification, Keyboard::kDidShowNotification, Keyboard::kWillHideNotification, Keyboard::kDidHideNotification }) {
+        NotificationCenter::shared().addObserver(listener, name, [&heard](Notification const& note) {
+            heard.push_back({ note.name, std::any_cast<KeyboardInfo>(note.object) });
+        });
+    }
+    auto other = std::make_shared<TextField>(Rect { 20, 100, 280, 31 });
+    window->addSubview(other);
+    Rect shown { 0, 480 - 216, 320, 216 };
+    Rect hidden { 0, 480, 320, 216 };
+
+    driver.tap(*field);
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(Keyboard::shared().isVisible());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, Keyboard::kWillShowNotification);
+    EXPECT_EQ(heard[0].second.frameBegin, hidden);
+    EXPECT_EQ(heard[0].second.frameEnd, shown);
+    TouchDriver::wait(Keyboard::kAnimationDuration);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].first, Keyboard::kDidShowNotification);
+
+    driver.tap(*other);
+    TouchDriver::wait(1);
+    EXPECT_TRUE(other->isFirstResponder());
+    EXPECT_EQ(heard.size(), 2u) << "moving between fields keeps the keyboard up";
+    EXPECT_EQ(log->events, (std::vector<std::string> { "began", "ended" }));
+
+    other->resignFirstResponder();
+    TouchDriver::wait(0);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[2].first, Keyboard::kWillHideNotification);
+    EXPECT_EQ(heard[2].second.frameEnd, hidden);
+    TouchDriver::wait(Keyboard::kAnimationDuration);
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[3].first, Keyboard::kDidHideNotification);
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+}
+
+TEST_F(TextInputTest, TakingTheEditedFieldOffTheScreenPutsTheKeyboardAway)
+{
+    auto panel = std::make_shared<View>(Rect { 0, 200, 320, 100 });
+    auto inner = std::make_shared<TextField>(Rect { 10, 10, 280, 31 });
+    panel->addSubview(inner);
+    window->addSubview(panel);
+    driver.tap(*inner);
+    ASSERT_TRUE(inner->isFirstResponder());
+    panel->removeFromSuperview();
+    EXPECT_FALSE(inner->isFirstResponder());
+    EXPECT_FALSE(inner->isEditing());
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+}
+
+TEST_F(TextInputTest, ReturnAsksTheDelegateWhichMovesTheFocus)
+{
+    auto next = std::make_shared<TextField>(Rect { 20, 100, 280, 31 });
+    window->addSubview(next);
+    struct Chain final : TextFieldDelegate {
+        std::weak_ptr<TextField> next;
+        bool textFieldShouldReturn(TextField&) override
+        {
+            if (auto field = next.lock())
+                field->becomeFirstResponder();
+            return true;
+        }
+    };
+    auto chain = std::make_shared<Chain>();
+    chain->next = next;
+    field->setDelegate(chain);
+    field->setReturnKeyType(ReturnKeyType::Next);
+    driver.tap(*field);
+    EXPECT_EQ(Keyboard::shared().returnKeyTitle(), "Next");
+    driver.type("ann\n");
+    EXPECT_EQ(field->text(), "ann");
+    EXPECT_TRUE(next->isFirstResponder());
+}
+
+TEST_F(TextInputTest, TextViewsFitTheirTextAndFindLinks)
+{
+    // Fixed metrics: 17-point text is 8.5 points a character and 20.4 high.
+    auto view = std::make_shared<TextView>(Rect { 0, 0, 100, 50 });
+    view->setText("one two three four");
+    Size fitting = view->sizeThatFits({ 100, 0 });
+    EXPECT_EQ(fitting.width, 100);
+    EXPECT_NEAR(fitting.height, 3 * 20.4 + 2 * TextView::kPadding, 0.01);
+    EXPECT_NEAR(view->contentSize().height, fitting.height, 0.01);
+
+    view->setEditable(false);
+    view->setDetectsLinks(true);
+    view->setText("See www.example.com/x. Or http://a.test/b");
+    EXPECT_EQ(view->links(), (std::vector<std::string> { "www.example.com/x", "http://a.test/b" }));
+}
+
+TEST_F(TextInputTest, ASearchBarReportsTypingSearchAndCancel)
+{
+    struct SearchLog final : SearchBarDelegate {
+        std::vector<std::string> events;
+        void searchBarTextDidBeginEditing(SearchBar&) override { events.push_back("began"); }
+        void textDidChange(SearchBar&, std::string const& text) override { events.push_back("text " + text); }
+        void searchBarSearchButtonClicked(SearchBar& bar) override
+        {
+            events.push_back("search");
+            bar.resignFirstResponder();
+        }
+        void searchBarCancelButtonClicked(SearchBar&) override { events.push_back("cancel"); }
+    };
+    auto bar = std::make_shared<SearchBar>(Rect { 0, 0, 320, 44 });
+    auto searchLog = std::make_shared<SearchLog>();
+    bar->setDelegate(searchLog);
+    bar->setPlaceholder("Search themes...");
+    bar->setShowsCancelButton(true);
+    window->addSubview(bar);
+
+    EXPECT_TRUE(driver.tapText("Search themes..."));
+    driver.type("dark");
+    EXPECT_EQ(Keyboard::shared().returnKeyTitle(), "Search");
+    driver.pressReturn();
+    EXPECT_FALSE(bar->searchField().isFirstResponder());
+    driver.tapText("Cancel");
+    EXPECT_EQ(searchLog->events, (std::vector<std::string> { "began", "text dark", "search", "cancel" }));
+    EXPECT_EQ(bar->text(), "dark");
+}

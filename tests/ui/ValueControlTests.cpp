@@ -1,0 +1,93 @@
+#include "UiFixture.h"
+
+#include "platform/ui/PageControl.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TouchDriver.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class ValueControlTest : public ::testing::Test {
+protected:
+    testing_support::UiFixture ui;
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    TouchDriver driver { window };
+
+    ValueControlTest() { window->makeKeyAndVisible(); }
+};
+
+class Fonts final : public PickerViewDataSource, public PickerViewDelegate {
+public:
+    std::vector<std::string> titles { "Helvetica", "Georgia", "Courier" };
+    std::vector<int> chosen;
+    int numberOfRowsInComponent(PickerView&, int) override { return int(titles.size()); }
+    std::string titleForRow(PickerView&, int row, int) override { return titles[std::size_t(row)]; }
+    void didSelectRow(PickerView&, int row, int) override { chosen.push_back(row); }
+};
+
+}
+
+TEST_F(ValueControlTest, APickerTurnsARowAtATapAndTellsWhichSettled)
+{
+    auto fonts = std::make_shared<Fonts>();
+    auto picker = std::make_shared<PickerView>(Rect { 0, 200, 320, 216 });
+    picker->setDataSource(fonts);
+    picker->setDelegate(fonts);
+    window->addSubview(picker);
+    picker->selectRow(1, 0, false);
+    EXPECT_TRUE(fonts->chosen.empty()) << "a choice from code is not reported";
+    EXPECT_TRUE(driver.isTextVisible("Georgia"));
+
+    driver.tap(Point { 160, 308 + PickerView::kRowHeight });
+    driver.tap(Point { 160, 308 + PickerView::kRowHeight });
+    EXPECT_EQ(picker->selectedRowInComponent(0), 2) << "the last row stops the wheel";
+    driver.tap(Point { 160, 308 - 2 * PickerView::kRowHeight });
+    EXPECT_EQ(fonts->chosen, (std::vector<int> { 2, 0 }));
+}
+
+TEST_F(ValueControlTest, ASliderFollowsTheThumbWithinItsRange)
+{
+    auto slider = std::make_shared<Slider>(Rect { 10, 100, 223, 23 });
+    slider->setMinimumValue(10);
+    slider->setMaximumValue(20);
+    std::vector<double> values;
+    slider->addTarget({}, ValueChanged, [&](Control& sender) { values.push_back(static_cast<Slider&>(sender).value()); });
+    window->addSubview(slider);
+    // The thumb's centre travels from 11.5 to 211.5 within the slider.
+    driver.drag(Point { 10 + 11.5, 111 }, Point { 10 + 111.5, 111 }, 0.1);
+    EXPECT_NEAR(slider->value(), 15, 1e-9);
+    driver.drag(Point { 120, 111 }, Point { 400, 111 }, 0.1);
+    EXPECT_EQ(slider->value(), 20);
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.back(), 20);
+
+    slider->setContinuous(false);
+    values.clear();
+    driver.drag(Point { 200, 111 }, Point { 21.5, 111 }, 0.1);
+    EXPECT_EQ(values, (std::vector<double> { 10 })) << "one report when the finger lifts";
+}
+
+TEST_F(ValueControlTest, APageControlStepsTowardTheTappedSide)
+{
+    auto pages = std::make_shared<PageControl>(Rect { 0, 400, 320, 36 });
+    pages->setNumberOfPages(3);
+    int changes = 0;
+    pages->addTarget({}, ValueChanged, [&](Control&) { ++changes; });
+    window->addSubview(pages);
+    driver.tap(Point { 300, 418 });
+    driver.tap(Point { 300, 418 });
+    driver.tap(Point { 300, 418 });
+    EXPECT_EQ(pages->currentPage(), 2);
+    EXPECT_EQ(changes, 2);
+    driver.tap(Point { 10, 418 });
+    EXPECT_EQ(pages->currentPage(), 1);
+
+    pages->setHidesForSinglePage(true);
+    pages->setNumberOfPages(1);
+    EXPECT_TRUE(pages->isHidden());
+}
