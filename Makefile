@@ -22,6 +22,7 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	build/bench/bench/installed_themes_bench
+	build/bench/bench/install_bench
 
 clean:
 	rm -rf build

@@ -170,5 +170,5 @@ void SocketClient::beginTransfer(platform::SocketIOPacket const& packet)
         m_transferHandler(*themeID, title, thumbnail, apply);
         return;
     }
-    TransferQueue::sharedQueue().transferThemeWithID(*themeID, title, thumbnail, apply);
+    TransferQueue::shared().transferThemeWithID(*themeID, title, thumbnail, apply);
 }

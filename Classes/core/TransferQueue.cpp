@@ -1,11 +1,573 @@
 #include "TransferQueue.h"
 
-TransferQueue& TransferQueue::sharedQueue()
+#include "DataSource.h"
+#include "QuorvalentAppDelegate.h"
+#include "SocketClient.h"
+
+#include "Classes/shell/StdTabBarController.h"
+#include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/ProcessLauncher.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/ZipListing.h"
+#include "platform/net/DownloadQueue.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/ui/StatusBarOverlay.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using platform::HttpRequest;
+using platform::PlistDictionary;
+using platform::PlistValue;
+namespace files = platform::files;
+
+namespace {
+
+std::shared_ptr<TransferQueue>& sharedSlot()
 {
-    static TransferQueue queue;
+    static std::shared_ptr<TransferQueue> queue;
     return queue;
 }
 
-// Downloading, unpacking and applying arrive with the transfer jobs; until
-// then a pushed theme goes no further than here.
-void TransferQueue::transferThemeWithID(std::string const&, std::string const&, std::string const&, bool) { }
+constexpr std::string_view kFolderCharacters = " abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890!@#$%^&*()-_+=[]|,{}:?";
+constexpr char const* kUnpackFailedMessage = "An error occurred when transferring this theme.\n\nThe archive could not be unpacked.";
+constexpr char const* kSignInMessage = "Please sign in to install themes.";
+
+// The home screen's caches, removed whenever a theme is applied.
+constexpr char const* kCacheFiles[] = {
+    "/User/Library/Caches/com.apple.springboard-imagecache-icons",
+    "/User/Library/Caches/com.apple.springboard-imagecache-icons.plist",
+    "/User/Library/Caches/com.apple.springboard-imagecache-smallicons",
+    "/User/Library/Caches/com.apple.springboard-imagecache-smallicons.plist",
+    "/User/Library/Caches/com.apple.SpringBoard.folderSwitcherLinen",
+    "/User/Library/Caches/com.apple.SpringBoard.notificationCenterLinen",
+    "/User/Library/Caches/com.apple.SpringBoard.folderSwitcherLinen.0",
+    "/User/Library/Caches/com.apple.SpringBoard.folderSwitcherLinen.1",
+    "/User/Library/Caches/com.apple.SpringBoard.folderSwitcherLinen.2",
+    "/User/Library/Caches/com.apple.SpringBoard.folderSwitcherLinen.3",
+};
+constexpr char const* kCacheFolders[] = {
+    "/User/Library/Caches/SpringBoardIconCache",
+    "/User/Library/Caches/SpringBoardIconCache-small",
+    "/User/Library/Caches/com.apple.IconsCache",
+    "/User/Library/Caches/com.apple.newsstand",
+    "/User/Library/Caches/com.apple.springboard.sharedimagecache",
+};
+
+std::filesystem::path themesFolder()
+{
+    return platform::handsetPath(DataSource::kThemesFolder);
+}
+
+std::string text(platform::Json const& record, std::string_view key)
+{
+    return platform::jsonTextOr(record, key);
+}
+
+std::shared_ptr<QVTabBarController> customTabBar()
+{
+    auto tabs = QuorvalentAppDelegate::sharedDelegate()->tabBarController();
+    return tabs ? tabs->customTabBarController() : nullptr;
+}
+
+std::string countText(unsigned current, unsigned total)
+{
+    return "Installing Themes... " + std::to_string(current) + " of " + std::to_string(total);
+}
+
+// A creator from the download information as the metadata file keeps it: a
+// user record as a dictionary, anything else as text.
+PlistValue creatorValue(platform::Json const* creator)
+{
+    if (creator && creator->is_object()) {
+        PlistDictionary record;
+        for (auto const& [key, value] : creator->items())
+            record.set(key, platform::jsonText(value).value_or(""));
+        return PlistValue(std::move(record));
+    }
+    return PlistValue(creator ? platform::jsonText(*creator).value_or("") : std::string());
+}
+
+}
+
+TransferQueue& TransferQueue::shared()
+{
+    return *sharedPointer();
+}
+
+std::shared_ptr<TransferQueue> TransferQueue::sharedPointer()
+{
+    auto& slot = sharedSlot();
+    if (!slot) {
+        slot = std::make_shared<TransferQueue>();
+        slot->m_networkQueue->setDelegate(slot);
+    }
+    return slot;
+}
+
+void TransferQueue::resetForTesting()
+{
+    sharedSlot().reset();
+}
+
+TransferQueue::TransferQueue()
+    : m_networkQueue(std::make_unique<platform::DownloadQueue>())
+{
+    platform::StatusBarOverlay::shared()->setAnimation(platform::StatusBarOverlay::Animation::Shrink);
+}
+
+TransferQueue::~TransferQueue()
+{
+    m_networkQueue->cancelAll();
+}
+
+bool TransferQueue::isAcceptableThemeID(std::string const& themeID)
+{
+    if (themeID.empty() || themeID.size() > 64)
+        return false;
+    return std::all_of(themeID.begin(), themeID.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+}
+
+std::string TransferQueue::folderNameForTitle(std::string const& title)
+{
+    std::string name;
+    for (char c : title) {
+        if (kFolderCharacters.find(c) != std::string_view::npos)
+            name.push_back(c);
+    }
+    return name.empty() ? "Untitled" : name;
+}
+
+// --- Queuing ---
+
+void TransferQueue::transferThemeWithID(std::string const& themeID, std::string const& title, std::string const& thumbnail)
+{
+    transferThemeWithID(themeID, title, thumbnail, false);
+}
+
+void TransferQueue::transferThemeWithID(std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply)
+{
+    if (!isAcceptableThemeID(themeID)) {
+        platform::logLine("Refused to queue a theme with the id \"" + themeID + "\"");
+        return;
+    }
+    for (auto const& record : m_transferList) {
+        if (text(record, "id") == themeID)
+            return;
+    }
+
+    // A reinstall loses the installed copy at once.
+    auto& source = DataSource::sharedDataSource();
+    source.getInstalledThemes();
+    if (source.recognizedInstalledThemes().count(themeID)) {
+        source.removeInstalledTheme(themeID);
+        source.recognizedInstalledThemes().erase(themeID);
+        m_shouldUpdateInstalled = true;
+    }
+
+    if (title.empty())
+        m_untitled.insert(themeID);
+    Json record = Json::object();
+    record["id"] = themeID;
+    record["title"] = title.empty() ? themeID : title;
+    record["thumb"] = thumbnail;
+    record["apply"] = apply ? "1" : "2";
+    m_transferList.push_back(std::move(record));
+    ++m_totalTransfers;
+
+    updateBadge();
+    refreshDelegateTransfers();
+    if (!m_isWorking) {
+        beginFirstTransfer();
+        return;
+    }
+    // The run grew: the count on show takes in the new job at once.
+    if (!m_transferList.empty() && m_transferList.size() > 1)
+        platform::StatusBarOverlay::shared()->postMessage(countText(m_currentTransfer, m_totalTransfers), false);
+}
+
+void TransferQueue::beginFirstTransfer()
+{
+    if (m_transferList.empty())
+        return;
+    m_isWorking = true;
+    if (m_currentTransfer == 0)
+        m_currentTransfer = 1;
+    auto const themeID = text(m_transferList.front(), "id");
+
+    auto& source = DataSource::sharedDataSource();
+    if (!source.successToken()) {
+        // The sign-in screen cannot be shown from here; the job waits for the
+        // user to sign in and press Retry.
+        showTransferError(kSignInMessage);
+        return;
+    }
+
+    report(themeID, 1, 0.0);
+    platform::StatusBarOverlay::shared()->postMessage(countText(m_currentTransfer, m_totalTransfers), true);
+    m_currentTransferProgress = 0;
+    source.downloadTheme(themeID, sharedPointer());
+}
+
+void TransferQueue::refreshDelegateTransfers()
+{
+    if (auto receiver = delegate())
+        receiver->reloadTransferList();
+}
+
+void TransferQueue::transferQueueFinished()
+{
+    m_isWorking = false;
+    m_totalTransfers = 0;
+    m_currentTransfer = 0;
+    m_currentTransferProgress = 0;
+}
+
+// The list lost a job: the run ends with it, or the count moves on.
+void TransferQueue::jobLeftTheQueue()
+{
+    if (!m_transferList.empty()) {
+        ++m_currentTransfer;
+        return;
+    }
+    transferQueueFinished();
+    platform::StatusBarOverlay::shared()->postFinishMessage("All Transfers Finished", 2.0, true);
+    if (auto bar = customTabBar())
+        bar->flashTransfersIcon();
+}
+
+void TransferQueue::cancelTransferAtIndex(std::size_t index)
+{
+    if (index >= m_transferList.size())
+        return;
+    if (index == 0 && m_activeDownload) {
+        m_activeDownload->cancel();
+        m_activeDownload.reset();
+    }
+    Json const record = m_transferList[index];
+    m_transferList.erase(m_transferList.begin() + static_cast<std::ptrdiff_t>(index));
+    m_untitled.erase(text(record, "id"));
+
+    jobLeftTheQueue();
+    if (!m_transferList.empty() && index == 0)
+        beginFirstTransfer();
+    SocketClient::sharedInstance().cancelTransfer(text(record, "id"));
+    updateBadge();
+}
+
+// --- The download ---
+
+void TransferQueue::didGetDownloadInfo(Json const& answer, std::string const& themeID)
+{
+    if (m_transferList.empty() || text(m_transferList.front(), "id") != themeID)
+        return;
+    auto& record = m_transferList.front();
+    Json const* theme = platform::jsonMember(answer, "theme");
+    for (auto const* key : { "description", "category", "created" })
+        record[key] = theme ? text(*theme, key) : std::string();
+    auto const* creator = theme ? platform::jsonMember(*theme, "creator") : nullptr;
+    record["creator"] = creator && (creator->is_object() || creator->is_string()) ? *creator : Json("");
+
+    auto request = HttpRequest::create(text(answer, "download"));
+    request->setDownloadDestination(themesFolder() / (themeID + ".zip"));
+    request->context().setValue("info", record);
+    request->setDownloadProgressReceiver(weak_from_this());
+    m_activeDownload = request;
+    m_networkQueue->add(request);
+    m_networkQueue->go();
+}
+
+void TransferQueue::didFailGettingDownloadInfo(std::string const& themeID)
+{
+    if (m_transferList.empty() || text(m_transferList.front(), "id") != themeID)
+        return;
+    showTransferError("Failed to install theme: " + text(m_transferList.front(), "title")
+        + ".\n\nCould not fetch download path. Please be sure you're connected to the Internet, or try again later.");
+}
+
+void TransferQueue::setProgress(double progress)
+{
+    m_currentTransferProgress = progress;
+    if (auto receiver = delegate())
+        receiver->updateProgress(progress);
+    if (!m_transferList.empty())
+        report(text(m_transferList.front(), "id"), 1, progress);
+}
+
+void TransferQueue::transferDownloadFailed(std::shared_ptr<HttpRequest> const& request)
+{
+    if (request != m_activeDownload)
+        return;
+    m_activeDownload.reset();
+    showDownloadFailure(request, request->error().description);
+}
+
+void TransferQueue::showDownloadFailure(std::shared_ptr<HttpRequest> const& request, std::string const& reason)
+{
+    auto const* info = request->context().value("info");
+    showTransferError("Failed to install theme: " + (info ? text(*info, "title") : std::string())
+        + ".\n\nPlease be sure you're connected to the Internet, or try again later.\n\n" + reason);
+}
+
+void TransferQueue::transferDownloadComplete(std::shared_ptr<HttpRequest> const& request)
+{
+    if (request != m_activeDownload)
+        return;
+    m_activeDownload.reset();
+    auto const* info = request->context().value("info");
+    if (!info || m_transferList.empty() || text(m_transferList.front(), "id") != text(*info, "id"))
+        return;
+    if (!request->response().isSuccessStatus()) {
+        // What came back is the service's error page, not the archive.
+        platform::files::unlink(request->downloadDestination());
+        showDownloadFailure(request, "The server answered with status " + std::to_string(request->statusCode()) + ".");
+        return;
+    }
+    Json const record = *info;
+    auto const folderName = installTheme(record, request->downloadDestination());
+    if (!folderName)
+        return; // the error alert is open; the job stays first
+
+    m_transferList.erase(m_transferList.begin());
+    m_untitled.erase(text(record, "id"));
+    jobLeftTheQueue();
+    report(text(record, "id"), 3, 1.0);
+    updateBadge();
+    offerOrApply(record, *folderName);
+
+    m_shouldUpdateInstalled = true;
+    DataSource::sharedDataSource().recognizeThemeAtPath(std::string(DataSource::kThemesFolder) + "/" + *folderName);
+    refreshDelegateTransfers();
+    beginFirstTransfer();
+}
+
+// --- Installing ---
+
+std::optional<std::string> TransferQueue::installTheme(Json const& record, std::filesystem::path const& archive)
+{
+    auto const themeID = text(record, "id");
+    report(themeID, 2, 0.0);
+
+    std::string const base = m_untitled.count(themeID) ? "Untitled" : folderNameForTitle(text(record, "title"));
+    std::string name = base;
+    // Any entry of that name makes it taken, a plain file too, or every
+    // Retry would fail on it.
+    for (int suffix = 1; files::entryExists(themesFolder() / name); ++suffix)
+        name = base + " (" + std::to_string(suffix) + ")";
+    auto const folder = themesFolder() / name;
+
+    files::createFolder(folder, 0755);
+    report(themeID, 2, 0.25);
+    if (!files::isFolder(folder)) {
+        showTransferError("An error occurred when transferring this theme.\n\nCould not create folder: " + std::string(DataSource::kThemesFolder) + "/" + name);
+        return std::nullopt;
+    }
+
+    if (!unpackTopFolder(archive, folder)) {
+        files::removeRecursively(folder);
+        files::unlink(archive);
+        showTransferError(kUnpackFailedMessage);
+        return std::nullopt;
+    }
+    files::unlink(archive);
+    report(themeID, 3, 0.75);
+    writeMetadata(record, folder);
+    return name;
+}
+
+// Unpacks the archive and keeps its first top-level folder as the theme
+// folder. Nothing is unpacked from an archive that could write outside it.
+bool TransferQueue::unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& folder)
+{
+    std::string error;
+    auto entries = platform::listZipEntries(archive, &error);
+    if (!entries) {
+        platform::logLine("The theme archive cannot be read: " + error);
+        return false;
+    }
+    for (auto const& entry : *entries) {
+        if (!platform::isContainedZipEntry(entry)) {
+            platform::logLine("The theme archive holds an entry that reaches outside its folder: " + entry.name);
+            return false;
+        }
+    }
+
+    auto const unzip = (platform::Settings::shared().bundlePath / "unzip").string();
+    int const status = platform::ProcessLauncher::shared().run(unzip, { "-qq", archive.string(), "-d", folder.string() });
+    if (status != 0) {
+        platform::logLine("The unzip tool ended with status " + std::to_string(status));
+        return false;
+    }
+
+    // Move the theme folder aside into a folder made for this alone, then
+    // bring its first top-level folder back under the theme folder's name.
+    std::string pattern = (themesFolder() / ".unpacking-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return false;
+    std::filesystem::path const aside(pattern);
+    auto const unpacked = aside / "unpacked";
+    bool kept = false;
+    if (files::moveItem(folder, unpacked)) {
+        for (auto const& entry : files::listFolder(unpacked).value_or(std::vector<std::string> {})) {
+            auto const candidate = unpacked / entry;
+            if (files::isSymbolicLink(candidate) || !files::isFolder(candidate))
+                continue;
+            kept = files::moveItem(candidate, folder);
+            break;
+        }
+    }
+    files::removeRecursively(aside);
+    if (!kept)
+        platform::logLine("The theme archive holds no folder at its top level");
+    return kept;
+}
+
+void TransferQueue::writeMetadata(Json const& record, std::filesystem::path const& folder)
+{
+    PlistDictionary meta;
+    meta.set("ID", text(record, "id"));
+    meta.set("Name", text(record, "title"));
+    meta.set("Description", text(record, "description"));
+    meta.set("Category", text(record, "category"));
+    meta.set("Creator", creatorValue(platform::jsonMember(record, "creator")));
+    meta.set("Created", text(record, "created"));
+    meta.set("Thumb", text(record, "thumb"));
+    PlistDictionary root;
+    root.set("GeneratorMeta", PlistValue(std::move(meta)));
+    if (!platform::writePropertyList(folder / DataSource::kMetadataFileName, PlistValue(std::move(root)), platform::PlistFormat::Xml))
+        platform::logLine("Could not write the theme's metadata file");
+}
+
+// --- Applying ---
+
+void TransferQueue::offerOrApply(Json const& record, std::string const& folderName)
+{
+    if (text(record, "apply") == "1") {
+        std::weak_ptr<TransferQueue> weakSelf = weak_from_this();
+        platform::RunLoop::main().after(1.0, weakSelf, [weakSelf, folderName] {
+            if (auto self = weakSelf.lock())
+                self->applyWinterBoardTheme(folderName);
+        });
+        return;
+    }
+    if (platform::UserDefaults::standard().boolean("ask_winterboard"))
+        return;
+    auto prompt = std::make_shared<platform::AlertView>("Theme Installed", text(record, "title") + " has installed. Apply this theme to your device now?",
+        weak_from_this(), "Don't Show Again", std::vector<std::string> { "Apply", "Close" });
+    prompt->setTag(kThemeInstalledTag);
+    m_alertSubjects[prompt.get()] = folderName;
+    prompt->show();
+}
+
+void TransferQueue::applyWinterBoardTheme(std::string const& folderName)
+{
+    auto const file = platform::handsetPath(kWinterBoardPreferences);
+    auto preferences = platform::readPropertyList(file);
+    PlistDictionary settings;
+    if (preferences.value) {
+        if (!preferences.value->dictionary()) {
+            platform::logLine("WinterBoard's preferences are not a dictionary; the theme was not applied");
+            return;
+        }
+        settings = *preferences.value->dictionary();
+    } else if (preferences.error != platform::PlistReadError::Missing) {
+        platform::logLine("WinterBoard's preferences cannot be read; the theme was not applied");
+        return;
+    }
+
+    PlistValue::Array themes;
+    if (auto const* existing = settings.find("Themes"); existing && existing->array())
+        themes = *existing->array();
+    auto const found = std::find_if(themes.begin(), themes.end(), [&](PlistValue const& entry) {
+        auto const* name = entry.member("Name");
+        return name && name->string() && *name->string() == folderName;
+    });
+    PlistValue first = PlistValue(PlistDictionary {});
+    if (found != themes.end()) {
+        first = *found;
+        themes.erase(found);
+    } else {
+        first.dictionary()->set("Name", folderName);
+    }
+    first.dictionary()->set("Active", true);
+    themes.insert(themes.begin(), std::move(first));
+    settings.set("Themes", PlistValue(std::move(themes)));
+
+    files::createFolder(file.parent_path(), 0755);
+    if (!platform::writePropertyList(file, PlistValue(std::move(settings)), platform::PlistFormat::Binary, 0644))
+        platform::logLine("Could not write WinterBoard's preferences");
+
+    for (auto const* cache : kCacheFiles)
+        files::unlink(platform::handsetPath(cache));
+    for (auto const* cache : kCacheFolders)
+        files::removeRecursively(platform::handsetPath(cache));
+    restartHomeScreen();
+}
+
+void TransferQueue::restartHomeScreen()
+{
+    auto const& settings = platform::Settings::shared();
+    std::string const killall = settings.path("killall_path", "/usr/bin/killall").string();
+    auto& launcher = platform::ProcessLauncher::shared();
+    launcher.run(killall, { "-9", "lsd" });
+    double const version = std::strtod(settings.text("platform_version", "793.0").c_str(), nullptr);
+    launcher.run(killall, { version > 700.0 ? "backboardd" : "SpringBoard" });
+}
+
+// --- Alerts ---
+
+void TransferQueue::showTransferError(std::string const& message)
+{
+    auto alert = std::make_shared<platform::AlertView>("Error", message, weak_from_this(), "Cancel", std::vector<std::string> { "Retry" });
+    alert->setTag(kTransferErrorTag);
+    if (!m_transferList.empty())
+        m_alertSubjects[alert.get()] = text(m_transferList.front(), "id");
+    alert->show();
+}
+
+void TransferQueue::alertViewDidDismiss(platform::AlertView& alert, int index)
+{
+    auto const subject = m_alertSubjects.find(&alert);
+    if (subject == m_alertSubjects.end())
+        return;
+    std::string const about = subject->second;
+    m_alertSubjects.erase(subject);
+
+    if (alert.tag() == kThemeInstalledTag) {
+        if (index == 0) {
+            platform::UserDefaults::standard().set("ask_winterboard", true);
+            platform::UserDefaults::standard().synchronize();
+        } else if (index == 1) {
+            applyWinterBoardTheme(about);
+        }
+        return;
+    }
+    // An error alert answers for its own job only, even if that job was
+    // swiped away while the alert was open.
+    if (m_transferList.empty() || text(m_transferList.front(), "id") != about)
+        return;
+    if (index == 0) {
+        cancelTransferAtIndex(0);
+        refreshDelegateTransfers();
+    } else if (index == 1) {
+        refreshDelegateTransfers();
+        beginFirstTransfer();
+    }
+}
+
+// --- Reports ---
+
+void TransferQueue::report(std::string const& themeID, int status, double progress)
+{
+    SocketClient::sharedInstance().transfer(themeID, status, static_cast<float>(progress));
+}
+
+void TransferQueue::updateBadge()
+{
+    if (auto bar = customTabBar())
+        bar->setBadgeNumber(std::to_string(m_transferList.size()));
+}

@@ -1,14 +1,120 @@
 #pragma once
 
+#include "DataSourceDelegate.h"
+
+#include "platform/foundation/Json.h"
+#include "platform/net/DownloadQueueDelegate.h"
+#include "platform/net/HttpProgressReceiver.h"
+#include "platform/ui/AlertView.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
-// The queue of theme installs. Only the entry through which the push channel
-// hands over a theme that the desktop web site sent is here so far.
-class TransferQueue {
+namespace platform {
+class DownloadQueue;
+class HttpRequest;
+}
+
+// Hears the transfer queue's changes: the Transfers screen, or My Themes while
+// it is shown.
+class TransferQueueDelegate {
 public:
-    static TransferQueue& sharedQueue();
+    virtual ~TransferQueueDelegate() = default;
+    virtual void updateProgress(double /*progress*/) { }
+    virtual void reloadTransferList() { }
+};
 
-    // Queues a theme; `apply` makes it the active theme once installed,
-    // without asking.
+// The one queue through which every theme reaches the handset: it asks for a
+// theme's download information, downloads its archive, installs it into the
+// themes folder, applies it or offers to, and moves on, one job at a time.
+class TransferQueue final
+    : public DataSourceDelegate
+    , public platform::HttpProgressReceiver
+    , public platform::AlertViewDelegate
+    , public platform::DownloadQueueDelegate
+    , public std::enable_shared_from_this<TransferQueue> {
+public:
+    using Json = platform::Json;
+
+    static constexpr int kTransferErrorTag = 2500;
+    static constexpr int kThemeInstalledTag = 48;
+    static constexpr char const* kWinterBoardPreferences = "/private/var/mobile/Library/Preferences/com.saurik.WinterBoard.plist";
+
+    static TransferQueue& shared();
+    static std::shared_ptr<TransferQueue> sharedPointer();
+    // Test-only: cancels what runs and makes the next shared() a new queue.
+    static void resetForTesting();
+
+    TransferQueue();
+    ~TransferQueue() override;
+
+    // A theme id becomes a file name: only 1 to 64 letters, digits, "-" and "_".
+    static bool isAcceptableThemeID(std::string const& themeID);
+    // The folder name for a title: only the characters a folder may carry
+    // here; "Untitled" when none is left.
+    static std::string folderNameForTitle(std::string const& title);
+
+    std::shared_ptr<TransferQueueDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<TransferQueueDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::vector<Json> const& transferList() const { return m_transferList; }
+    double currentTransferProgress() const { return m_currentTransferProgress; }
+    unsigned currentTransfer() const { return m_currentTransfer; }
+    unsigned totalTransfers() const { return m_totalTransfers; }
+    bool isWorking() const { return m_isWorking; }
+    bool shouldUpdateInstalled() const { return m_shouldUpdateInstalled; }
+    void setShouldUpdateInstalled(bool update) { m_shouldUpdateInstalled = update; }
+
+    void transferThemeWithID(std::string const& themeID, std::string const& title, std::string const& thumbnail);
     void transferThemeWithID(std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply);
+    void cancelTransferAtIndex(std::size_t index);
+    // Makes the folder WinterBoard's first active theme and restarts the home
+    // screen.
+    void applyWinterBoardTheme(std::string const& folderName);
+
+    // The service client's answers to the download-information request.
+    void didGetDownloadInfo(Json const& answer, std::string const& themeID) override;
+    void didFailGettingDownloadInfo(std::string const& themeID) override;
+    // The active download's progress.
+    void setProgress(double progress) override;
+    void transferDownloadComplete(std::shared_ptr<platform::HttpRequest> const& request);
+    void transferDownloadFailed(std::shared_ptr<platform::HttpRequest> const& request);
+    void requestFinished(std::shared_ptr<platform::HttpRequest> const& request) override { transferDownloadComplete(request); }
+    void requestFailed(std::shared_ptr<platform::HttpRequest> const& request) override { transferDownloadFailed(request); }
+    void alertViewDidDismiss(platform::AlertView& alert, int index) override;
+
+private:
+    void beginFirstTransfer();
+    void refreshDelegateTransfers();
+    void transferQueueFinished();
+    void jobLeftTheQueue();
+    // Unpacks the archive into a new theme folder; answers its name, or shows
+    // the transfer error and answers nothing.
+    std::optional<std::string> installTheme(Json const& record, std::filesystem::path const& archive);
+    bool unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& folder);
+    void writeMetadata(Json const& record, std::filesystem::path const& folder);
+    void offerOrApply(Json const& record, std::string const& folderName);
+    void showTransferError(std::string const& message);
+    void showDownloadFailure(std::shared_ptr<platform::HttpRequest> const& request, std::string const& reason);
+    void report(std::string const& themeID, int status, double progress);
+    void updateBadge();
+    void restartHomeScreen();
+
+    std::weak_ptr<TransferQueueDelegate> m_delegate;
+    std::unique_ptr<platform::DownloadQueue> m_networkQueue;
+    std::shared_ptr<platform::HttpRequest> m_activeDownload;
+    std::vector<Json> m_transferList;
+    std::set<std::string> m_untitled;
+    unsigned m_currentTransfer { 0 };
+    unsigned m_totalTransfers { 0 };
+    double m_currentTransferProgress { 0 };
+    bool m_isWorking { false };
+    bool m_shouldUpdateInstalled { true };
+    // What each open alert is about: the theme folder a prompt offers, or the
+    // job an error alert stands for.
+    std::map<platform::AlertView const*, std::string> m_alertSubjects;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QVTabBarController.h"
+
 #include "platform/ui/TabBarController.h"
 
 #include <memory>
@@ -17,6 +19,10 @@ public:
     // Puts every tab back to its first screen.
     void resetAllTabs();
 
+    // The bar that other screens badge, blink and animate.
+    std::shared_ptr<QVTabBarController> const& customTabBarController() const { return m_customTabBarController; }
+
 private:
     std::shared_ptr<platform::NavigationController> m_tab1;
+    std::shared_ptr<QVTabBarController> m_customTabBarController { std::make_shared<QVTabBarController>() };
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Classes/core/DataSource.h"
+#include "Classes/core/SocketClient.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/Settings.h"
@@ -135,6 +136,8 @@ protected:
 
     void TearDown() override
     {
+        // The push channel's thread may still post to the main loop.
+        SocketClient::resetForTesting();
         DataSource::resetForTesting();
         platform::ButtonPanel::resetForTesting();
         platform::DeviceFacts::setForTesting(std::nullopt);

@@ -1,0 +1,568 @@
+#include "CoreFixture.h"
+
+#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/core/TransferQueue.h"
+#include "Classes/shell/StdTabBarController.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/ProcessLauncher.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/StatusBarOverlay.h"
+#include "tests/socketio/PushHostProcess.h"
+#include "tests/support/LoopbackServer.h"
+
+using namespace core_testing;
+using platform::PlistDictionary;
+using platform::PlistValue;
+namespace files = platform::files;
+
+namespace {
+
+// Runs the unzip tool for real and records every other program it is asked
+// to start, so no test restarts anything.
+class InstallLauncher : public platform::ProcessLauncher {
+public:
+    std::vector<std::string> others;
+    int run(std::string const& program, std::vector<std::string> const& arguments) override
+    {
+        if (std::filesystem::path(program).filename() == "unzip")
+            return m_spawn.run(program, arguments);
+        std::string line = program;
+        for (auto const& argument : arguments)
+            line += " " + argument;
+        others.push_back(line);
+        return 0;
+    }
+
+private:
+    platform::SpawnLauncher m_spawn;
+};
+
+class QueueWatcher : public TransferQueueDelegate {
+public:
+    int reloads { 0 };
+    std::vector<double> progress;
+    void reloadTransferList() override { ++reloads; }
+    void updateProgress(double value) override { progress.push_back(value); }
+};
+
+class TransferQueueTest : public DataSourceFixture {
+protected:
+    testing_support::LoopbackServer server;
+    testing_support::TemporaryFolder served;
+    testing_support::TemporaryFolder bundle;
+    std::shared_ptr<InstallLauncher> launcher = std::make_shared<InstallLauncher>();
+    std::shared_ptr<StdTabBarController> tabs = std::make_shared<StdTabBarController>();
+    std::shared_ptr<QueueWatcher> watcher = std::make_shared<QueueWatcher>();
+
+    void SetUp() override
+    {
+        DataSourceFixture::SetUp();
+        auto settings = platform::Settings::shared();
+        settings.bundlePath = bundle.path();
+        settings.values["killall_path"] = "/usr/bin/killall";
+        settings.values["platform_version"] = "793.0";
+        platform::Settings::install(settings);
+        std::filesystem::create_symlink("/usr/bin/unzip", bundle / "unzip");
+        ASSERT_TRUE(server.server().set_mount_point("/", served.path().string()));
+        server.start();
+        platform::ProcessLauncher::replaceForTesting(launcher);
+        platform::StatusBarOverlay::resetForTesting();
+        auto app = std::make_shared<QuorvalentAppDelegate>();
+        app->setTabBarController(tabs);
+        QuorvalentAppDelegate::setSharedDelegate(app);
+        files::createFolder(themes());
+        TransferQueue::resetForTesting();
+        queue().setDelegate(watcher);
+        signIn();
+    }
+
+    void TearDown() override
+    {
+        TransferQueue::resetForTesting();
+        platform::HttpClient::resetSharedForTesting();
+        platform::ProcessLauncher::replaceForTesting(nullptr);
+        QuorvalentAppDelegate::setSharedDelegate(nullptr);
+        DataSourceFixture::TearDown();
+    }
+
+    static TransferQueue& queue() { return TransferQueue::shared(); }
+    static std::filesystem::path themes() { return platform::handsetPath(DataSource::kThemesFolder); }
+    std::string badge() const { return tabs->customTabBarController()->badgeNumber(); }
+    static std::string statusText() { return platform::StatusBarOverlay::shared()->message(); }
+
+    // An archive in the served folder, made with zip from what `build` lays
+    // out in a scratch folder.
+    void makeArchive(std::string const& name, std::string const& build, std::string const& zipOptions = "-qr")
+    {
+        auto const scratch = served / ("build-" + name);
+        files::createFolder(scratch);
+        ASSERT_EQ(testing_support::runShell("cd '" + scratch.string() + "' && " + build + " && zip " + zipOptions + " '../" + name + "' ."), 0) << build;
+    }
+
+    void makeThemeArchive(std::string const& name, std::string const& folder = "Aurora.theme")
+    {
+        makeArchive(name, "mkdir -p '" + folder + "/IconBundles' && echo '<plist/>' > '" + folder + "/Info.plist' && echo png > '" + folder + "/IconBundles/icon.png'");
+    }
+
+    // The download-information request for a theme, answered as the service
+    // does, pointing at an archive of the served folder.
+    bool answerDownloadInfo(std::string const& themeID, std::string const& archive)
+    {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
+            auto request = *it;
+            if (field(*request, "action") != "user.theme.download" || field(*request, "theme") != themeID)
+                continue;
+            sent.erase(std::next(it).base());
+            answer(request, platform::writeJson(platform::Json {
+                                { "theme", { { "id", themeID }, { "name", "Name" }, { "description", "Lights" }, { "category", "Nature" },
+                                               { "creator", { { "id", "7" }, { "username", "kim" } } }, { "created", "1330837567" } } },
+                                { "download", server.url("/" + archive) } }));
+            return true;
+        }
+        return false;
+    }
+
+    bool waitUntil(std::function<bool()> const& done) { return platform::RunLoop::main().runUntil(done, 10); }
+
+    bool waitForJobToLeave(std::size_t remaining)
+    {
+        return waitUntil([&] { return queue().transferList().size() <= remaining || !platform::AlertView::visibleAlerts().empty(); });
+    }
+
+    std::vector<std::string> themeFolders() const { return files::listFolder(themes()).value_or(std::vector<std::string> {}); }
+
+    std::vector<std::string> alertTitles() const
+    {
+        std::vector<std::string> titles;
+        for (auto const& alert : platform::AlertView::visibleAlerts())
+            titles.push_back(alert->title() + "|" + alert->message());
+        return titles;
+    }
+};
+
+TEST_F(TransferQueueTest, AThemeIsDownloadedUnpackedMarkedAndOffered)
+{
+    makeThemeArchive("101.zip");
+    queue().transferThemeWithID("101", "Aurora Lights", "http://t/101.png");
+    EXPECT_EQ(badge(), "1");
+    EXPECT_EQ(statusText(), "Installing Themes... 1 of 1");
+    EXPECT_EQ(watcher->reloads, 1);
+    ASSERT_TRUE(answerDownloadInfo("101", "101.zip"));
+    ASSERT_TRUE(waitForJobToLeave(0));
+
+    EXPECT_EQ(themeFolders(), std::vector<std::string> { "Aurora Lights" });
+    EXPECT_TRUE(files::isRegularFile(themes() / "Aurora Lights/IconBundles/icon.png"));
+    EXPECT_FALSE(files::exists(themes() / "101.zip"));
+    auto records = source().getInstalledThemes();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].dump(), R"({"id":"101","name":"Aurora Lights","folder":"Aurora Lights","description":"Lights","category":"Nature","creator":{"id":"7","username":"kim"},"created":"1330837567","thumb":"http://t/101.png"})");
+
+    EXPECT_EQ(badge(), "0");
+    EXPECT_EQ(statusText(), "All Transfers Finished");
+    EXPECT_EQ(tabs->customTabBarController()->flashCount(), 1);
+    EXPECT_TRUE(queue().shouldUpdateInstalled());
+    EXPECT_FALSE(queue().isWorking());
+    EXPECT_FALSE(watcher->progress.empty());
+    EXPECT_DOUBLE_EQ(watcher->progress.back(), 1.0);
+    EXPECT_EQ(alertTitles(), std::vector<std::string> { "Theme Installed|Aurora Lights has installed. Apply this theme to your device now?" });
+}
+
+TEST_F(TransferQueueTest, ThreeJobsAreCountedInTurnAndACancelledWaitingJobCountsAsDone)
+{
+    for (char const* id : { "1", "2", "3" })
+        makeThemeArchive(std::string(id) + ".zip", std::string("T") + id);
+
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+
+    queue().transferThemeWithID("1", "One", "");
+    EXPECT_EQ(statusText(), "Installing Themes... 1 of 1");
+    queue().transferThemeWithID("2", "Two", "");
+    queue().transferThemeWithID("3", "Three", "");
+    queue().transferThemeWithID("2", "Two again", "");
+    EXPECT_EQ(queue().transferList().size(), 3u) << "a queued id is not queued twice";
+    EXPECT_EQ(badge(), "3");
+    EXPECT_EQ(watcher->reloads, 3);
+    EXPECT_EQ(statusText(), "Installing Themes... 1 of 3");
+
+    queue().cancelTransferAtIndex(2);
+    EXPECT_EQ(badge(), "2");
+    ASSERT_TRUE(answerDownloadInfo("1", "1.zip"));
+    ASSERT_TRUE(waitForJobToLeave(1));
+    EXPECT_EQ(statusText(), "Installing Themes... 3 of 3");
+    EXPECT_EQ(badge(), "1");
+    ASSERT_TRUE(answerDownloadInfo("2", "2.zip"));
+    ASSERT_TRUE(waitForJobToLeave(0));
+    EXPECT_EQ(statusText(), "All Transfers Finished");
+    EXPECT_EQ(badge(), "0");
+    EXPECT_EQ(themeFolders(), (std::vector<std::string> { "One", "Two" }));
+    EXPECT_TRUE(platform::AlertView::visibleAlerts().empty()) << "the user asked not to be prompted";
+}
+
+TEST_F(TransferQueueTest, SwipingAwayTheActiveDownloadCancelsItSilentlyAndStartsTheNext)
+{
+    server.server().Get("/slow.zip", [&](httplib::Request const&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/zip", [&](std::size_t, httplib::DataSink& sink) {
+            sink.write("PK", 2);
+            return server.pause(5);
+        });
+    });
+    queue().transferThemeWithID("1", "One", "");
+    queue().transferThemeWithID("2", "Two", "");
+    ASSERT_TRUE(answerDownloadInfo("1", "slow.zip"));
+    ASSERT_TRUE(waitUntil([&] { return !watcher->progress.empty() || files::listFolder(themes())->size() > 0; }));
+
+    queue().cancelTransferAtIndex(0);
+    EXPECT_EQ(queue().transferList().size(), 1u);
+    EXPECT_EQ(statusText(), "Installing Themes... 2 of 2");
+    EXPECT_EQ(field(*sent.back(), "theme"), "2") << "the next job asks for its download";
+    platform::RunLoop::main().runUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+    EXPECT_FALSE(files::exists(themes() / "1.zip"));
+
+    queue().cancelTransferAtIndex(0);
+    EXPECT_EQ(statusText(), "All Transfers Finished");
+    EXPECT_EQ(badge(), "0");
+}
+
+TEST_F(TransferQueueTest, ErrorAlertsOfferRetryAndCancelForTheirOwnJob)
+{
+    makeThemeArchive("1.zip");
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    queue().transferThemeWithID("1", "One", "");
+    queue().transferThemeWithID("2", "Two", "");
+    fail(sent.back());
+    ASSERT_EQ(alertTitles(), std::vector<std::string> { "Error|Failed to install theme: One.\n\nCould not fetch download path. Please be sure you're connected to the Internet, or try again later." });
+    auto alert = platform::AlertView::visibleAlerts().front();
+    EXPECT_EQ(alert->tag(), TransferQueue::kTransferErrorTag);
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string> { "Cancel", "Retry" }));
+
+    sent.clear();
+    alert->pressButtonWithTitle("Retry");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(field(*sent[0], "theme"), "1") << "Retry asks for the download information again";
+    ASSERT_TRUE(answerDownloadInfo("1", "missing.zip"));
+    ASSERT_TRUE(waitUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(alertTitles(), std::vector<std::string> { "Error|Failed to install theme: One.\n\nPlease be sure you're connected to the Internet, or try again later.\n\n"
+                                                        "The server answered with status 404." });
+    EXPECT_TRUE(themeFolders().empty()) << "the error page is not kept as an archive";
+
+    platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Cancel");
+    EXPECT_EQ(queue().transferList().size(), 1u);
+    EXPECT_EQ(platform::jsonTextOr(queue().transferList().front(), "id"), "2");
+    EXPECT_EQ(field(*sent.back(), "theme"), "2") << "Cancel starts the next job";
+}
+
+TEST_F(TransferQueueTest, AnAnswerForAJobNoLongerFirstIsDropped)
+{
+    makeThemeArchive("2.zip");
+    queue().transferThemeWithID("1", "One", "");
+    queue().transferThemeWithID("2", "Two", "");
+    auto firstRequest = sent.back();
+    queue().cancelTransferAtIndex(0);
+    answer(firstRequest, R"({"theme":{"id":"1"},"download":"http://127.0.0.1:9/1.zip"})");
+    fail(firstRequest);
+    EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+    EXPECT_EQ(platform::jsonTextOr(queue().transferList().front(), "id"), "2");
+}
+
+TEST_F(TransferQueueTest, IdsThatCouldNotBeFileNamesAreNeverQueued)
+{
+    for (std::string const& id : std::vector<std::string> { "", "../x", "a/b", "a.b", std::string(65, 'a'), "é", "1 2" }) {
+        queue().transferThemeWithID(id, "Bad", "");
+        EXPECT_TRUE(queue().transferList().empty()) << id;
+    }
+    queue().transferThemeWithID(std::string(64, 'a'), "", "");
+    ASSERT_EQ(queue().transferList().size(), 1u);
+    EXPECT_EQ(platform::jsonTextOr(queue().transferList().front(), "title"), std::string(64, 'a')) << "an untitled job shows its id";
+}
+
+TEST_F(TransferQueueTest, AJobThatBeginsSignedOutAsksTheUserToSignInAndRetries)
+{
+    source().signOut();
+    sent.clear();
+    platform::ButtonPanel::resetForTesting();
+    queue().transferThemeWithID("1", "One", "");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(signInScreens.size(), 1u) << "only the sign-out's own screen";
+    ASSERT_EQ(alertTitles(), std::vector<std::string> { "Error|Please sign in to install themes." });
+
+    signIn();
+    platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Retry");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(field(*sent[0], "action"), "user.theme.download");
+}
+
+TEST_F(TransferQueueTest, FolderNamesKeepOnlyTheirAllowedCharactersAndNeverTakeAnExistingName)
+{
+    EXPECT_EQ(TransferQueue::folderNameForTitle("Mr. Smith / Jones"), "Mr Smith  Jones");
+    EXPECT_EQ(TransferQueue::folderNameForTitle("Café's \"Best\""), "Cafs Best");
+    EXPECT_EQ(TransferQueue::folderNameForTitle("./é'\"."), "Untitled");
+    EXPECT_EQ(TransferQueue::folderNameForTitle("A-Z_(1)!@#$%^&*+=[]|,{}:?"), "A-Z_(1)!@#$%^&*+=[]|,{}:?");
+
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    files::createFolder(themes() / "Untitled");
+    files::writeAtomically(themes() / "Untitled (1)", "a file in the way");
+    files::createFolder(themes() / "Untitled (2).theme");
+    makeThemeArchive("1.zip");
+    queue().transferThemeWithID("1", "./é", "");
+    ASSERT_TRUE(answerDownloadInfo("1", "1.zip"));
+    ASSERT_TRUE(waitForJobToLeave(0));
+    EXPECT_TRUE(files::isFolder(themes() / "Untitled (2)/IconBundles"));
+}
+
+TEST_F(TransferQueueTest, OnlyTheFirstTopLevelFolderOfAnArchiveIsKept)
+{
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    makeArchive("1.zip", "mkdir -p Theme/IconBundles && echo i > Theme/Info.plist && echo readme > README.txt");
+    queue().transferThemeWithID("1", "Kept", "");
+    ASSERT_TRUE(answerDownloadInfo("1", "1.zip"));
+    ASSERT_TRUE(waitForJobToLeave(0));
+    EXPECT_EQ(*files::listFolder(themes() / "Kept"), (std::vector<std::string> { "IconBundles", "Info.plist", "Quorvalent.plist" }));
+    EXPECT_EQ(themeFolders(), std::vector<std::string> { "Kept" }) << "nothing of the unpacking stays behind";
+}
+
+TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutInstallingAnything)
+{
+    struct Case {
+        char const* name;
+        char const* archive;
+        char const* build; // run in a scratch folder inside the served one
+    } const cases[] = {
+        { "a symbolic link", "link.zip", "mkdir T && ln -s /private/var/mobile/Library/Preferences T/Preferences && zip -qr --symlinks ../link.zip T" },
+        { "a parent path", "parent.zip", "mkdir -p T a/b && echo x > a/up.txt && zip -qr ../parent.zip T && cd a/b && zip -q ../../../parent.zip ../up.txt" },
+        { "an absolute path", "absolute.zip", "mkdir T && echo x > T/f && zip -qr ../absolute.zip T && printf '@ T/f\\n@=/tmp/quorvalent-absolute.txt\\n' | zipnote -w ../absolute.zip" },
+        { "a corrupt archive", "corrupt.zip", "mkdir T && head -c 5000 /dev/urandom > T/noise && zip -qr whole.zip T && head -c 3000 whole.zip > ../corrupt.zip" },
+        { "no archive at all", "plain.zip", "echo 'not a zip' > ../plain.zip" },
+        { "no folder at its top level", "flat.zip", "echo readme > README.txt && zip -q ../flat.zip README.txt" },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        auto const& c = cases[i];
+        SCOPED_TRACE(c.name);
+        platform::ButtonPanel::resetForTesting();
+        launcher->others.clear();
+        auto const scratch = served / ("scratch-" + std::to_string(i));
+        files::createFolder(scratch);
+        ASSERT_EQ(testing_support::runShell("cd '" + scratch.string() + "' && " + c.build), 0);
+
+        std::string const id = std::to_string(100 + i);
+        queue().transferThemeWithID(id, "Danger", "");
+        ASSERT_TRUE(answerDownloadInfo(id, c.archive));
+        ASSERT_TRUE(waitUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+        EXPECT_EQ(alertTitles(), std::vector<std::string> { "Error|An error occurred when transferring this theme.\n\nThe archive could not be unpacked." });
+        EXPECT_TRUE(themeFolders().empty()) << "leftovers are removed";
+        EXPECT_FALSE(files::exists("/tmp/quorvalent-absolute.txt"));
+        EXPECT_TRUE(launcher->others.empty()) << "nothing is applied";
+        platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Cancel");
+    }
+}
+
+}
+
+namespace {
+
+class ApplyingThemes : public TransferQueueTest {
+protected:
+    static std::filesystem::path preferencesFile() { return platform::handsetPath(TransferQueue::kWinterBoardPreferences); }
+
+    static PlistValue themesEntry(std::string const& name, bool active)
+    {
+        PlistDictionary entry;
+        entry.set("Name", name);
+        entry.set("Active", active);
+        return PlistValue(entry);
+    }
+
+    // "Name:1" for an active entry, "Name:0" for another.
+    static std::vector<std::string> themesList()
+    {
+        std::vector<std::string> names;
+        auto preferences = platform::readPropertyList(preferencesFile());
+        if (!preferences.value)
+            return { "(unreadable)" };
+        auto const* list = preferences.value->member("Themes");
+        for (auto const& entry : *list->array())
+            names.push_back(*entry.member("Name")->string() + ":" + (*entry.member("Active")->boolean() ? "1" : "0"));
+        return names;
+    }
+
+    void installFromList(std::string const& id, std::string const& title)
+    {
+        makeThemeArchive(id + ".zip");
+        queue().transferThemeWithID(id, title, "");
+        ASSERT_TRUE(answerDownloadInfo(id, id + ".zip"));
+        ASSERT_TRUE(waitUntil([&] {
+            auto const alerts = platform::AlertView::visibleAlerts();
+            return std::any_of(alerts.begin(), alerts.end(), [&](auto const& alert) { return alert->message().rfind(title + " has installed", 0) == 0; });
+        }));
+    }
+};
+
+TEST_F(ApplyingThemes, ApplyingPutsTheFolderFirstAndActiveAndKeepsEverythingElse)
+{
+    PlistDictionary other;
+    other.set("Debug", true);
+    other.set("Count", 3);
+    PlistDictionary preferences;
+    preferences.set("SummerBoard", true);
+    preferences.set("Other", PlistValue(other));
+    preferences.set("Themes", PlistValue::Array { themesEntry("First", true), themesEntry("Second", false), themesEntry("Third", true), themesEntry("Aurora", false), themesEntry("Last", true) });
+    files::createFolder(preferencesFile().parent_path());
+    ASSERT_TRUE(platform::writePropertyList(preferencesFile(), PlistValue(preferences), platform::PlistFormat::Xml));
+    for (auto const* cache : { "/User/Library/Caches/com.apple.springboard-imagecache-icons", "/User/Library/Caches/SpringBoardIconCache/a.png" }) {
+        files::createFolder(platform::handsetPath(cache).parent_path());
+        files::writeAtomically(platform::handsetPath(cache), "cache");
+    }
+
+    queue().applyWinterBoardTheme("Aurora");
+
+    EXPECT_EQ(themesList(), (std::vector<std::string> { "Aurora:1", "First:1", "Second:0", "Third:1", "Last:1" }));
+    auto written = platform::readPropertyList(preferencesFile());
+    EXPECT_EQ(*written.value->member("SummerBoard"), PlistValue(true));
+    EXPECT_EQ(*written.value->member("Other"), PlistValue(other));
+    EXPECT_EQ(files::readFile(preferencesFile())->substr(0, 6), "bplist");
+    EXPECT_FALSE(files::entryExists(platform::handsetPath("/User/Library/Caches/com.apple.springboard-imagecache-icons")));
+    EXPECT_FALSE(files::entryExists(platform::handsetPath("/User/Library/Caches/SpringBoardIconCache")));
+    EXPECT_EQ(launcher->others, (std::vector<std::string> { "/usr/bin/killall -9 lsd", "/usr/bin/killall backboardd" }));
+}
+
+TEST_F(ApplyingThemes, AMissingFileIsCreatedButAnUnreadableOneIsLeftAloneAndNothingRestarts)
+{
+    queue().applyWinterBoardTheme("Aurora");
+    EXPECT_EQ(themesList(), std::vector<std::string> { "Aurora:1" });
+
+    for (std::string const& broken : std::vector<std::string> { "<plist><dict><key>Themes</key>", "<plist><array/></plist>" }) {
+        SCOPED_TRACE(broken);
+        launcher->others.clear();
+        ASSERT_TRUE(files::writeAtomically(preferencesFile(), broken));
+        queue().applyWinterBoardTheme("Other");
+        EXPECT_EQ(files::readFile(preferencesFile()), broken);
+        EXPECT_TRUE(launcher->others.empty());
+    }
+}
+
+TEST_F(ApplyingThemes, AnOlderPlatformRestartsSpringBoard)
+{
+    for (auto [version, process] : { std::pair { "700.0", "SpringBoard" }, std::pair { "700.1", "backboardd" }, std::pair { "675.0", "SpringBoard" } }) {
+        auto settings = platform::Settings::shared();
+        settings.values["platform_version"] = version;
+        platform::Settings::install(settings);
+        launcher->others.clear();
+        queue().applyWinterBoardTheme("Aurora");
+        EXPECT_EQ(launcher->others.back(), std::string("/usr/bin/killall ") + process) << version;
+    }
+}
+
+TEST_F(ApplyingThemes, ThePromptAppliesClosesOrStopsAskingAndEachPromptAppliesItsOwnTheme)
+{
+    installFromList("1", "One");
+    installFromList("2", "Two");
+    auto prompts = platform::AlertView::visibleAlerts();
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0]->tag(), TransferQueue::kThemeInstalledTag);
+    EXPECT_EQ(prompts[0]->title(), "Theme Installed");
+    EXPECT_EQ(prompts[0]->buttonTitles(), (std::vector<std::string> { "Don't Show Again", "Apply", "Close" }));
+
+    prompts[1]->pressButtonWithTitle("Apply");
+    EXPECT_EQ(themesList(), std::vector<std::string> { "Two:1" });
+    prompts[0]->pressButtonWithTitle("Apply");
+    EXPECT_EQ(themesList(), (std::vector<std::string> { "One:1", "Two:1" }));
+
+    installFromList("3", "Three");
+    launcher->others.clear();
+    platform::AlertView::visibleAlerts().back()->pressButtonWithTitle("Close");
+    EXPECT_TRUE(launcher->others.empty());
+
+    installFromList("4", "Four");
+    platform::AlertView::visibleAlerts().back()->pressButtonWithTitle("Don't Show Again");
+    EXPECT_TRUE(launcher->others.empty());
+    EXPECT_TRUE(platform::UserDefaults::standard().boolean("ask_winterboard"));
+
+    platform::UserDefaults::resetForTesting();
+    EXPECT_TRUE(platform::UserDefaults::standard().boolean("ask_winterboard")) << "saved at once";
+}
+
+TEST_F(ApplyingThemes, APushedThemeIsAppliedASecondLaterWithoutAPrompt)
+{
+    makeThemeArchive("9.zip");
+    queue().transferThemeWithID("9", "Pushed", "", true);
+    ASSERT_TRUE(answerDownloadInfo("9", "9.zip"));
+    ASSERT_TRUE(waitUntil([] { return TransferQueue::shared().transferList().empty(); }));
+    EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+    EXPECT_TRUE(launcher->others.empty());
+    handset.clock().advance(0.9);
+    EXPECT_TRUE(launcher->others.empty());
+    handset.clock().advance(0.1);
+    EXPECT_EQ(themesList(), std::vector<std::string> { "Pushed:1" });
+    EXPECT_EQ(launcher->others.size(), 2u);
+}
+
+TEST_F(ApplyingThemes, QueuingAnInstalledThemeRemovesTheInstalledCopyAtOnce)
+{
+    makeThemeArchive("5.zip");
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    queue().transferThemeWithID("5", "Five", "");
+    ASSERT_TRUE(answerDownloadInfo("5", "5.zip"));
+    ASSERT_TRUE(waitUntil([] { return TransferQueue::shared().transferList().empty(); }));
+    ASSERT_TRUE(files::isFolder(themes() / "Five"));
+    queue().setShouldUpdateInstalled(false);
+    queue().transferThemeWithID("5", "Five", "");
+    EXPECT_FALSE(files::exists(themes() / "Five"));
+    EXPECT_EQ(source().recognizedInstalledThemes().count("5"), 0u);
+    EXPECT_TRUE(queue().shouldUpdateInstalled());
+}
+
+}
+
+namespace {
+
+class TransferReports : public TransferQueueTest {
+protected:
+    testing_support::PushHostProcess host;
+};
+
+TEST_F(TransferReports, TheDesktopSiteHearsEveryStepOfAJobInOrder)
+{
+    std::string error;
+    ASSERT_TRUE(host.start({}, &error)) << error;
+    auto settings = platform::Settings::shared();
+    settings.pushHost = "127.0.0.1";
+    settings.pushPort = host.port();
+    settings.pushPrefix = testing_support::PushHostProcess::kPrefix;
+    platform::Settings::install(settings);
+    SocketClient::resetForTesting();
+    SocketClient::sharedInstance().connect();
+    ASSERT_TRUE(testing_support::PushHostProcess::eventually([&] { return host.devices() == platform::Json::array({ "TOKEN-1" }); }));
+
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    makeThemeArchive("7.zip");
+    queue().transferThemeWithID("7", "Seven", "");
+    queue().transferThemeWithID("8", "Eight", "");
+    ASSERT_TRUE(answerDownloadInfo("7", "7.zip"));
+    ASSERT_TRUE(waitForJobToLeave(1));
+    queue().cancelTransferAtIndex(0);
+
+    std::vector<std::string> reports;
+    ASSERT_TRUE(testing_support::PushHostProcess::eventually([&] {
+        reports.clear();
+        for (auto const& event : host.events()) {
+            auto const& data = event["data"];
+            if (event["event"] == "fromDevice transferStatus")
+                reports.push_back(data.value("theme", "") + " " + data.value("status", "") + "/" + data.value("progress", ""));
+            else if (event["event"] == "fromDevice cancelTransfer")
+                reports.push_back(data.value("theme", "") + " cancel");
+        }
+        return !reports.empty() && reports.back() == "8 cancel";
+    }));
+    // Download progress comes between the first report and the installing ones.
+    ASSERT_GE(reports.size(), 7u);
+    EXPECT_EQ(reports.front(), "7 1/0.000000");
+    std::vector<std::string> const tail(reports.end() - 6, reports.end());
+    EXPECT_EQ(tail, (std::vector<std::string> { "7 2/0.000000", "7 2/0.250000", "7 3/0.750000", "7 3/1.000000", "8 1/0.000000", "8 cancel" }));
+    for (auto it = reports.begin() + 1; it != reports.end() - 6; ++it)
+        EXPECT_EQ(it->rfind("7 1/", 0), 0u) << *it;
+}
+
+}
