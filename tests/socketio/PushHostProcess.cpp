@@ -7,10 +7,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <poll.h>
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -29,98 +25,27 @@ bool PushHostProcess::start(std::vector<std::string> const& extraArguments, std:
     platform::Json settings = { { "push_prefix", kPrefix }, { "push_port", 2389 } };
     platform::files::writeAtomically(settingsFile, platform::writeJson(settings));
 
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return false;
     std::vector<std::string> arguments { "node", QV_SOURCE_DIR "/tools/push-host/push-host.js", "--settings", settingsFile.string(), "--port", "0" };
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    auto const errorFile = (m_folder / "push-host.log").string();
-    m_pid = ::fork();
-    if (m_pid == 0) {
-        // The host must not outlive a test that crashed, nor hold its output
-        // open for the test runner.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        int const log = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (log >= 0)
-            ::dup2(log, STDERR_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        ::execvp("node", argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    m_output = pipeEnds[0];
-    if (m_pid < 0) {
-        m_pid = -1;
-        if (error)
-            *error = "cannot start node";
+    if (!m_process.start(std::move(arguments), kStartLimit, m_folder / "push-host.log", error))
         return false;
-    }
-
-    std::string line;
-    auto const deadline = std::chrono::steady_clock::now() + kStartLimit;
-    while (line.find('\n') == std::string::npos) {
-        auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        pollfd descriptor { m_output, POLLIN, 0 };
-        if (left <= 0 || ::poll(&descriptor, 1, static_cast<int>(left)) <= 0)
-            break;
-        char buffer[256];
-        ssize_t const count = ::read(m_output, buffer, sizeof buffer);
-        if (count <= 0)
-            break;
-        line.append(buffer, static_cast<std::size_t>(count));
-    }
-    constexpr std::string_view prefix = "listening on http://127.0.0.1:";
-    auto const at = line.find(prefix);
-    if (at == std::string::npos) {
-        stop();
-        if (error)
-            *error = "the push host did not say where it listens: \"" + line + "\"";
-        return false;
-    }
-    m_port = std::atoi(line.c_str() + at + prefix.size());
-    return m_port > 0;
+    m_port = m_process.port();
+    return true;
 }
 
 void PushHostProcess::stop()
 {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGCONT);
-        ::kill(m_pid, SIGTERM);
-        auto const deadline = std::chrono::steady_clock::now() + kStopLimit;
-        int status = 0;
-        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, &status, 0);
-                break;
-            }
-            ::usleep(10000);
-        }
-        m_pid = -1;
-    }
-    if (m_output >= 0) {
-        ::close(m_output);
-        m_output = -1;
-    }
+    m_process.stop(kStopLimit);
 }
 
 void PushHostProcess::pause()
 {
-    if (m_pid > 0)
-        ::kill(m_pid, SIGSTOP);
+    m_process.signal(SIGSTOP);
 }
 
 void PushHostProcess::resume()
 {
-    if (m_pid > 0)
-        ::kill(m_pid, SIGCONT);
+    m_process.signal(SIGCONT);
 }
 
 std::optional<platform::Json> PushHostProcess::get(std::string const& path) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Json.h"
+#include "tests/support/ListeningProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <functional>
@@ -45,8 +46,7 @@ public:
 
 private:
     TemporaryFolder m_folder;
-    pid_t m_pid { -1 };
-    int m_output { -1 };
+    ListeningProcess m_process;
     int m_port { 0 };
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListeningProcess.h"
 #include "TestSupport.h"
 
 #include <filesystem>
@@ -27,7 +28,7 @@ public:
     // Starts the service and waits (bounded) for its "listening on" line.
     bool start(std::string* error = nullptr);
     void stop();
-    bool running() const { return m_pid > 0; }
+    bool running() const { return m_process.running(); }
 
     int port() const { return m_port; }
     std::string host() const { return "127.0.0.1"; }
@@ -46,8 +47,7 @@ private:
     Options m_options;
     TemporaryFolder m_folder;
     std::filesystem::path m_settingsFile;
-    pid_t m_pid { -1 };
-    int m_output { -1 };
+    ListeningProcess m_process;
     int m_port { 0 };
 };
 
