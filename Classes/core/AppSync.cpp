@@ -236,18 +236,24 @@ std::string AppSync::signature(std::string const& token, std::string const& name
     return platform::MD5Encode(text + settings.signingSecret);
 }
 
-void AppSync::postPermissionAnswer(bool allowed)
+// The fields both sync posts carry, in the order the service signs them.
+platform::FormBody AppSync::signedSyncForm(std::string const& name, std::string const& value) const
 {
     std::string const token = sessionToken();
-    std::string const answer = allowed ? "y" : "n";
     std::string const nonce = generateNonce(token);
     platform::FormBody body;
     body.addField("key", platform::Settings::shared().clientKey);
     body.addField("t", token);
-    body.addField("on", answer);
+    body.addField(name, value);
     body.addField("nonce", nonce);
-    body.addField("sig", signature(token, "on", answer, nonce));
+    body.addField("sig", signature(token, name, value, nonce));
     body.addField("version", DataSource::kClientVersion);
+    return body;
+}
+
+void AppSync::postPermissionAnswer(bool allowed)
+{
+    platform::FormBody body = signedSyncForm("on", allowed ? "y" : "n");
     auto request = platform::HttpRequest::create(syncAddress());
     request->setFormBody(std::move(body));
     request->setTimeout(kPermissionTimeout);
@@ -301,16 +307,7 @@ void AppSync::loadApps()
 
 void AppSync::upload(std::string const& documentText)
 {
-    std::string const token = sessionToken();
-    std::string const hash = platform::MD5Encode(documentText);
-    std::string const nonce = generateNonce(token);
-    platform::FormBody body;
-    body.addField("key", platform::Settings::shared().clientKey);
-    body.addField("t", token);
-    body.addField("h", hash);
-    body.addField("nonce", nonce);
-    body.addField("sig", signature(token, "h", hash, nonce));
-    body.addField("version", DataSource::kClientVersion);
+    platform::FormBody body = signedSyncForm("h", platform::MD5Encode(documentText));
     body.addFileFromPath("list", documentPath(), kDocumentName, "application/json");
     auto request = platform::HttpRequest::create(syncAddress());
     request->setFormBody(std::move(body));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Json.h"
+#include "platform/net/FormBody.h"
 #include "platform/ui/AlertView.h"
 
 #include <filesystem>
@@ -44,6 +45,7 @@ public:
     // MD5 over "key=..&t=..&<name>=<value>&nonce=.." and the signing secret.
     static std::string signature(std::string const& token, std::string const& name, std::string const& value, std::string const& nonce);
     std::string generateNonce(std::string const& token) const;
+    platform::FormBody signedSyncForm(std::string const& name, std::string const& value) const;
 
 private:
     static std::shared_ptr<AppSync>& instance();
