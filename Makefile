@@ -14,9 +14,9 @@ test: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# Extra arguments reach the app, e.g. make run ARGS="--open-url quorvalent://theme/101".
 run: deps
-	@echo "make run: the app's window arrives with the window host; nothing to run yet." >&2
-	@exit 1
+	@RUN_BUILD=$(RUN_BUILD) JOBS=$(JOBS) scripts/run-demo $(ARGS)
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON

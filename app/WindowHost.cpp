@@ -1,6 +1,7 @@
 #include "WindowHost.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
@@ -65,6 +66,8 @@ bool WindowHost::open()
         return false;
     }
     SDL_StartTextInput();
+    SDL_EventState(SDL_DROPTEXT, SDL_ENABLE);
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SystemSounds::shared().setPlayer([this](std::filesystem::path const& file) { playSound(file.c_str()); });
     URLOpener::shared().setHandler([](std::string const& url) { return URLOpener::openWithDesktop(url); });
     Pasteboard::general().setOnChange([](std::string const& text) { SDL_SetClipboardText(text.c_str()); });
@@ -148,6 +151,16 @@ void WindowHost::handleEvents(bool& changed, bool& open)
                 char* text = SDL_GetClipboardText();
                 m_driver.type(text);
                 SDL_free(text);
+                changed = true;
+            }
+            break;
+        case SDL_DROPTEXT:
+        case SDL_DROPFILE:
+            // An address dropped on the window reaches the app as one opened
+            // from elsewhere on the handset (a deep link, say).
+            if (event.drop.file) {
+                Application::shared().openURL(event.drop.file);
+                SDL_free(event.drop.file);
                 changed = true;
             }
             break;

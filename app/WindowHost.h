@@ -11,7 +11,8 @@ struct SDL_Texture;
 // Shows the handset's window on the desktop with SDL2: the screen's size
 // times its scale, drawn again whenever the views changed. The mouse is the
 // finger and the keyboard the handset's keyboard; sounds play through SDL
-// and web addresses open in the desktop's browser.
+// and web addresses open in the desktop's browser. An address dropped on the
+// window is opened by the app, as a deep link from elsewhere would be.
 class WindowHost {
 public:
     explicit WindowHost(platform::TouchDriver& driver);

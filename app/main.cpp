@@ -1,7 +1,7 @@
 // quorvalent: the handset application in a desktop window, or headless under
 // a script of touches.
 
-#include "RootController.h"
+#include "Startup.h"
 #include "ScriptRunner.h"
 #include "WindowHost.h"
 
@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 using namespace platform;
@@ -23,11 +24,12 @@ struct Options {
     bool headless { false };
     std::filesystem::path script;
     std::filesystem::path shots { "." };
+    std::optional<std::string> openURL;
 };
 
 void usage()
 {
-    std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR]\n";
+    std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL]\n";
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -40,10 +42,15 @@ bool parse(int argc, char** argv, Options& options)
             into = argv[++i];
             return true;
         };
-        if (argument == "--headless")
+        if (argument == "--headless") {
             options.headless = true;
-        else if (argument == "--settings" ? !value(options.settings) : argument == "--script" ? !value(options.script) : argument == "--shots" ? !value(options.shots) : true)
+        } else if (argument == "--open-url") {
+            if (i + 1 >= argc)
+                return false;
+            options.openURL = argv[++i];
+        } else if (argument == "--settings" ? !value(options.settings) : argument == "--script" ? !value(options.script) : argument == "--shots" ? !value(options.shots) : true) {
             return false;
+        }
     }
     return true;
 }
@@ -69,10 +76,7 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(options.shots, ignored);
     }
 
-    auto window = std::make_shared<Window>();
-    window->setRootViewController(makeRootController());
-    window->makeKeyAndVisible();
-    Application::shared().launch();
+    auto window = startApplication(options.openURL);
     RunLoop::main().runPending();
 
     TouchDriver driver(window);

@@ -1,11 +1,36 @@
 #include "QuorvalentAppDelegate.h"
 
+#include "AppSync.h"
+#include "DataSource.h"
+#include "SocketClient.h"
+
+#include "Classes/shell/StdTabBarController.h"
+#include "platform/foundation/Files.h"
+#include "platform/social/FacebookClient.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/BasicAnimation.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/KeyframeAnimation.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+using namespace platform;
+
 namespace {
 
 std::shared_ptr<QuorvalentAppDelegate>& sharedSlot()
 {
     static std::shared_ptr<QuorvalentAppDelegate> shared;
     return shared;
+}
+
+// The links are ASCII; lower-casing only that leaves other text as it was.
+std::string lowerCased(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
+    return text;
 }
 
 }
@@ -21,4 +46,111 @@ std::shared_ptr<QuorvalentAppDelegate> QuorvalentAppDelegate::sharedDelegate()
 void QuorvalentAppDelegate::setSharedDelegate(std::shared_ptr<QuorvalentAppDelegate> delegate)
 {
     sharedSlot() = std::move(delegate);
+}
+
+void QuorvalentAppDelegate::loadMainInterface()
+{
+    if (!m_window)
+        m_window = std::make_shared<Window>(Screen::bounds());
+    if (!m_tabBarController)
+        m_tabBarController = std::make_shared<StdTabBarController>();
+}
+
+bool QuorvalentAppDelegate::didFinishLaunching(Application&)
+{
+    // A folder that is there already, or cannot be made, is passed over.
+    // The handset has the folders above them; a fresh handset root here may
+    // not, so those are made too.
+    files::createFolder(handsetPath(kThemeRootFolder), 0755, true);
+    files::createFolder(handsetPath(kThemesFolder), 0755, true);
+
+    setSharedDelegate(shared_from_this());
+
+    loadMainInterface();
+    m_window->setBackgroundColor(Color::black());
+    m_window->setRootViewController(m_tabBarController);
+    m_window->makeKeyAndVisible();
+    return true;
+}
+
+bool QuorvalentAppDelegate::openURL(Application&, std::string const& url)
+{
+    return handleOpenURL(url);
+}
+
+bool QuorvalentAppDelegate::handleOpenURL(std::string const& url)
+{
+    std::string link = lowerCased(url);
+    // Containment, not a prefix: a link may come inside other text.
+    if (link.find("quorvalent://theme/") == std::string::npos && link.find("quorvalent://user/") == std::string::npos)
+        return FacebookClient::shared().handleOpenURL(url);
+    m_pendingURL = link;
+    if (m_tabBarController)
+        m_tabBarController->viewDidAppear(false);
+    return true;
+}
+
+void QuorvalentAppDelegate::didBecomeActive(Application&)
+{
+    auto& source = DataSource::sharedDataSource();
+    if (source.syncApps())
+        AppSync::shared().initiateSync();
+    if (source.isLoggedIn()) {
+        source.sendConnectedStatus(true);
+        SocketClient::sharedInstance().connect();
+    }
+    FacebookClient::shared().handleDidBecomeActive();
+}
+
+void QuorvalentAppDelegate::willResignActive(Application&)
+{
+    if (DataSource::sharedDataSource().isLoggedIn())
+        DataSource::sharedDataSource().sendConnectedStatus(false);
+}
+
+void QuorvalentAppDelegate::willTerminate(Application&)
+{
+    if (DataSource::sharedDataSource().isLoggedIn())
+        DataSource::sharedDataSource().sendConnectedStatus(false);
+}
+
+// The thumbnail moves along a curve into the Transfers tab, shrinking as it
+// goes, then fades; the transparent view stays in the window.
+void QuorvalentAppDelegate::animateInstall(std::shared_ptr<Image> image, Rect const& rect)
+{
+    if (!m_window)
+        return;
+    double extra = Screen::bounds().height() > 480 ? 88 : 0;
+    auto thumb = std::make_shared<ImageView>(rect);
+    thumb->setImage(std::move(image));
+    thumb->setContentMode(ContentMode::ScaleAspectFill);
+    thumb->setClipsToBounds(true);
+    m_window->addSubview(thumb);
+
+    Path path;
+    path.moveTo({ rect.width() == 57 ? 50 : rect.x(), rect.height() == 57 ? 115 : rect.y() });
+    path.quadCurveTo({ 220, 120 }, { 267, 455 + extra });
+    auto move = std::make_shared<KeyframeAnimation>("position");
+    move->path = path;
+    move->calculationMode = CalculationMode::Paced;
+    move->fillMode = FillMode::Forwards;
+    move->removedOnCompletion = false;
+    move->duration = 1.0;
+
+    Rect shrunk { 250, 440 + extra, 30, 30 };
+    auto resize = std::make_shared<BasicAnimation>("bounds");
+    resize->from = thumb->bounds();
+    resize->to = shrunk;
+    resize->duration = 1.0;
+    resize->timingFunction = TimingFunction::easeIn();
+    thumb->setBounds(shrunk);
+
+    thumb->layer().addAnimation(move, "moveAnimate");
+    thumb->layer().addAnimation(resize, "resizeAnimate");
+
+    Animator::begin("fadeOutThumb");
+    Animator::setDelay(1.1);
+    Animator::setDuration(0.4);
+    thumb->setAlpha(0);
+    Animator::commit();
 }

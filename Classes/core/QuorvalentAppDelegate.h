@@ -1,5 +1,11 @@
 #pragma once
 
+#include "DataSourceDelegate.h"
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Application.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,16 +16,39 @@ class Window;
 class StdTabBarController;
 
 // The application delegate, through which any screen reaches the window, the
-// root tab bar controller and the pending deep link.
-class QuorvalentAppDelegate {
+// root tab bar controller and the pending deep link. It starts the app,
+// takes the addresses given to it, tells the service whether the handset is
+// connected, and flies a theme's thumbnail into the Transfers tab.
+class QuorvalentAppDelegate : public platform::ApplicationDelegate,
+                              public DataSourceDelegate,
+                              public std::enable_shared_from_this<QuorvalentAppDelegate> {
 public:
+    static constexpr char const* kThemeRootFolder = "/private/var/mobile/Library/SummerBoard/";
+    static constexpr char const* kThemesFolder = "/private/var/mobile/Library/SummerBoard/Themes";
+
     static std::shared_ptr<QuorvalentAppDelegate> sharedDelegate();
     static void setSharedDelegate(std::shared_ptr<QuorvalentAppDelegate> delegate);
+
+    // What the main interface file holds: a screen-sized window and the root
+    // tab bar controller, made when not given already.
+    void loadMainInterface();
+
+    bool didFinishLaunching(platform::Application&) override;
+    bool openURL(platform::Application&, std::string const& url) override;
+    void didBecomeActive(platform::Application&) override;
+    void willResignActive(platform::Application&) override;
+    void willTerminate(platform::Application&) override;
+
+    // Answers whether the address was ours (or the Facebook client's).
+    bool handleOpenURL(std::string const& url);
+    // Flies `image` from `rect` (window coordinates) into the Transfers tab.
+    void animateInstall(std::shared_ptr<platform::Image> image, platform::Rect const& rect);
 
     std::shared_ptr<platform::Window> const& window() const { return m_window; }
     void setWindow(std::shared_ptr<platform::Window> window) { m_window = std::move(window); }
     std::shared_ptr<StdTabBarController> const& tabBarController() const { return m_tabBarController; }
     void setTabBarController(std::shared_ptr<StdTabBarController> controller) { m_tabBarController = std::move(controller); }
+    // The lower-cased deep link waiting to be opened.
     std::optional<std::string> const& pendingURL() const { return m_pendingURL; }
     void setPendingURL(std::optional<std::string> url) { m_pendingURL = std::move(url); }
 

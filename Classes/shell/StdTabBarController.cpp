@@ -1,5 +1,206 @@
 #include "StdTabBarController.h"
 
-// The tabs are built with the start-up screens; until then there is nothing
-// to reset.
-void StdTabBarController::resetAllTabs() { }
+#include "StandInViewController.h"
+
+#include "Classes/core/DataSource.h"
+#include "Classes/core/QuorvalentAppDelegate.h"
+#include "platform/graphics/ImageRegistry.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+
+using namespace platform;
+
+namespace {
+
+constexpr char const* kThemePrefix = "quorvalent://theme/";
+constexpr char const* kUserPrefix = "quorvalent://user/";
+constexpr std::size_t kBackTitleLimit = 11;
+constexpr double kBackButtonHeight = 31;
+constexpr double kBackButtonMinimumTitleWidth = 30;
+constexpr double kBackButtonMaximumTitleWidth = 70;
+
+// The first `limit` UTF-16 units of `text`, never cutting a character; the
+// second value tells whether anything was left out.
+std::pair<std::string, bool> utf16Prefix(std::string const& text, std::size_t limit)
+{
+    std::size_t units = 0;
+    std::size_t index = 0;
+    while (index < text.size()) {
+        unsigned char lead = static_cast<unsigned char>(text[index]);
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        std::size_t width = length == 4 ? 2 : 1;
+        if (units + width > limit)
+            return { text.substr(0, index), true };
+        units += width;
+        index = std::min(text.size(), index + length);
+    }
+    return { text, false };
+}
+
+std::string withoutEvery(std::string text, std::string const& part)
+{
+    for (auto found = text.find(part); found != std::string::npos; found = text.find(part, found))
+        text.erase(found, part.size());
+    return text;
+}
+
+std::shared_ptr<NavigationController> const& stackAt(StdTabBarController const& tabs, std::size_t index)
+{
+    return index == 0 ? tabs.tab1() : index == 1 ? tabs.tab2() : tabs.tab3();
+}
+
+}
+
+StdTabBarController::StdTabBarController() = default;
+
+// What the main interface file would connect: the three stacks as the tabs,
+// each telling this controller about the screens it shows.
+void StdTabBarController::loadView()
+{
+    setViewControllers({ m_tab1, m_tab2, m_tab3 });
+    TabBarController::loadView();
+    auto self = std::static_pointer_cast<StdTabBarController>(shared_from_this());
+    for (auto const& tab : { m_tab1, m_tab2, m_tab3 })
+        tab->setDelegate(std::weak_ptr<NavigationControllerDelegate>(self));
+}
+
+void StdTabBarController::viewDidLoad()
+{
+    TabBarController::viewDidLoad();
+    auto self = std::static_pointer_cast<StdTabBarController>(shared_from_this());
+    setDelegate(std::weak_ptr<TabBarControllerDelegate>(self));
+
+    m_customTabBarController->setTabBarDelegate(std::weak_ptr<QVTabBarDelegate>(self));
+    Rect screen = Screen::bounds();
+    // Asking for the bar's view loads it, and loading it chooses Browse. A
+    // bar already loaded (badged before the tabs were shown) chooses it here.
+    bool barWasLoaded = m_customTabBarController->isViewLoaded();
+    m_customTabBarController->view()->setFrame({ 0, screen.height() - QVTabBarController::kHeight, screen.width(), QVTabBarController::kHeight });
+    if (barWasLoaded)
+        m_customTabBarController->pressTabBarButton(1);
+    tabBar().setFrame({ 0, screen.height(), screen.width(), 0 });
+    if (auto container = tabBar().superview())
+        container->addSubview(m_customTabBarController->view());
+
+    m_tab1->pushViewController(std::make_shared<StandInViewController>("MyThemesViewController", "My Themes"), false);
+    m_tab2->pushViewController(std::make_shared<StandInViewController>("BrowseViewController", "Browse"), false);
+    m_tab2->navigationBar().setShadowImage(ImageRegistry::shared().named("profileSeparator.png"));
+    m_tab3->pushViewController(std::make_shared<StandInViewController>("TransfersViewController", "Transfers"), false);
+}
+
+void StdTabBarController::tabBarButtonPressedWithIndex(int index)
+{
+    double left = index == 0 ? -1 : index == 1 ? 106 : 213;
+    m_customTabBarController->selectedStateBG()->setFrame({ left, 0, kSelectedBackgroundWidth, QVTabBarController::kHeight });
+    if (index >= 0 && std::size_t(index) == selectedIndex()) {
+        if (auto const& stack = stackAt(*this, selectedIndex()))
+            stack->popToRootViewController(true);
+    }
+    if (index >= 0)
+        setSelectedIndex(std::size_t(index));
+}
+
+void StdTabBarController::resetAllTabs()
+{
+    for (auto const& tab : { m_tab1, m_tab2, m_tab3 })
+        tab->popToRootViewController(true);
+    m_customTabBarController->pressTabBarButton(1);
+}
+
+void StdTabBarController::popNavController()
+{
+    if (auto const& stack = stackAt(*this, selectedIndex()))
+        stack->popViewController(true);
+}
+
+std::string StdTabBarController::backButtonTitle(std::string const& previousTitle)
+{
+    auto [title, cut] = utf16Prefix(previousTitle, kBackTitleLimit);
+    return cut ? title + "..." : title;
+}
+
+void StdTabBarController::willShowViewController(NavigationController& navigation, std::shared_ptr<ViewController> const& screen, bool)
+{
+    auto const& stack = navigation.viewControllers();
+    if (stack.size() < 2 || !screen)
+        return;
+    auto button = std::make_shared<Button>(Rect { 0, 0, 60, kBackButtonHeight });
+    button->setTitle("Back");
+    Font font = Font::boldSystem(12);
+    // A shown screen without a title keeps the plain "Back".
+    if (!stack.back()->navigationItem().title().empty()) {
+        std::string title = backButtonTitle(stack[stack.size() - 2]->navigationItem().title());
+        button->setTitle(title);
+        double width = std::clamp(TextMeasurer::shared().widthOf(title, font), kBackButtonMinimumTitleWidth, kBackButtonMaximumTitleWidth);
+        button->setFrame({ 0, 0, width + 30, kBackButtonHeight });
+    }
+    auto& images = ImageRegistry::shared();
+    if (auto normal = images.named("navBarBack.png"))
+        button->setBackgroundImage(normal->stretchable(16, 0));
+    if (auto pressed = images.named("navBarBackPressed.png"))
+        button->setBackgroundImage(pressed->stretchable(16, 0), Highlighted);
+    button->setTitleColor(Color::white(210.0 / 255.0));
+    button->setTitleColor(Color::gray(), Highlighted);
+    button->setTitleEdgeInsets({ 0, 7, 0, 0 });
+    button->setTitleShadowColor(Color::black().withAlpha(0.6));
+    button->titleLabel().setShadowOffset({ 0, -1 });
+    button->titleLabel().setFont(font);
+    button->setOpaque(false);
+    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    button->addTarget(weakSelf, TouchUpInside, [weakSelf](Control&) {
+        if (auto self = std::static_pointer_cast<StdTabBarController>(weakSelf.lock()))
+            self->popNavController();
+    });
+    screen->navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(button));
+}
+
+void StdTabBarController::viewDidAppear(bool animated)
+{
+    TabBarController::viewDidAppear(animated);
+    routePendingURL();
+}
+
+// A deep link waits with the application delegate until somebody is signed
+// in; then it opens on the tab in front (Browse, when Transfers is).
+void StdTabBarController::routePendingURL()
+{
+    auto app = QuorvalentAppDelegate::sharedDelegate();
+    if (!DataSource::sharedDataSource().isLoggedIn() || !app->pendingURL())
+        return;
+    std::string link = *app->pendingURL();
+    if (selectedIndex() == 2)
+        m_customTabBarController->tabBarButtonPressed(*m_customTabBarController->button2());
+
+    std::shared_ptr<ViewController> page;
+    if (link.find(kThemePrefix) != std::string::npos)
+        page = makeThemePage(withoutEvery(link, kThemePrefix));
+    else if (link.find(kUserPrefix) != std::string::npos)
+        page = makeProfilePage(withoutEvery(link, kUserPrefix));
+    if (page) {
+        if (selectedIndex() == 0)
+            m_tab1->pushViewController(page, true);
+        else if (selectedIndex() == 1)
+            m_tab2->pushViewController(page, true);
+    }
+    app->setPendingURL(std::nullopt);
+}
+
+// The theme and profile pages come with the store; until then a plain page
+// stands for each.
+std::shared_ptr<ViewController> StdTabBarController::makeThemePage(std::string const& themeID)
+{
+    auto page = std::make_shared<StandInViewController>("ThemeViewerController", "Theme");
+    page->setIdentifier(themeID);
+    return page;
+}
+
+std::shared_ptr<ViewController> StdTabBarController::makeProfilePage(std::string const& userID)
+{
+    auto page = std::make_shared<StandInViewController>("ProfileViewerController", "Profile");
+    page->setIdentifier(userID);
+    return page;
+}

@@ -2,27 +2,67 @@
 
 #include "QVTabBarController.h"
 
+#include "Classes/core/DataSourceDelegate.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 
 #include <memory>
+#include <string>
 
-namespace platform {
-class NavigationController;
-}
-
-// The root tab bar controller: My Themes, Browse and Transfers.
-class StdTabBarController : public platform::TabBarController {
+// The window's root: three tabs (My Themes, Browse, Transfers), each a
+// navigation stack, chosen on the drawn bar that lies over the system's own.
+// It gives pushed screens their back button, puts every tab back after a
+// sign-out, and opens a waiting deep link once somebody is signed in.
+class StdTabBarController : public platform::TabBarController,
+                            public QVTabBarDelegate,
+                            public platform::TabBarControllerDelegate,
+                            public platform::NavigationControllerDelegate,
+                            public DataSourceDelegate {
 public:
-    // The navigation controller of the first tab.
-    std::shared_ptr<platform::NavigationController> const& tab1() const { return m_tab1; }
+    static constexpr double kSelectedBackgroundWidth = 108;
 
-    // Puts every tab back to its first screen.
-    void resetAllTabs();
+    StdTabBarController();
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    // The My Themes, Browse and Transfers stacks.
+    std::shared_ptr<platform::NavigationController> const& tab1() const { return m_tab1; }
+    std::shared_ptr<platform::NavigationController> const& tab2() const { return m_tab2; }
+    std::shared_ptr<platform::NavigationController> const& tab3() const { return m_tab3; }
+    void setTab1(std::shared_ptr<platform::NavigationController> tab) { m_tab1 = std::move(tab); }
+    void setTab2(std::shared_ptr<platform::NavigationController> tab) { m_tab2 = std::move(tab); }
+    void setTab3(std::shared_ptr<platform::NavigationController> tab) { m_tab3 = std::move(tab); }
 
     // The bar that other screens badge, blink and animate.
     std::shared_ptr<QVTabBarController> const& customTabBarController() const { return m_customTabBarController; }
+    void setCustomTabBarController(std::shared_ptr<QVTabBarController> bar) { m_customTabBarController = std::move(bar); }
+
+    void tabBarButtonPressedWithIndex(int index) override;
+    // Puts every tab back to its first screen and selects Browse.
+    void resetAllTabs();
+    // The custom back button's action.
+    void popNavController();
+
+    void willShowViewController(platform::NavigationController& navigation, std::shared_ptr<platform::ViewController> const& screen,
+        bool animated) override;
+    void didSelectViewController(platform::TabBarController&, std::shared_ptr<platform::ViewController> const&) override { }
+
+    // The back button's title for a previous screen's title: at most 11
+    // characters, then "...".
+    static std::string backButtonTitle(std::string const& previousTitle);
+
+protected:
+    // The pages a deep link opens.
+    virtual std::shared_ptr<platform::ViewController> makeThemePage(std::string const& themeID);
+    virtual std::shared_ptr<platform::ViewController> makeProfilePage(std::string const& userID);
 
 private:
-    std::shared_ptr<platform::NavigationController> m_tab1;
+    void routePendingURL();
+
+    std::shared_ptr<platform::NavigationController> m_tab1 { std::make_shared<platform::NavigationController>() };
+    std::shared_ptr<platform::NavigationController> m_tab2 { std::make_shared<platform::NavigationController>() };
+    std::shared_ptr<platform::NavigationController> m_tab3 { std::make_shared<platform::NavigationController>() };
     std::shared_ptr<QVTabBarController> m_customTabBarController { std::make_shared<QVTabBarController>() };
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
+
+#include <memory>
+#include <string>
+
+// A plain screen that holds the place of one the store has not got yet: it
+// shows its title and remembers the interface it stands for and the theme or
+// user it was opened on.
+class StandInViewController final : public platform::ViewController {
+public:
+    StandInViewController(std::string interfaceName, std::string title);
+
+    std::string const& interfaceName() const { return m_interfaceName; }
+    // The theme or user id a deep link opened it with.
+    std::string const& identifier() const { return m_identifier; }
+    void setIdentifier(std::string identifier) { m_identifier = std::move(identifier); }
+
+    void loadView() override;
+
+private:
+    std::string m_interfaceName;
+    std::string m_identifier;
+};

@@ -1,8 +1,0 @@
-#include "RootController.h"
-
-#include "PlaceholderViewController.h"
-
-std::shared_ptr<platform::ViewController> makeRootController()
-{
-    return std::make_shared<PlaceholderViewController>();
-}

@@ -1,0 +1,16 @@
+#include "Startup.h"
+
+#include "Classes/core/QuorvalentAppDelegate.h"
+#include "platform/ui/Application.h"
+
+std::shared_ptr<platform::Window> startApplication(std::optional<std::string> const& openURL)
+{
+    auto delegate = QuorvalentAppDelegate::sharedDelegate();
+    delegate->loadMainInterface();
+    auto& application = platform::Application::shared();
+    application.setDelegate(delegate);
+    application.launch();
+    if (openURL)
+        application.openURL(*openURL);
+    return delegate->window();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/ui/Window.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// Starts the application as the handset does: the delegate makes the window
+// and the root tab bar controller, runs its launch steps and becomes active;
+// then a deep link given on the command line is opened. Answers the window.
+std::shared_ptr<platform::Window> startApplication(std::optional<std::string> const& openURL);

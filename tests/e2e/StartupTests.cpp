@@ -1,0 +1,128 @@
+// Starts the real program headless, as a person would start it, against the
+// local theme service and push host, and drives it with scripts.
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Json.h"
+#include "platform/graphics/Image.h"
+#include "tests/socketio/PushHostProcess.h"
+#include "tests/support/ThemeServiceProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    testing_support::TemporaryFolder folder;
+    testing_support::PushHostProcess pushHost;
+    testing_support::ThemeServiceProcess service;
+
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(pushHost.start({}, &error)) << error;
+        ASSERT_TRUE(service.start(&error)) << error;
+        auto text = platform::files::readFile(service.settingsFile());
+        ASSERT_TRUE(text);
+        auto settings = platform::parseJsonObject(*text);
+        ASSERT_TRUE(settings);
+        (*settings)["push_port"] = pushHost.port();
+        (*settings)["push_prefix"] = testing_support::PushHostProcess::kPrefix;
+        (*settings)["handset_root"] = (folder / "handset").string();
+        (*settings)["bundle_path"] = QV_BUNDLE_DIR;
+        (*settings)["screen_height"] = 568;
+        (*settings)["screen_scale"] = 1;
+        ASSERT_TRUE(platform::files::writeAtomically(folder / "settings.json", platform::writeJson(*settings)));
+    }
+
+    // Answers the exit status; `output` gets what the program printed.
+    int run(std::string const& script, std::string& output, std::string const& extraArguments = {})
+    {
+        std::ofstream(folder / "script.txt") << script;
+        std::string command = std::string("timeout 60 '") + QV_QUORVALENT_BINARY + "' --headless --settings '" + (folder / "settings.json").string()
+            + "' --script '" + (folder / "script.txt").string() + "' --shots '" + (folder / "shots").string() + "' " + extraArguments + " > '"
+            + (folder / "output.txt").string() + "' 2>&1";
+        int status = testing_support::runShell(command);
+        std::ifstream stream(folder / "output.txt");
+        std::stringstream text;
+        text << stream.rdbuf();
+        output = text.str();
+        return status;
+    }
+
+    // How blue a point of a shot is against its red.
+    static int blueness(platform::Image const& shot, int x, int y)
+    {
+        auto pixel = shot.pixelAt(x, y);
+        return int(pixel.blue) - int(pixel.red);
+    }
+};
+
+}
+
+TEST_F(StartupTest, TheAppStartsOnBrowseWithTheThreeTabsAndMakesTheThemeFolders)
+{
+    std::string output;
+    // Nobody is signed in, so the link given waits and Browse stays in front.
+    int status = run("wait 0.5\n"
+                     "expect-text Browse\n"
+                     "expect-text My Themes\n"
+                     "expect-text Transfers\n"
+                     "shot first\n",
+        output, "--open-url 'QUORVALENT://Theme/101'");
+    ASSERT_EQ(status, 0) << output;
+    auto first = platform::Image::load(folder / "shots" / "first.png");
+    ASSERT_NE(first, nullptr) << output;
+    EXPECT_EQ(first->pixelWidth(), 320);
+    EXPECT_EQ(first->pixelHeight(), 568);
+    // The chosen tab's background sits behind Browse, in the middle of the bar.
+    EXPECT_GT(blueness(*first, 160, 568 - 6), 40);
+    EXPECT_LT(blueness(*first, 20, 568 - 6), 40);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "handset/private/var/mobile/Library/SummerBoard/Themes"));
+}
+
+TEST_F(StartupTest, TappingMyThemesMovesTheChosenBackgroundThere)
+{
+    std::string output;
+    int status = run("tap 53 543\n"
+                     "wait 0.5\n"
+                     "shot mine\n",
+        output);
+    ASSERT_EQ(status, 0) << output;
+    auto mine = platform::Image::load(folder / "shots" / "mine.png");
+    ASSERT_NE(mine, nullptr) << output;
+    EXPECT_GT(blueness(*mine, 20, 568 - 6), 40);
+    EXPECT_LT(blueness(*mine, 160, 568 - 6), 40);
+}
+
+TEST_F(StartupTest, AMissingTextFailsAndPrintsWhatTheScreenShows)
+{
+    std::string output;
+    int status = run("expect-text Featured\n", output);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(output.find("Featured"), std::string::npos);
+    EXPECT_NE(output.find("Browse"), std::string::npos) << output;
+}
+
+TEST_F(StartupTest, BadCommandsAndShotNamesAreRefused)
+{
+    struct Case {
+        std::string script;
+        std::string message;
+    };
+    std::vector<Case> cases {
+        { "jump 1 2\n", "unknown command" },
+        { "tap one 2\n", "tap takes X and Y" },
+        { "shot ../escape\n", "shot takes a NAME" },
+        { "press-alert OK\n", "no open alert" },
+    };
+    for (auto const& test : cases) {
+        std::string output;
+        EXPECT_NE(run(test.script, output), 0) << test.script;
+        EXPECT_NE(output.find(test.message), std::string::npos) << output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "escape.png"));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/shell/StdTabBarController.h"
+#include "platform/graphics/FixedTextMeasurer.h"
+#include "platform/graphics/ImageRegistry.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TouchDriver.h"
+#include "platform/ui/Window.h"
+#include "tests/core/CoreFixture.h"
+
+#include <memory>
+
+namespace shell_testing {
+
+// A handset showing the root tab bar controller in its key window, with the
+// application delegate holding both, fixed text metrics and a DataSource
+// whose requests are recorded.
+class TabsFixture : public core_testing::DataSourceFixture {
+protected:
+    std::shared_ptr<platform::Window> window;
+    std::shared_ptr<StdTabBarController> tabs;
+    std::shared_ptr<QuorvalentAppDelegate> app;
+    std::unique_ptr<platform::TouchDriver> driver;
+
+    void SetUp() override { setUpScreen(480); }
+
+    void setUpScreen(int height, double textAdvance = 0.5)
+    {
+        DataSourceFixture::SetUp();
+        auto settings = platform::Settings::shared();
+        settings.screenHeight = height;
+        settings.screenScale = 1;
+#ifdef QV_BUNDLE_DIR
+        settings.bundlePath = QV_BUNDLE_DIR;
+#endif
+        platform::Settings::install(settings);
+        platform::ImageRegistry::resetForTesting();
+        platform::TextMeasurer::replaceForTesting(std::make_shared<platform::FixedTextMeasurer>(textAdvance));
+        window = std::make_shared<platform::Window>(platform::Screen::bounds());
+        tabs = std::make_shared<StdTabBarController>();
+        app = std::make_shared<QuorvalentAppDelegate>();
+        app->setWindow(window);
+        app->setTabBarController(tabs);
+        QuorvalentAppDelegate::setSharedDelegate(app);
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        driver = std::make_unique<platform::TouchDriver>(window);
+    }
+
+    void TearDown() override
+    {
+        driver.reset();
+        QuorvalentAppDelegate::setSharedDelegate(nullptr);
+        platform::Window::resetForTesting();
+        platform::TextMeasurer::replaceForTesting(nullptr);
+        platform::ImageRegistry::resetForTesting();
+        DataSourceFixture::TearDown();
+    }
+
+    std::shared_ptr<QVTabBarController> const& bar() const { return tabs->customTabBarController(); }
+
+    // The middle of tab button `index` on screen.
+    static platform::Point tabButtonCentre(int index)
+    {
+        static constexpr double kCentres[] = { 53, 160, 266 };
+        return { kCentres[index], platform::Screen::bounds().height() - 25 };
+    }
+};
+
+}
