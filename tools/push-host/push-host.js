@@ -356,6 +356,13 @@ function main() {
   // sockets their own setEncoding back before socket.io sees them.
   server.on('upgrade', (request, socket) => {
     if (Object.prototype.hasOwnProperty.call(socket, 'setEncoding')) delete socket.setEncoding;
+    // An upgraded connection no longer belongs to the HTTP server, so nothing
+    // would hear its errors; a handset that resets its connection would end
+    // the host.
+    socket.on('error', (error) => {
+      note(`a handset's connection failed: ${error.code || error.message}`);
+      socket.destroy();
+    });
   });
 
   const ioSettings = {

@@ -310,6 +310,27 @@ describe('the push host process', () => {
     }
   });
 
+  test('a handset whose connection is reset, before or after it says goodbye, leaves the host serving', async () => {
+    const host = await PushHostProcess.start();
+    try {
+      const sudden = await identify(host, 'session-token-30');
+      sudden.socket.resetAndDestroy();
+      // Saying goodbye and then resetting, at once or a moment later, is
+      // what a handset that signs out and closes its socket does.
+      for (const pause of [0, 1, 5, 20]) {
+        const polite = await identify(host, `session-token-31-${pause}`);
+        polite.sendText('0::');
+        await new Promise((resolve) => setTimeout(resolve, pause));
+        polite.socket.resetAndDestroy();
+      }
+      const again = await identify(host, 'session-token-32');
+      assert.ok((await host.devices()).includes('session-token-32'));
+      again.close();
+    } finally {
+      await host.stop();
+    }
+  });
+
   test('a handset that stops answering heartbeats is dropped', async () => {
     const host = await PushHostProcess.start(['--heartbeat-interval', '1', '--heartbeat-timeout', '1']);
     try {
