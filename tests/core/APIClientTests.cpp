@@ -16,24 +16,6 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-// The fields of a URL-encoded body, in their order.
-Fields decodeForm(std::string const& body)
-{
-    Fields fields;
-    std::size_t start = 0;
-    while (start <= body.size()) {
-        auto end = body.find('&', start);
-        if (end == std::string::npos)
-            end = body.size();
-        auto pair = body.substr(start, end - start);
-        auto equals = pair.find('=');
-        fields.emplace_back(httplib::detail::decode_url(pair.substr(0, equals), true),
-            equals == std::string::npos ? "" : httplib::detail::decode_url(pair.substr(equals + 1), true));
-        start = end + 1;
-    }
-    return fields;
-}
-
 class BlockBasedClient : public ::testing::Test {
 protected:
     testing_support::HandsetFixture handset;
@@ -45,7 +27,7 @@ protected:
     {
         server.server().Post("/api/v3/", [this](httplib::Request const& request, httplib::Response& response) {
             std::lock_guard lock(mutex);
-            posted.push_back(decodeForm(request.body));
+            posted.push_back(testing_support::LoopbackServer::decodeUrlEncoded(request.body));
             response.set_content(R"({"success":"NEWTOKEN","result":{"themes":[]}})", "application/json");
         });
         server.start();

@@ -27,22 +27,6 @@ struct SyncPost {
     bool multipart { false };
 };
 
-std::string percentDecoded(std::string const& text)
-{
-    std::string decoded;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '+') {
-            decoded.push_back(' ');
-        } else if (text[at] == '%' && at + 2 < text.size()) {
-            decoded.push_back(static_cast<char>(std::stoi(text.substr(at + 1, 2), nullptr, 16)));
-            at += 2;
-        } else {
-            decoded.push_back(text[at]);
-        }
-    }
-    return decoded;
-}
-
 PlistValue array(std::vector<std::string> const& texts)
 {
     PlistValue::Array values;
@@ -64,17 +48,7 @@ protected:
             SyncPost post;
             if (request.is_multipart_form_data()) {
                 post.multipart = true;
-                std::vector<httplib::MultipartFormData> parts;
-                reader(
-                    [&](httplib::MultipartFormData const& part) {
-                        parts.push_back(part);
-                        return true;
-                    },
-                    [&](char const* data, std::size_t length) {
-                        parts.back().content.append(data, length);
-                        return true;
-                    });
-                for (auto const& part : parts) {
+                for (auto const& part : testing_support::LoopbackServer::readMultipart(reader)) {
                     if (part.filename.empty()) {
                         post.fields.emplace_back(part.name, part.content);
                     } else {
@@ -84,21 +58,7 @@ protected:
                     }
                 }
             } else {
-                std::string body;
-                reader([&](char const* data, std::size_t length) {
-                    body.append(data, length);
-                    return true;
-                });
-                std::size_t start = 0;
-                while (start <= body.size()) {
-                    auto end = body.find('&', start);
-                    auto pair = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
-                    auto equals = pair.find('=');
-                    post.fields.emplace_back(percentDecoded(pair.substr(0, equals)), equals == std::string::npos ? "" : percentDecoded(pair.substr(equals + 1)));
-                    if (end == std::string::npos)
-                        break;
-                    start = end + 1;
-                }
+                post.fields = testing_support::LoopbackServer::decodeUrlEncoded(testing_support::LoopbackServer::readBody(reader));
             }
             std::lock_guard lock(mutex);
             posts.push_back(std::move(post));

@@ -65,19 +65,10 @@ protected:
         });
         server.Post("/multipart", [this](httplib::Request const& request, httplib::Response& response, httplib::ContentReader const& reader) {
             std::vector<httplib::MultipartFormData> parts;
-            if (request.is_multipart_form_data()) {
-                reader(
-                    [&](httplib::MultipartFormData const& part) {
-                        parts.push_back(part);
-                        return true;
-                    },
-                    [&](char const* data, std::size_t length) {
-                        parts.back().content.append(data, length);
-                        return true;
-                    });
-            } else {
-                reader([](char const*, std::size_t) { return true; });
-            }
+            if (request.is_multipart_form_data())
+                parts = testing_support::LoopbackServer::readMultipart(reader);
+            else
+                testing_support::LoopbackServer::readBody(reader);
             receivedParts.set(parts);
             response.set_content("ok", "text/plain");
         });

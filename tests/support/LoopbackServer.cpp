@@ -46,4 +46,46 @@ bool LoopbackServer::pause(double seconds) const
     return !m_stopping;
 }
 
+LoopbackServer::FormFields LoopbackServer::decodeUrlEncoded(std::string const& body)
+{
+    FormFields fields;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        auto end = body.find('&', start);
+        if (end == std::string::npos)
+            end = body.size();
+        auto const pair = body.substr(start, end - start);
+        auto const equals = pair.find('=');
+        fields.emplace_back(httplib::detail::decode_url(pair.substr(0, equals), true),
+            equals == std::string::npos ? "" : httplib::detail::decode_url(pair.substr(equals + 1), true));
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::vector<httplib::MultipartFormData> LoopbackServer::readMultipart(httplib::ContentReader const& reader)
+{
+    std::vector<httplib::MultipartFormData> parts;
+    reader(
+        [&](httplib::MultipartFormData const& part) {
+            parts.push_back(part);
+            return true;
+        },
+        [&](char const* data, std::size_t length) {
+            parts.back().content.append(data, length);
+            return true;
+        });
+    return parts;
+}
+
+std::string LoopbackServer::readBody(httplib::ContentReader const& reader)
+{
+    std::string body;
+    reader([&](char const* data, std::size_t length) {
+        body.append(data, length);
+        return true;
+    });
+    return body;
+}
+
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
 
@@ -23,6 +25,15 @@ public:
 
     int port() const { return m_port; }
     std::string url(std::string_view path) const;
+
+    using FormFields = std::vector<std::pair<std::string, std::string>>;
+    // The fields of a URL-encoded body, decoded, in their posted order.
+    static FormFields decodeUrlEncoded(std::string const& body);
+    // The parts of a multipart body in their posted order (httplib's own maps
+    // sort them by name), each with its content.
+    static std::vector<httplib::MultipartFormData> readMultipart(httplib::ContentReader const& reader);
+    // A body that is not multipart, read whole.
+    static std::string readBody(httplib::ContentReader const& reader);
 
     // Sleeps up to `seconds` in small steps; answers false as soon as the
     // server is stopping, so slow routes never hold up a test's end.
