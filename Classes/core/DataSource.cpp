@@ -1,9 +1,8 @@
 #include "DataSource.h"
 
-#include "QuorvalentAppDelegate.h"
+#include "SignOutHook.h"
 #include "SocketClient.h"
 
-#include "Classes/shell/StdTabBarController.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/DeviceLog.h"
@@ -15,7 +14,6 @@
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/social/FacebookClient.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
 #include <cmath>
@@ -186,15 +184,13 @@ void DataSource::signOut()
         store.set(name, "");
 
     std::shared_ptr<platform::ViewController> caller;
-    if (auto tabs = QuorvalentAppDelegate::sharedDelegate()->tabBarController()) {
-        if (auto firstTab = tabs->tab1())
-            caller = firstTab->topViewController();
-    }
+    if (auto hook = SignOutHook::current())
+        caller = hook->signInPresenter();
     presentSignIn(caller, std::dynamic_pointer_cast<DataSourceDelegate>(caller), false, true);
 
     platform::RunLoop::main().after(1.0, [] {
-        if (auto tabs = QuorvalentAppDelegate::sharedDelegate()->tabBarController())
-            tabs->resetAllTabs();
+        if (auto hook = SignOutHook::current())
+            hook->resetTabs();
     });
 }
 

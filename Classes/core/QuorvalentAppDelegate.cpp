@@ -26,6 +26,11 @@ std::shared_ptr<QuorvalentAppDelegate>& sharedSlot()
     return shared;
 }
 
+std::shared_ptr<QVTabBarController> customTabBar(std::shared_ptr<StdTabBarController> const& tabs)
+{
+    return tabs ? tabs->customTabBarController() : nullptr;
+}
+
 // The links are ASCII; lower-casing only that leaves other text as it was.
 std::string lowerCased(std::string text)
 {
@@ -39,12 +44,15 @@ std::shared_ptr<QuorvalentAppDelegate> QuorvalentAppDelegate::sharedDelegate()
 {
     auto& slot = sharedSlot();
     if (!slot)
-        slot = std::make_shared<QuorvalentAppDelegate>();
+        setSharedDelegate(std::make_shared<QuorvalentAppDelegate>());
     return slot;
 }
 
+// The shared delegate is the one the model reaches the tab bars through.
 void QuorvalentAppDelegate::setSharedDelegate(std::shared_ptr<QuorvalentAppDelegate> delegate)
 {
+    TransferIndicator::setCurrent(delegate);
+    SignOutHook::setCurrent(delegate);
     sharedSlot() = std::move(delegate);
 }
 
@@ -88,6 +96,31 @@ bool QuorvalentAppDelegate::handleOpenURL(std::string const& url)
     if (m_tabBarController)
         m_tabBarController->viewDidAppear(false);
     return true;
+}
+
+void QuorvalentAppDelegate::setTransferBadge(std::string const& number)
+{
+    if (auto bar = customTabBar(m_tabBarController))
+        bar->setBadgeNumber(number);
+}
+
+void QuorvalentAppDelegate::flashTransfers()
+{
+    if (auto bar = customTabBar(m_tabBarController))
+        bar->flashTransfersIcon();
+}
+
+std::shared_ptr<ViewController> QuorvalentAppDelegate::signInPresenter()
+{
+    if (!m_tabBarController || !m_tabBarController->tab1())
+        return nullptr;
+    return m_tabBarController->tab1()->topViewController();
+}
+
+void QuorvalentAppDelegate::resetTabs()
+{
+    if (m_tabBarController)
+        m_tabBarController->resetAllTabs();
 }
 
 void QuorvalentAppDelegate::didBecomeActive(Application&)

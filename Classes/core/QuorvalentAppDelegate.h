@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DataSourceDelegate.h"
+#include "SignOutHook.h"
+#include "TransferIndicator.h"
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
@@ -18,9 +20,13 @@ class StdTabBarController;
 // The application delegate, through which any screen reaches the window, the
 // root tab bar controller and the pending deep link. It starts the app,
 // takes the addresses given to it, tells the service whether the handset is
-// connected, and flies a theme's thumbnail into the Transfers tab.
+// connected, and flies a theme's thumbnail into the Transfers tab. Once it
+// is the shared delegate, it stands between the model and the tab bars: the
+// transfer queue's badge and blink, and what a sign-out does to the tabs.
 class QuorvalentAppDelegate : public platform::ApplicationDelegate,
                               public DataSourceDelegate,
+                              public TransferIndicator,
+                              public SignOutHook,
                               public std::enable_shared_from_this<QuorvalentAppDelegate> {
 public:
     static constexpr char const* kThemeRootFolder = "/private/var/mobile/Library/SummerBoard/";
@@ -51,6 +57,13 @@ public:
     // The lower-cased deep link waiting to be opened.
     std::optional<std::string> const& pendingURL() const { return m_pendingURL; }
     void setPendingURL(std::optional<std::string> url) { m_pendingURL = std::move(url); }
+
+    // The model's view of the tab bars, passed on to whichever root tab bar
+    // controller is in place at the time.
+    void setTransferBadge(std::string const& number) override;
+    void flashTransfers() override;
+    std::shared_ptr<platform::ViewController> signInPresenter() override;
+    void resetTabs() override;
 
 private:
     std::shared_ptr<platform::Window> m_window;

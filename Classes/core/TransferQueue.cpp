@@ -1,10 +1,9 @@
 #include "TransferQueue.h"
 
 #include "DataSource.h"
-#include "QuorvalentAppDelegate.h"
 #include "SocketClient.h"
+#include "TransferIndicator.h"
 
-#include "Classes/shell/StdTabBarController.h"
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/ProcessLauncher.h"
@@ -66,12 +65,6 @@ std::filesystem::path themesFolder()
 std::string text(platform::Json const& record, std::string_view key)
 {
     return platform::jsonTextOr(record, key);
-}
-
-std::shared_ptr<QVTabBarController> customTabBar()
-{
-    auto tabs = QuorvalentAppDelegate::sharedDelegate()->tabBarController();
-    return tabs ? tabs->customTabBarController() : nullptr;
 }
 
 std::string countText(unsigned current, unsigned total)
@@ -236,8 +229,8 @@ void TransferQueue::jobLeftTheQueue()
     }
     transferQueueFinished();
     platform::StatusBarOverlay::shared()->postFinishMessage("All Transfers Finished", 2.0, true);
-    if (auto bar = customTabBar())
-        bar->flashTransfersIcon();
+    if (auto indicator = TransferIndicator::current())
+        indicator->flashTransfers();
 }
 
 void TransferQueue::cancelTransferAtIndex(std::size_t index)
@@ -568,6 +561,6 @@ void TransferQueue::report(std::string const& themeID, int status, double progre
 
 void TransferQueue::updateBadge()
 {
-    if (auto bar = customTabBar())
-        bar->setBadgeNumber(std::to_string(m_transferList.size()));
+    if (auto indicator = TransferIndicator::current())
+        indicator->setTransferBadge(std::to_string(m_transferList.size()));
 }

@@ -119,6 +119,29 @@ TEST_F(StdTabBarControllerTest, ResettingTheTabsShowsEveryFirstScreenAndSelectsB
     EXPECT_FALSE(bar()->button3()->isSelected());
 }
 
+TEST_F(StdTabBarControllerTest, SigningOutShowsTheSignInOverMyThemesAndPutsEveryTabBackASecondLater)
+{
+    signIn();
+    auto mine = std::make_shared<core_testing::RecordingScreen>();
+    mine->setTitle("Mine");
+    tabs->tab1()->pushViewController(mine, false);
+    for (std::size_t index = 1; index < 3; ++index)
+        stack(index)->pushViewController(titled("Deeper"), false);
+    driver->tap(tabButtonCentre(2));
+
+    source().signOut();
+    ASSERT_EQ(signInScreens, (std::vector<std::pair<bool, std::string>> { { false, "caller" } }));
+    EXPECT_NE(mine->presentedViewController() ? mine->presentedViewController() : tabs->presentedViewController(), nullptr);
+
+    TouchDriver::wait(0.9);
+    EXPECT_EQ(tabs->tab1()->viewControllers().size(), 2u) << "the tabs wait a second";
+    EXPECT_EQ(tabs->selectedIndex(), 2u);
+    TouchDriver::wait(1.2);
+    for (std::size_t index = 0; index < 3; ++index)
+        EXPECT_EQ(stack(index)->viewControllers().size(), 1u) << index;
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+}
+
 TEST_F(StdTabBarControllerTest, ThePushedScreenGetsABackButtonNamedAfterThePreviousScreen)
 {
     struct Case {
