@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@ class HttpRequest;
 class Image;
 class ViewController;
 }
+struct DataSourceReplyAction;
 
 // Receives the avatar upload's answer directly; the reply router is not
 // involved.
@@ -133,6 +135,9 @@ public:
     // --- Reply router: where every request sent by sendRequest() ends. ---
     void requestFinished(std::shared_ptr<platform::HttpRequest> const& request);
     void requestFailed(std::shared_ptr<platform::HttpRequest> const& request);
+    // What the router does with each request type's answers, one entry a tag.
+    static std::span<DataSourceReplyAction const> replyActions();
+    static DataSourceReplyAction const& replyAction(std::string_view tag);
 
     // --- Installed themes ---
     // Scans the themes folder: answers the installed-theme records and

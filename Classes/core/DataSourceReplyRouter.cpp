@@ -2,6 +2,7 @@
 // outcome goes to the screen that asked.
 #include "DataSource.h"
 
+#include "DataSourceReplyAction.h"
 #include "SocketClient.h"
 
 #include "platform/foundation/DeviceLog.h"
@@ -9,7 +10,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/AlertView.h"
 
-#include <set>
+#include <algorithm>
 
 using platform::HttpContext;
 using platform::HttpRequest;
@@ -32,26 +33,16 @@ void showErrorAlert(std::string message)
     showAlert("Error", std::move(message));
 }
 
-bool startsWith(std::string const& text, std::string_view prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// Successes of these tags make the sender the delegate, so that it hears of
-// the next sign-in made on its behalf.
-bool repointsDelegate(std::string const& tag)
-{
-    static std::set<std::string> const tags { "MyThemes", "BrowseThemesFeatured", "BrowseThemesPopular", "BrowseThemesCategory",
-        "BrowseThemesSearch", "BrowseCategoryList", "ViewTheme", "ViewProfile", "ThemeJSON", "SetLiked", "PostThemeComment",
-        "PostProfileComment", "ViewThemeComments", "ViewProfileComments", "SetFollowStatus", "FollowerList", "UserThemes", "EditProfile" };
-    return tags.count(tag) != 0;
-}
-
 // A member passed on as it is; null when absent.
 Json memberOrNull(Json const& answer, std::string_view key)
 {
     auto const* member = jsonMember(answer, key);
     return member ? *member : Json();
+}
+
+bool hasMember(Json const& answer, std::string_view key)
+{
+    return jsonMember(answer, key) != nullptr;
 }
 
 int contextNumber(HttpContext const& context, std::string_view key)
@@ -66,38 +57,156 @@ int contextNumber(HttpContext const& context, std::string_view key)
     }
 }
 
+std::string contextThemeID(HttpContext const& context)
+{
+    return context.text("themeID").value_or("");
+}
+
 DataSource::Sender senderOf(HttpContext const& context)
 {
     return std::static_pointer_cast<DataSourceDelegate>(context.sender());
 }
 
-// The failure callback of a request, to its sender; the two texts are what
-// the theme's edits and the builder's schemes are told.
-void tellFailure(std::string const& tag, HttpContext const& context, DataSourceDelegate* sender, std::string const& themeJSONMessage,
-    std::string const& schemesMessage)
-{
-    if (!sender)
-        return;
-    if (tag == "ThemeJSON")
-        sender->didFailGettingThemeJSON(themeJSONMessage);
-    else if (tag == "SetLiked")
-        sender->didFailSettingLike();
-    else if (tag == "SetLikedRow")
-        sender->didFailSettingLike(contextNumber(context, "row"), contextNumber(context, "section"));
-    else if (tag == "PostThemeComment" || tag == "PostProfileComment")
-        sender->didFailPostingComment();
-    else if (tag == "SetFollowStatus")
-        sender->didFailSettingFollow();
-    else if (tag == "BuilderSchemes")
-        sender->didFailGettingBuilderSchemes(schemesMessage);
-    else if (tag == "BuilderImageUpload")
-        sender->didFailUploadingBuilderImage();
-    else if (tag == "DownloadTheme")
-        sender->didFailGettingDownloadInfo(context.text("themeID").value_or(""));
-    else if (tag == "BuilderSave")
-        sender->didFailSavingTheme();
+constexpr char const* kBuilderOfflineMessage = "You must be connected to the Internet to use the Theme Builder. Please connect and try again.";
+
 }
 
+std::span<DataSourceReplyAction const> DataSource::replyActions()
+{
+    using Screen = DataSourceDelegate;
+    // Comments on a theme and on a profile are answered alike.
+    DataSourceReplyAction::Success const postedComment = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) {
+        if (hasMember(answer, "success"))
+            s->didPostComment(jsonTextOr(answer, "success"));
+    };
+    DataSourceReplyAction::Failure const failedComment = [](Screen& s, HttpContext const&, std::string const&) { s.didFailPostingComment(); };
+    static DataSourceReplyAction const actions[] = {
+        { .tag = "MyThemes",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetMyThemes(answer); },
+            .repointsDelegate = true },
+        { .tag = "MyThemesDelete" },
+        { .tag = "BrowseThemesFeatured",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBrowseFeatured(answer); },
+            .repointsDelegate = true },
+        { .tag = "BrowseThemesPopular",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBrowsePopular(answer); },
+            .repointsDelegate = true },
+        { .tag = "BrowseThemesCategory",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBrowseCategory(answer); },
+            .repointsDelegate = true },
+        { .tag = "BrowseThemesSearch",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBrowseSearch(answer); },
+            .repointsDelegate = true },
+        { .tag = "BrowseCategoryList",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBrowseCategories(answer); },
+            .repointsDelegate = true },
+        { .tag = "FollowerList",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetFollowers(answer); },
+            .repointsDelegate = true },
+        { .tag = "UserThemes",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetUserThemes(answer); },
+            .repointsDelegate = true },
+        { .tag = "ViewTheme",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetThemeInfo(answer); },
+            .repointsDelegate = true },
+        { .tag = "ViewProfile",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetProfileInfo(answer); },
+            .repointsDelegate = true },
+        { .tag = "ViewThemeComments",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetThemeComments(memberOrNull(answer, "result")); },
+            .repointsDelegate = true },
+        { .tag = "ViewProfileComments",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetProfileComments(memberOrNull(answer, "result")); },
+            .repointsDelegate = true },
+        { .tag = "ThemeJSON",
+            .success =
+                [](DataSource&, Screen* s, Json const& answer, HttpContext const&) {
+                    if (hasMember(answer, "data"))
+                        s->didGetThemeJSON(memberOrNull(answer, "data"));
+                },
+            .failure = [](Screen& s, HttpContext const&, std::string const& message) { s.didFailGettingThemeJSON(message); },
+            .repointsDelegate = true,
+            .alertsOnError = false,
+            .alertsWhenOffline = false },
+        { .tag = "SetLiked",
+            .success =
+                [](DataSource&, Screen* s, Json const& answer, HttpContext const&) {
+                    if (hasMember(answer, "success"))
+                        s->didFinishSettingLike();
+                },
+            .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailSettingLike(); },
+            .repointsDelegate = true },
+        { .tag = "SetLikedRow",
+            .failure = [](Screen& s, HttpContext const& context, std::string const&) {
+                s.didFailSettingLike(contextNumber(context, "row"), contextNumber(context, "section"));
+            } },
+        { .tag = "PostThemeComment", .success = postedComment, .failure = failedComment, .repointsDelegate = true },
+        { .tag = "PostProfileComment", .success = postedComment, .failure = failedComment, .repointsDelegate = true },
+        { .tag = "SetFollowStatus",
+            .success =
+                [](DataSource&, Screen* s, Json const& answer, HttpContext const&) {
+                    if (hasMember(answer, "success"))
+                        s->didFinishSettingFollow();
+                },
+            .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailSettingFollow(); },
+            .repointsDelegate = true },
+        { .tag = "EditProfile",
+            .success =
+                [](DataSource& source, Screen* s, Json const& answer, HttpContext const& context) {
+                    if (jsonText(answer, "success") == "1")
+                        source.adoptUserName(context.text("newUsername").value_or(""));
+                    s->didFinishSavingProfile();
+                },
+            .repointsDelegate = true },
+        // The transfer queue waits for this answer; it must hear that the
+        // request ended, even when the session did.
+        { .tag = "DownloadTheme",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const& context) { s->didGetDownloadInfo(answer, contextThemeID(context)); },
+            .failure = [](Screen& s, HttpContext const& context, std::string const&) { s.didFailGettingDownloadInfo(contextThemeID(context)); },
+            .failsWhenSessionEnds = true,
+            .alertsWhenOffline = false },
+        { .tag = "BuilderSchemes",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBuilderSchemes(memberOrNull(answer, "result")); },
+            .failure = [](Screen& s, HttpContext const&, std::string const& message) { s.didFailGettingBuilderSchemes(message); },
+            .signsOutWhenSessionEnds = false,
+            .alertsOnError = false,
+            .alertsWhenOffline = false,
+            .offlineMessage = kBuilderOfflineMessage },
+        { .tag = "BuilderIcons",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBuilderPresets(answer); },
+            .signsOutWhenSessionEnds = false },
+        { .tag = "BuilderPresets",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBuilderPresets(answer); },
+            .signsOutWhenSessionEnds = false },
+        { .tag = "BuilderUploads",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBuilderUploads(answer); },
+            .signsOutWhenSessionEnds = false },
+        { .tag = "BuilderImageUpload",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didUploadBuilderImage(jsonTextOr(answer, "image")); },
+            .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailUploadingBuilderImage(); },
+            .signsOutWhenSessionEnds = false },
+        { .tag = "BuilderDeleteUpload",
+            .success = [](DataSource&, Screen* s, Json const&, HttpContext const& context) { s->didDeleteBuilderImage(contextNumber(context, "item")); },
+            .signsOutWhenSessionEnds = false },
+        { .tag = "BuilderSave",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didSaveThemeWithID(jsonTextOr(answer, "success")); },
+            .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailSavingTheme(); },
+            .signsOutWhenSessionEnds = false },
+        { .tag = "BuilderAppSync",
+            .success = [](DataSource&, Screen*, Json const&, HttpContext const&) { showAlert("Success", "Your app data has been saved."); },
+            .signsOutWhenSessionEnds = false,
+            .answersSender = false },
+    };
+    return actions;
+}
+
+DataSourceReplyAction const& DataSource::replyAction(std::string_view tag)
+{
+    // A tag nobody sends is only shown and never delivered.
+    static DataSourceReplyAction const unlisted {};
+    auto actions = replyActions();
+    auto found = std::ranges::find(actions, tag, &DataSourceReplyAction::tag);
+    return found == actions.end() ? unlisted : *found;
 }
 
 void DataSource::requestFinished(std::shared_ptr<HttpRequest> const& request)
@@ -137,18 +246,18 @@ void DataSource::routeError(std::string const& tag, Json const& answer, HttpCont
             signOut();
         return;
     }
-    if (sessionEnded && !startsWith(tag, "Builder")) {
+    auto const& action = replyAction(tag);
+    if (sessionEnded && action.signsOutWhenSessionEnds) {
         signOutLater();
-        // The transfer queue waits for this answer; it must hear that the
-        // request ended.
-        if (tag == "DownloadTheme" && sender)
-            sender->didFailGettingDownloadInfo(context.text("themeID").value_or(""));
+        if (action.failsWhenSessionEnds && action.failure && sender)
+            action.failure(*sender, context, message);
         return;
     }
 
-    if (tag != "BuilderSchemes" && tag != "ThemeJSON")
+    if (action.alertsOnError)
         showErrorAlert(message);
-    tellFailure(tag, context, sender, message, message);
+    if (action.failure && sender)
+        action.failure(*sender, context, message);
 }
 
 void DataSource::routeLoginAnswer(Json const& answer, HttpContext const& context)
@@ -195,69 +304,13 @@ void DataSource::routeSuccess(std::string const& tag, Json const& answer, HttpCo
             receiver->didGetSignUpResponse(false, jsonText(answer, "error"));
         return;
     }
-    if (tag == "BuilderAppSync") {
-        showAlert("Success", "Your app data has been saved.");
-        return;
-    }
 
-    bool const hasSuccess = jsonMember(answer, "success") != nullptr;
-    bool const delivered = !(tag == "ThemeJSON" && !jsonMember(answer, "data"))
-        && !((tag == "SetLiked" || tag == "PostThemeComment" || tag == "PostProfileComment" || tag == "SetFollowStatus") && !hasSuccess);
-    if (repointsDelegate(tag))
+    auto const& action = replyAction(tag);
+    if (action.repointsDelegate)
         setDelegate(sender);
-    if (!sender || !delivered)
+    if (!action.success || (action.answersSender && !sender))
         return;
-
-    if (tag == "MyThemes")
-        sender->didGetMyThemes(answer);
-    else if (tag == "BrowseThemesFeatured")
-        sender->didGetBrowseFeatured(answer);
-    else if (tag == "BrowseThemesPopular")
-        sender->didGetBrowsePopular(answer);
-    else if (tag == "BrowseThemesCategory")
-        sender->didGetBrowseCategory(answer);
-    else if (tag == "BrowseThemesSearch")
-        sender->didGetBrowseSearch(answer);
-    else if (tag == "BrowseCategoryList")
-        sender->didGetBrowseCategories(answer);
-    else if (tag == "FollowerList")
-        sender->didGetFollowers(answer);
-    else if (tag == "UserThemes")
-        sender->didGetUserThemes(answer);
-    else if (tag == "ViewTheme")
-        sender->didGetThemeInfo(answer);
-    else if (tag == "ViewProfile")
-        sender->didGetProfileInfo(answer);
-    else if (tag == "ViewThemeComments")
-        sender->didGetThemeComments(memberOrNull(answer, "result"));
-    else if (tag == "ViewProfileComments")
-        sender->didGetProfileComments(memberOrNull(answer, "result"));
-    else if (tag == "ThemeJSON")
-        sender->didGetThemeJSON(memberOrNull(answer, "data"));
-    else if (tag == "SetLiked")
-        sender->didFinishSettingLike();
-    else if (tag == "PostThemeComment" || tag == "PostProfileComment")
-        sender->didPostComment(jsonTextOr(answer, "success"));
-    else if (tag == "SetFollowStatus")
-        sender->didFinishSettingFollow();
-    else if (tag == "EditProfile") {
-        if (jsonText(answer, "success") == "1")
-            adoptUserName(context.text("newUsername").value_or(""));
-        sender->didFinishSavingProfile();
-    } else if (tag == "DownloadTheme")
-        sender->didGetDownloadInfo(answer, context.text("themeID").value_or(""));
-    else if (tag == "BuilderSchemes")
-        sender->didGetBuilderSchemes(memberOrNull(answer, "result"));
-    else if (tag == "BuilderIcons" || tag == "BuilderPresets")
-        sender->didGetBuilderPresets(answer);
-    else if (tag == "BuilderUploads")
-        sender->didGetBuilderUploads(answer);
-    else if (tag == "BuilderImageUpload")
-        sender->didUploadBuilderImage(jsonTextOr(answer, "image"));
-    else if (tag == "BuilderDeleteUpload")
-        sender->didDeleteBuilderImage(contextNumber(context, "item"));
-    else if (tag == "BuilderSave")
-        sender->didSaveThemeWithID(jsonTextOr(answer, "success"));
+    action.success(*this, sender.get(), answer, context);
 }
 
 void DataSource::requestFailed(std::shared_ptr<HttpRequest> const& request)
@@ -266,7 +319,8 @@ void DataSource::requestFailed(std::shared_ptr<HttpRequest> const& request)
     if (context.text("ignoreResult") == "1")
         return;
     std::string const tag = context.text("type").value_or("");
-    if (tag != "Signup" && tag != "DownloadTheme" && tag != "BuilderSchemes" && tag != "ThemeJSON")
+    auto const& action = replyAction(tag);
+    if (tag != "Signup" && action.alertsWhenOffline)
         showErrorAlert(kConnectionFailedMessage);
 
     if (tag == "Login") {
@@ -282,6 +336,7 @@ void DataSource::requestFailed(std::shared_ptr<HttpRequest> const& request)
         return;
     }
 
-    tellFailure(tag, context, senderOf(context).get(), kConnectionFailedMessage,
-        "You must be connected to the Internet to use the Theme Builder. Please connect and try again.");
+    auto sender = senderOf(context);
+    if (action.failure && sender)
+        action.failure(*sender, context, action.offlineMessage.empty() ? kConnectionFailedMessage : std::string(action.offlineMessage));
 }

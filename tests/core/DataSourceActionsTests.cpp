@@ -1,9 +1,12 @@
 #include "CoreFixture.h"
 
+#include "Classes/core/DataSourceReplyAction.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpRequest.h"
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 using namespace core_testing;
 
@@ -85,6 +88,31 @@ TEST_F(DataSourceActions, EachActionSendsItsPairsInOrderWithItsTagAndSender)
             EXPECT_EQ(request.context().text(key), value) << key;
         EXPECT_DOUBLE_EQ(request.timeout(), 10);
         EXPECT_FALSE(request.persistentConnection());
+    }
+}
+
+TEST_F(DataSourceActions, EveryTagAnActionSendsHasExactlyOneEntryInTheReplyTable)
+{
+    signIn();
+    auto screen = std::make_shared<RecordingScreen>();
+    for (auto const& c : actionCases())
+        c.send(source(), screen);
+    source().uploadBuilderImage(*platform::Image::blank(2, 2), 0, screen);
+    source().syncAppData(platform::Json::array());
+
+    std::set<std::string> sentTags;
+    for (auto const& request : sent)
+        sentTags.insert(request->context().text("type").value_or("(none)"));
+    auto const actions = DataSource::replyActions();
+    for (auto const& tag : sentTags)
+        EXPECT_EQ(std::ranges::count(actions, std::string_view(tag), &DataSourceReplyAction::tag), 1) << tag;
+    for (auto const& action : actions) {
+        SCOPED_TRACE(std::string(action.tag));
+        EXPECT_TRUE(sentTags.count(std::string(action.tag))) << "an entry no action sends";
+        // The builder's screens keep their session through an ended-session
+        // answer and report it themselves.
+        EXPECT_EQ(action.signsOutWhenSessionEnds, !action.tag.starts_with("Builder"));
+        EXPECT_EQ(&DataSource::replyAction(action.tag), &action);
     }
 }
 
