@@ -262,7 +262,10 @@ void DataSource::routeError(std::string const& tag, Json const& answer, HttpCont
 
 void DataSource::routeLoginAnswer(Json const& answer, HttpContext const& context)
 {
-    auto token = jsonText(answer, "success");
+    // The token is forty digits, more than a JSON number carries exactly, so
+    // only text is a token.
+    auto const* success = jsonMember(answer, "success");
+    auto token = success && success->is_string() ? jsonText(*success) : std::nullopt;
     if (!token || token->empty()) {
         // Neither a session nor a refusal: the screen must still be told.
         showErrorAlert(kUnreadableLoginAnswerMessage);

@@ -158,6 +158,12 @@ TEST_F(ReplyRouter, SignInAnswersGoToTheDelegateAndAFailedTokenSignInSignsOutAtO
         { "a password sign-in that cannot connect", false, kFailure, { "didGetLoginResponse:no,Connection Failed" }, { kConnectionAlert }, false, false },
         { "a token sign-in that cannot connect", true, kFailure, { "didGetLoginResponse:no,Connection Failed" }, { kConnectionAlert }, false, true },
         { "a success", false, R"({"success":"TOK","userID":"42","username":"kim"})", { "didGetLoginResponse:yes,(none)" }, {}, true, false },
+        // A forty-digit token as a JSON number has already lost its last digits.
+        { "a token written as a number", false, R"({"success":1234567890123456789012345678901234567890,"userID":"42"})",
+            { "didGetLoginResponse:no," + unreadable }, { "Error|" + unreadable + "|[OK]" }, false, false },
+        { "a small number as a token", true, R"({"success":7,"userID":"42"})", { "didGetLoginResponse:no," + unreadable }, { "Error|" + unreadable + "|[OK]" }, false, true },
+        { "a token that is not text", false, R"({"success":{"t":"TOK"}})", { "didGetLoginResponse:no," + unreadable }, { "Error|" + unreadable + "|[OK]" }, false, false },
+        { "a token of forty digits", false, R"({"success":"1234567890123456789012345678901234567890","userID":"42"})", { "didGetLoginResponse:yes,(none)" }, {}, true, false },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
