@@ -148,7 +148,8 @@ void QuorvalentAppDelegate::willTerminate(Application&)
 }
 
 // The thumbnail moves along a curve into the Transfers tab, shrinking as it
-// goes, then fades; the transparent view stays in the window.
+// goes, then fades and leaves the window, so that installs do not pile up
+// transparent views over the screens.
 void QuorvalentAppDelegate::animateInstall(std::shared_ptr<Image> image, Rect const& rect)
 {
     if (!m_window)
@@ -184,6 +185,11 @@ void QuorvalentAppDelegate::animateInstall(std::shared_ptr<Image> image, Rect co
     Animator::begin("fadeOutThumb");
     Animator::setDelay(1.1);
     Animator::setDuration(0.4);
+    std::weak_ptr<View> weakThumb = thumb;
+    Animator::setCompletion([weakThumb](bool) {
+        if (auto faded = weakThumb.lock())
+            faded->removeFromSuperview();
+    });
     thumb->setAlpha(0);
     Animator::commit();
 }

@@ -219,7 +219,9 @@ TEST_F(QuorvalentAppDelegateTest, TheInstalledThumbnailFliesIntoTheTransfersTabS
         setUpScreen(test.screenHeight);
         Application::shared().launch();
         double extra = test.screenHeight > 480 ? 88 : 0;
+        auto const viewsBefore = app->window()->subviews().size();
         app->animateInstall(Image::blank(40, 40), test.from);
+        ASSERT_EQ(app->window()->subviews().size(), viewsBefore + 1);
 
         auto thumb = std::dynamic_pointer_cast<ImageView>(app->window()->subviews().back());
         ASSERT_NE(thumb, nullptr);
@@ -248,8 +250,10 @@ TEST_F(QuorvalentAppDelegateTest, TheInstalledThumbnailFliesIntoTheTransfersTabS
         EXPECT_NEAR(thumb->layer().presentedPosition().y, test.end.y, 1e-6);
         EXPECT_EQ(thumb->layer().presentedBounds().size, (Size { 30, 30 }));
         EXPECT_NEAR(thumb->presentedAlpha(), 1, 1e-9);
+        EXPECT_EQ(thumb->superview(), app->window());
         TouchDriver::wait(0.5);
         EXPECT_NEAR(thumb->presentedAlpha(), 0, 1e-9);
-        EXPECT_EQ(thumb->superview(), app->window());
+        EXPECT_EQ(thumb->superview(), nullptr) << "the faded thumbnail leaves the window";
+        EXPECT_EQ(app->window()->subviews().size(), viewsBefore);
     }
 }
