@@ -3,10 +3,9 @@
 #include "DataSourceNew.h"
 
 #include "platform/foundation/Crypto.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/Text.h"
 
-#include <cmath>
 #include <map>
 
 APIClient& APIClient::sharedClient()
@@ -22,13 +21,7 @@ APIClient::APIClient(std::string baseURL)
 
 std::string APIClient::signedText(Parameters const& sortedParameters)
 {
-    std::string text;
-    for (auto const& [name, value] : sortedParameters)
-        text += name + "=" + value + "&";
-    auto const first = text.find_first_not_of('&');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of('&') - first + 1);
+    return platform::joinedPairs(sortedParameters);
 }
 
 std::shared_ptr<platform::HttpRequest> APIClient::post(std::string_view path, Parameters const& parameters, Success success, Failure failure)
@@ -40,9 +33,7 @@ std::shared_ptr<platform::HttpRequest> APIClient::post(std::string_view path, Pa
         all.insert_or_assign(name, value);
     all.insert_or_assign("key", settings.text("api2_client_key"));
     all.insert_or_assign("version", kClientVersion);
-    auto const seconds = static_cast<long long>(std::floor(platform::RunLoop::main().unixTime()));
-    auto const random = platform::RandomSource::shared().next32() % 1000;
-    all.insert_or_assign("nonce", platform::MD5Encode(std::to_string(seconds) + std::to_string(random)));
+    all.insert_or_assign("nonce", platform::makeNonce(""));
     if (auto const& token = DataSourceNew::sharedDataSource().authToken())
         all.insert_or_assign("t", *token);
 

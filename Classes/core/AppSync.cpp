@@ -9,6 +9,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/Text.h"
 #include "platform/net/HttpRequest.h"
 
 #include <algorithm>
@@ -28,18 +29,6 @@ std::string textMember(PlistValue const& plist, std::string_view key)
 {
     auto const* value = plist.member(key);
     return value && value->string() ? *value->string() : std::string();
-}
-
-std::string lowercase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-void removeEvery(std::string& text, std::string_view piece)
-{
-    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at))
-        text.erase(at, piece.size());
 }
 
 std::string replaceEvery(std::string text, std::string_view piece, std::string_view replacement)
@@ -68,7 +57,7 @@ bool isHiddenInAnyCase(PlistValue const& info)
     auto const* tags = info.member("SBAppTags");
     if (!tags || !tags->array())
         return false;
-    return std::any_of(tags->array()->begin(), tags->array()->end(), [](PlistValue const& tag) { return tag.string() && lowercase(*tag.string()) == "hidden"; });
+    return std::any_of(tags->array()->begin(), tags->array()->end(), [](PlistValue const& tag) { return tag.string() && platform::asciiLowercased(*tag.string()) == "hidden"; });
 }
 
 std::string applicationName(PlistValue const& info, std::filesystem::path const& folder)
@@ -79,7 +68,7 @@ std::string applicationName(PlistValue const& info, std::filesystem::path const&
     if (name.empty()) {
         name = folder.filename().string();
         for (auto piece : { ".app", "~iphone", "~ipad", "~ipod" })
-            removeEvery(name, piece);
+            name = platform::removingEvery(name, piece);
     }
     if (name == "VoiceMemos")
         name = "Voice Memos";
@@ -222,9 +211,7 @@ std::string AppSync::syncAddress() { return platform::Settings::shared().apiBase
 
 std::string AppSync::generateNonce(std::string const& token) const
 {
-    auto const seconds = static_cast<long long>(std::floor(platform::RunLoop::main().unixTime()));
-    auto const random = platform::RandomSource::shared().next32() % 1000;
-    return platform::MD5Encode(token + std::to_string(seconds) + std::to_string(random));
+    return platform::makeNonce(token);
 }
 
 std::string AppSync::signature(std::string const& token, std::string const& name, std::string const& value, std::string const& nonce)

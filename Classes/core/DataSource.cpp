@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SecureStore.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
@@ -16,7 +17,6 @@
 #include "platform/social/FacebookClient.h"
 #include "platform/ui/ViewController.h"
 
-#include <cmath>
 
 using platform::HttpContext;
 using platform::HttpRequest;
@@ -144,18 +144,20 @@ std::string DataSource::verificationValue(std::string const& token, std::string 
 
 void DataSource::storeSession()
 {
-    auto& store = platform::SecureStore::shared();
-    std::string const token = m_successToken.value_or("");
-    store.set("userID", m_userID);
-    store.set("username", m_userName);
-    store.set("userIcon", m_userIcon);
-    store.set("verify", verificationValue(token, m_userID, m_userName));
-    store.set("token", token);
+    platform::SecureStore::shared().set("userIcon", m_userIcon);
+    storeAccount();
 }
 
 void DataSource::adoptUserName(std::string const& name)
 {
     m_userName = name;
+    storeAccount();
+}
+
+// The token goes last, so that a session is never stored without the value
+// that vouches for it.
+void DataSource::storeAccount()
+{
     auto& store = platform::SecureStore::shared();
     std::string const token = m_successToken.value_or("");
     store.set("userID", m_userID);
@@ -243,10 +245,7 @@ std::string DataSource::MD5Encode(std::string_view text)
 
 std::string DataSource::generateNonce() const
 {
-    auto const seconds = static_cast<long long>(std::floor(platform::RunLoop::main().unixTime()));
-    auto const random = platform::RandomSource::shared().next32() % 1000;
-    std::string const who = m_userID.empty() ? kSignedOutNoncePrefix : m_userID;
-    return MD5Encode(who + std::to_string(seconds) + std::to_string(random));
+    return platform::makeNonce(m_userID.empty() ? kSignedOutNoncePrefix : m_userID);
 }
 
 std::shared_ptr<HttpRequest> DataSource::createRequest(Pairs const& pairs) const
@@ -258,17 +257,12 @@ std::shared_ptr<HttpRequest> DataSource::createRequest(Pairs const& pairs) const
     if (m_successToken)
         all.emplace_back("t", *m_successToken);
 
+    // The service recomputes the signature from the posted order, so every
+    // field goes on the wire in the order it is signed.
     platform::FormBody body;
-    std::string signedText;
-    for (auto const& [key, value] : all) {
-        // The service recomputes the signature from the posted order, so
-        // every field goes on the wire in the order it is signed.
+    for (auto const& [key, value] : all)
         body.addField(key, value);
-        signedText += key + "=" + value + "&";
-    }
-    auto const first = signedText.find_first_not_of('&');
-    signedText = first == std::string::npos ? std::string() : signedText.substr(first, signedText.find_last_not_of('&') - first + 1);
-    body.addField("sig", platform::hmacSha256Hex(settings().signingSecret, signedText));
+    body.addField("sig", platform::hmacSha256Hex(settings().signingSecret, platform::joinedPairs(all)));
 
     auto request = HttpRequest::create(settings().apiBaseURL);
     request->setFormBody(std::move(body));

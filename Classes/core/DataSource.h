@@ -173,6 +173,8 @@ private:
         bool entranceAnimation, bool animated);
     void moveSessionFromPreferences();
     void storeSession();
+    // The user id, name, verification value and token, without the avatar.
+    void storeAccount();
     void signOutLater();
 
     // Reply router steps.

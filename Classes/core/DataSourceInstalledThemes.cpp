@@ -5,6 +5,7 @@
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Text.h"
 
 using platform::PlistValue;
 
@@ -75,13 +76,6 @@ std::optional<PlistValue> generatorMeta(std::filesystem::path const& folder)
     return *meta;
 }
 
-std::string withoutEvery(std::string text, std::string const& part)
-{
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at))
-        text.erase(at, part.size());
-    return text;
-}
-
 Json installedThemeRecord(PlistValue const& meta, std::string const& folder)
 {
     Json record = Json::object();
@@ -122,7 +116,7 @@ std::vector<Json> DataSource::getInstalledThemes()
         if (!meta || !plistText(meta->member("ID")) || !plistText(meta->member("Name")))
             continue;
         auto record = installedThemeRecord(*meta, entry);
-        m_recognizedInstalledThemes[record["id"].get<std::string>()] = withoutEvery(entry, ".theme");
+        m_recognizedInstalledThemes[record["id"].get<std::string>()] = platform::removingEvery(entry, ".theme");
         themes.push_back(std::move(record));
     }
 
@@ -135,7 +129,7 @@ void DataSource::recognizeThemeAtPath(std::string const& path)
 {
     if (auto meta = generatorMeta(platform::handsetPath(path))) {
         if (auto id = plistText(meta->member("ID")))
-            m_recognizedInstalledThemes[*id] = withoutEvery(path, kThemesFolderWithSlash);
+            m_recognizedInstalledThemes[*id] = platform::removingEvery(path, kThemesFolderWithSlash);
     }
     if (auto receiver = themeRecognizeDelegate())
         receiver->didRecognizeNewThemes();

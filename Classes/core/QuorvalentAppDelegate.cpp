@@ -6,6 +6,7 @@
 
 #include "Classes/shell/StdTabBarController.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Text.h"
 #include "platform/social/FacebookClient.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/BasicAnimation.h"
@@ -13,8 +14,6 @@
 #include "platform/ui/KeyframeAnimation.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-
-#include <algorithm>
 
 using namespace platform;
 
@@ -29,13 +28,6 @@ std::shared_ptr<QuorvalentAppDelegate>& sharedSlot()
 std::shared_ptr<QVTabBarController> customTabBar(std::shared_ptr<StdTabBarController> const& tabs)
 {
     return tabs ? tabs->customTabBarController() : nullptr;
-}
-
-// The links are ASCII; lower-casing only that leaves other text as it was.
-std::string lowerCased(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
-    return text;
 }
 
 }
@@ -88,7 +80,8 @@ bool QuorvalentAppDelegate::openURL(Application&, std::string const& url)
 
 bool QuorvalentAppDelegate::handleOpenURL(std::string const& url)
 {
-    std::string link = lowerCased(url);
+    // The links are ASCII; lower-casing only that leaves other text as it was.
+    std::string link = asciiLowercased(url);
     // Containment, not a prefix: a link may come inside other text.
     if (link.find("quorvalent://theme/") == std::string::npos && link.find("quorvalent://user/") == std::string::npos)
         return FacebookClient::shared().handleOpenURL(url);

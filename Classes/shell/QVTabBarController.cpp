@@ -4,6 +4,7 @@
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextRange.h"
 
 using namespace platform;
 
@@ -17,18 +18,6 @@ constexpr double kShowTransfersDelay = 3;
 std::shared_ptr<Image> picture(char const* name)
 {
     return ImageRegistry::shared().named(name);
-}
-
-// Characters as the handset counts them: UTF-16 units.
-std::size_t utf16Length(std::string const& text)
-{
-    std::size_t units = 0;
-    for (unsigned char byte : text) {
-        if ((byte & 0xC0) == 0x80)
-            continue;
-        units += byte >= 0xF0 ? 2 : 1;
-    }
-    return units;
 }
 
 }
@@ -205,7 +194,7 @@ void QVTabBarController::setBadgeNumber(std::string const& number)
     view();
     m_badgeButton->setHidden(number == "0");
     m_badgeButton->setTitleEdgeInsets({ 0, 0, 1, 0 });
-    switch (utf16Length(number)) {
+    switch (TextRange::utf16Length(number)) {
     case 1:
         m_badgeButton->titleLabel().setFont(Font::boldSystem(10));
         break;

@@ -4,11 +4,13 @@
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
+#include "platform/foundation/Text.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextRange.h"
 
 #include <algorithm>
 
@@ -22,31 +24,6 @@ constexpr std::size_t kBackTitleLimit = 11;
 constexpr double kBackButtonHeight = 31;
 constexpr double kBackButtonMinimumTitleWidth = 30;
 constexpr double kBackButtonMaximumTitleWidth = 70;
-
-// The first `limit` UTF-16 units of `text`, never cutting a character; the
-// second value tells whether anything was left out.
-std::pair<std::string, bool> utf16Prefix(std::string const& text, std::size_t limit)
-{
-    std::size_t units = 0;
-    std::size_t index = 0;
-    while (index < text.size()) {
-        unsigned char lead = static_cast<unsigned char>(text[index]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        std::size_t width = length == 4 ? 2 : 1;
-        if (units + width > limit)
-            return { text.substr(0, index), true };
-        units += width;
-        index = std::min(text.size(), index + length);
-    }
-    return { text, false };
-}
-
-std::string withoutEvery(std::string text, std::string const& part)
-{
-    for (auto found = text.find(part); found != std::string::npos; found = text.find(part, found))
-        text.erase(found, part.size());
-    return text;
-}
 
 std::shared_ptr<NavigationController> const& stackAt(StdTabBarController const& tabs, std::size_t index)
 {
@@ -119,8 +96,10 @@ void StdTabBarController::popNavController()
 
 std::string StdTabBarController::backButtonTitle(std::string const& previousTitle)
 {
-    auto [title, cut] = utf16Prefix(previousTitle, kBackTitleLimit);
-    return cut ? title + "..." : title;
+    auto const kept = TextRange::fittingByteOffset(previousTitle, kBackTitleLimit);
+    if (kept == previousTitle.size())
+        return previousTitle;
+    return previousTitle.substr(0, kept) + "...";
 }
 
 void StdTabBarController::willShowViewController(NavigationController& navigation, std::shared_ptr<ViewController> const& screen, bool)
@@ -177,9 +156,9 @@ void StdTabBarController::routePendingURL()
 
     std::shared_ptr<ViewController> page;
     if (link.find(kThemePrefix) != std::string::npos)
-        page = makeThemePage(withoutEvery(link, kThemePrefix));
+        page = makeThemePage(removingEvery(link, kThemePrefix));
     else if (link.find(kUserPrefix) != std::string::npos)
-        page = makeProfilePage(withoutEvery(link, kUserPrefix));
+        page = makeProfilePage(removingEvery(link, kUserPrefix));
     if (page) {
         if (selectedIndex() == 0)
             m_tab1->pushViewController(page, true);

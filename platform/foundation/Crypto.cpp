@@ -1,5 +1,8 @@
 #include "Crypto.h"
 
+#include "RunLoop.h"
+
+#include <cmath>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/md5.h>
@@ -53,6 +56,13 @@ std::string MD5Encode(std::string_view text)
 std::string MD5Encode(std::span<std::uint8_t const> bytes)
 {
     return digest(EVP_md5(), std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size()));
+}
+
+std::string makeNonce(std::string_view prefix)
+{
+    auto const seconds = static_cast<long long>(std::floor(RunLoop::main().unixTime()));
+    auto const random = RandomSource::shared().next32() % 1000;
+    return MD5Encode(std::string(prefix) + std::to_string(seconds) + std::to_string(random));
 }
 
 std::string hmacSha1Base64(std::string_view key, std::string_view data)

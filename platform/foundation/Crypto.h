@@ -15,6 +15,11 @@ namespace platform {
 std::string MD5Encode(std::string_view text);
 std::string MD5Encode(std::span<std::uint8_t const> bytes);
 
+// A request's nonce: the MD5 of `prefix`, the current Unix time in whole
+// seconds on the main run loop's clock and a uniform random number below
+// 1000, joined as decimal text.
+std::string makeNonce(std::string_view prefix);
+
 // HMAC-SHA1 as standard Base64 (28 characters).
 std::string hmacSha1Base64(std::string_view key, std::string_view data);
 // HMAC-SHA256 as 64 lower-case hexadecimal digits.

@@ -55,6 +55,20 @@ std::size_t TextRange::byteOffset(std::string_view text, std::size_t units)
     return offset;
 }
 
+std::size_t TextRange::fittingByteOffset(std::string_view text, std::size_t units)
+{
+    std::size_t counted = 0;
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        auto [bytes, width] = characterAt(text, offset);
+        if (counted + width > units)
+            break;
+        offset += bytes;
+        counted += width;
+    }
+    return offset;
+}
+
 TextRange TextRange::lastCharacter(std::string_view text)
 {
     if (text.empty())

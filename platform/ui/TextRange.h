@@ -21,6 +21,9 @@ struct TextRange {
     // character (a count that falls inside one moves past it); the text's
     // size when it is shorter.
     static std::size_t byteOffset(std::string_view text, std::size_t units);
+    // The byte length of the longest start of `text` that holds at most
+    // `units` UTF-16 units: a character that would go past is left out whole.
+    static std::size_t fittingByteOffset(std::string_view text, std::size_t units);
     // The last character's range, or an empty range at 0.
     static TextRange lastCharacter(std::string_view text);
     // `text` with `range` replaced by `replacement`; a range past the end is

@@ -81,6 +81,24 @@ TEST(TextRangeTest, CountsAndCutsInUtf16Units)
     EXPECT_EQ(TextRange::replacing("ab", { 1, 50 }, ""), "a");
 }
 
+TEST(TextRangeTest, TheLongestFittingStartLeavesACharacterOutWholeRatherThanSplitIt)
+{
+    struct Case {
+        std::string text;
+        std::size_t units;
+        std::string kept;
+    } const cases[] = {
+        { "abc", 2, "ab" },
+        { "abc", 5, "abc" },
+        { "a\U0001F600b", 2, "a" },
+        { "a\U0001F600b", 3, "a\U0001F600" },
+        { "\u00e9\u00e9", 1, "\u00e9" },
+        { "", 3, "" },
+    };
+    for (auto const& test : cases)
+        EXPECT_EQ(std::string(test.text, 0, TextRange::fittingByteOffset(test.text, test.units)), test.kept) << test.text << " " << test.units;
+}
+
 TEST_F(TextInputTest, EditsReportUtf16RangesAroundAnEmoji)
 {
     driver.tap(*field);
