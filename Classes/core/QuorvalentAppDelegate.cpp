@@ -5,6 +5,7 @@
 #include "SocketClient.h"
 
 #include "Classes/shell/StdTabBarController.h"
+#include "Classes/shell/TabBarLayout.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Text.h"
 #include "platform/social/FacebookClient.h"
@@ -147,7 +148,7 @@ void QuorvalentAppDelegate::animateInstall(std::shared_ptr<Image> image, Rect co
 {
     if (!m_window)
         return;
-    double extra = Screen::bounds().height() > 480 ? 88 : 0;
+    double extra = Screen::bounds().height() > TabBarLayout::kShortScreenHeight ? TabBarLayout::kTallScreenShift : 0;
     auto thumb = std::make_shared<ImageView>(rect);
     thumb->setImage(std::move(image));
     thumb->setContentMode(ContentMode::ScaleAspectFill);
@@ -155,8 +156,10 @@ void QuorvalentAppDelegate::animateInstall(std::shared_ptr<Image> image, Rect co
     m_window->addSubview(thumb);
 
     Path path;
-    path.moveTo({ rect.width() == 57 ? 50 : rect.x(), rect.height() == 57 ? 115 : rect.y() });
-    path.quadCurveTo({ 220, 120 }, { 267, 455 + extra });
+    auto const iconSide = TabBarLayout::kIconThumbnailSide;
+    path.moveTo({ rect.width() == iconSide ? TabBarLayout::kIconThumbnailStart.x : rect.x(),
+        rect.height() == iconSide ? TabBarLayout::kIconThumbnailStart.y : rect.y() });
+    path.quadCurveTo(TabBarLayout::kFlightControlPoint, TabBarLayout::kFlightEnd + Point { 0, extra });
     auto move = std::make_shared<KeyframeAnimation>("position");
     move->path = path;
     move->calculationMode = CalculationMode::Paced;
@@ -164,7 +167,8 @@ void QuorvalentAppDelegate::animateInstall(std::shared_ptr<Image> image, Rect co
     move->removedOnCompletion = false;
     move->duration = 1.0;
 
-    Rect shrunk { 250, 440 + extra, 30, 30 };
+    Rect shrunk = TabBarLayout::kLandedThumbnail;
+    shrunk.origin.y += extra;
     auto resize = std::make_shared<BasicAnimation>("bounds");
     resize->from = thumb->bounds();
     resize->to = shrunk;

@@ -24,9 +24,8 @@ std::shared_ptr<Image> picture(char const* name)
 
 std::shared_ptr<Button> QVTabBarController::makeTabButton(int index, char const* title, char const* image, char const* selectedImage)
 {
-    static constexpr double kLefts[] = { 0, 107, 213 };
-    static constexpr double kWidths[] = { 107, 106, 107 };
-    auto button = std::make_shared<Button>(Rect { kLefts[index], 0, kWidths[index], kHeight });
+    auto const at = std::size_t(index);
+    auto button = std::make_shared<Button>(Rect { TabBarLayout::kButtonLefts[at], 0, TabBarLayout::kButtonWidths[at], kHeight });
     button->setTag(index);
     button->setBackgroundImage(picture(image));
     button->setBackgroundImage(picture(selectedImage), Selected);
@@ -51,7 +50,7 @@ void QVTabBarController::loadView()
         bar->setBackgroundPattern(background);
 
     m_selectedStateBG = std::make_shared<ImageView>(picture("TabBar_SelectedBG.png"));
-    m_selectedStateBG->setFrame({ 106, 0, 108, kHeight });
+    m_selectedStateBG->setFrame({ TabBarLayout::kSelectedBackgroundLefts[1], 0, TabBarLayout::kSelectedBackgroundWidth, kHeight });
     bar->addSubview(m_selectedStateBG);
 
     m_button1 = makeTabButton(0, "My Themes", "TabBar_Build.png", "TabBar_BuildSelected.png");
@@ -69,7 +68,7 @@ void QVTabBarController::loadView()
     m_tContainer->addTarget(weak_from_this(), TouchUpInside, [this](Control& sender) { tabBarButtonPressed(static_cast<Button&>(sender)); });
     bar->addSubview(m_tContainer);
 
-    m_badgeButton = std::make_shared<Button>(Rect { 278, 3, 26, 18 });
+    m_badgeButton = std::make_shared<Button>(TabBarLayout::kBadgeFrame);
     m_badgeButton->setBackgroundImage(picture("TabBar_Badge.png"));
     m_badgeButton->setBackgroundColor(Color::clear());
     m_badgeButton->setOpaque(false);
@@ -138,27 +137,27 @@ void QVTabBarController::transformTransferIntoContainer(std::string const& stage
     view();
     m_isAnimatingTransfer = true;
     setTransferControlsEnabled(false);
-    if (stage == "1") {
+    if (stage == kStageHideTransfers) {
         Animator::animate(kFadeDuration, [this] {
             m_button3->setAlpha(0);
             m_badgeButton->setAlpha(0);
         });
-        nextStage(0.3, "2");
-    } else if (stage == "2") {
+        nextStage(0.3, kStageShowContainer);
+    } else if (stage == kStageShowContainer) {
         m_tContainer->setHidden(false);
         Animator::animate(kFadeDuration, [this] { m_tContainer->setAlpha(1); });
-        nextStage(1.2, "3");
-    } else if (stage == "3") {
+        nextStage(1.2, kStageHideContainer);
+    } else if (stage == kStageHideContainer) {
         Animator::animate(kFadeDuration, [this] { m_tContainer->setAlpha(0); });
-        nextStage(0.3, "4");
-    } else if (stage == "4") {
+        nextStage(0.3, kStageShowTransfers);
+    } else if (stage == kStageShowTransfers) {
         m_tContainer->setHidden(true);
         Animator::animate(kFadeDuration, [this] {
             m_button3->setAlpha(1);
             m_badgeButton->setAlpha(1);
         });
-        nextStage(0.3, "5");
-    } else if (stage == "5") {
+        nextStage(0.3, kStageFinished);
+    } else if (stage == kStageFinished) {
         m_isAnimatingTransfer = false;
         setTransferControlsEnabled(true);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TabBarLayout.h"
+
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
@@ -21,8 +23,16 @@ public:
 // the Transfers button while an install flies into it.
 class QVTabBarController final : public platform::ViewController {
 public:
-    static constexpr double kHeight = 50;
+    static constexpr double kHeight = TabBarLayout::kHeight;
     static constexpr int kContainerTag = 4;
+
+    // The stages of the install animation, as the text callers pass; each
+    // schedules the next.
+    static constexpr char const* kStageHideTransfers = "1";
+    static constexpr char const* kStageShowContainer = "2";
+    static constexpr char const* kStageHideContainer = "3";
+    static constexpr char const* kStageShowTransfers = "4";
+    static constexpr char const* kStageFinished = "5";
 
     void loadView() override;
     void viewDidLoad() override;
@@ -30,7 +40,8 @@ public:
     void tabBarButtonPressed(platform::Button& button);
     // The same as a touch on the button at `index` (0, 1 or 2).
     void pressTabBarButton(int index);
-    // One stage ("1" to "5") of the install animation; callers start with "1".
+    // One stage of the install animation; callers start with
+    // kStageHideTransfers.
     void transformTransferIntoContainer(std::string const& stage);
     void flashTransfersIcon();
     void showTransfersIcon();

@@ -1,6 +1,7 @@
 #include "StdTabBarController.h"
 
 #include "StandInViewController.h"
+#include "TabBarLayout.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
@@ -71,7 +72,7 @@ void StdTabBarController::viewDidLoad()
 
 void StdTabBarController::tabBarButtonPressedWithIndex(int index)
 {
-    double left = index == 0 ? -1 : index == 1 ? 106 : 213;
+    double left = TabBarLayout::kSelectedBackgroundLefts[index == 0 ? 0 : index == 1 ? 1 : 2];
     m_customTabBarController->selectedStateBG()->setFrame({ left, 0, kSelectedBackgroundWidth, QVTabBarController::kHeight });
     if (index >= 0 && std::size_t(index) == selectedIndex()) {
         if (auto const& stack = stackAt(*this, selectedIndex()))

@@ -19,7 +19,7 @@ class StdTabBarController : public platform::TabBarController,
                             public platform::NavigationControllerDelegate,
                             public DataSourceDelegate {
 public:
-    static constexpr double kSelectedBackgroundWidth = 108;
+    static constexpr double kSelectedBackgroundWidth = TabBarLayout::kSelectedBackgroundWidth;
 
     StdTabBarController();
 
