@@ -1,9 +1,12 @@
+#include "CoreFixture.h"
+
 #include "Classes/core/APIClient.h"
 #include "Classes/core/DataSourceNew.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
@@ -40,11 +43,14 @@ protected:
         };
         platform::Settings::install(settings);
         platform::DeviceFacts::setForTesting(platform::DeviceFacts { "iPhone4,1", "Kim's iPhone", "5.1.1" });
+        platform::UserDefaults::standard().set("uuid", "0C5E8B2A-3F7D-4E51-9A6B-2D4C8E1F7A90");
+        platform::RandomSource::replaceForTesting(std::make_shared<core_testing::FixedRandom>());
         DataSourceNew::resetForTesting();
     }
 
     void TearDown() override
     {
+        platform::RandomSource::replaceForTesting(nullptr);
         platform::HttpClient::resetSharedForTesting();
         DataSourceNew::resetForTesting();
         platform::DeviceFacts::setForTesting(std::nullopt);
@@ -73,7 +79,13 @@ TEST_F(BlockBasedClient, SignsTheParametersSortedByNameAndKeepsTheTokenOfATokenS
     EXPECT_EQ(fields.back().first, "sig");
     Fields sorted(fields.begin(), fields.end() - 1);
     EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), [](auto const& a, auto const& b) { return a.first < b.first; }));
-    EXPECT_EQ(fields.back().second, platform::hmacSha256Hex("S2", APIClient::signedText(sorted)));
+    // Computed once in the shell with the clock at 1700000000 and the random
+    // number 1234567; the nonce is printf '%s' 1700000000567 | md5sum, and the
+    // signature printf '%s' "$text" | openssl dgst -sha256 -hmac S2 over
+    //   action=login&dev_identifier=0C5E8B2A-3F7D-4E51-9A6B-2D4C8E1F7A90&dev_model=iPhone4,1&dev_modified=2
+    //   &dev_name=Kim's iPhone&dev_version=5.1.1&key=K2&nonce=<nonce>&t=OLD&u=42&version=2.1
+    // (one line, unescaped).
+    EXPECT_EQ(fields.back().second, "a1d60d55e829f23b5c8caf1f855fde1fae49641f39942c6a05abef0806e156bd");
     auto value = [&](std::string const& name) {
         for (auto const& [key, text] : fields)
             if (key == name)
@@ -86,6 +98,10 @@ TEST_F(BlockBasedClient, SignsTheParametersSortedByNameAndKeepsTheTokenOfATokenS
     EXPECT_EQ(value("u"), "42");
     EXPECT_EQ(value("t"), "OLD");
     EXPECT_EQ(value("nonce").size(), 32u);
+    EXPECT_EQ(value("nonce"), "dcb987a4738a354ddba410649c7e9eef");
+    EXPECT_EQ(value("dev_identifier"), "0C5E8B2A-3F7D-4E51-9A6B-2D4C8E1F7A90");
+    EXPECT_EQ(value("dev_name"), "Kim's iPhone");
+    EXPECT_EQ(value("dev_version"), "5.1.1");
     EXPECT_EQ(source.authToken(), "NEWTOKEN");
 
     source.getFeaturedThemesOnPage("1", "20", [](auto const&, auto const&) { }, [](auto const&, auto const&) { });

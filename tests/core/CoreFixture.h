@@ -71,6 +71,13 @@ public:
     void didFailSavingTheme() override { heard.push_back("didFailSavingTheme"); }
 };
 
+// The same "random" number every time, so that each nonce and signature is
+// known in advance.
+class FixedRandom final : public platform::RandomSource {
+public:
+    std::uint32_t next32() override { return 1'234'567; }
+};
+
 // A screen that implements none of the callbacks.
 class SilentScreen : public platform::ViewController, public DataSourceDelegate { };
 
