@@ -9,6 +9,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/SharedSlot.h"
 #include "platform/foundation/Text.h"
 #include "platform/net/HttpRequest.h"
 
@@ -157,16 +158,12 @@ std::string sessionToken() { return DataSource::sharedDataSource().successToken(
 
 std::shared_ptr<AppSync>& AppSync::instance()
 {
-    static std::shared_ptr<AppSync> sync;
-    return sync;
+    return platform::SharedSlot<AppSync>::held();
 }
 
 AppSync& AppSync::shared()
 {
-    auto& sync = instance();
-    if (!sync)
-        sync = std::make_shared<AppSync>();
-    return *sync;
+    return *platform::SharedSlot<AppSync>::instance();
 }
 
 void AppSync::resetForTesting() { instance().reset(); }

@@ -9,25 +9,19 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SecureStore.h"
-#include "platform/foundation/Text.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/SharedSlot.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/social/FacebookClient.h"
 #include "platform/ui/ViewController.h"
 
-
 using platform::HttpContext;
 using platform::HttpRequest;
 
 namespace {
-
-std::shared_ptr<DataSource>& sharedSlot()
-{
-    static std::shared_ptr<DataSource> shared;
-    return shared;
-}
 
 DataSource::SignInScreenFactory& signInFactory()
 {
@@ -59,15 +53,12 @@ DataSource& DataSource::sharedDataSource()
 
 std::shared_ptr<DataSource> DataSource::sharedPointer()
 {
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_shared<DataSource>();
-    return slot;
+    return platform::SharedSlot<DataSource>::instance();
 }
 
 void DataSource::resetForTesting()
 {
-    sharedSlot().reset();
+    platform::SharedSlot<DataSource>::reset();
     signInFactory() = nullptr;
 }
 

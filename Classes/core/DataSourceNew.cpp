@@ -5,28 +5,16 @@
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Settings.h"
-
-namespace {
-
-std::unique_ptr<DataSourceNew>& sharedSlot()
-{
-    static std::unique_ptr<DataSourceNew> shared;
-    return shared;
-}
-
-}
+#include "platform/foundation/SharedSlot.h"
 
 DataSourceNew& DataSourceNew::sharedDataSource()
 {
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<DataSourceNew>();
-    return *slot;
+    return *platform::SharedSlot<DataSourceNew>::instance();
 }
 
 void DataSourceNew::resetForTesting()
 {
-    sharedSlot().reset();
+    platform::SharedSlot<DataSourceNew>::reset();
 }
 
 DataSourceNew::DataSourceNew()

@@ -7,6 +7,7 @@
 #include "Classes/shell/StdTabBarController.h"
 #include "Classes/shell/TabBarLayout.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/SharedSlot.h"
 #include "platform/foundation/Text.h"
 #include "platform/social/FacebookClient.h"
 #include "platform/ui/Animator.h"
@@ -20,12 +21,6 @@ using namespace platform;
 
 namespace {
 
-std::shared_ptr<QuorvalentAppDelegate>& sharedSlot()
-{
-    static std::shared_ptr<QuorvalentAppDelegate> shared;
-    return shared;
-}
-
 std::shared_ptr<QVTabBarController> customTabBar(std::shared_ptr<StdTabBarController> const& tabs)
 {
     return tabs ? tabs->customTabBarController() : nullptr;
@@ -35,7 +30,7 @@ std::shared_ptr<QVTabBarController> customTabBar(std::shared_ptr<StdTabBarContro
 
 std::shared_ptr<QuorvalentAppDelegate> QuorvalentAppDelegate::sharedDelegate()
 {
-    auto& slot = sharedSlot();
+    auto const& slot = SharedSlot<QuorvalentAppDelegate>::held();
     if (!slot)
         setSharedDelegate(std::make_shared<QuorvalentAppDelegate>());
     return slot;
@@ -46,7 +41,7 @@ void QuorvalentAppDelegate::setSharedDelegate(std::shared_ptr<QuorvalentAppDeleg
 {
     TransferIndicator::setCurrent(delegate);
     SignOutHook::setCurrent(delegate);
-    sharedSlot() = std::move(delegate);
+    SharedSlot<QuorvalentAppDelegate>::held() = std::move(delegate);
 }
 
 void QuorvalentAppDelegate::loadMainInterface()

@@ -6,6 +6,7 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/SharedSlot.h"
 
 #include <algorithm>
 #include <charconv>
@@ -31,8 +32,7 @@ bool isAcceptableThemeID(std::string const& id)
 
 std::shared_ptr<SocketClient>& SocketClient::instance()
 {
-    static std::shared_ptr<SocketClient> client;
-    return client;
+    return platform::SharedSlot<SocketClient>::held();
 }
 
 SocketClient& SocketClient::sharedInstance()

@@ -10,6 +10,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/SharedSlot.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ZipListing.h"
 #include "platform/net/DownloadQueue.h"
@@ -25,12 +26,6 @@ using platform::PlistValue;
 namespace files = platform::files;
 
 namespace {
-
-std::shared_ptr<TransferQueue>& sharedSlot()
-{
-    static std::shared_ptr<TransferQueue> queue;
-    return queue;
-}
 
 constexpr std::string_view kFolderCharacters = " abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890!@#$%^&*()-_+=[]|,{}:?";
 constexpr char const* kUnpackFailedMessage = "An error occurred when transferring this theme.\n\nThe archive could not be unpacked.";
@@ -94,7 +89,7 @@ TransferQueue& TransferQueue::shared()
 
 std::shared_ptr<TransferQueue> TransferQueue::sharedPointer()
 {
-    auto& slot = sharedSlot();
+    auto& slot = platform::SharedSlot<TransferQueue>::held();
     if (!slot) {
         slot = std::make_shared<TransferQueue>();
         slot->m_networkQueue->setDelegate(slot);
@@ -104,7 +99,7 @@ std::shared_ptr<TransferQueue> TransferQueue::sharedPointer()
 
 void TransferQueue::resetForTesting()
 {
-    sharedSlot().reset();
+    platform::SharedSlot<TransferQueue>::reset();
 }
 
 TransferQueue::TransferQueue()

@@ -1,6 +1,7 @@
 #include "Crypto.h"
 
 #include "RunLoop.h"
+#include "SharedSlot.h"
 
 #include <cmath>
 #include <openssl/evp.h>
@@ -38,12 +39,6 @@ std::string_view hmac(EVP_MD const* kind, std::string_view key, std::string_view
     unsigned int length = 0;
     HMAC(kind, key.data(), static_cast<int>(key.size()), reinterpret_cast<unsigned char const*>(data.data()), data.size(), output, &length);
     return std::string_view(reinterpret_cast<char const*>(output), length);
-}
-
-std::shared_ptr<RandomSource>& randomSlot()
-{
-    static std::shared_ptr<RandomSource> source = std::make_shared<SystemRandom>();
-    return source;
 }
 
 }
@@ -106,12 +101,12 @@ std::optional<std::string> base64Decode(std::string_view text)
 
 RandomSource& RandomSource::shared()
 {
-    return *randomSlot();
+    return *SharedSlot<RandomSource>::instance([] { return std::make_shared<SystemRandom>(); });
 }
 
 void RandomSource::replaceForTesting(std::shared_ptr<RandomSource> source)
 {
-    randomSlot() = source ? std::move(source) : std::make_shared<SystemRandom>();
+    SharedSlot<RandomSource>::held() = std::move(source);
 }
 
 std::uint32_t SystemRandom::next32()

@@ -1,6 +1,7 @@
 #include "DeviceLog.h"
 
 #include "Files.h"
+#include "SharedSlot.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,12 +13,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kRecentLines = 500;
-
-std::unique_ptr<DeviceLog>& logSlot()
-{
-    static std::unique_ptr<DeviceLog> log;
-    return log;
-}
 
 std::string percentEncoded(std::string_view text)
 {
@@ -39,15 +34,12 @@ std::string percentEncoded(std::string_view text)
 
 DeviceLog& DeviceLog::shared()
 {
-    auto& slot = logSlot();
-    if (!slot)
-        slot = std::make_unique<DeviceLog>();
-    return *slot;
+    return *SharedSlot<DeviceLog>::instance();
 }
 
 void DeviceLog::resetForTesting()
 {
-    logSlot() = std::make_unique<DeviceLog>();
+    SharedSlot<DeviceLog>::held() = std::make_shared<DeviceLog>();
 }
 
 void DeviceLog::setFile(std::filesystem::path path)

@@ -2,31 +2,20 @@
 
 #include "RunLoop.h"
 
+#include "SharedSlot.h"
+
 #include <algorithm>
 
 namespace platform {
 
-namespace {
-
-std::unique_ptr<NotificationCenter>& centerSlot()
-{
-    static std::unique_ptr<NotificationCenter> center;
-    return center;
-}
-
-}
-
 NotificationCenter& NotificationCenter::shared()
 {
-    auto& slot = centerSlot();
-    if (!slot)
-        slot = std::make_unique<NotificationCenter>();
-    return *slot;
+    return *SharedSlot<NotificationCenter>::instance();
 }
 
 void NotificationCenter::resetForTesting()
 {
-    centerSlot() = std::make_unique<NotificationCenter>();
+    SharedSlot<NotificationCenter>::held() = std::make_shared<NotificationCenter>();
 }
 
 NotificationCenter::ObserverToken NotificationCenter::addObserver(std::weak_ptr<void> observer, std::string name, Handler handler)

@@ -1,5 +1,7 @@
 #include "ProcessLauncher.h"
 
+#include "SharedSlot.h"
+
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,24 +10,14 @@ extern char** environ;
 
 namespace platform {
 
-namespace {
-
-std::shared_ptr<ProcessLauncher>& launcherSlot()
-{
-    static std::shared_ptr<ProcessLauncher> launcher = std::make_shared<SpawnLauncher>();
-    return launcher;
-}
-
-}
-
 ProcessLauncher& ProcessLauncher::shared()
 {
-    return *launcherSlot();
+    return *SharedSlot<ProcessLauncher>::instance([] { return std::make_shared<SpawnLauncher>(); });
 }
 
 void ProcessLauncher::replaceForTesting(std::shared_ptr<ProcessLauncher> launcher)
 {
-    launcherSlot() = launcher ? std::move(launcher) : std::make_shared<SpawnLauncher>();
+    SharedSlot<ProcessLauncher>::held() = std::move(launcher);
 }
 
 int SpawnLauncher::run(std::string const& program, std::vector<std::string> const& arguments)

@@ -1,32 +1,21 @@
 #include "RunLoop.h"
 
+#include "SharedSlot.h"
+
 #include <chrono>
 
 namespace platform {
 
-namespace {
-
-std::unique_ptr<RunLoop>& mainLoopSlot()
-{
-    static std::unique_ptr<RunLoop> loop;
-    return loop;
-}
-
-}
-
 RunLoop& RunLoop::main()
 {
-    auto& slot = mainLoopSlot();
-    if (!slot)
-        slot = std::make_unique<RunLoop>(std::make_shared<SteadyClock>());
-    return *slot;
+    return *SharedSlot<RunLoop>::instance([] { return std::make_shared<RunLoop>(std::make_shared<SteadyClock>()); });
 }
 
 void RunLoop::resetMainForTesting(std::shared_ptr<Clock> clock)
 {
-    auto& slot = mainLoopSlot();
+    auto& slot = SharedSlot<RunLoop>::held();
     slot.reset();
-    slot = std::make_unique<RunLoop>(std::move(clock));
+    slot = std::make_shared<RunLoop>(std::move(clock));
 }
 
 RunLoop::RunLoop(std::shared_ptr<Clock> clock)

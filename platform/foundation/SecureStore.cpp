@@ -3,30 +3,18 @@
 #include "DeviceLog.h"
 #include "Files.h"
 #include "PropertyList.h"
+#include "SharedSlot.h"
 
 namespace platform {
 
-namespace {
-
-std::unique_ptr<SecureStore>& storeSlot()
-{
-    static std::unique_ptr<SecureStore> store;
-    return store;
-}
-
-}
-
 SecureStore& SecureStore::shared()
 {
-    auto& slot = storeSlot();
-    if (!slot)
-        slot = std::make_unique<SecureStore>(handsetPath(kDefaultFile));
-    return *slot;
+    return *SharedSlot<SecureStore>::instance([] { return std::make_shared<SecureStore>(handsetPath(kDefaultFile)); });
 }
 
 void SecureStore::resetForTesting()
 {
-    storeSlot().reset();
+    SharedSlot<SecureStore>::reset();
 }
 
 SecureStore::SecureStore(std::filesystem::path file)

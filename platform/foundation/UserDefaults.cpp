@@ -4,29 +4,18 @@
 #include "Files.h"
 #include "RunLoop.h"
 
+#include "SharedSlot.h"
+
 namespace platform {
-
-namespace {
-
-std::unique_ptr<UserDefaults>& defaultsSlot()
-{
-    static std::unique_ptr<UserDefaults> defaults;
-    return defaults;
-}
-
-}
 
 UserDefaults& UserDefaults::standard()
 {
-    auto& slot = defaultsSlot();
-    if (!slot)
-        slot = std::make_unique<UserDefaults>(handsetPath(kDefaultFile));
-    return *slot;
+    return *SharedSlot<UserDefaults>::instance([] { return std::make_shared<UserDefaults>(handsetPath(kDefaultFile)); });
 }
 
 void UserDefaults::resetForTesting()
 {
-    defaultsSlot().reset();
+    SharedSlot<UserDefaults>::reset();
 }
 
 UserDefaults::UserDefaults(std::filesystem::path file)

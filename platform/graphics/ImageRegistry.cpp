@@ -1,18 +1,13 @@
 #include "ImageRegistry.h"
 
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/SharedSlot.h"
 
 #include <vector>
 
 namespace platform {
 
 namespace {
-
-std::unique_ptr<ImageRegistry>& registrySlot()
-{
-    static std::unique_ptr<ImageRegistry> registry;
-    return registry;
-}
 
 struct Candidate {
     std::filesystem::path file;
@@ -54,15 +49,12 @@ std::vector<Candidate> candidates(std::string_view name)
 
 ImageRegistry& ImageRegistry::shared()
 {
-    auto& slot = registrySlot();
-    if (!slot)
-        slot.reset(new ImageRegistry());
-    return *slot;
+    return *SharedSlot<ImageRegistry>::instance([] { return std::shared_ptr<ImageRegistry>(new ImageRegistry()); });
 }
 
 void ImageRegistry::resetForTesting()
 {
-    registrySlot().reset();
+    SharedSlot<ImageRegistry>::reset();
 }
 
 std::filesystem::path ImageRegistry::fileFor(std::string_view name) const

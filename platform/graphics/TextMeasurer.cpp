@@ -1,6 +1,7 @@
 #include "TextMeasurer.h"
 
 #include "PangoText.h"
+#include "platform/foundation/SharedSlot.h"
 
 #include <algorithm>
 #include <vector>
@@ -51,26 +52,16 @@ private:
     cairo_t* m_context;
 };
 
-std::shared_ptr<TextMeasurer>& measurerSlot()
-{
-    static std::shared_ptr<TextMeasurer> measurer;
-    return measurer;
-}
-
-
 }
 
 TextMeasurer& TextMeasurer::shared()
 {
-    auto& slot = measurerSlot();
-    if (!slot)
-        slot = std::make_shared<PangoTextMeasurer>();
-    return *slot;
+    return *SharedSlot<TextMeasurer>::instance([] { return std::make_shared<PangoTextMeasurer>(); });
 }
 
 void TextMeasurer::replaceForTesting(std::shared_ptr<TextMeasurer> measurer)
 {
-    measurerSlot() = std::move(measurer);
+    SharedSlot<TextMeasurer>::held() = std::move(measurer);
 }
 
 }

@@ -4,6 +4,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedSlot.h"
 
 #include <curl/curl.h>
 
@@ -14,12 +15,6 @@
 namespace platform {
 
 namespace {
-
-std::shared_ptr<HttpDiskCache>& sharedSlot()
-{
-    static std::shared_ptr<HttpDiskCache> cache;
-    return cache;
-}
 
 std::string lowercase(std::string text)
 {
@@ -64,15 +59,12 @@ Json headersAsJson(HttpResponse const& response)
 
 std::shared_ptr<HttpDiskCache> const& HttpDiskCache::shared()
 {
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_shared<HttpDiskCache>(handsetPath(kDefaultFolder));
-    return slot;
+    return SharedSlot<HttpDiskCache>::instance([] { return std::make_shared<HttpDiskCache>(handsetPath(kDefaultFolder)); });
 }
 
 void HttpDiskCache::resetSharedForTesting()
 {
-    sharedSlot().reset();
+    SharedSlot<HttpDiskCache>::reset();
 }
 
 HttpDiskCache::HttpDiskCache(std::filesystem::path folder, std::function<double()> unixNow)

@@ -1,28 +1,17 @@
 #include "Application.h"
 
+#include "platform/foundation/SharedSlot.h"
+
 namespace platform {
-
-namespace {
-
-std::unique_ptr<Application>& applicationSlot()
-{
-    static std::unique_ptr<Application> application;
-    return application;
-}
-
-}
 
 Application& Application::shared()
 {
-    auto& slot = applicationSlot();
-    if (!slot)
-        slot = std::make_unique<Application>();
-    return *slot;
+    return *SharedSlot<Application>::instance();
 }
 
 void Application::resetForTesting()
 {
-    applicationSlot().reset();
+    SharedSlot<Application>::reset();
     Window::resetForTesting();
 }
 

@@ -8,16 +8,11 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedSlot.h"
 
 namespace platform {
 
 namespace {
-
-std::unique_ptr<Keyboard>& keyboardSlot()
-{
-    static std::unique_ptr<Keyboard> keyboard;
-    return keyboard;
-}
 
 Rect hiddenFrame()
 {
@@ -29,15 +24,12 @@ Rect hiddenFrame()
 
 Keyboard& Keyboard::shared()
 {
-    auto& slot = keyboardSlot();
-    if (!slot)
-        slot = std::make_unique<Keyboard>();
-    return *slot;
+    return *SharedSlot<Keyboard>::instance();
 }
 
 void Keyboard::resetForTesting()
 {
-    auto& slot = keyboardSlot();
+    auto& slot = SharedSlot<Keyboard>::held();
     if (slot && slot->m_view)
         slot->m_view->removeFromSuperview();
     slot.reset();

@@ -1,30 +1,19 @@
 #include "Pasteboard.h"
 
+#include "platform/foundation/SharedSlot.h"
+
 #include <memory>
 
 namespace platform {
 
-namespace {
-
-std::unique_ptr<Pasteboard>& boardSlot()
-{
-    static std::unique_ptr<Pasteboard> board;
-    return board;
-}
-
-}
-
 Pasteboard& Pasteboard::general()
 {
-    auto& slot = boardSlot();
-    if (!slot)
-        slot = std::make_unique<Pasteboard>();
-    return *slot;
+    return *SharedSlot<Pasteboard>::instance();
 }
 
 void Pasteboard::resetForTesting()
 {
-    boardSlot().reset();
+    SharedSlot<Pasteboard>::reset();
 }
 
 void Pasteboard::setString(std::string text)

@@ -3,30 +3,18 @@
 #include "Animator.h"
 #include "Screen.h"
 #include "Window.h"
+#include "platform/foundation/SharedSlot.h"
 
 namespace platform {
 
-namespace {
-
-std::shared_ptr<StatusBarOverlay>& overlaySlot()
-{
-    static std::shared_ptr<StatusBarOverlay> overlay;
-    return overlay;
-}
-
-}
-
 std::shared_ptr<StatusBarOverlay> StatusBarOverlay::shared()
 {
-    auto& slot = overlaySlot();
-    if (!slot)
-        slot = std::make_shared<StatusBarOverlay>();
-    return slot;
+    return SharedSlot<StatusBarOverlay>::instance();
 }
 
 void StatusBarOverlay::resetForTesting()
 {
-    auto& slot = overlaySlot();
+    auto& slot = SharedSlot<StatusBarOverlay>::held();
     if (slot)
         slot->removeFromSuperview();
     slot.reset();

@@ -1,6 +1,7 @@
 #include "SystemSounds.h"
 
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/SharedSlot.h"
 
 #include <memory>
 #include <system_error>
@@ -8,12 +9,6 @@
 namespace platform {
 
 namespace {
-
-std::unique_ptr<SystemSounds>& soundsSlot()
-{
-    static std::unique_ptr<SystemSounds> sounds;
-    return sounds;
-}
 
 bool isPlainName(std::string const& text)
 {
@@ -25,15 +20,12 @@ bool isPlainName(std::string const& text)
 
 SystemSounds& SystemSounds::shared()
 {
-    auto& slot = soundsSlot();
-    if (!slot)
-        slot = std::make_unique<SystemSounds>();
-    return *slot;
+    return *SharedSlot<SystemSounds>::instance();
 }
 
 void SystemSounds::resetForTesting()
 {
-    soundsSlot().reset();
+    SharedSlot<SystemSounds>::reset();
 }
 
 std::filesystem::path SystemSounds::fileFor(std::string const& name, std::string const& type)

@@ -1,16 +1,11 @@
 #include "URLOpener.h"
 
 #include "platform/foundation/ProcessLauncher.h"
+#include "platform/foundation/SharedSlot.h"
 
 namespace platform {
 
 namespace {
-
-std::unique_ptr<URLOpener>& openerSlot()
-{
-    static std::unique_ptr<URLOpener> opener;
-    return opener;
-}
 
 bool isWebAddress(std::string const& url)
 {
@@ -28,15 +23,12 @@ bool isWebAddress(std::string const& url)
 
 URLOpener& URLOpener::shared()
 {
-    auto& slot = openerSlot();
-    if (!slot)
-        slot = std::make_unique<URLOpener>();
-    return *slot;
+    return *SharedSlot<URLOpener>::instance();
 }
 
 void URLOpener::resetForTesting()
 {
-    openerSlot().reset();
+    SharedSlot<URLOpener>::reset();
 }
 
 bool URLOpener::canOpen(std::string const& url) const

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+namespace platform {
+
+// Where a shared singleton lives: empty until its first use, then holding the
+// one instance for the rest of the process. A class's test-only hook empties
+// or refills it, so that the next use makes a fresh instance.
+template<typename T>
+class SharedSlot {
+public:
+    // The held instance; while there is none, the one `make` answers.
+    template<typename Make>
+    static std::shared_ptr<T> const& instance(Make make)
+    {
+        auto& value = held();
+        if (!value)
+            value = make();
+        return value;
+    }
+
+    // The held instance, made with T's default constructor when needed.
+    static std::shared_ptr<T> const& instance()
+    {
+        return instance([] { return std::make_shared<T>(); });
+    }
+
+    // What the slot holds now, perhaps nothing: for a test hook that puts
+    // something else in or tidies up before emptying it.
+    static std::shared_ptr<T>& held()
+    {
+        static std::shared_ptr<T> value;
+        return value;
+    }
+
+    static void reset() { held().reset(); }
+};
+
+}
