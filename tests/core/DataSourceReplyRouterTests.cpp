@@ -10,7 +10,17 @@ using namespace core_testing;
 
 namespace {
 
-class ReplyRouter : public DataSourceFixture { };
+class ReplyRouter : public DataSourceFixture {
+protected:
+    // A null body stands for a service that could not be reached.
+    void answerOrFail(std::shared_ptr<platform::HttpRequest> const& request, char const* body)
+    {
+        if (body)
+            answer(request, body);
+        else
+            fail(request);
+    }
+};
 
 using Send = std::function<bool(DataSource&, DataSource::Sender const&)>;
 constexpr char const* kFailure = nullptr; // the service could not be reached
@@ -100,10 +110,7 @@ TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
         auto request = sent[0];
         sent.clear();
 
-        if (c.body)
-            answer(request, c.body);
-        else
-            fail(request);
+        answerOrFail(request, c.body);
 
         EXPECT_EQ(screen->heard, c.heard);
         EXPECT_EQ(alertTexts(), c.alerts);
@@ -177,10 +184,7 @@ TEST_F(ReplyRouter, SignInAnswersGoToTheDelegateAndAFailedTokenSignInSignsOutAtO
             source().loginWithUsername("kim", "pw");
         auto request = sent.back();
         sent.clear();
-        if (c.body)
-            answer(request, c.body);
-        else
-            fail(request);
+        answerOrFail(request, c.body);
 
         EXPECT_EQ(screen->heard, c.heard);
         EXPECT_EQ(alertTexts(), c.alerts);
@@ -211,10 +215,7 @@ TEST_F(ReplyRouter, SignUpAnswersGoToTheDelegateWithoutAlerts)
         source().setDelegate(screen);
         source().signUpWithUsername("kim", "pw", "kim@example.com");
         ASSERT_EQ(ownFields(*sent.back()), (Pairs { { "action", "register" }, { "u", "kim" }, { "p", "pw" }, { "email", "kim@example.com" } }));
-        if (c.body)
-            answer(sent.back(), c.body);
-        else
-            fail(sent.back());
+        answerOrFail(sent.back(), c.body);
         EXPECT_EQ(screen->heard, std::vector<std::string> { c.heard });
         EXPECT_TRUE(alertTexts().empty());
         handset.clock().advance(2.0);
