@@ -1,11 +1,13 @@
 #include "PropertyList.h"
 
 #include "Files.h"
+#include "UTF8.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <plist/plist.h>
 
 namespace platform {
@@ -48,6 +50,9 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
         plist_get_string_val(node, &text);
         std::string result = text ? text : "";
         std::free(text);
+        // A text we could not write back is no text we can read.
+        if (!isValidUTF8(result))
+            return std::nullopt;
         return PlistValue(std::move(result));
     }
     case PLIST_KEY: {
@@ -55,6 +60,8 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
         plist_get_key_val(node, &text);
         std::string result = text ? text : "";
         std::free(text);
+        if (!isValidUTF8(result))
+            return std::nullopt;
         return PlistValue(std::move(result));
     }
     case PLIST_UID: {
@@ -89,6 +96,7 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
     }
     case PLIST_DICT: {
         PlistValue::Dictionary dictionary;
+        std::unordered_map<std::string, std::size_t> positions;
         plist_dict_iter iterator = nullptr;
         plist_dict_new_iter(node, &iterator);
         for (;;) {
@@ -100,9 +108,16 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
             std::string name = key;
             std::free(key);
             auto value = fromNode(item, depth + 1);
-            if (!value) {
+            if (!value || !isValidUTF8(name)) {
                 std::free(iterator);
                 return std::nullopt;
+            }
+            // A key written twice reads as its last value, as other
+            // writers take it; the binary reader hands us both.
+            auto [position, added] = positions.try_emplace(name, dictionary.size());
+            if (!added) {
+                dictionary.entries()[position->second].second = std::move(*value);
+                continue;
             }
             dictionary.entries().emplace_back(std::move(name), std::move(*value));
         }
@@ -114,10 +129,15 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
     }
 }
 
+// Null when the value cannot be written truthfully: a text that is not
+// UTF-8 (the library would write bytes no reader takes back) or a date
+// beyond what the formats' seconds hold.
 plist_t toNode(PlistValue const& value)
 {
     switch (value.type()) {
     case PlistValue::Type::String:
+        if (!isValidUTF8(*value.string()))
+            return nullptr;
         return plist_new_string(value.string()->c_str());
     case PlistValue::Type::Integer:
         return plist_new_uint(static_cast<std::uint64_t>(*value.integer()));
@@ -128,6 +148,8 @@ plist_t toNode(PlistValue const& value)
     case PlistValue::Type::Date: {
         double const since2001 = value.date()->unixSeconds - kSecondsFrom1970To2001;
         double const whole = std::floor(since2001);
+        if (!std::isfinite(whole) || whole < std::numeric_limits<std::int32_t>::min() || whole > std::numeric_limits<std::int32_t>::max())
+            return nullptr;
         auto const microseconds = static_cast<std::int32_t>(std::lround((since2001 - whole) * 1e6));
         return plist_new_date(static_cast<std::int32_t>(whole), microseconds);
     }
@@ -136,19 +158,80 @@ plist_t toNode(PlistValue const& value)
         return plist_new_data(reinterpret_cast<char const*>(data.data()), data.size());
     }
     case PlistValue::Type::Array: {
-        plist_t array = plist_new_array();
-        for (auto const& item : *value.array())
-            plist_array_append_item(array, toNode(item));
-        return array;
+        PlistNode array(plist_new_array());
+        for (auto const& item : *value.array()) {
+            plist_t node = toNode(item);
+            if (!node)
+                return nullptr;
+            plist_array_append_item(array.get(), node);
+        }
+        return array.release();
     }
     case PlistValue::Type::Dictionary: {
-        plist_t dictionary = plist_new_dict();
-        for (auto const& [key, item] : value.dictionary()->entries())
-            plist_dict_set_item(dictionary, key.c_str(), toNode(item));
-        return dictionary;
+        PlistNode dictionary(plist_new_dict());
+        for (auto const& [key, item] : value.dictionary()->entries()) {
+            plist_t node = isValidUTF8(key) ? toNode(item) : nullptr;
+            if (!node)
+                return nullptr;
+            plist_dict_set_item(dictionary.get(), key.c_str(), node);
+        }
+        return dictionary.release();
     }
     }
     return nullptr;
+}
+
+std::uint64_t readBigEndian(std::string_view bytes, std::size_t at, std::size_t width)
+{
+    std::uint64_t value = 0;
+    for (std::size_t index = 0; index < width; ++index)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + index]);
+    return value;
+}
+
+// libplist stops the whole process on its own assertion when a binary
+// list's UTF-16 string or key holds U+0000, so look at every object before
+// handing the bytes over. False also for a table we cannot walk in bounds,
+// which the library would refuse anyway.
+bool binaryStringsAreSafe(std::string_view bytes)
+{
+    constexpr std::size_t headerSize = 8;
+    constexpr std::size_t trailerSize = 32;
+    if (bytes.size() < headerSize + trailerSize)
+        return false;
+    std::size_t const trailer = bytes.size() - trailerSize;
+    std::size_t const offsetWidth = static_cast<unsigned char>(bytes[trailer + 6]);
+    std::uint64_t const objectCount = readBigEndian(bytes, trailer + 8, 8);
+    std::uint64_t const tableOffset = readBigEndian(bytes, trailer + 24, 8);
+    if (offsetWidth < 1 || offsetWidth > 8 || tableOffset > trailer || objectCount > (trailer - tableOffset) / offsetWidth)
+        return false;
+    for (std::uint64_t object = 0; object < objectCount; ++object) {
+        std::uint64_t at = readBigEndian(bytes, tableOffset + object * offsetWidth, offsetWidth);
+        if (at < headerSize || at >= trailer)
+            return false;
+        auto const marker = static_cast<unsigned char>(bytes[at++]);
+        if (marker >> 4 != 0x6)
+            continue;
+        std::uint64_t units = marker & 0x0f;
+        if (units == 0x0f) {
+            // The length follows as an integer object of 1, 2, 4 or 8 bytes.
+            if (at >= trailer)
+                return false;
+            auto const lengthMarker = static_cast<unsigned char>(bytes[at++]);
+            std::size_t const width = std::size_t(1) << (lengthMarker & 0x0f);
+            if (lengthMarker >> 4 != 0x1 || width > 8 || width > trailer - at)
+                return false;
+            units = readBigEndian(bytes, at, width);
+            at += width;
+        }
+        if (units > (trailer - at) / 2)
+            return false;
+        for (std::uint64_t unit = 0; unit < units; ++unit) {
+            if (bytes[at + 2 * unit] == 0 && bytes[at + 2 * unit + 1] == 0)
+                return false;
+        }
+    }
+    return true;
 }
 
 bool looksLikePropertyList(std::string_view bytes)
@@ -227,6 +310,11 @@ PlistReadResult parsePropertyList(std::string_view bytes)
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max() || !looksLikePropertyList(bytes)) {
         result.error = PlistReadError::Unreadable;
         result.message = "not a property list";
+        return result;
+    }
+    if (bytes.substr(0, 6) == "bplist" && !binaryStringsAreSafe(bytes)) {
+        result.error = PlistReadError::Unreadable;
+        result.message = "the property list holds a string that cannot be read";
         return result;
     }
     plist_t raw = nullptr;

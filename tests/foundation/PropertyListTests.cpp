@@ -119,6 +119,112 @@ TEST(PropertyList, BrokenInputIsUnreadableNeverEmpty)
     }
 }
 
+// A binary list of the given objects (each in hex, the first the top one),
+// with one-byte offsets and references.
+std::string binaryList(std::vector<std::string_view> const& objects)
+{
+    std::string bytes = "bplist00";
+    std::string table;
+    for (auto object : objects) {
+        table.push_back(static_cast<char>(bytes.size()));
+        bytes += fromHex(object);
+    }
+    auto const tableOffset = bytes.size();
+    bytes += table;
+    bytes += fromHex("0000000000000101");
+    bytes += fromHex("00000000000000") + static_cast<char>(objects.size());
+    bytes += fromHex("0000000000000000");
+    bytes += fromHex("00000000000000") + static_cast<char>(tableOffset);
+    return bytes;
+}
+
+TEST(PropertyList, ABinaryStringHoldingANullCharacterIsUnreadableNotAnAbort)
+{
+    // A dictionary of one key and the ASCII value "v".
+    auto withKey = [](std::string_view key) { return binaryList({ "d10102", key, "5176" }); };
+    struct Case {
+        char const* name;
+        std::string bytes;
+        bool readable;
+    } const cases[] = {
+        { "a UTF-16 string", binaryList({ "6200610062" }), true },
+        { "a UTF-16 string holding U+0000", binaryList({ "6200610000" }), false },
+        { "a long UTF-16 string holding U+0000", binaryList({ "6f1002" "00610000" }), false },
+        { "a UTF-16 key", withKey("6200610062"), true },
+        { "a UTF-16 key holding U+0000", withKey("6200000062"), false },
+        { "a UTF-16 string longer than the file", binaryList({ "6f137fffffffffffffff00610062" }), false },
+        { "a UTF-16 length of no integer", binaryList({ "6f2002" "00610062" }), false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = parsePropertyList(c.bytes);
+        EXPECT_EQ(result.value.has_value(), c.readable) << result.message;
+        EXPECT_EQ(result.error, c.readable ? PlistReadError::None : PlistReadError::Unreadable);
+    }
+    EXPECT_EQ(*parsePropertyList(binaryList({ "6200610062" })).value, PlistValue("ab"));
+    EXPECT_EQ(*parsePropertyList(withKey("6200610062")).value->member("ab"), PlistValue("v"));
+}
+
+TEST(PropertyList, AKeyWrittenTwiceReadsAsItsLastValueInBothFormats)
+{
+    struct Case {
+        char const* name;
+        std::string bytes;
+    } const cases[] = {
+        { "xml", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Themes</key><string>one</string>"
+                 "<key>Other</key><string>o</string><key>Themes</key><string>two</string></dict></plist>" },
+        // Themes = one, Other = o, Themes = two
+        { "binary", binaryList({ "d3010203040506", "565468656d6573", "554f74686572", "565468656d6573", "536f6e65", "516f", "5374776f" }) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = parsePropertyList(c.bytes);
+        ASSERT_TRUE(result) << result.message;
+        auto const& entries = result.value->dictionary()->entries();
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0], (PlistDictionary::Entry { "Themes", "two" }));
+        EXPECT_EQ(entries[1], (PlistDictionary::Entry { "Other", "o" }));
+    }
+}
+
+TEST(PropertyList, WhatCannotBeWrittenTruthfullyIsRefusedAndLeavesTheFileAlone)
+{
+    testing_support::TemporaryFolder folder;
+    auto const path = folder / "prefs.plist";
+    ASSERT_TRUE(writePropertyList(path, PlistValue("kept"), PlistFormat::Xml));
+
+    PlistDictionary badKey;
+    badKey.set("caf\xe9", "x");
+    struct Case {
+        char const* name;
+        PlistValue value;
+    } const cases[] = {
+        { "a string that is not UTF-8", PlistValue::Array { "ok", "caf\xe9" } },
+        { "a key that is not UTF-8", PlistValue(badKey) },
+        { "a cut-off character", "\xe2\x82" },
+        { "a date far in the future", PlistValue::Date { 1e300 } },
+        { "a date far in the past", PlistValue::Date { -1e12 } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto format : { PlistFormat::Xml, PlistFormat::Binary }) {
+            EXPECT_FALSE(serializePropertyList(c.value, format));
+            EXPECT_FALSE(writePropertyList(path, c.value, format));
+        }
+    }
+    EXPECT_EQ(*readPropertyList(path).value, PlistValue("kept"));
+}
+
+TEST(PropertyList, AStringThatIsNotUTF8IsUnreadable)
+{
+    for (std::string text : { "<plist><dict><key>Name</key><string>caf\xe9</string></dict></plist>",
+             "<plist><dict><key>caf\xe9</key><string>x</string></dict></plist>" }) {
+        auto result = parsePropertyList(text);
+        EXPECT_FALSE(result.value.has_value()) << text;
+        EXPECT_EQ(result.error, PlistReadError::Unreadable);
+    }
+}
+
 TEST(PropertyList, FilesAreWrittenWithTheirModeAndAMissingFileIsToldApart)
 {
     testing_support::TemporaryFolder folder;
