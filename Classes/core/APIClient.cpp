@@ -31,7 +31,7 @@ std::string APIClient::signedText(Parameters const& sortedParameters)
     return text.substr(first, text.find_last_not_of('&') - first + 1);
 }
 
-std::shared_ptr<platform::HttpRequest> APIClient::post(std::string_view path, Parameters const& parameters, Success success, Failure failure)
+std::shared_ptr<platform::HttpRequest> APIClient::post(std::string_view path, Parameters const& parameters, std::weak_ptr<void> receiver, Success success, Failure failure)
 {
     auto const& settings = platform::Settings::shared();
     // A name given twice keeps its last value, as a dictionary would.
@@ -48,5 +48,5 @@ std::shared_ptr<platform::HttpRequest> APIClient::post(std::string_view path, Pa
 
     Parameters sorted(all.begin(), all.end());
     sorted.emplace_back("sig", platform::hmacSha256Hex(settings.text("api2_signing_secret"), signedText(sorted)));
-    return platform::JsonClient::post(path, sorted, std::move(success), std::move(failure));
+    return platform::JsonClient::post(path, sorted, std::move(receiver), std::move(success), std::move(failure));
 }

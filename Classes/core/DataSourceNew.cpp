@@ -8,9 +8,11 @@
 
 namespace {
 
-std::unique_ptr<DataSourceNew>& sharedSlot()
+// Shared so that an answer can hold the data source weakly and find it gone
+// after a reset.
+std::shared_ptr<DataSourceNew>& sharedSlot()
 {
-    static std::unique_ptr<DataSourceNew> shared;
+    static std::shared_ptr<DataSourceNew> shared;
     return shared;
 }
 
@@ -20,7 +22,7 @@ DataSourceNew& DataSourceNew::sharedDataSource()
 {
     auto& slot = sharedSlot();
     if (!slot)
-        slot = std::make_unique<DataSourceNew>();
+        slot = std::make_shared<DataSourceNew>();
     return *slot;
 }
 
@@ -64,7 +66,7 @@ void DataSourceNew::loginWithUsername(std::string const& name, std::string const
     platform::DeviceLog::shared().registerSecret(password);
     auto parameters = devicePairs();
     parameters.insert(parameters.begin(), { { "action", "login" }, { "u", name }, { "p", password } });
-    m_httpClient->post("", parameters, std::move(success), std::move(failure));
+    m_httpClient->post("", parameters, weak_from_this(), std::move(success), std::move(failure));
 }
 
 void DataSourceNew::loginWithUserID(std::string const& userID, std::string const& token, Success success, Failure failure)
@@ -72,7 +74,7 @@ void DataSourceNew::loginWithUserID(std::string const& userID, std::string const
     platform::DeviceLog::shared().registerSecret(token);
     auto parameters = devicePairs();
     parameters.insert(parameters.begin(), { { "action", "login" }, { "u", userID }, { "t", token } });
-    m_httpClient->post("", parameters,
+    m_httpClient->post("", parameters, weak_from_this(),
         [this, success = std::move(success)](std::shared_ptr<platform::HttpRequest> const& request, platform::Json const& answer) {
             if (auto token = platform::jsonText(answer, "success")) {
                 platform::DeviceLog::shared().registerSecret(*token);
@@ -86,5 +88,5 @@ void DataSourceNew::loginWithUserID(std::string const& userID, std::string const
 
 void DataSourceNew::getFeaturedThemesOnPage(std::string const& page, std::string const& max, Success success, Failure failure)
 {
-    m_httpClient->post("", { { "action", "charts.featured" }, { "start", page }, { "max", max } }, std::move(success), std::move(failure));
+    m_httpClient->post("", { { "action", "charts.featured" }, { "start", page }, { "max", max } }, weak_from_this(), std::move(success), std::move(failure));
 }
