@@ -39,7 +39,9 @@ bool isNestedWithinBound(std::string_view text)
             break;
         case ']':
         case '}':
-            --depth;
+            // A closing bracket with nothing open is no JSON at all.
+            if (--depth < 0)
+                return false;
             break;
         default:
             break;

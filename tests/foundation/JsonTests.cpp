@@ -51,6 +51,7 @@ TEST(Json, RefusesTextNestedDeeperThanTheBoundWithoutExhaustingTheStack)
         { "objects one past the bound", objects(129), false },
         { "an answer nested 200,000 deep", R"({"success":)" + arrays(200000) + "}", false },
         { "unclosed brackets", std::string(300000, '['), false },
+        { "closing brackets first", std::string(10, ']') + arrays(130), false },
         // brackets inside strings are text, not nesting
         { "brackets in a string", R"({"a":")" + std::string(1000, '[') + R"("})", true },
         { "an escaped quote keeps the string open", R"({"a":"\"[[[[","b":)" + arrays(126) + "}", true },
