@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "UTF8.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -189,11 +190,47 @@ std::uint64_t readBigEndian(std::string_view bytes, std::size_t at, std::size_t 
     return value;
 }
 
+// Whether the UTF-16 string whose marker sits just before `at` stays inside
+// the object area and holds no U+0000.
+bool isSafeUTF16String(std::string_view bytes, std::uint64_t at, std::size_t end, unsigned char marker)
+{
+    std::uint64_t units = marker & 0x0f;
+    if (units == 0x0f) {
+        // The length follows as an integer object of 1, 2, 4 or 8 bytes.
+        if (at >= end)
+            return false;
+        auto const lengthMarker = static_cast<unsigned char>(bytes[at++]);
+        std::size_t const width = std::size_t(1) << (lengthMarker & 0x0f);
+        if (lengthMarker >> 4 != 0x1 || width > 8 || width > end - at)
+            return false;
+        units = readBigEndian(bytes, at, width);
+        at += width;
+    }
+    if (units > (end - at) / 2)
+        return false;
+    for (std::uint64_t unit = 0; unit < units; ++unit) {
+        if (bytes[at + 2 * unit] == 0 && bytes[at + 2 * unit + 1] == 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether the date whose marker sits just before `at` fits the library's
+// 32-bit seconds; it converts without looking.
+bool isSafeDate(std::string_view bytes, std::uint64_t at, std::size_t end)
+{
+    if (end - at < 8)
+        return false;
+    auto const seconds = std::bit_cast<double>(readBigEndian(bytes, at, 8));
+    return std::isfinite(seconds) && seconds >= std::numeric_limits<std::int32_t>::min() && seconds < std::numeric_limits<std::int32_t>::max();
+}
+
 // libplist stops the whole process on its own assertion when a binary
-// list's UTF-16 string or key holds U+0000, so look at every object before
-// handing the bytes over. False also for a table we cannot walk in bounds,
-// which the library would refuse anyway.
-bool binaryStringsAreSafe(std::string_view bytes)
+// list's UTF-16 string or key holds U+0000, and overflows on a date past
+// its 32-bit seconds, so look at every object before handing the bytes
+// over. False also for a table we cannot walk in bounds, which the library
+// would refuse anyway.
+bool binaryObjectsAreSafe(std::string_view bytes)
 {
     constexpr std::size_t headerSize = 8;
     constexpr std::size_t trailerSize = 32;
@@ -206,30 +243,14 @@ bool binaryStringsAreSafe(std::string_view bytes)
     if (offsetWidth < 1 || offsetWidth > 8 || tableOffset > trailer || objectCount > (trailer - tableOffset) / offsetWidth)
         return false;
     for (std::uint64_t object = 0; object < objectCount; ++object) {
-        std::uint64_t at = readBigEndian(bytes, tableOffset + object * offsetWidth, offsetWidth);
+        std::uint64_t const at = readBigEndian(bytes, tableOffset + object * offsetWidth, offsetWidth);
         if (at < headerSize || at >= trailer)
             return false;
-        auto const marker = static_cast<unsigned char>(bytes[at++]);
-        if (marker >> 4 != 0x6)
-            continue;
-        std::uint64_t units = marker & 0x0f;
-        if (units == 0x0f) {
-            // The length follows as an integer object of 1, 2, 4 or 8 bytes.
-            if (at >= trailer)
-                return false;
-            auto const lengthMarker = static_cast<unsigned char>(bytes[at++]);
-            std::size_t const width = std::size_t(1) << (lengthMarker & 0x0f);
-            if (lengthMarker >> 4 != 0x1 || width > 8 || width > trailer - at)
-                return false;
-            units = readBigEndian(bytes, at, width);
-            at += width;
-        }
-        if (units > (trailer - at) / 2)
+        auto const marker = static_cast<unsigned char>(bytes[at]);
+        if (marker >> 4 == 0x6 && !isSafeUTF16String(bytes, at + 1, trailer, marker))
             return false;
-        for (std::uint64_t unit = 0; unit < units; ++unit) {
-            if (bytes[at + 2 * unit] == 0 && bytes[at + 2 * unit + 1] == 0)
-                return false;
-        }
+        if (marker == 0x33 && !isSafeDate(bytes, at + 1, trailer))
+            return false;
     }
     return true;
 }
@@ -312,7 +333,7 @@ PlistReadResult parsePropertyList(std::string_view bytes)
         result.message = "not a property list";
         return result;
     }
-    if (bytes.substr(0, 6) == "bplist" && !binaryStringsAreSafe(bytes)) {
+    if (bytes.substr(0, 6) == "bplist" && !binaryObjectsAreSafe(bytes)) {
         result.error = PlistReadError::Unreadable;
         result.message = "the property list holds a string that cannot be read";
         return result;

@@ -138,7 +138,7 @@ std::string binaryList(std::vector<std::string_view> const& objects)
     return bytes;
 }
 
-TEST(PropertyList, ABinaryStringHoldingANullCharacterIsUnreadableNotAnAbort)
+TEST(PropertyList, ABinaryObjectTheLibraryCannotTakeIsUnreadableNotAnAbort)
 {
     // A dictionary of one key and the ASCII value "v".
     auto withKey = [](std::string_view key) { return binaryList({ "d10102", key, "5176" }); };
@@ -154,6 +154,10 @@ TEST(PropertyList, ABinaryStringHoldingANullCharacterIsUnreadableNotAnAbort)
         { "a UTF-16 key holding U+0000", withKey("6200000062"), false },
         { "a UTF-16 string longer than the file", binaryList({ "6f137fffffffffffffff00610062" }), false },
         { "a UTF-16 length of no integer", binaryList({ "6f2002" "00610062" }), false },
+        { "a date", binaryList({ "3341b5032fbf000000" }), true },
+        { "a date past 32-bit seconds", binaryList({ "337e37e43c8800759c" }), false },
+        { "a date that is no number", binaryList({ "337ff8000000000000" }), false },
+        { "a date cut short", binaryList({ "3341b503" }), false },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
