@@ -1,9 +1,9 @@
 #include "PropertyList.h"
 
 #include "Files.h"
+#include "PropertyListScreening.h"
 #include "UTF8.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -26,7 +26,7 @@ using PlistNode = std::unique_ptr<void, PlistFree>;
 std::optional<PlistValue> fromNode(plist_t node, int depth)
 {
     // A hostile file could nest deeply enough to exhaust the stack.
-    if (!node || depth > 512)
+    if (!node || depth > kMaximumPropertyListDepth)
         return std::nullopt;
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -182,79 +182,6 @@ plist_t toNode(PlistValue const& value)
     return nullptr;
 }
 
-std::uint64_t readBigEndian(std::string_view bytes, std::size_t at, std::size_t width)
-{
-    std::uint64_t value = 0;
-    for (std::size_t index = 0; index < width; ++index)
-        value = value << 8 | static_cast<unsigned char>(bytes[at + index]);
-    return value;
-}
-
-// Whether the UTF-16 string whose marker sits just before `at` stays inside
-// the object area and holds no U+0000.
-bool isSafeUTF16String(std::string_view bytes, std::uint64_t at, std::size_t end, unsigned char marker)
-{
-    std::uint64_t units = marker & 0x0f;
-    if (units == 0x0f) {
-        // The length follows as an integer object of 1, 2, 4 or 8 bytes.
-        if (at >= end)
-            return false;
-        auto const lengthMarker = static_cast<unsigned char>(bytes[at++]);
-        std::size_t const width = std::size_t(1) << (lengthMarker & 0x0f);
-        if (lengthMarker >> 4 != 0x1 || width > 8 || width > end - at)
-            return false;
-        units = readBigEndian(bytes, at, width);
-        at += width;
-    }
-    if (units > (end - at) / 2)
-        return false;
-    for (std::uint64_t unit = 0; unit < units; ++unit) {
-        if (bytes[at + 2 * unit] == 0 && bytes[at + 2 * unit + 1] == 0)
-            return false;
-    }
-    return true;
-}
-
-// Whether the date whose marker sits just before `at` fits the library's
-// 32-bit seconds; it converts without looking.
-bool isSafeDate(std::string_view bytes, std::uint64_t at, std::size_t end)
-{
-    if (end - at < 8)
-        return false;
-    auto const seconds = std::bit_cast<double>(readBigEndian(bytes, at, 8));
-    return std::isfinite(seconds) && seconds >= std::numeric_limits<std::int32_t>::min() && seconds < std::numeric_limits<std::int32_t>::max();
-}
-
-// libplist stops the whole process on its own assertion when a binary
-// list's UTF-16 string or key holds U+0000, and overflows on a date past
-// its 32-bit seconds, so look at every object before handing the bytes
-// over. False also for a table we cannot walk in bounds, which the library
-// would refuse anyway.
-bool binaryObjectsAreSafe(std::string_view bytes)
-{
-    constexpr std::size_t headerSize = 8;
-    constexpr std::size_t trailerSize = 32;
-    if (bytes.size() < headerSize + trailerSize)
-        return false;
-    std::size_t const trailer = bytes.size() - trailerSize;
-    std::size_t const offsetWidth = static_cast<unsigned char>(bytes[trailer + 6]);
-    std::uint64_t const objectCount = readBigEndian(bytes, trailer + 8, 8);
-    std::uint64_t const tableOffset = readBigEndian(bytes, trailer + 24, 8);
-    if (offsetWidth < 1 || offsetWidth > 8 || tableOffset > trailer || objectCount > (trailer - tableOffset) / offsetWidth)
-        return false;
-    for (std::uint64_t object = 0; object < objectCount; ++object) {
-        std::uint64_t const at = readBigEndian(bytes, tableOffset + object * offsetWidth, offsetWidth);
-        if (at < headerSize || at >= trailer)
-            return false;
-        auto const marker = static_cast<unsigned char>(bytes[at]);
-        if (marker >> 4 == 0x6 && !isSafeUTF16String(bytes, at + 1, trailer, marker))
-            return false;
-        if (marker == 0x33 && !isSafeDate(bytes, at + 1, trailer))
-            return false;
-    }
-    return true;
-}
-
 bool looksLikePropertyList(std::string_view bytes)
 {
     if (bytes.substr(0, 6) == "bplist")
@@ -333,9 +260,10 @@ PlistReadResult parsePropertyList(std::string_view bytes)
         result.message = "not a property list";
         return result;
     }
-    if (bytes.substr(0, 6) == "bplist" && !binaryObjectsAreSafe(bytes)) {
+    bool const binary = bytes.substr(0, 6) == "bplist";
+    if (binary ? !isBinaryPropertyListReadable(bytes) : !isXmlPropertyListShallow(bytes)) {
         result.error = PlistReadError::Unreadable;
-        result.message = "the property list holds a string that cannot be read";
+        result.message = "the property list holds what cannot be read safely";
         return result;
     }
     plist_t raw = nullptr;

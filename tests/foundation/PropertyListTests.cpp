@@ -119,29 +119,56 @@ TEST(PropertyList, BrokenInputIsUnreadableNeverEmpty)
     }
 }
 
+std::string bigEndian(std::uint64_t value, std::size_t width)
+{
+    std::string bytes;
+    for (std::size_t index = width; index-- > 0;)
+        bytes.push_back(static_cast<char>(value >> (8 * index) & 0xff));
+    return bytes;
+}
+
 // A binary list of the given objects (each in hex, the first the top one),
-// with one-byte offsets and references.
-std::string binaryList(std::vector<std::string_view> const& objects)
+// with offsets and references `width` bytes wide.
+std::string binaryList(std::vector<std::string> const& objects, std::size_t width = 1)
 {
     std::string bytes = "bplist00";
     std::string table;
-    for (auto object : objects) {
-        table.push_back(static_cast<char>(bytes.size()));
+    for (auto const& object : objects) {
+        table += bigEndian(bytes.size(), width);
         bytes += fromHex(object);
     }
     auto const tableOffset = bytes.size();
     bytes += table;
-    bytes += fromHex("0000000000000101");
-    bytes += fromHex("00000000000000") + static_cast<char>(objects.size());
-    bytes += fromHex("0000000000000000");
-    bytes += fromHex("00000000000000") + static_cast<char>(tableOffset);
+    bytes += std::string(6, '\0') + bigEndian(width, 1) + bigEndian(width, 1);
+    bytes += bigEndian(objects.size(), 8) + bigEndian(0, 8) + bigEndian(tableOffset, 8);
     return bytes;
+}
+
+std::string hex(std::uint64_t value, std::size_t width)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (char byte : bigEndian(value, width)) {
+        text += digits[static_cast<unsigned char>(byte) >> 4];
+        text += digits[byte & 0x0f];
+    }
+    return text;
+}
+
+// Arrays each holding the next, `depth` of them.
+std::string nestedBinaryList(std::size_t depth)
+{
+    std::vector<std::string> objects;
+    for (std::size_t level = 0; level + 1 < depth; ++level)
+        objects.push_back("a1" + hex(level + 1, 4));
+    objects.push_back("a0");
+    return binaryList(objects, 4);
 }
 
 TEST(PropertyList, ABinaryObjectTheLibraryCannotTakeIsUnreadableNotAnAbort)
 {
     // A dictionary of one key and the ASCII value "v".
-    auto withKey = [](std::string_view key) { return binaryList({ "d10102", key, "5176" }); };
+    auto withKey = [](std::string const& key) { return binaryList({ "d10102", key, "5176" }); };
     struct Case {
         char const* name;
         std::string bytes;
@@ -158,6 +185,12 @@ TEST(PropertyList, ABinaryObjectTheLibraryCannotTakeIsUnreadableNotAnAbort)
         { "a date past 32-bit seconds", binaryList({ "337e37e43c8800759c" }), false },
         { "a date that is no number", binaryList({ "337ff8000000000000" }), false },
         { "a date cut short", binaryList({ "3341b503" }), false },
+        { "arrays nested to the bound", nestedBinaryList(512), true },
+        { "arrays nested past the bound", nestedBinaryList(513), false },
+        { "arrays nested 100,000 deep", nestedBinaryList(100000), false },
+        { "an array holding itself", binaryList({ "a100" }), false },
+        { "a reference past the table", binaryList({ "a105" }), false },
+        { "a top object past the table", binaryList({}), false },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +199,64 @@ TEST(PropertyList, ABinaryObjectTheLibraryCannotTakeIsUnreadableNotAnAbort)
         EXPECT_EQ(result.error, c.readable ? PlistReadError::None : PlistReadError::Unreadable);
     }
     EXPECT_EQ(*parsePropertyList(binaryList({ "6200610062" })).value, PlistValue("ab"));
+    EXPECT_EQ(*parsePropertyList(binaryList({ "a20101", "5161" })).value, (PlistValue::Array { "a", "a" }));
     EXPECT_EQ(*parsePropertyList(withKey("6200610062")).value->member("ab"), PlistValue("v"));
+}
+
+TEST(PropertyList, SharedObjectsThatWouldUnpackToMillionsOfValuesAreUnreadable)
+{
+    // Forty arrays, each holding the next twice: 2^40 values once unpacked.
+    std::vector<std::string> objects;
+    for (std::uint64_t level = 0; level + 1 < 40; ++level)
+        objects.push_back("a2" + hex(level + 1, 1) + hex(level + 1, 1));
+    objects.push_back("5161");
+    auto result = parsePropertyList(binaryList(objects));
+    EXPECT_FALSE(result.value.has_value());
+    EXPECT_EQ(result.error, PlistReadError::Unreadable);
+
+    // Ten such levels are a thousand values, which is fine.
+    objects.erase(objects.begin(), objects.end() - 10);
+    for (std::uint64_t level = 0; level + 1 < 10; ++level)
+        objects[level] = "a2" + hex(level + 1, 1) + hex(level + 1, 1);
+    EXPECT_TRUE(parsePropertyList(binaryList(objects)));
+}
+
+TEST(PropertyList, XmlNestedPastTheBoundIsUnreadableAndTagsInCommentsDoNotCount)
+{
+    // Arrays and dictionaries in turn, `depth` of them, around one value.
+    auto nested = [](std::size_t depth, std::string_view before = "", std::string_view inside = "<string>x</string>") {
+        std::string text = "<plist version=\"1.0\">" + std::string(before);
+        for (std::size_t level = 0; level < depth; ++level)
+            text += level % 2 ? "<dict><key>k</key>" : "<array>";
+        text += inside;
+        for (std::size_t level = depth; level-- > 0;)
+            text += level % 2 ? "</dict>" : "</array>";
+        return text + "</plist>";
+    };
+    auto repeated = [](std::string_view text, std::size_t times) {
+        std::string result;
+        for (std::size_t index = 0; index < times; ++index)
+            result += text;
+        return result;
+    };
+    struct Case {
+        char const* name;
+        std::string text;
+        bool readable;
+    } const cases[] = {
+        { "nested to the bound", nested(512), true },
+        { "nested past the bound", nested(513), false },
+        { "nested 200,000 deep", nested(200000), false },
+        { "empty containers open nothing", nested(511, "", "<array/><dict/><array />"), true },
+        { "opening tags in a comment", nested(511, "", "<!-- " + repeated("<array>", 10) + " --><string>x</string>"), true },
+        { "opening tags in character data", nested(511, "", "<string><![CDATA[" + repeated("<array>", 10) + "]]></string>"), true },
+        { "closing tags in a comment make no room", nested(515, "<!-- " + repeated("</array>", 10) + " -->"), false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = parsePropertyList(c.text);
+        EXPECT_EQ(result.value.has_value(), c.readable) << result.message;
+    }
 }
 
 TEST(PropertyList, AKeyWrittenTwiceReadsAsItsLastValueInBothFormats)
