@@ -130,14 +130,21 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
     }
 }
 
+// Whether the library writes the text as it is: it takes UTF-8 only, and
+// stops at a null character, silently dropping the rest.
+bool isWritableText(std::string const& text)
+{
+    return isValidUTF8(text) && text.find('\0') == std::string::npos;
+}
+
 // Null when the value cannot be written truthfully: a text that is not
-// UTF-8 (the library would write bytes no reader takes back) or a date
-// beyond what the formats' seconds hold.
+// UTF-8 (the library would write bytes no reader takes back) or that holds
+// a null character, or a date beyond what the formats' seconds hold.
 plist_t toNode(PlistValue const& value)
 {
     switch (value.type()) {
     case PlistValue::Type::String:
-        if (!isValidUTF8(*value.string()))
+        if (!isWritableText(*value.string()))
             return nullptr;
         return plist_new_string(value.string()->c_str());
     case PlistValue::Type::Integer:
@@ -171,7 +178,7 @@ plist_t toNode(PlistValue const& value)
     case PlistValue::Type::Dictionary: {
         PlistNode dictionary(plist_new_dict());
         for (auto const& [key, item] : value.dictionary()->entries()) {
-            plist_t node = isValidUTF8(key) ? toNode(item) : nullptr;
+            plist_t node = isWritableText(key) ? toNode(item) : nullptr;
             if (!node)
                 return nullptr;
             plist_dict_set_item(dictionary.get(), key.c_str(), node);

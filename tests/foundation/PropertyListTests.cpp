@@ -289,6 +289,8 @@ TEST(PropertyList, WhatCannotBeWrittenTruthfullyIsRefusedAndLeavesTheFileAlone)
 
     PlistDictionary badKey;
     badKey.set("caf\xe9", "x");
+    PlistDictionary nullKey;
+    nullKey.set(std::string("Th\0emes", 7), "x");
     struct Case {
         char const* name;
         PlistValue value;
@@ -296,6 +298,8 @@ TEST(PropertyList, WhatCannotBeWrittenTruthfullyIsRefusedAndLeavesTheFileAlone)
         { "a string that is not UTF-8", PlistValue::Array { "ok", "caf\xe9" } },
         { "a key that is not UTF-8", PlistValue(badKey) },
         { "a cut-off character", "\xe2\x82" },
+        { "a null character, which would cut the text short", std::string("before\0after", 12) },
+        { "a key holding a null character", PlistValue(nullKey) },
         { "a date far in the future", PlistValue::Date { 1e300 } },
         { "a date far in the past", PlistValue::Date { -1e12 } },
     };
