@@ -24,7 +24,7 @@ std::string APIClient::signedText(Parameters const& sortedParameters)
     return platform::joinedPairs(sortedParameters);
 }
 
-std::shared_ptr<platform::HttpRequest> APIClient::post(std::string_view path, Parameters const& parameters, Success success, Failure failure)
+std::shared_ptr<platform::HttpRequest> APIClient::post(std::string_view path, Parameters const& parameters, std::weak_ptr<void> receiver, Success success, Failure failure)
 {
     auto const& settings = platform::Settings::shared();
     // A name given twice keeps its last value, as a dictionary would.
@@ -39,5 +39,5 @@ std::shared_ptr<platform::HttpRequest> APIClient::post(std::string_view path, Pa
 
     Parameters sorted(all.begin(), all.end());
     sorted.emplace_back("sig", platform::hmacSha256Hex(settings.text("api2_signing_secret"), signedText(sorted)));
-    return platform::JsonClient::post(path, sorted, std::move(success), std::move(failure));
+    return platform::JsonClient::post(path, sorted, std::move(receiver), std::move(success), std::move(failure));
 }

@@ -16,7 +16,7 @@ public:
     explicit APIClient(std::string baseURL);
 
     // Adds the key, version, nonce and token, signs, and posts.
-    std::shared_ptr<platform::HttpRequest> post(std::string_view path, Parameters const& parameters, Success success, Failure failure);
+    std::shared_ptr<platform::HttpRequest> post(std::string_view path, Parameters const& parameters, std::weak_ptr<void> receiver, Success success, Failure failure);
 
     // The text that is signed: "name=value" pairs sorted by name, joined by
     // "&"; exposed for tests.

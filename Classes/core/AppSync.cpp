@@ -120,7 +120,9 @@ Metadata readMetadata(std::optional<std::filesystem::path> const& file)
             metadata.itunesID = std::to_string(*item->integer());
         else if (item->string())
             metadata.itunesID = *item->string();
-        else if (item->real() && std::isfinite(*item->real()))
+        // A real beyond what a whole number holds exactly is no id we could
+        // have given out; converting it would overflow.
+        else if (item->real() && std::isfinite(*item->real()) && std::fabs(*item->real()) < 9.0e15)
             metadata.itunesID = std::to_string(static_cast<long long>(*item->real()));
     }
     if (auto const* shine = plist.value->member("softwareIconNeedsShine"); shine && shine->boolean())

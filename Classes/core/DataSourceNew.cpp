@@ -52,7 +52,7 @@ void DataSourceNew::loginWithUsername(std::string const& name, std::string const
     platform::DeviceLog::shared().registerSecret(password);
     auto parameters = devicePairs();
     parameters.insert(parameters.begin(), { { "action", "login" }, { "u", name }, { "p", password } });
-    m_httpClient->post("", parameters, std::move(success), std::move(failure));
+    m_httpClient->post("", parameters, weak_from_this(), std::move(success), std::move(failure));
 }
 
 void DataSourceNew::loginWithUserID(std::string const& userID, std::string const& token, Success success, Failure failure)
@@ -60,7 +60,7 @@ void DataSourceNew::loginWithUserID(std::string const& userID, std::string const
     platform::DeviceLog::shared().registerSecret(token);
     auto parameters = devicePairs();
     parameters.insert(parameters.begin(), { { "action", "login" }, { "u", userID }, { "t", token } });
-    m_httpClient->post("", parameters,
+    m_httpClient->post("", parameters, weak_from_this(),
         [this, success = std::move(success)](std::shared_ptr<platform::HttpRequest> const& request, platform::Json const& answer) {
             if (auto token = platform::jsonText(answer, "success")) {
                 platform::DeviceLog::shared().registerSecret(*token);
@@ -74,5 +74,5 @@ void DataSourceNew::loginWithUserID(std::string const& userID, std::string const
 
 void DataSourceNew::getFeaturedThemesOnPage(std::string const& page, std::string const& max, Success success, Failure failure)
 {
-    m_httpClient->post("", { { "action", "charts.featured" }, { "start", page }, { "max", max } }, std::move(success), std::move(failure));
+    m_httpClient->post("", { { "action", "charts.featured" }, { "start", page }, { "max", max } }, weak_from_this(), std::move(success), std::move(failure));
 }

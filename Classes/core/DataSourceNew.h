@@ -7,7 +7,7 @@
 #include <string>
 
 // The block-based counterpart of DataSource, with a session of its own.
-class DataSourceNew {
+class DataSourceNew : public std::enable_shared_from_this<DataSourceNew> {
 public:
     using Success = platform::JsonClient::Success;
     using Failure = platform::JsonClient::Failure;

@@ -5,8 +5,57 @@
 
 namespace platform {
 
+namespace {
+
+// Deeper than any answer the service or the push host sends; copying or
+// walking a value recurses per level, so a deeper one would only exhaust
+// the stack of whoever touches it next.
+constexpr int maximumJsonDepth = 128;
+
+// Counts brackets outside strings without recursing, so a hostile text
+// nested a million deep costs one pass and no stack. A backslash inside a
+// string hides the next byte, so an escaped quote does not end the string.
+bool isNestedWithinBound(std::string_view text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t index = 0; index < text.size(); ++index) {
+        char const byte = text[index];
+        if (inString) {
+            if (byte == '\\')
+                ++index;
+            else if (byte == '"')
+                inString = false;
+            continue;
+        }
+        switch (byte) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > maximumJsonDepth)
+                return false;
+            break;
+        case ']':
+        case '}':
+            // A closing bracket with nothing open is no JSON at all.
+            if (--depth < 0)
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+}
+
 std::optional<Json> parseJson(std::string_view text)
 {
+    if (!isNestedWithinBound(text))
+        return std::nullopt;
     Json value = Json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded())
         return std::nullopt;

@@ -11,7 +11,8 @@ namespace platform {
 // Service answers and records keep their members in the order they came.
 using Json = nlohmann::ordered_json;
 
-// Any JSON value; absent when the text is not JSON. Never throws.
+// Any JSON value; absent when the text is not JSON or is nested deeper than
+// 128 arrays and objects. Never throws.
 std::optional<Json> parseJson(std::string_view text);
 // Only a JSON object; absent for other JSON values and for non-JSON.
 std::optional<Json> parseJsonObject(std::string_view text);

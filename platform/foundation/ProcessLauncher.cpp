@@ -3,12 +3,62 @@
 #include "SharedSlot.h"
 
 #include <cerrno>
-#include <spawn.h>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <string_view>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace platform {
+
+namespace {
+
+// A program name without a slash is looked up on PATH, as a shell would,
+// but its arguments are never interpreted. Absent when nothing runnable
+// goes by that name.
+std::optional<std::string> executablePath(std::string const& program)
+{
+    if (program.empty())
+        return std::nullopt;
+    if (program.find('/') != std::string::npos)
+        return program;
+    char const* path = std::getenv("PATH");
+    std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        auto const end = folders.find(':');
+        auto folder = folders.substr(0, end);
+        std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        folders.remove_prefix(end + 1);
+    }
+}
+
+// In the forked child: ends with the app, reads nothing from the app's
+// terminal, then becomes the program. The death signal follows the thread
+// that forked, which waits for the child, so it can only fire when the app
+// itself is gone.
+[[noreturn]] void becomeChild(char const* path, char* const* argv, pid_t parent)
+{
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+        ::_exit(127);
+    int const nothing = ::open("/dev/null", O_RDONLY);
+    if (nothing < 0 || ::dup2(nothing, STDIN_FILENO) < 0)
+        ::_exit(127);
+    if (nothing != STDIN_FILENO)
+        ::close(nothing);
+    ::execve(path, argv, environ);
+    ::_exit(127);
+}
+
+}
 
 ProcessLauncher& ProcessLauncher::shared()
 {
@@ -22,20 +72,24 @@ void ProcessLauncher::replaceForTesting(std::shared_ptr<ProcessLauncher> launche
 
 int SpawnLauncher::run(std::string const& program, std::vector<std::string> const& arguments)
 {
+    // Everything the child needs is made before the fork: between fork and
+    // exec in a process with other threads only async-signal-safe calls are
+    // sound, so the child must not allocate.
+    auto const path = executablePath(program);
+    if (!path)
+        return 127;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (auto const& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
-    pid_t child = 0;
-    // A program name without a slash is looked up on PATH, as a shell would,
-    // but its arguments are never interpreted.
-    int failed = program.find('/') == std::string::npos
-        ? ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ)
-        : ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (failed != 0)
+    pid_t const parent = ::getpid();
+    pid_t const child = ::fork();
+    if (child < 0)
         return kCouldNotStart;
+    if (child == 0)
+        becomeChild(path->c_str(), argv.data(), parent);
 
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
@@ -43,7 +97,7 @@ int SpawnLauncher::run(std::string const& program, std::vector<std::string> cons
             return kCouldNotStart;
     }
     if (WIFEXITED(status)) {
-        // posix_spawn reports a missing program through the child's status 127.
+        // A program that could not be started ends with status 127.
         return WEXITSTATUS(status);
     }
     if (WIFSIGNALED(status))

@@ -1,11 +1,14 @@
 #include "PropertyList.h"
 
 #include "Files.h"
+#include "PropertyListScreening.h"
+#include "UTF8.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <plist/plist.h>
 
 namespace platform {
@@ -23,7 +26,7 @@ using PlistNode = std::unique_ptr<void, PlistFree>;
 std::optional<PlistValue> fromNode(plist_t node, int depth)
 {
     // A hostile file could nest deeply enough to exhaust the stack.
-    if (!node || depth > 512)
+    if (!node || depth > kMaximumPropertyListDepth)
         return std::nullopt;
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -48,6 +51,9 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
         plist_get_string_val(node, &text);
         std::string result = text ? text : "";
         std::free(text);
+        // A text we could not write back is no text we can read.
+        if (!isValidUTF8(result))
+            return std::nullopt;
         return PlistValue(std::move(result));
     }
     case PLIST_KEY: {
@@ -55,6 +61,8 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
         plist_get_key_val(node, &text);
         std::string result = text ? text : "";
         std::free(text);
+        if (!isValidUTF8(result))
+            return std::nullopt;
         return PlistValue(std::move(result));
     }
     case PLIST_UID: {
@@ -89,6 +97,7 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
     }
     case PLIST_DICT: {
         PlistValue::Dictionary dictionary;
+        std::unordered_map<std::string, std::size_t> positions;
         plist_dict_iter iterator = nullptr;
         plist_dict_new_iter(node, &iterator);
         for (;;) {
@@ -100,9 +109,16 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
             std::string name = key;
             std::free(key);
             auto value = fromNode(item, depth + 1);
-            if (!value) {
+            if (!value || !isValidUTF8(name)) {
                 std::free(iterator);
                 return std::nullopt;
+            }
+            // A key written twice reads as its last value, as other
+            // writers take it; the binary reader hands us both.
+            auto [position, added] = positions.try_emplace(name, dictionary.size());
+            if (!added) {
+                dictionary.entries()[position->second].second = std::move(*value);
+                continue;
             }
             dictionary.entries().emplace_back(std::move(name), std::move(*value));
         }
@@ -114,10 +130,22 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
     }
 }
 
+// Whether the library writes the text as it is: it takes UTF-8 only, and
+// stops at a null character, silently dropping the rest.
+bool isWritableText(std::string const& text)
+{
+    return isValidUTF8(text) && text.find('\0') == std::string::npos;
+}
+
+// Null when the value cannot be written truthfully: a text that is not
+// UTF-8 (the library would write bytes no reader takes back) or that holds
+// a null character, or a date beyond what the formats' seconds hold.
 plist_t toNode(PlistValue const& value)
 {
     switch (value.type()) {
     case PlistValue::Type::String:
+        if (!isWritableText(*value.string()))
+            return nullptr;
         return plist_new_string(value.string()->c_str());
     case PlistValue::Type::Integer:
         return plist_new_uint(static_cast<std::uint64_t>(*value.integer()));
@@ -128,6 +156,8 @@ plist_t toNode(PlistValue const& value)
     case PlistValue::Type::Date: {
         double const since2001 = value.date()->unixSeconds - kSecondsFrom1970To2001;
         double const whole = std::floor(since2001);
+        if (!std::isfinite(whole) || whole < std::numeric_limits<std::int32_t>::min() || whole > std::numeric_limits<std::int32_t>::max())
+            return nullptr;
         auto const microseconds = static_cast<std::int32_t>(std::lround((since2001 - whole) * 1e6));
         return plist_new_date(static_cast<std::int32_t>(whole), microseconds);
     }
@@ -136,16 +166,24 @@ plist_t toNode(PlistValue const& value)
         return plist_new_data(reinterpret_cast<char const*>(data.data()), data.size());
     }
     case PlistValue::Type::Array: {
-        plist_t array = plist_new_array();
-        for (auto const& item : *value.array())
-            plist_array_append_item(array, toNode(item));
-        return array;
+        PlistNode array(plist_new_array());
+        for (auto const& item : *value.array()) {
+            plist_t node = toNode(item);
+            if (!node)
+                return nullptr;
+            plist_array_append_item(array.get(), node);
+        }
+        return array.release();
     }
     case PlistValue::Type::Dictionary: {
-        plist_t dictionary = plist_new_dict();
-        for (auto const& [key, item] : value.dictionary()->entries())
-            plist_dict_set_item(dictionary, key.c_str(), toNode(item));
-        return dictionary;
+        PlistNode dictionary(plist_new_dict());
+        for (auto const& [key, item] : value.dictionary()->entries()) {
+            plist_t node = isWritableText(key) ? toNode(item) : nullptr;
+            if (!node)
+                return nullptr;
+            plist_dict_set_item(dictionary.get(), key.c_str(), node);
+        }
+        return dictionary.release();
     }
     }
     return nullptr;
@@ -227,6 +265,12 @@ PlistReadResult parsePropertyList(std::string_view bytes)
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max() || !looksLikePropertyList(bytes)) {
         result.error = PlistReadError::Unreadable;
         result.message = "not a property list";
+        return result;
+    }
+    bool const binary = bytes.substr(0, 6) == "bplist";
+    if (binary ? !isBinaryPropertyListReadable(bytes) : !isXmlPropertyListShallow(bytes)) {
+        result.error = PlistReadError::Unreadable;
+        result.message = "the property list holds what cannot be read safely";
         return result;
     }
     plist_t raw = nullptr;

@@ -3,6 +3,9 @@
 #include "DeviceLog.h"
 #include "Files.h"
 
+#include <cmath>
+#include <limits>
+
 namespace platform {
 
 namespace {
@@ -29,6 +32,30 @@ bool read(Json const& object, char const* key, Value& target, std::string* error
             *error = std::string("settings: \"") + key + "\" has the wrong type";
         return false;
     }
+}
+
+// Reads one optional whole number within [minimum, maximum]. The JSON
+// library converts 1e10 or 2.5 to an int without looking, so the number is
+// judged as a double first, which holds every int exactly.
+bool read(Json const& object, char const* key, int& target, int minimum, int maximum, std::string* error)
+{
+    auto const* member = jsonMember(object, key);
+    if (!member)
+        return true;
+    auto fail = [&](char const* problem) {
+        if (error)
+            *error = std::string("settings: \"") + key + "\" " + problem;
+        return false;
+    };
+    if (!member->is_number())
+        return fail("has the wrong type");
+    double const number = member->get<double>();
+    if (std::floor(number) != number)
+        return fail("is not a whole number");
+    if (number < minimum || number > maximum)
+        return fail(("is outside " + std::to_string(minimum) + " to " + std::to_string(maximum)).c_str());
+    target = static_cast<int>(number);
+    return true;
 }
 
 std::filesystem::path resolved(std::string const& path, std::filesystem::path const& folder)
@@ -69,7 +96,7 @@ std::optional<Settings> Settings::fromJson(Json const& object, std::filesystem::
     bool ok = read(object, "api_base_url", settings.apiBaseURL, error)
         && read(object, "web_base_url", settings.webBaseURL, error)
         && read(object, "push_host", settings.pushHost, error)
-        && read(object, "push_port", settings.pushPort, error)
+        && read(object, "push_port", settings.pushPort, 1, 65535, error)
         && read(object, "push_prefix", settings.pushPrefix, error)
         && read(object, "push_secure", settings.pushSecure, error)
         && read(object, "client_key", settings.clientKey, error)
@@ -79,7 +106,7 @@ std::optional<Settings> Settings::fromJson(Json const& object, std::filesystem::
         && read(object, "staff_usernames", settings.staffUsernames, error)
         && read(object, "handset_root", handsetRoot, error)
         && read(object, "bundle_path", bundlePath, error)
-        && read(object, "screen_height", settings.screenHeight, error)
+        && read(object, "screen_height", settings.screenHeight, 1, std::numeric_limits<int>::max(), error)
         && read(object, "screen_scale", settings.screenScale, error);
     if (!ok)
         return std::nullopt;

@@ -16,7 +16,9 @@ struct ZipEntry {
 };
 
 // Absent, with `error` set, when the file is no zip archive we can read
-// (missing, truncated, corrupt, or in the 64-bit form).
+// (missing, truncated, corrupt, spanning disks, or in the 64-bit form),
+// when its directory holds more or fewer entries than its end record says
+// or bytes that are no entry, and when two entries unpack to the same path.
 std::optional<std::vector<ZipEntry>> listZipEntries(std::filesystem::path const& archive, std::string* error = nullptr);
 
 // Whether unpacking the entry could only write below the destination: no

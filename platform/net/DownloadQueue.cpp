@@ -8,7 +8,7 @@
 namespace platform {
 
 struct DownloadQueue::State : std::enable_shared_from_this<State> {
-    HttpClient* client { nullptr };
+    HttpTransport* transport { nullptr };
     std::weak_ptr<DownloadQueueDelegate> delegate;
     std::size_t maxConcurrent { 4 };
     bool going { false };
@@ -29,7 +29,7 @@ struct DownloadQueue::State : std::enable_shared_from_this<State> {
             auto request = waiting.front();
             waiting.pop_front();
             running.push_back(request);
-            client->start(request);
+            transport->start(request);
         }
     }
 
@@ -53,10 +53,10 @@ struct DownloadQueue::State : std::enable_shared_from_this<State> {
     }
 };
 
-DownloadQueue::DownloadQueue(HttpClient& client)
+DownloadQueue::DownloadQueue(HttpTransport& transport)
     : m_state(std::make_shared<State>())
 {
-    m_state->client = &client;
+    m_state->transport = &transport;
 }
 
 DownloadQueue::DownloadQueue()

@@ -9,8 +9,8 @@
 
 namespace platform {
 
-class HttpClient;
 class HttpRequest;
+class HttpTransport;
 
 // Requests that wait their turn: added before go() they wait; once the queue
 // goes (and from then on) they start in the order added, a few at a time, and
@@ -19,7 +19,8 @@ class HttpRequest;
 // next looks (an add, a go, or another answer).
 class DownloadQueue {
 public:
-    explicit DownloadQueue(HttpClient& client);
+    // Starts its requests on `transport`, which must outlive the queue.
+    explicit DownloadQueue(HttpTransport& transport);
     DownloadQueue(); // on the shared client
     ~DownloadQueue(); // cancels what it holds
     DownloadQueue(DownloadQueue const&) = delete;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HttpTransport.h"
+
 #include <memory>
 
 namespace platform {
@@ -11,7 +13,7 @@ class HttpClientThread;
 // back on the main loop: nothing a caller sees ever runs on that thread,
 // except a request's own `processResponse`. Only http and https are spoken,
 // redirects included; redirects are followed; gzip answers are unpacked.
-class HttpClient {
+class HttpClient final : public HttpTransport {
 public:
     // The program's client, made on first use and never destroyed.
     static HttpClient& shared();
@@ -22,13 +24,11 @@ public:
 
     HttpClient();
     // Cancels whatever still runs, silently.
-    ~HttpClient();
+    ~HttpClient() override;
     HttpClient(HttpClient const&) = delete;
     HttpClient& operator=(HttpClient const&) = delete;
 
-    // From the main loop. A request runs once: starting it again, or
-    // starting a cancelled one, does nothing.
-    void start(std::shared_ptr<HttpRequest> const& request);
+    void start(std::shared_ptr<HttpRequest> const& request) override;
 
     // Cancels every running request silently and stops the thread; a later
     // start brings up a new one.

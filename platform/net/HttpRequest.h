@@ -108,6 +108,7 @@ public:
 private:
     friend class HttpClient;
     friend class HttpClientThread;
+    friend class RecordingTransport;
 
     // Main-loop side of the client's reports.
     void deliverStarted();

@@ -40,7 +40,7 @@ std::string JsonClient::addressFor(std::string_view path) const
     return base.substr(0, lastSlash + 1) + std::string(path);
 }
 
-std::shared_ptr<HttpRequest> JsonClient::post(std::string_view path, Parameters const& parameters, Success success, Failure failure)
+std::shared_ptr<HttpRequest> JsonClient::post(std::string_view path, Parameters const& parameters, std::weak_ptr<void> receiver, Success success, Failure failure)
 {
     auto request = HttpRequest::create(addressFor(path));
     FormBody body;
@@ -50,7 +50,10 @@ std::shared_ptr<HttpRequest> JsonClient::post(std::string_view path, Parameters 
     request->setTimeout(m_timeout);
     request->setHeader("Accept", "application/json");
 
-    request->onFinished = [success, failure](std::shared_ptr<HttpRequest> const& request) {
+    request->onFinished = [receiver, success, failure](std::shared_ptr<HttpRequest> const& request) {
+        auto const alive = receiver.lock();
+        if (!alive)
+            return;
         auto const& response = request->response();
         if (!response.isSuccessStatus()) {
             if (failure)
@@ -66,8 +69,9 @@ std::shared_ptr<HttpRequest> JsonClient::post(std::string_view path, Parameters 
         if (success)
             success(request, *answer);
     };
-    request->onFailed = [failure](std::shared_ptr<HttpRequest> const& request) {
-        if (failure)
+    request->onFailed = [receiver, failure](std::shared_ptr<HttpRequest> const& request) {
+        auto const alive = receiver.lock();
+        if (alive && failure)
             failure(request, request->error());
     };
     m_client->start(request);

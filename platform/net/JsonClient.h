@@ -38,8 +38,10 @@ public:
     void setTimeout(double seconds) { m_timeout = seconds; }
     double timeout() const { return m_timeout; }
 
-    // Posts the parameters, in their order, as a form to the path.
-    std::shared_ptr<HttpRequest> post(std::string_view path, Parameters const& parameters, Success success, Failure failure);
+    // Posts the parameters, in their order, as a form to the path. The
+    // callbacks run only while `receiver` lives, so an answer that arrives
+    // after it has gone reaches nobody.
+    std::shared_ptr<HttpRequest> post(std::string_view path, Parameters const& parameters, std::weak_ptr<void> receiver, Success success, Failure failure);
 
 private:
     std::string m_baseUrl;

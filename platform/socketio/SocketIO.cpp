@@ -1,5 +1,7 @@
 #include "SocketIO.h"
 
+#include "SocketIOFrameAction.h"
+#include "SocketIOHandshake.h"
 #include "SocketStream.h"
 #include "WebSocketFrameDecoder.h"
 
@@ -29,134 +31,6 @@ constexpr auto kFarewellTime = std::chrono::milliseconds(200);
 SteadyTime::time_point afterSeconds(double seconds)
 {
     return SteadyTime::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-}
-
-std::string lowercase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-struct HttpAnswer {
-    int status { 0 };
-    std::string headers; // lower case
-    std::string body;
-};
-
-std::optional<std::string> decodeChunked(std::string_view body)
-{
-    std::string decoded;
-    for (;;) {
-        auto const lineEnd = body.find("\r\n");
-        if (lineEnd == std::string_view::npos)
-            return std::nullopt;
-        std::size_t size = 0;
-        std::size_t digits = 0;
-        for (char c : body.substr(0, lineEnd)) {
-            if (!std::isxdigit(static_cast<unsigned char>(c)))
-                break;
-            if (++digits > 8)
-                return std::nullopt;
-            size = size * 16 + static_cast<std::size_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
-        }
-        if (digits == 0)
-            return std::nullopt;
-        body.remove_prefix(lineEnd + 2);
-        if (size == 0)
-            return decoded;
-        if (body.size() < size + 2)
-            return std::nullopt;
-        decoded.append(body.substr(0, size));
-        body.remove_prefix(size + 2);
-    }
-}
-
-// The status and the head of an answer; absent when it is no HTTP answer.
-std::optional<HttpAnswer> readHead(std::string_view head)
-{
-    if (head.substr(0, 7) != "HTTP/1.")
-        return std::nullopt;
-    auto const space = head.find(' ');
-    if (space == std::string_view::npos || head.size() < space + 4)
-        return std::nullopt;
-    HttpAnswer answer;
-    for (char c : head.substr(space + 1, 3)) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return std::nullopt;
-        answer.status = answer.status * 10 + (c - '0');
-    }
-    answer.headers = lowercase(std::string(head));
-    return answer;
-}
-
-std::optional<HttpAnswer> readHttpAnswer(std::string const& bytes)
-{
-    auto const headEnd = bytes.find("\r\n\r\n");
-    if (headEnd == std::string::npos)
-        return std::nullopt;
-    auto answer = readHead(std::string_view(bytes).substr(0, headEnd));
-    if (!answer)
-        return std::nullopt;
-    std::string_view body = std::string_view(bytes).substr(headEnd + 4);
-    if (answer->headers.find("\r\ntransfer-encoding: chunked") != std::string::npos) {
-        auto decoded = decodeChunked(body);
-        if (!decoded)
-            return std::nullopt;
-        answer->body = std::move(*decoded);
-        return answer;
-    }
-    answer->body = std::string(body);
-    return answer;
-}
-
-struct Handshake {
-    std::string sessionID;
-    double heartbeatTimeout { 0 };
-    double closeTimeout { 0 };
-};
-
-bool isWholeNumber(std::string const& text)
-{
-    return !text.empty() && text.size() <= 6 && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// "sid:heartbeat:close:transports"; the session id goes into a path, so it
-// may hold only letters, digits, "-" and "_".
-std::optional<Handshake> readHandshake(std::string const& body)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        auto const colon = body.find(':', start);
-        fields.push_back(body.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
-        if (colon == std::string::npos)
-            break;
-        start = colon + 1;
-    }
-    if (fields.size() != 4)
-        return std::nullopt;
-    auto const& sid = fields[0];
-    if (sid.empty() || sid.size() > 128
-        || !std::all_of(sid.begin(), sid.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-           }))
-        return std::nullopt;
-    Handshake handshake;
-    handshake.sessionID = sid;
-    if (!fields[1].empty()) {
-        if (!isWholeNumber(fields[1]))
-            return std::nullopt;
-        handshake.heartbeatTimeout = std::stod(fields[1]);
-    }
-    if (!fields[2].empty()) {
-        if (!isWholeNumber(fields[2]))
-            return std::nullopt;
-        handshake.closeTimeout = std::stod(fields[2]);
-    }
-    std::string transports = "," + fields[3] + ",";
-    if (transports.find(",websocket,") == std::string::npos)
-        return std::nullopt;
-    return handshake;
 }
 
 }
@@ -256,7 +130,7 @@ private:
         return Status::Ok;
     }
 
-    std::optional<Handshake> handshake(SteadyTime::time_point deadline)
+    std::optional<SocketIOHandshake> handshake(SteadyTime::time_point deadline)
     {
         Status status = m_stream.open(m_host, m_port, tls(), deadline);
         if (status != Status::Ok) {
@@ -276,19 +150,19 @@ private:
             end("the handshake failed: " + describe(status, m_stream));
             return std::nullopt;
         }
-        auto answer = readHttpAnswer(bytes);
+        auto answer = readSocketIOHttpAnswer(bytes);
         if (!answer || answer->status != 200) {
             end("the handshake was refused" + (answer ? " with status " + std::to_string(answer->status) : std::string()));
             return std::nullopt;
         }
-        auto handshake = readHandshake(answer->body);
+        auto handshake = readSocketIOHandshake(answer->body);
         if (!handshake)
             end("the handshake answer could not be read");
         return handshake;
     }
 
     // Opens the WebSocket; answers the bytes that came after the upgrade.
-    std::optional<std::string> upgrade(Handshake const& handshake, SteadyTime::time_point deadline)
+    std::optional<std::string> upgrade(SocketIOHandshake const& handshake, SteadyTime::time_point deadline)
     {
         Status status = m_stream.open(m_host, m_port, tls(), deadline);
         if (status != Status::Ok) {
@@ -309,7 +183,7 @@ private:
             return std::nullopt;
         }
         auto const headEnd = bytes.find("\r\n\r\n");
-        auto head = readHead(std::string_view(bytes).substr(0, headEnd));
+        auto head = readSocketIOHttpHead(std::string_view(bytes).substr(0, headEnd));
         if (!head || head->status != 101) {
             end("the WebSocket upgrade was refused");
             return std::nullopt;
@@ -339,32 +213,31 @@ private:
     // Answers false when the connection must end.
     bool handleFrame(std::string const& frame)
     {
-        auto packet = parseSocketIOPacket(frame);
-        if (!packet) {
+        using Kind = SocketIOFrameAction::Kind;
+        auto action = actionForSocketIOFrame(frame);
+        switch (action.kind) {
+        case Kind::Drop:
             logLine("Socket.IO: dropped a packet that could not be read");
             return true;
-        }
-        if (!packet->endpoint.empty())
-            return true;
-        switch (packet->type) {
-        case SocketIOPacket::Type::Heartbeat:
+        case Kind::AnswerHeartbeat:
             send(encodeSocketIOHeartbeat());
             return true;
-        case SocketIOPacket::Type::Connect:
+        case Kind::Connect:
             if (!m_connected) {
                 m_connected = true;
                 post([](SocketIO& client, std::uint64_t serial) { client.connectionDidConnect(serial); });
             }
             return true;
-        case SocketIOPacket::Type::Disconnect:
+        case Kind::Close:
             end("the server closed the channel");
             return false;
-        case SocketIOPacket::Type::Event:
-            post([packet = std::move(*packet)](SocketIO& client, std::uint64_t serial) { client.connectionDidReceiveEvent(serial, packet); });
+        case Kind::DeliverEvent:
+            post([packet = std::move(action.packet)](SocketIO& client, std::uint64_t serial) { client.connectionDidReceiveEvent(serial, packet); });
             return true;
-        default:
+        case Kind::Ignore:
             return true;
         }
+        return true;
     }
 
     void run()

@@ -1,22 +1,8 @@
 #include "WebSocketFrameDecoder.h"
 
-#include <unicode/utf8.h>
+#include "platform/foundation/UTF8.h"
 
 namespace platform {
-
-bool isValidUTF8(std::string_view text)
-{
-    auto const* bytes = reinterpret_cast<std::uint8_t const*>(text.data());
-    auto const length = static_cast<int32_t>(text.size());
-    int32_t offset = 0;
-    while (offset < length) {
-        UChar32 character;
-        U8_NEXT(bytes, offset, length, character);
-        if (character < 0)
-            return false;
-    }
-    return true;
-}
 
 WebSocketFrameDecoder::State WebSocketFrameDecoder::fail(std::string problem)
 {

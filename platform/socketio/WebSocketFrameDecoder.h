@@ -52,7 +52,4 @@ private:
     std::string m_problem;
 };
 
-// Whether `text` is well-formed UTF-8.
-bool isValidUTF8(std::string_view text);
-
 }

@@ -112,6 +112,20 @@ TEST_F(BlockBasedClient, SignsTheParametersSortedByNameAndKeepsTheTokenOfATokenS
     EXPECT_EQ(names, (std::vector<std::string> { "action", "key", "max", "nonce", "start", "t", "version", "sig" }));
 }
 
+TEST_F(BlockBasedClient, ASignInAnsweredAfterTheDataSourceWasResetReachesNobody)
+{
+    bool answered = false;
+    DataSourceNew::sharedDataSource().loginWithUserID("42", "OLD", [&](auto const&, platform::Json const&) { answered = true; },
+        [&](auto const&, auto const&) { answered = true; });
+    DataSourceNew::resetForTesting();
+    ASSERT_FALSE(waitForPost(1).empty());
+    // Long enough for the answer to come back; the data source it was meant
+    // for is gone, so neither it nor the caller hears of it.
+    platform::RunLoop::main().runUntil([] { return false; }, 0.5);
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(DataSourceNew::sharedDataSource().authToken());
+}
+
 TEST(BlockBasedSigning, TheSignedTextJoinsPairsWithoutEncoding)
 {
     EXPECT_EQ(APIClient::signedText({ { "Zeta", "1" }, { "alpha", "a&b=c" } }), "Zeta=1&alpha=a&b=c");

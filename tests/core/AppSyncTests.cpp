@@ -231,6 +231,28 @@ TEST_F(AppSyncTest, TheScanFindsEachApplicationAsTheHandsetShowsIt)
     }
 }
 
+TEST_F(AppSyncTest, AnItemIdBeyondAWholeNumberCountsAsAbsent)
+{
+    struct Case {
+        char const* itemId;
+        char const* itunesID;
+    } const cases[] = {
+        { "<real>284882215</real>", "284882215" },
+        { "<real>1e300</real>", "(null)" },
+        { "<real>-1e300</real>", "(null)" },
+        { "<real>1e19</real>", "(null)" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.itemId);
+        writeInfo("/private/var/mobile/Applications/5555-EEEE/Epsilon.app", info({ { "CFBundleIdentifier", "com.example.epsilon" }, { "CFBundleName", "Epsilon" } }));
+        ASSERT_TRUE(platform::files::writeAtomically(path("/private/var/mobile/Applications/5555-EEEE/iTunesMetadata.plist"),
+            std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>itemId</key>") + c.itemId + "</dict></plist>"));
+        auto const records = AppSync::shared().scanApplications();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0]["itunesID"], c.itunesID);
+    }
+}
+
 TEST_F(AppSyncTest, MissingApplicationFoldersGiveAnEmptyList)
 {
     EXPECT_TRUE(AppSync::shared().scanApplications().empty());

@@ -30,6 +30,39 @@ TEST(Json, ParsingNeverThrowsAndReportsNonObjects)
     }
 }
 
+TEST(Json, RefusesTextNestedDeeperThanTheBoundWithoutExhaustingTheStack)
+{
+    auto arrays = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    auto objects = [](std::size_t depth) {
+        std::string text;
+        for (std::size_t level = 0; level < depth; ++level)
+            text += R"({"a":)";
+        text += "1";
+        return text + std::string(depth, '}');
+    };
+    struct Case {
+        std::string name;
+        std::string text;
+        bool isJson;
+    } const cases[] = {
+        { "arrays at the bound", arrays(128), true },
+        { "arrays one past the bound", arrays(129), false },
+        { "objects at the bound", objects(128), true },
+        { "objects one past the bound", objects(129), false },
+        { "an answer nested 200,000 deep", R"({"success":)" + arrays(200000) + "}", false },
+        { "unclosed brackets", std::string(300000, '['), false },
+        { "closing brackets first", std::string(10, ']') + arrays(130), false },
+        // brackets inside strings are text, not nesting
+        { "brackets in a string", R"({"a":")" + std::string(1000, '[') + R"("})", true },
+        { "an escaped quote keeps the string open", R"({"a":"\"[[[[","b":)" + arrays(126) + "}", true },
+        { "an escaped backslash closes the string", R"(["\\\\",)" + arrays(128) + "]", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parseJson(c.text).has_value(), c.isJson);
+    }
+}
+
 TEST(Json, TextAccessorsTurnTextsAndNumbersIntoTextAndNothingElse)
 {
     auto const object = *parseJsonObject(R"({

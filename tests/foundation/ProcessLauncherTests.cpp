@@ -4,6 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
 using namespace platform;
 
 namespace {
@@ -23,6 +33,71 @@ TEST(ProcessLauncher, RunsAProgramWithItsArgumentsAndAnswersItsStatus)
     EXPECT_EQ(launcher.run("/bin/sh", { "-c", "kill -TERM $$" }), 128 + 15);
     int const missing = launcher.run("/no/such/program", {});
     EXPECT_TRUE(missing == ProcessLauncher::kCouldNotStart || missing == 127) << missing;
+}
+
+// Whether the process still runs: gone, or ended and waiting to be reaped.
+bool isRunning(pid_t process)
+{
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string pid, name, state;
+    if (!(stat >> pid >> name >> state))
+        return false;
+    return state != "Z" && state != "X";
+}
+
+template<typename Condition>
+bool waitFor(Condition condition)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(ProcessLauncher, AChildEndsWhenTheAppEnds)
+{
+    testing_support::TemporaryFolder folder;
+    auto const pidFile = folder / "child.pid";
+    std::string const script = "echo $$ > '" + pidFile.string() + ".part' && mv '" + pidFile.string() + ".part' '" + pidFile.string() + "' && exec sleep 60";
+    char const* argv[] = { QV_LAUNCH_AND_WAIT, "/bin/sh", "-c", script.c_str(), nullptr };
+    pid_t app = 0;
+    ASSERT_EQ(::posix_spawn(&app, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+
+    pid_t child = 0;
+    ASSERT_TRUE(waitFor([&] { return std::ifstream(pidFile) >> child && child > 0; })) << "the child never started";
+    EXPECT_TRUE(isRunning(child));
+
+    ::kill(app, SIGKILL);
+    int status = 0;
+    ::waitpid(app, &status, 0);
+    bool const ended = waitFor([&] { return !isRunning(child); });
+    if (!ended)
+        ::kill(child, SIGKILL);
+    EXPECT_TRUE(ended) << "the child outlived the app";
+}
+
+TEST(ProcessLauncher, AChildReadsNothingFromTheAppsInput)
+{
+    testing_support::TemporaryFolder folder;
+    auto const output = folder / "read.txt";
+
+    // Give the app an input with something in it, as a terminal would have.
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::write(input[1], "typed at the app\n", 17), 17);
+    ::close(input[1]);
+    int const savedInput = ::dup(STDIN_FILENO);
+    ::dup2(input[0], STDIN_FILENO);
+    ::close(input[0]);
+
+    int const status = SpawnLauncher().run("/bin/sh", { "-c", "cat > '" + output.string() + "'" });
+
+    ::dup2(savedInput, STDIN_FILENO);
+    ::close(savedInput);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(files::readFile(output), std::string());
 }
 
 TEST(ProcessLauncher, TheRecordingLauncherStandsInForTheShared)

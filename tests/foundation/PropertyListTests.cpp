@@ -119,6 +119,210 @@ TEST(PropertyList, BrokenInputIsUnreadableNeverEmpty)
     }
 }
 
+std::string bigEndian(std::uint64_t value, std::size_t width)
+{
+    std::string bytes;
+    for (std::size_t index = width; index-- > 0;)
+        bytes.push_back(static_cast<char>(value >> (8 * index) & 0xff));
+    return bytes;
+}
+
+// A binary list of the given objects (each in hex, the first the top one),
+// with offsets and references `width` bytes wide.
+std::string binaryList(std::vector<std::string> const& objects, std::size_t width = 1)
+{
+    std::string bytes = "bplist00";
+    std::string table;
+    for (auto const& object : objects) {
+        table += bigEndian(bytes.size(), width);
+        bytes += fromHex(object);
+    }
+    auto const tableOffset = bytes.size();
+    bytes += table;
+    bytes += std::string(6, '\0') + bigEndian(width, 1) + bigEndian(width, 1);
+    bytes += bigEndian(objects.size(), 8) + bigEndian(0, 8) + bigEndian(tableOffset, 8);
+    return bytes;
+}
+
+std::string hex(std::uint64_t value, std::size_t width)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (char byte : bigEndian(value, width)) {
+        text += digits[static_cast<unsigned char>(byte) >> 4];
+        text += digits[byte & 0x0f];
+    }
+    return text;
+}
+
+// Arrays each holding the next, `depth` of them.
+std::string nestedBinaryList(std::size_t depth)
+{
+    std::vector<std::string> objects;
+    for (std::size_t level = 0; level + 1 < depth; ++level)
+        objects.push_back("a1" + hex(level + 1, 4));
+    objects.push_back("a0");
+    return binaryList(objects, 4);
+}
+
+TEST(PropertyList, ABinaryObjectTheLibraryCannotTakeIsUnreadableNotAnAbort)
+{
+    // A dictionary of one key and the ASCII value "v".
+    auto withKey = [](std::string const& key) { return binaryList({ "d10102", key, "5176" }); };
+    struct Case {
+        char const* name;
+        std::string bytes;
+        bool readable;
+    } const cases[] = {
+        { "a UTF-16 string", binaryList({ "6200610062" }), true },
+        { "a UTF-16 string holding U+0000", binaryList({ "6200610000" }), false },
+        { "a long UTF-16 string holding U+0000", binaryList({ "6f1002" "00610000" }), false },
+        { "a UTF-16 key", withKey("6200610062"), true },
+        { "a UTF-16 key holding U+0000", withKey("6200000062"), false },
+        { "a UTF-16 string longer than the file", binaryList({ "6f137fffffffffffffff00610062" }), false },
+        { "a UTF-16 length of no integer", binaryList({ "6f2002" "00610062" }), false },
+        { "a date", binaryList({ "3341b5032fbf000000" }), true },
+        { "a date past 32-bit seconds", binaryList({ "337e37e43c8800759c" }), false },
+        { "a date that is no number", binaryList({ "337ff8000000000000" }), false },
+        { "a date cut short", binaryList({ "3341b503" }), false },
+        { "arrays nested to the bound", nestedBinaryList(512), true },
+        { "arrays nested past the bound", nestedBinaryList(513), false },
+        { "arrays nested 100,000 deep", nestedBinaryList(100000), false },
+        { "an array holding itself", binaryList({ "a100" }), false },
+        { "a reference past the table", binaryList({ "a105" }), false },
+        { "a top object past the table", binaryList({}), false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = parsePropertyList(c.bytes);
+        EXPECT_EQ(result.value.has_value(), c.readable) << result.message;
+        EXPECT_EQ(result.error, c.readable ? PlistReadError::None : PlistReadError::Unreadable);
+    }
+    EXPECT_EQ(*parsePropertyList(binaryList({ "6200610062" })).value, PlistValue("ab"));
+    EXPECT_EQ(*parsePropertyList(binaryList({ "a20101", "5161" })).value, (PlistValue::Array { "a", "a" }));
+    EXPECT_EQ(*parsePropertyList(withKey("6200610062")).value->member("ab"), PlistValue("v"));
+}
+
+TEST(PropertyList, SharedObjectsThatWouldUnpackToMillionsOfValuesAreUnreadable)
+{
+    // Forty arrays, each holding the next twice: 2^40 values once unpacked.
+    std::vector<std::string> objects;
+    for (std::uint64_t level = 0; level + 1 < 40; ++level)
+        objects.push_back("a2" + hex(level + 1, 1) + hex(level + 1, 1));
+    objects.push_back("5161");
+    auto result = parsePropertyList(binaryList(objects));
+    EXPECT_FALSE(result.value.has_value());
+    EXPECT_EQ(result.error, PlistReadError::Unreadable);
+
+    // Ten such levels are a thousand values, which is fine.
+    objects.erase(objects.begin(), objects.end() - 10);
+    for (std::uint64_t level = 0; level + 1 < 10; ++level)
+        objects[level] = "a2" + hex(level + 1, 1) + hex(level + 1, 1);
+    EXPECT_TRUE(parsePropertyList(binaryList(objects)));
+}
+
+TEST(PropertyList, XmlNestedPastTheBoundIsUnreadableAndTagsInCommentsDoNotCount)
+{
+    // Arrays and dictionaries in turn, `depth` of them, around one value.
+    auto nested = [](std::size_t depth, std::string_view before = "", std::string_view inside = "<string>x</string>") {
+        std::string text = "<plist version=\"1.0\">" + std::string(before);
+        for (std::size_t level = 0; level < depth; ++level)
+            text += level % 2 ? "<dict><key>k</key>" : "<array>";
+        text += inside;
+        for (std::size_t level = depth; level-- > 0;)
+            text += level % 2 ? "</dict>" : "</array>";
+        return text + "</plist>";
+    };
+    auto repeated = [](std::string_view text, std::size_t times) {
+        std::string result;
+        for (std::size_t index = 0; index < times; ++index)
+            result += text;
+        return result;
+    };
+    struct Case {
+        char const* name;
+        std::string text;
+        bool readable;
+    } const cases[] = {
+        { "nested to the bound", nested(512), true },
+        { "nested past the bound", nested(513), false },
+        { "nested 200,000 deep", nested(200000), false },
+        { "empty containers open nothing", nested(511, "", "<array/><dict/><array />"), true },
+        { "opening tags in a comment", nested(511, "", "<!-- " + repeated("<array>", 10) + " --><string>x</string>"), true },
+        { "opening tags in character data", nested(511, "", "<string><![CDATA[" + repeated("<array>", 10) + "]]></string>"), true },
+        { "closing tags in a comment make no room", nested(515, "<!-- " + repeated("</array>", 10) + " -->"), false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = parsePropertyList(c.text);
+        EXPECT_EQ(result.value.has_value(), c.readable) << result.message;
+    }
+}
+
+TEST(PropertyList, AKeyWrittenTwiceReadsAsItsLastValueInBothFormats)
+{
+    struct Case {
+        char const* name;
+        std::string bytes;
+    } const cases[] = {
+        { "xml", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Themes</key><string>one</string>"
+                 "<key>Other</key><string>o</string><key>Themes</key><string>two</string></dict></plist>" },
+        // Themes = one, Other = o, Themes = two
+        { "binary", binaryList({ "d3010203040506", "565468656d6573", "554f74686572", "565468656d6573", "536f6e65", "516f", "5374776f" }) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = parsePropertyList(c.bytes);
+        ASSERT_TRUE(result) << result.message;
+        auto const& entries = result.value->dictionary()->entries();
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0], (PlistDictionary::Entry { "Themes", "two" }));
+        EXPECT_EQ(entries[1], (PlistDictionary::Entry { "Other", "o" }));
+    }
+}
+
+TEST(PropertyList, WhatCannotBeWrittenTruthfullyIsRefusedAndLeavesTheFileAlone)
+{
+    testing_support::TemporaryFolder folder;
+    auto const path = folder / "prefs.plist";
+    ASSERT_TRUE(writePropertyList(path, PlistValue("kept"), PlistFormat::Xml));
+
+    PlistDictionary badKey;
+    badKey.set("caf\xe9", "x");
+    PlistDictionary nullKey;
+    nullKey.set(std::string("Th\0emes", 7), "x");
+    struct Case {
+        char const* name;
+        PlistValue value;
+    } const cases[] = {
+        { "a string that is not UTF-8", PlistValue::Array { "ok", "caf\xe9" } },
+        { "a key that is not UTF-8", PlistValue(badKey) },
+        { "a cut-off character", "\xe2\x82" },
+        { "a null character, which would cut the text short", std::string("before\0after", 12) },
+        { "a key holding a null character", PlistValue(nullKey) },
+        { "a date far in the future", PlistValue::Date { 1e300 } },
+        { "a date far in the past", PlistValue::Date { -1e12 } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto format : { PlistFormat::Xml, PlistFormat::Binary }) {
+            EXPECT_FALSE(serializePropertyList(c.value, format));
+            EXPECT_FALSE(writePropertyList(path, c.value, format));
+        }
+    }
+    EXPECT_EQ(*readPropertyList(path).value, PlistValue("kept"));
+}
+
+TEST(PropertyList, AStringThatIsNotUTF8IsUnreadable)
+{
+    for (std::string text : { "<plist><dict><key>Name</key><string>caf\xe9</string></dict></plist>",
+             "<plist><dict><key>caf\xe9</key><string>x</string></dict></plist>" }) {
+        auto result = parsePropertyList(text);
+        EXPECT_FALSE(result.value.has_value()) << text;
+        EXPECT_EQ(result.error, PlistReadError::Unreadable);
+    }
+}
+
 TEST(PropertyList, FilesAreWrittenWithTheirModeAndAMissingFileIsToldApart)
 {
     testing_support::TemporaryFolder folder;

@@ -37,6 +37,11 @@ TEST(Settings, RelativePathsCountFromTheFileAndBadFilesAreReported)
     files::writeAtomically(folder / "good.json", R"({"handset_root": "root", "push_port": 4000, "screen_scale": 2, "later_key": "x"})");
     files::writeAtomically(folder / "wrong-type.json", R"({"push_port": "4000"})");
     files::writeAtomically(folder / "array.json", "[1]");
+    files::writeAtomically(folder / "huge-port.json", R"({"push_port": 1e10})");
+    files::writeAtomically(folder / "negative-port.json", R"({"push_port": -1})");
+    files::writeAtomically(folder / "wide-port.json", R"({"push_port": 18446744073709551615})");
+    files::writeAtomically(folder / "fractional-port.json", R"({"push_port": 80.5})");
+    files::writeAtomically(folder / "huge-height.json", R"({"screen_height": -1e300})");
     files::writeAtomically(folder / "broken.json", "{");
 
     auto good = Settings::load(folder / "good.json");
@@ -45,7 +50,8 @@ TEST(Settings, RelativePathsCountFromTheFileAndBadFilesAreReported)
     EXPECT_EQ(good->pushPort, 4000);
     EXPECT_EQ(good->text("later_key"), "x");
 
-    for (char const* name : { "wrong-type.json", "array.json", "broken.json", "missing.json" }) {
+    for (char const* name : { "wrong-type.json", "array.json", "broken.json", "missing.json", "huge-port.json", "negative-port.json",
+             "wide-port.json", "fractional-port.json", "huge-height.json" }) {
         std::string error;
         EXPECT_FALSE(Settings::load(folder / name, &error)) << name;
         EXPECT_FALSE(error.empty()) << name;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Files.h"
 #include "platform/net/DownloadQueue.h"
+#include "platform/net/RecordingTransport.h"
 
 #include <atomic>
 
@@ -106,4 +107,61 @@ TEST_F(DownloadQueueTest, CancellingAllStopsEveryDownloadSilently)
     EXPECT_TRUE(delegate->finished.empty());
     EXPECT_TRUE(delegate->failed.empty());
     EXPECT_EQ(hits.load(), 1);
+}
+
+// The queue on a transport that only records: the test answers each
+// request itself, in whatever order it likes, without a network.
+class DownloadQueueOrderTest : public ::testing::Test {
+protected:
+    DownloadQueueOrderTest() { queue.setDelegate(delegate); }
+
+    std::shared_ptr<HttpRequest> add(std::string const& name)
+    {
+        auto request = HttpRequest::create("http://themes.test/" + name);
+        queue.add(request);
+        return request;
+    }
+
+    std::vector<std::string> waiting() const
+    {
+        std::vector<std::string> names;
+        for (auto const& address : transport.waitingAddresses())
+            names.push_back(address.substr(std::string("http://themes.test/").size()));
+        return names;
+    }
+
+    RecordingTransport transport;
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    DownloadQueue queue { transport };
+};
+
+TEST_F(DownloadQueueOrderTest, AnswersInAnyOrderStartTheNextWaitingAndEndTheQueueOnce)
+{
+    queue.setMaxConcurrent(2);
+    auto a = add("a");
+    auto b = add("b");
+    auto c = add("c");
+    auto d = add("d");
+    EXPECT_TRUE(waiting().empty()) << "nothing starts before go";
+
+    queue.go();
+    EXPECT_EQ(waiting(), (std::vector<std::string> { "a", "b" }));
+
+    transport.finish(b, 200, "b");
+    EXPECT_EQ(waiting(), (std::vector<std::string> { "a", "c" }));
+    transport.fail(a, { HttpError::Kind::ConnectionLost, "lost" });
+    EXPECT_EQ(waiting(), (std::vector<std::string> { "c", "d" }));
+
+    // A request cancelled while it runs answers nothing, and its place goes
+    // to nobody: d is the last one left.
+    c->cancel();
+    transport.finish(c, 200, "late");
+    EXPECT_EQ(delegate->queueEnds, 0);
+    transport.finish(d, 500, "");
+
+    EXPECT_EQ(delegate->finished, (std::vector<std::string> { "http://themes.test/b", "http://themes.test/d" }));
+    EXPECT_EQ(delegate->failed, (std::vector<std::string> { "http://themes.test/a" }));
+    EXPECT_EQ(delegate->queueEnds, 1);
+    EXPECT_EQ(queue.count(), 0u);
+    EXPECT_EQ(transport.started().size(), 4u);
 }

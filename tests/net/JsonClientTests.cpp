@@ -53,7 +53,7 @@ protected:
     {
         auto result = std::make_shared<Result>();
         json.post(
-            path, parameters,
+            path, parameters, result,
             [result](auto const&, Json const& answer) {
                 result->succeeded = true;
                 result->answer = answer;
@@ -99,5 +99,33 @@ TEST_F(JsonClientTest, AnswersThatAreNotUsableAreFailures)
         EXPECT_FALSE(result.succeeded);
         ASSERT_TRUE(result.failed);
         EXPECT_EQ(result.error.kind, entry.kind);
+    }
+}
+
+TEST_F(JsonClientTest, AnAnswerAfterItsReceiverHasGoneReachesNobody)
+{
+    struct Case {
+        char const* path;
+        char const* what;
+    } const cases[] = {
+        { "", "a usable answer" },
+        { "broken", "a failed answer" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        JsonClient json(loopback.url("/api/"), client);
+        auto receiver = std::make_shared<std::string>("a screen");
+        bool called = false;
+        // The callbacks touch the receiver through a raw pointer, as a
+        // screen's member function would; ASan catches any call after it went.
+        auto* screen = receiver.get();
+        auto request = json.post(
+            c.path, { { "action", "charts.featured" } }, receiver,
+            [&called, screen](auto const&, Json const&) { called = !screen->empty(); },
+            [&called, screen](auto const&, HttpError const&) { called = !screen->empty(); });
+        receiver.reset();
+        RunLoop::main().runUntil([&] { return request->isDone(); }, 5);
+        EXPECT_TRUE(request->isDone());
+        EXPECT_FALSE(called);
     }
 }

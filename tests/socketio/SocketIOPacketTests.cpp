@@ -112,6 +112,21 @@ TEST(SocketIOPacket, DropsAPacketOverTheSizeLimit)
     EXPECT_FALSE(platform::parseSocketIOPacket(big));
 }
 
+TEST(SocketIOPacket, DropsEventsAndAcknowledgementsNestedTooDeep)
+{
+    auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    std::string const cases[] = {
+        R"(5:::{"name":"toDevice beginTransfer","args":)" + nested(100000) + "}",
+        "6:::4+" + nested(100000),
+    };
+    for (auto const& text : cases)
+        EXPECT_FALSE(platform::parseSocketIOPacket(text));
+
+    auto shallow = platform::parseSocketIOPacket(R"(5:::{"name":"toDevice beginTransfer","args":)" + nested(20) + "}");
+    ASSERT_TRUE(shallow);
+    EXPECT_EQ(shallow->name, "toDevice beginTransfer");
+}
+
 TEST(SocketIOPacket, WritesEventsAcknowledgementsAndControlPackets)
 {
     Json status = { { "theme", "7" }, { "status", "2" }, { "progress", "0.250000" } };

@@ -355,6 +355,10 @@ TEST_F(SocketIOTest, GarbledPacketsAreDroppedAndBrokenFramingClosesTheConnection
     Case const cases[] = {
         { "garbled packets between good ones",
             frame("not a packet") + frame("5:::{broken") + frame(R"(5:::{"name":7})") + frame(R"(5:::{"name":"fine"})"), 1, false },
+        { "an event nested 100,000 deep on the connection's thread",
+            frame(R"(5:::{"name":"toDevice beginTransfer","args":)" + std::string(100000, '[') + std::string(100000, ']') + "}")
+                + frame(R"(5:::{"name":"fine"})"),
+            1, false },
         { "bytes outside any frame", frame(R"(5:::{"name":"fine"})") + "junk" + frame(R"(5:::{"name":"never"})"), 1, true },
         { "a frame that is not UTF-8", std::string("\x00\xC3\x28\xFF", 4) + frame(R"(5:::{"name":"never"})"), 0, true },
         { "a length-prefixed frame", std::string("\x80\x05hello", 7), 0, true },

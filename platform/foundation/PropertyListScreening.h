@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+// libplist trusts what it reads: it stops the process on some strings,
+// recurses once per level of nesting, and unpacks a binary list's shared
+// objects once per reference. These checks look at the bytes first, without
+// recursing, so that such a file is merely unreadable.
+
+// Deeper than any list a handset writes; fewer values than a hostile list
+// would make the library unpack from a few hundred bytes.
+inline constexpr int kMaximumPropertyListDepth = 512;
+inline constexpr std::size_t kMaximumPropertyListValues = std::size_t(1) << 18;
+
+// A binary list whose table can be walked in bounds, whose objects form no
+// cycle, nest no deeper and unpack to no more values than the bounds above,
+// whose UTF-16 texts hold no U+0000 and whose dates fit 32-bit seconds.
+bool isBinaryPropertyListReadable(std::string_view bytes);
+
+// An XML list whose arrays and dictionaries nest no deeper than the bound.
+bool isXmlPropertyListShallow(std::string_view bytes);
+
+}
