@@ -7,12 +7,17 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
-// Shows the handset's window on the desktop with SDL2: the screen's size
-// times its scale, drawn again whenever the views changed. The mouse is the
-// finger and the keyboard the handset's keyboard; sounds play through SDL
-// and web addresses open in the desktop's browser. An address dropped on the
-// window is opened by the app, as a deep link from elsewhere would be.
+// Shows the handset's window on the desktop with SDL2: the screen at its
+// scale, or smaller to fit the display, keeping its shape however the window
+// is sized, drawn again only when the views changed or something moves. The
+// mouse is the finger and the keyboard the handset's keyboard; Escape is the
+// back button, Ctrl+Q and Ctrl+W close. The window's comings and goings are
+// the application's: shown or focused, it becomes active; hidden, minimised
+// or left, it resigns; closed, it ends. Sounds play through SDL and web
+// addresses open in the desktop's browser. An address dropped on the window
+// is opened by the app, as a deep link from elsewhere would be.
 class WindowHost {
 public:
     explicit WindowHost(platform::TouchDriver& driver);
@@ -22,23 +27,60 @@ public:
 
     // False, with the reason printed, when no window could be opened.
     bool open();
-    // Handles what arrived and redraws when needed; false once the window
-    // was closed.
+    // Handles what arrived, runs what fell due and draws when something
+    // changed; false once the window was closed.
     bool pumpOnce(bool forceDraw = false);
-    // Until the window closes.
+    // Until the window closes, sleeping while nothing happens.
     void run();
     void draw();
+    // One event from the desktop, taken as the handset would take it.
+    void handleEvent(SDL_Event const& event);
+    bool isOpen() const { return !m_closed; }
+
+    // Where the handset's screen is drawn, in window pixels, and how many
+    // pixels a point takes there.
+    platform::Rect screenArea() const { return m_screenArea; }
+    double drawingScale() const { return m_drawingScale; }
+    // A point of the window in the handset's screen points.
+    platform::Point screenPoint(int x, int y) const;
+    // Seconds the next pump may sleep waiting for events: until the run
+    // loop's next timer or the next frame of something moving, at most
+    // kLongestSleep.
+    double sleepTime() const;
+
+    // Tells the application it ends and gives its last requests (the status
+    // report) up to kLastRequestsWait to go out.
+    static void endApplication();
+    // The largest size no bigger than the screen at its scale that keeps its
+    // shape and fits `room`.
+    static platform::Size fittedSize(platform::Size screen, double scale, platform::Size room);
+
+    static constexpr double kLastRequestsWait = 2;
+    static constexpr double kLongestSleep = 1;
 
 private:
-    void handleEvents(bool& changed, bool& open);
+    bool pump(double sleep);
+    void pumpEvents(double sleep);
+    void placeScreen(int windowWidth, int windowHeight);
+    void handleWindowEvent(SDL_Event const& event);
+    void handleKey(SDL_Event const& event);
+    void becomeActive();
+    void resignActive();
+    void close();
+    void goBack();
     void playSound(char const* file);
 
     platform::TouchDriver& m_driver;
     SDL_Window* m_window { nullptr };
     SDL_Renderer* m_renderer { nullptr };
     SDL_Texture* m_texture { nullptr };
+    int m_textureWidth { 0 };
+    int m_textureHeight { 0 };
     unsigned m_audioDevice { 0 };
-    double m_scale { 1 };
-    double m_lastDraw { -1 };
+    unsigned m_wakeEvent { 0 };
+    platform::Rect m_screenArea;
+    double m_drawingScale { 1 };
     bool m_mouseDown { false };
+    bool m_forceDraw { false };
+    bool m_closed { false };
 };

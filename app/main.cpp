@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
 #include <filesystem>
@@ -71,6 +72,9 @@ int main(int argc, char** argv)
         return 2;
     }
     Settings::install(*settings);
+    // A table update that does not add up is a fault the tests catch; here a
+    // person should see the rows reload rather than lose the app.
+    TableView::setStrictUpdates(false);
     if (!options.script.empty()) {
         std::error_code ignored;
         std::filesystem::create_directories(options.shots, ignored);
@@ -87,7 +91,7 @@ int main(int argc, char** argv)
             return 0;
         }
         int status = runner.runFile(options.script);
-        Application::shared().terminate();
+        WindowHost::endApplication();
         return status;
     }
 
@@ -99,7 +103,7 @@ int main(int argc, char** argv)
         if (int status = runner.runFile(options.script))
             std::cerr << "quorvalent: the script stopped (status " << status << ")\n";
     }
+    // Closing the window ends the application.
     host.run();
-    Application::shared().terminate();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "SharedSlot.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace platform {
@@ -42,11 +43,29 @@ RunLoop::~RunLoop()
 
 void RunLoop::post(std::function<void()> work)
 {
+    std::function<void()> wakeHandler;
     {
         std::lock_guard lock(m_mutex);
         m_posted.push_back(std::move(work));
+        wakeHandler = m_wakeHandler;
     }
     m_wake.notify_all();
+    if (wakeHandler)
+        wakeHandler();
+}
+
+void RunLoop::setWakeHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_wakeHandler = std::move(handler);
+}
+
+double RunLoop::secondsUntilNextTimer() const
+{
+    double next = nextFireTime();
+    if (next < 0)
+        return -1;
+    return std::max(0.0, next - m_clock->now());
 }
 
 TimerHandle RunLoop::after(double seconds, std::weak_ptr<void> target, std::function<void()> work)

@@ -67,6 +67,13 @@ public:
     // answers `done()`. With a manual clock only posted work arrives.
     bool runUntil(std::function<bool()> const& done, double realSeconds);
 
+    // For a host that sleeps somewhere else (a window waiting for its
+    // events): when the next delayed call falls due, in seconds from now (0
+    // when overdue), or -1 when none waits; and a call made on the posting
+    // thread after each post() so the host can wake and run the work.
+    double secondsUntilNextTimer() const;
+    void setWakeHandler(std::function<void()> handler);
+
 private:
     struct Timer {
         double fireTime { 0 };
@@ -97,6 +104,7 @@ private:
     std::uint64_t m_nextOrder { 1 };
     TimerHandle m_nextHandle { 1 };
     bool m_quit { false };
+    std::function<void()> m_wakeHandler;
 };
 
 }

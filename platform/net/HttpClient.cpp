@@ -47,11 +47,23 @@ void HttpClient::start(std::shared_ptr<HttpRequest> const& request)
             running->cancel(target);
     };
     m_thread->add(request, RunLoop::main(), std::move(cached));
+    hasUnansweredRequests(); // forgets the answered ones
+    m_started.push_back(request);
+}
+
+bool HttpClient::hasUnansweredRequests()
+{
+    std::erase_if(m_started, [](std::weak_ptr<HttpRequest> const& started) {
+        auto request = started.lock();
+        return !request || request->isDone() || request->isCancelled();
+    });
+    return !m_started.empty();
 }
 
 void HttpClient::stop()
 {
     m_thread.reset();
+    m_started.clear();
 }
 
 }

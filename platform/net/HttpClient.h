@@ -3,6 +3,7 @@
 #include "HttpTransport.h"
 
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -28,7 +29,13 @@ public:
     HttpClient(HttpClient const&) = delete;
     HttpClient& operator=(HttpClient const&) = delete;
 
+    // From the main loop. A request runs once: starting it again, or
+    // starting a cancelled one, does nothing.
     void start(std::shared_ptr<HttpRequest> const& request) override;
+    // Whether a request started here still waits for its answer (cancelled
+    // ones do not count): the program gives its last reports a moment to go
+    // out before it ends.
+    bool hasUnansweredRequests();
 
     // Cancels every running request silently and stops the thread; a later
     // start brings up a new one.
@@ -36,6 +43,7 @@ public:
 
 private:
     std::shared_ptr<HttpClientThread> m_thread;
+    std::vector<std::weak_ptr<HttpRequest>> m_started;
 };
 
 }

@@ -1,14 +1,10 @@
 #pragma once
 
+#include "platform/foundation/ProgressReceiver.h"
+
 namespace platform {
 
-// Receives a request's upload or download progress on the main loop, as the
-// fraction of the known total moved so far (0 to 1). A request holds its
-// receivers weakly.
-class HttpProgressReceiver {
-public:
-    virtual ~HttpProgressReceiver() = default;
-    virtual void setProgress(double) { }
-};
+// A request's upload or download progress goes to any progress receiver.
+using HttpProgressReceiver = ProgressReceiver;
 
 }

@@ -2,6 +2,7 @@
 
 #include "Animator.h"
 #include "BasicAnimation.h"
+#include "ScreenUpdates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +25,25 @@ void Layer::willChange(std::string_view property)
 {
     AnimatedValue shown = presentedValue(property);
     m_previous.insert_or_assign(std::string(property), shown);
+    ScreenUpdates::noteChange();
     if (Animator::isRecording())
         Animator::record(*this, property, shown);
+}
+
+void Layer::setHidden(bool hidden)
+{
+    if (hidden == m_hidden)
+        return;
+    m_hidden = hidden;
+    ScreenUpdates::noteChange();
+}
+
+void Layer::setCornerRadius(double radius)
+{
+    if (radius == m_cornerRadius)
+        return;
+    m_cornerRadius = radius;
+    ScreenUpdates::noteChange();
 }
 
 void Layer::setPosition(Point position)
@@ -122,6 +140,12 @@ void Layer::addAnimation(std::shared_ptr<Animation> animation, std::string key)
         });
     }
     m_running.push_back(std::move(running));
+    ScreenUpdates::noteChange();
+}
+
+bool Layer::isAnimating() const
+{
+    return std::any_of(m_running.begin(), m_running.end(), [](Running const& running) { return !running.ended; });
 }
 
 std::shared_ptr<Animation> Layer::animationForKey(std::string_view key) const
@@ -148,6 +172,7 @@ void Layer::removeAnimation(std::string_view key)
         return;
     Running removed = std::move(*found);
     m_running.erase(found);
+    ScreenUpdates::noteChange();
     bool timerPending = removed.timer && RunLoop::main().isScheduled(removed.timer);
     RunLoop::main().cancel(removed.timer);
     // An animation kept after its end was already reported finished.
@@ -159,6 +184,8 @@ void Layer::removeAllAnimations()
 {
     std::vector<Running> removed;
     removed.swap(m_running);
+    if (!removed.empty())
+        ScreenUpdates::noteChange();
     for (auto const& running : removed) {
         bool timerPending = running.timer && RunLoop::main().isScheduled(running.timer);
         RunLoop::main().cancel(running.timer);
@@ -173,6 +200,8 @@ void Layer::finish(std::shared_ptr<Animation> const& animation)
     if (found == m_running.end())
         return;
     found->timer = 0;
+    found->ended = true;
+    ScreenUpdates::noteChange();
     if (animation->removedOnCompletion)
         m_running.erase(found);
     tellStopped(animation, true);

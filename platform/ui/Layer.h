@@ -35,9 +35,9 @@ public:
     double opacity() const { return m_opacity; }
     void setOpacity(double opacity);
     bool isHidden() const { return m_hidden; }
-    void setHidden(bool hidden) { m_hidden = hidden; }
+    void setHidden(bool hidden);
     double cornerRadius() const { return m_cornerRadius; }
-    void setCornerRadius(double radius) { m_cornerRadius = radius; }
+    void setCornerRadius(double radius);
 
     Rect frame() const { return frameOf(m_position, m_bounds); }
     void setFrame(Rect const& frame);
@@ -58,6 +58,9 @@ public:
     std::vector<std::string> animationKeys() const;
     void removeAnimation(std::string_view key);
     void removeAllAnimations();
+    // Whether an animation is under way (one that ended and holds its last
+    // value no longer moves anything).
+    bool isAnimating() const;
 
 private:
     struct Running {
@@ -65,6 +68,7 @@ private:
         std::shared_ptr<Animation> animation;
         double start { 0 };
         TimerHandle timer { 0 };
+        bool ended { false };
     };
 
     Rect frameOf(Point position, Rect const& bounds) const;

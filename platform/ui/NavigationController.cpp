@@ -160,15 +160,19 @@ void NavigationController::transition(std::shared_ptr<ViewController> const& fro
     bool forward)
 {
     bool shown = appearanceState() == AppearanceState::Appeared;
-    if (auto delegate = m_delegate.lock())
-        delegate->willShowViewController(*this, to, animated);
     if (!isViewLoaded()) {
+        if (auto delegate = m_delegate.lock())
+            delegate->willShowViewController(*this, to, animated);
         updateBar();
         return;
     }
+    // The screen's view loads first, as on the handset: a screen that titles
+    // itself there has its title by the time the delegate dresses its bar.
+    auto toView = to->view();
+    if (auto delegate = m_delegate.lock())
+        delegate->willShowViewController(*this, to, animated);
     auto container = view();
     Rect frame = contentFrame();
-    auto toView = to->view();
     toView->setFrame(frame);
     if (toView->superview() != container)
         container->insertSubviewBelow(toView, *m_bar);

@@ -3,7 +3,7 @@
 #include "ActivityIndicatorView.h"
 #include "Label.h"
 
-#include "platform/net/HttpProgressReceiver.h"
+#include "platform/foundation/ProgressReceiver.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +14,7 @@ namespace platform {
 // progress ring and a label, over an optionally dimmed background. Made
 // hidden; show() and hide() fade it in and out. It can follow an upload as
 // the request's progress receiver.
-class ProgressOverlay : public View, public HttpProgressReceiver {
+class ProgressOverlay : public View, public ProgressReceiver {
 public:
     enum class Mode { Indeterminate, Determinate };
 

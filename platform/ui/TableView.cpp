@@ -519,7 +519,39 @@ void TableView::deleteSections(std::vector<int> const& sections, TableViewRowAni
     endUpdates();
 }
 
+namespace {
+
+bool& strictUpdatesSlot()
+{
+    static bool strict = true;
+    return strict;
+}
+
+}
+
+void TableView::setStrictUpdates(bool strict)
+{
+    strictUpdatesSlot() = strict;
+}
+
+bool TableView::strictUpdates()
+{
+    return strictUpdatesSlot();
+}
+
 void TableView::applyUpdates(std::vector<PendingUpdate> const& updates)
+{
+    try {
+        applyCheckedUpdates(updates);
+    } catch (TableUpdateError const&) {
+        // Already logged where it was refused.
+        if (strictUpdates())
+            throw;
+        reloadData();
+    }
+}
+
+void TableView::applyCheckedUpdates(std::vector<PendingUpdate> const& updates)
 {
     if (updates.empty())
         return;

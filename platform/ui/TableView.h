@@ -58,7 +58,8 @@ public:
 // Thrown by an update whose row counts do not add up: after inserting and
 // deleting, each section must hold what the data source now says. Such an
 // update is a programming fault, and the table refuses it rather than show
-// rows that are not there.
+// rows that are not there. Only strict tables throw (see
+// TableView::setStrictUpdates); the others log it and reload.
 class TableUpdateError : public std::logic_error {
 public:
     using std::logic_error::logic_error;
@@ -149,6 +150,13 @@ public:
     void touchesEnded(Touch const& touch) override;
     void touchesCancelled(Touch const& touch) override;
 
+    // Process-wide. Strict (the default, and what tests run under) throws
+    // TableUpdateError at an update that does not add up, so the fault is
+    // found; lenient, for the program, logs it and reloads the table from
+    // its data source, so a person sees the right rows and the app carries on.
+    static void setStrictUpdates(bool strict);
+    static bool strictUpdates();
+
     static constexpr double kDefaultRowHeight = 44;
     static constexpr double kSwipeToDeleteDistance = 20;
     static constexpr double kGroupedMargin = 10;
@@ -179,6 +187,7 @@ private:
     void recycleAll();
     void placeCell(TableViewCell& cell, IndexPath const& indexPath);
     void applyUpdates(std::vector<PendingUpdate> const& updates);
+    void applyCheckedUpdates(std::vector<PendingUpdate> const& updates);
     void record(PendingUpdate::Kind kind, IndexPath indexPath, TableViewRowAnimation animation);
     std::shared_ptr<View> sectionDecoration(int section, bool header);
     void fadeIn(std::vector<IndexPath> const& rows, TableViewRowAnimation animation);

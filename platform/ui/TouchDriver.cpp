@@ -1,13 +1,13 @@
 #include "TouchDriver.h"
 
 #include "ActionSheet.h"
-#include "ActivityIndicatorView.h"
 #include "AlertView.h"
 #include "Keyboard.h"
 #include "KeyboardView.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "PickerView.h"
+#include "ScreenUpdates.h"
 #include "ScrollView.h"
 #include "TabBar.h"
 #include "TabBarController.h"
@@ -513,18 +513,7 @@ bool TouchDriver::screenNeedsDrawing() const
     auto root = window();
     if (!root)
         return false;
-    std::vector<std::shared_ptr<View>> pending { root };
-    while (!pending.empty()) {
-        auto view = pending.back();
-        pending.pop_back();
-        if (view->needsDisplay() || view->needsLayout() || !view->layer().animationKeys().empty())
-            return true;
-        if (auto spinner = std::dynamic_pointer_cast<ActivityIndicatorView>(view); spinner && spinner->isAnimating() && !spinner->isHidden())
-            return true;
-        for (auto const& child : view->subviews())
-            pending.push_back(child);
-    }
-    return false;
+    return ScreenUpdates::hasChanges() || ScreenUpdates::frameInterval(*root).has_value();
 }
 
 }

@@ -1,6 +1,7 @@
 #include "View.h"
 
 #include "Keyboard.h"
+#include "ScreenUpdates.h"
 #include "Window.h"
 
 #include "platform/graphics/Painter.h"
@@ -132,6 +133,7 @@ void View::removeFromSuperview()
     parent->detach(*this);
     m_superview.reset();
     didMoveToSuperview();
+    parent->setNeedsDisplay();
 }
 
 void View::bringSubviewToFront(View const& view)
@@ -142,6 +144,7 @@ void View::bringSubviewToFront(View const& view)
     auto child = m_subviews[index];
     m_subviews.erase(m_subviews.begin() + std::ptrdiff_t(index));
     m_subviews.push_back(std::move(child));
+    setNeedsDisplay();
 }
 
 void View::sendSubviewToBack(View const& view)
@@ -152,6 +155,7 @@ void View::sendSubviewToBack(View const& view)
     auto child = m_subviews[index];
     m_subviews.erase(m_subviews.begin() + std::ptrdiff_t(index));
     m_subviews.insert(m_subviews.begin(), std::move(child));
+    setNeedsDisplay();
 }
 
 bool View::isDescendantOf(View const& view) const
@@ -261,6 +265,18 @@ void View::adoptChildren()
             child->adoptChildren();
         }
     }
+}
+
+void View::setNeedsLayout()
+{
+    m_needsLayout = true;
+    ScreenUpdates::noteChange();
+}
+
+void View::setNeedsDisplay()
+{
+    m_needsDisplay = true;
+    ScreenUpdates::noteChange();
 }
 
 void View::layoutIfNeeded()

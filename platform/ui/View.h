@@ -88,10 +88,10 @@ public:
     virtual std::shared_ptr<View> hitTest(Point point);
     virtual bool pointInside(Point point) const;
 
-    void setNeedsLayout() { m_needsLayout = true; }
+    void setNeedsLayout();
     bool needsLayout() const { return m_needsLayout; }
     void layoutIfNeeded();
-    virtual void setNeedsDisplay() { m_needsDisplay = true; }
+    virtual void setNeedsDisplay();
     bool needsDisplay() const { return m_needsDisplay; }
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -41,16 +42,36 @@ protected:
     // Answers the exit status; `output` gets what the program printed.
     int run(std::string const& script, std::string& output, std::string const& extraArguments = {})
     {
-        std::ofstream(folder / "script.txt") << script;
-        std::string command = std::string("timeout 60 '") + QV_QUORVALENT_BINARY + "' --headless --settings '" + (folder / "settings.json").string()
-            + "' --script '" + (folder / "script.txt").string() + "' --shots '" + (folder / "shots").string() + "' " + extraArguments + " > '"
-            + (folder / "output.txt").string() + "' 2>&1";
+        int status = testing_support::runShell("timeout 60 " + program(script, "--headless " + extraArguments));
+        output = printed();
+        return status;
+    }
+
+    // The program with its window, on SDL's dummy display, asked to quit as
+    // a desktop asks (SDL takes the signal for a quit) after `seconds`.
+    int runWindowed(std::string const& script, std::string& output, double seconds)
+    {
+        std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 " + program(script, "") + " & app=$!; sleep "
+            + std::to_string(seconds) + "; kill -TERM $app; wait $app";
         int status = testing_support::runShell(command);
+        output = printed();
+        return status;
+    }
+
+    std::string program(std::string const& script, std::string const& arguments)
+    {
+        std::ofstream(folder / "script.txt") << script;
+        return std::string("'") + QV_QUORVALENT_BINARY + "' --settings '" + (folder / "settings.json").string() + "' --script '"
+            + (folder / "script.txt").string() + "' --shots '" + (folder / "shots").string() + "' " + arguments + " > '"
+            + (folder / "output.txt").string() + "' 2>&1";
+    }
+
+    std::string printed()
+    {
         std::ifstream stream(folder / "output.txt");
         std::stringstream text;
         text << stream.rdbuf();
-        output = text.str();
-        return status;
+        return text.str();
     }
 
     // How blue a point of a shot is against its red.
@@ -125,4 +146,19 @@ TEST_F(StartupTest, BadCommandsAndShotNamesAreRefused)
         EXPECT_NE(output.find(test.message), std::string::npos) << output;
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "escape.png"));
+}
+
+TEST_F(StartupTest, TheWindowedAppRunsItsScriptThenEndsPromptlyWhenAskedToQuit)
+{
+    std::string output;
+    auto started = std::chrono::steady_clock::now();
+    int status = runWindowed("expect-text Browse\n"
+                             "shot windowed\n",
+        output, 3);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_LT(took, 3 + 2.5) << "ending waits for the last reports at most two seconds";
+    auto shot = platform::Image::load(folder / "shots" / "windowed.png");
+    ASSERT_NE(shot, nullptr) << output;
+    EXPECT_EQ(shot->pixelWidth(), 320);
 }

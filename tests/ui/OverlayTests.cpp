@@ -73,7 +73,7 @@ TEST_F(OverlayTest, TheProgressOverlayCoversTheWindowWhileShown)
     EXPECT_FALSE(driver.isTextVisible("Uploading..."));
 
     overlay->show(true);
-    std::weak_ptr<HttpProgressReceiver> receiver = overlay;
+    std::weak_ptr<ProgressReceiver> receiver = overlay;
     receiver.lock()->setProgress(0.4);
     EXPECT_EQ(overlay->progress(), 0.4);
     ui.clock().advance(ProgressOverlay::kFadeDuration);

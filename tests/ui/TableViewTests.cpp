@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "platform/foundation/DeviceLog.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TouchDriver.h"
@@ -190,6 +191,26 @@ TEST_F(TableViewTest, BatchUpdatesWithAWrongRowCountAreRefusedLoudly)
             EXPECT_THROW(test.update(), TableUpdateError) << test.name;
             EXPECT_EQ(table->numberOfRowsInSection(0), 30) << test.name << ": the table kept what it showed";
         }
+    }
+
+    // The program runs lenient: the same faults are logged and the table
+    // shows what its data source holds, and nothing ends.
+    ASSERT_TRUE(TableView::strictUpdates()) << "tests run strict unless they say otherwise";
+    struct Lenient {
+        Lenient() { TableView::setStrictUpdates(false); }
+        ~Lenient() { TableView::setStrictUpdates(true); }
+    } lenient;
+    for (auto const& test : cases) {
+        rows->counts = { 30 };
+        table->reloadData();
+        rows->counts = { test.countAfter };
+        auto logged = DeviceLog::shared().recentLines().size();
+        EXPECT_NO_THROW(test.update()) << test.name;
+        EXPECT_EQ(table->numberOfRowsInSection(0), test.countAfter) << test.name;
+        EXPECT_EQ(driver.isTextVisible("Row 0.0"), true) << test.name;
+        auto lines = DeviceLog::shared().recentLines();
+        bool refusalLogged = lines.size() > logged && lines.back().find("TableView: refused an update") != std::string::npos;
+        EXPECT_EQ(refusalLogged, !test.accepted) << test.name;
     }
 }
 

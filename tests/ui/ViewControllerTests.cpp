@@ -127,7 +127,8 @@ TEST_F(ViewControllerTest, AppearanceCallsRunInOrderThroughPushPopTabSwitchAndMo
     EXPECT_FALSE(second->isViewLoaded()) << "a tab not yet chosen loads nothing";
 
     firstTab->pushViewController(pushed, true);
-    EXPECT_EQ(take(), (Journal { "willShow pushed", "pushed load", "first willDisappear", "pushed willAppear" }));
+    EXPECT_EQ(take(), (Journal { "pushed load", "willShow pushed", "first willDisappear", "pushed willAppear" }))
+        << "the pushed screen's view loads before the delegate hears of it";
     ui.clock().advance(ViewController::kTransitionDuration);
     EXPECT_EQ(take(), (Journal { "first didDisappear", "pushed didAppear", "didShow pushed" }));
 
@@ -220,6 +221,38 @@ TEST_F(ViewControllerTest, TheBarShowsTheTopItemWithABackButtonToThePreviousTitl
     navigation->popViewController(false);
     EXPECT_EQ(navigation->topViewController(), root);
     EXPECT_FALSE(left->superview()) << "the popped screen's views leave the bar";
+}
+
+TEST_F(ViewControllerTest, AScreenThatTitlesItselfWhenItLoadsHasItsTitleWhenTheDelegateDressesItsBar)
+{
+    // Like the app's stacks: the delegate labels the back button after the
+    // previous screen only when the screen being shown has a title.
+    struct BackTitles : NavigationControllerDelegate {
+        Journal seen;
+        void willShowViewController(NavigationController&, std::shared_ptr<ViewController> const& controller, bool) override
+        {
+            seen.push_back(controller->navigationItem().title().empty() ? "Back" : "titled " + controller->navigationItem().title());
+        }
+    };
+    struct SelfTitled : ViewController {
+        void viewDidLoad() override { setTitle("Details"); }
+    };
+    auto navigation = NavigationController::withRoot(screen("Categories"));
+    auto delegate = std::make_shared<BackTitles>();
+    navigation->setDelegate(delegate);
+    auto window = std::make_shared<Window>();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    delegate->seen.clear();
+
+    for (bool animated : { false, true }) {
+        auto details = std::make_shared<SelfTitled>();
+        navigation->pushViewController(details, animated);
+        EXPECT_EQ(delegate->seen, (Journal { "titled Details" })) << (animated ? "animated" : "at once");
+        ui.clock().advance(ViewController::kTransitionDuration);
+        navigation->popViewController(false);
+        delegate->seen.clear();
+    }
 }
 
 TEST_F(ViewControllerTest, TabsReportOnlyTheUsersChoiceAndTheirBarCanMove)

@@ -1,0 +1,56 @@
+#include "ScreenUpdates.h"
+
+#include "ActivityIndicatorView.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool& changedSlot()
+{
+    static bool changed = true;
+    return changed;
+}
+
+}
+
+void ScreenUpdates::noteChange()
+{
+    changedSlot() = true;
+}
+
+bool ScreenUpdates::hasChanges()
+{
+    return changedSlot();
+}
+
+void ScreenUpdates::didDraw()
+{
+    changedSlot() = false;
+}
+
+std::optional<double> ScreenUpdates::frameInterval(View const& root)
+{
+    std::optional<double> interval;
+    auto sooner = [&](double seconds) { interval = std::min(interval.value_or(seconds), seconds); };
+    std::vector<View const*> pending { &root };
+    while (!pending.empty()) {
+        View const* view = pending.back();
+        pending.pop_back();
+        // Nothing under a hidden view is drawn, however it moves.
+        if (view->isHidden())
+            continue;
+        if (view->layer().isAnimating())
+            sooner(kAnimationFrame);
+        if (auto spinner = dynamic_cast<ActivityIndicatorView const*>(view); spinner && spinner->isAnimating())
+            sooner(kSpinnerFrame);
+        for (auto const& child : view->subviews())
+            pending.push_back(child.get());
+    }
+    return interval;
+}
+
+}

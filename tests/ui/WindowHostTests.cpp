@@ -1,0 +1,323 @@
+// The desktop window around the handset, opened on SDL's dummy video driver
+// and driven with the events a desktop would send it.
+
+#include "UiFixture.h"
+#include "tests/support/LoopbackServer.h"
+
+#include "WindowHost.h"
+
+#include "platform/net/FormBody.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenUpdates.h"
+#include "platform/ui/Window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+class RecordingDelegate : public ApplicationDelegate {
+public:
+    Journal journal;
+    std::function<void()> onTerminate;
+
+    void didBecomeActive(Application&) override { journal.push_back("active"); }
+    void willResignActive(Application&) override { journal.push_back("resign"); }
+    void willTerminate(Application&) override
+    {
+        journal.push_back("terminate");
+        if (onTerminate)
+            onTerminate();
+    }
+};
+
+class WindowHostTest : public ::testing::Test {
+protected:
+    // A tall handset screen at twice the pixels: 640 x 1136, taller than
+    // the dummy display's 1024 x 768.
+    testing_support::UiFixture ui { 568, 2 };
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::unique_ptr<TouchDriver> driver;
+    std::unique_ptr<WindowHost> host;
+
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        window->makeKeyAndVisible();
+        Application::shared().setDelegate(delegate);
+        Application::shared().launch();
+        driver = std::make_unique<TouchDriver>(window);
+        openHost();
+    }
+
+    // A fresh window for an application that runs again.
+    void openHost()
+    {
+        host.reset(); // one SDL at a time
+        if (Application::shared().state() == Application::State::NotRunning)
+            Application::shared().launch();
+        host = std::make_unique<WindowHost>(*driver);
+        ASSERT_TRUE(host->open());
+        // What the desktop says of a window it just opened.
+        host->pumpOnce();
+        delegate->journal.clear();
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        HttpClient::resetSharedForTesting();
+    }
+
+    static void push(SDL_Event event)
+    {
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+
+    static SDL_Event windowEvent(SDL_WindowEventID id, int first = 0, int second = 0)
+    {
+        SDL_Event event {};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = Uint8(id);
+        event.window.data1 = first;
+        event.window.data2 = second;
+        return event;
+    }
+
+    static SDL_Event key(SDL_Keycode code, Uint16 modifiers = KMOD_NONE)
+    {
+        SDL_Event event {};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = code;
+        event.key.keysym.mod = modifiers;
+        return event;
+    }
+
+    static SDL_Event mouse(Uint32 type, Point at)
+    {
+        SDL_Event event {};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = int(at.x);
+        event.button.y = int(at.y);
+        return event;
+    }
+
+    // The window pixel that shows a point of the handset's screen.
+    Point pixelOf(Point point) const
+    {
+        return { host->screenArea().x() + point.x * host->drawingScale(), host->screenArea().y() + point.y * host->drawingScale() };
+    }
+};
+
+}
+
+TEST_F(WindowHostTest, TheWindowsComingsAndGoingsReachTheApplicationOnceEach)
+{
+    struct Step {
+        SDL_WindowEventID event;
+        Journal heard;
+    };
+    std::vector<Step> steps {
+        { SDL_WINDOWEVENT_FOCUS_GAINED, {} }, // active since launch
+        { SDL_WINDOWEVENT_FOCUS_LOST, { "resign" } },
+        { SDL_WINDOWEVENT_MINIMIZED, {} },
+        { SDL_WINDOWEVENT_HIDDEN, {} },
+        { SDL_WINDOWEVENT_SHOWN, { "active" } },
+        { SDL_WINDOWEVENT_FOCUS_GAINED, {} },
+        { SDL_WINDOWEVENT_HIDDEN, { "resign" } },
+        { SDL_WINDOWEVENT_FOCUS_GAINED, { "active" } },
+        { SDL_WINDOWEVENT_MINIMIZED, { "resign" } },
+        { SDL_WINDOWEVENT_SHOWN, { "active" } },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        push(windowEvent(steps[i].event));
+        EXPECT_TRUE(host->pumpOnce());
+        EXPECT_EQ(delegate->journal, steps[i].heard) << "step " << i;
+        delegate->journal.clear();
+    }
+
+    push(windowEvent(SDL_WINDOWEVENT_CLOSE));
+    push(SDL_Event { .type = SDL_QUIT });
+    EXPECT_FALSE(host->pumpOnce());
+    EXPECT_EQ(delegate->journal, (Journal { "terminate" })) << "closing ends the application once";
+    EXPECT_EQ(Application::shared().state(), Application::State::NotRunning);
+    EXPECT_FALSE(host->isOpen());
+}
+
+TEST_F(WindowHostTest, ControlQAndControlWCloseTheWindowAsClosingItDoes)
+{
+    for (auto code : { SDLK_q, SDLK_w }) {
+        openHost();
+        push(key(code));
+        EXPECT_TRUE(host->pumpOnce()) << "without Control the key is only typed";
+        push(key(code, KMOD_LCTRL));
+        EXPECT_FALSE(host->pumpOnce()) << SDL_GetKeyName(code);
+        EXPECT_EQ(delegate->journal, (Journal { "terminate" })) << SDL_GetKeyName(code);
+    }
+}
+
+TEST_F(WindowHostTest, ClosingWaitsForTheLastReportToBeAnsweredButNotForEver)
+{
+    struct Case {
+        double answerAfter;
+        bool answered;
+    };
+    for (auto test : { Case { 0.3, true }, Case { 10, false } }) {
+        testing_support::LoopbackServer server;
+        std::atomic<int> statusReports { 0 };
+        server.server().Post("/status", [&](httplib::Request const& request, httplib::Response& response) {
+            if (request.body == "status=2")
+                ++statusReports;
+            server.pause(test.answerAfter);
+            response.set_content("{}", "application/json");
+        });
+        server.start();
+        std::shared_ptr<HttpRequest> report;
+        delegate->onTerminate = [&] {
+            report = HttpRequest::create(server.url("/status"));
+            FormBody body;
+            body.addField("status", "2");
+            report->setFormBody(std::move(body));
+            report->start();
+        };
+        openHost();
+        auto started = std::chrono::steady_clock::now();
+        push(windowEvent(SDL_WINDOWEVENT_CLOSE));
+        EXPECT_FALSE(host->pumpOnce());
+        double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->isDone(), test.answered) << "answer after " << test.answerAfter;
+        EXPECT_EQ(statusReports.load(), 1);
+        EXPECT_LT(waited, WindowHost::kLastRequestsWait + 1) << "the program never hangs on a slow service";
+        if (!test.answered) {
+            EXPECT_GE(waited, WindowHost::kLastRequestsWait - 0.1);
+        }
+        report->cancel();
+        HttpClient::resetSharedForTesting();
+    }
+}
+
+TEST_F(WindowHostTest, EscapeGoesBackWhereTheBackButtonWould)
+{
+    auto root = std::make_shared<ViewController>();
+    root->setTitle("Categories");
+    auto navigation = NavigationController::withRoot(root);
+    window->setRootViewController(navigation);
+    host->pumpOnce();
+
+    push(key(SDLK_ESCAPE));
+    host->pumpOnce();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u) << "the root has nowhere to go back to";
+
+    auto page = std::make_shared<ViewController>();
+    navigation->pushViewController(page, false);
+    page->navigationItem().setHidesBackButton(true);
+    push(key(SDLK_ESCAPE));
+    host->pumpOnce();
+    EXPECT_EQ(navigation->topViewController(), page) << "a screen without a back button stays";
+
+    page->navigationItem().setHidesBackButton(false);
+    auto alert = std::make_shared<AlertView>("Delete?", "", std::weak_ptr<AlertViewDelegate> {}, "Cancel", std::vector<std::string> {});
+    alert->show();
+    push(key(SDLK_ESCAPE));
+    host->pumpOnce();
+    EXPECT_EQ(navigation->topViewController(), page) << "an open alert waits for its answer first";
+    TouchDriver::pressAlertButton("Cancel");
+    ui.clock().advance(1);
+
+    push(key(SDLK_ESCAPE));
+    host->pumpOnce();
+    ui.clock().advance(ViewController::kTransitionDuration);
+    EXPECT_EQ(navigation->topViewController(), root);
+    EXPECT_TRUE(host->isOpen());
+}
+
+TEST_F(WindowHostTest, TheScreenFitsTheDisplayAndKeepsItsShapeWhenTheWindowIsResized)
+{
+    struct Fit {
+        Size room;
+        Size window;
+    };
+    for (auto fit : {
+             Fit { { 1366, 768 - 30 }, { 415, 738 } },
+             Fit { { 1920, 1080 - 30 }, { 591, 1050 } },
+             Fit { { 2560, 1440 }, { 640, 1136 } },
+             Fit { { 300, 2000 }, { 300, 532 } },
+         })
+        EXPECT_EQ(WindowHost::fittedSize({ 320, 568 }, 2, fit.room), fit.window) << fit.room.width << " x " << fit.room.height;
+
+    // The dummy display is 1024 x 768: the window is 432 x 768, and whole
+    // pixels leave a line over and under the screen.
+    EXPECT_DOUBLE_EQ(host->drawingScale(), 432.0 / 320);
+    EXPECT_EQ(host->screenArea(), (Rect { 0, 1, 432, 766 }));
+
+    push(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1000, 600));
+    host->pumpOnce();
+    double scale = 600.0 / 568;
+    EXPECT_DOUBLE_EQ(host->drawingScale(), scale);
+    double width = std::floor(320 * scale);
+    EXPECT_EQ(host->screenArea(), (Rect { std::floor((1000 - width) / 2), 0, width, 600 })) << "centred, dark at the sides";
+    EXPECT_EQ(host->screenPoint(int(host->screenArea().x()), 300), (Point { 0, 300 / scale }));
+}
+
+TEST_F(WindowHostTest, AMousePressShowsThePressedLookUntilItIsLetGo)
+{
+    auto button = std::make_shared<Button>(Rect { 100, 400, 120, 44 });
+    button->setTitle("Install");
+    int presses = 0;
+    button->addTarget({}, TouchUpInside, [&](Control&) { ++presses; });
+    window->addSubview(button);
+    host->pumpOnce();
+
+    Point middle = pixelOf({ 160, 422 });
+    push(mouse(SDL_MOUSEBUTTONDOWN, middle));
+    host->pumpOnce();
+    EXPECT_TRUE(button->isHighlighted()) << "held down, before it is let go";
+    EXPECT_EQ(presses, 0);
+
+    push(mouse(SDL_MOUSEBUTTONUP, middle));
+    host->pumpOnce();
+    EXPECT_FALSE(button->isHighlighted());
+    EXPECT_EQ(presses, 1);
+
+}
+
+TEST_F(WindowHostTest, AStillWindowSleepsUntilItsNextTimerAndDrawsOnlyAfterAChange)
+{
+    host->pumpOnce(true);
+    EXPECT_FALSE(driver->screenNeedsDrawing());
+    EXPECT_DOUBLE_EQ(host->sleepTime(), WindowHost::kLongestSleep);
+
+    auto timerOwner = std::make_shared<int>(0);
+    RunLoop::main().after(0.25, timerOwner, [] { });
+    EXPECT_DOUBLE_EQ(host->sleepTime(), 0.25) << "the loop's next timer wakes it";
+
+    auto label = std::make_shared<Label>(Rect { 10, 10, 200, 20 });
+    window->addSubview(label);
+    EXPECT_EQ(host->sleepTime(), 0) << "a change is drawn at once";
+    host->pumpOnce();
+    EXPECT_DOUBLE_EQ(host->sleepTime(), 0.25);
+    label->setText("Downloading");
+    EXPECT_TRUE(driver->screenNeedsDrawing());
+    host->pumpOnce();
+    EXPECT_FALSE(driver->screenNeedsDrawing());
+}
