@@ -3,6 +3,7 @@
 #include "AppSync.h"
 #include "DataSource.h"
 #include "SocketClient.h"
+#include "TransferQueue.h"
 
 #include "Classes/shell/StdTabBarController.h"
 #include "platform/foundation/Files.h"
@@ -63,6 +64,7 @@ bool QuorvalentAppDelegate::didFinishLaunching(Application&)
     // not, so those are made too.
     files::createFolder(handsetPath(kThemeRootFolder), 0755, true);
     files::createFolder(handsetPath(kThemesFolder), 0755, true);
+    TransferQueue::removeInterruptedInstalls();
 
     setSharedDelegate(shared_from_this());
 

@@ -37,6 +37,14 @@ constexpr std::string_view kFolderCharacters = " abcdefghijklmnopqrstuvwxyzABCDE
 constexpr char const* kUnpackFailedMessage = "An error occurred when transferring this theme.\n\nThe archive could not be unpacked.";
 constexpr char const* kSignInMessage = "Please sign in to install themes.";
 
+// Our own names in the themes folder, so that what an interrupted install
+// leaves there can be told from the user's files.
+constexpr std::string_view kStagingPrefix = ".quorvalent-staging-";
+constexpr std::string_view kDownloadPrefix = ".quorvalent-download-";
+// The HTTP client writes a download to "." + its name + this + six
+// characters, and renames it when it is whole.
+constexpr std::string_view kPartialInfix = ".partial-";
+
 // The home screen's caches, removed whenever a theme is applied.
 constexpr char const* kCacheFiles[] = {
     "/User/Library/Caches/com.apple.springboard-imagecache-icons",
@@ -72,6 +80,15 @@ std::shared_ptr<QVTabBarController> customTabBar()
 {
     auto tabs = QuorvalentAppDelegate::sharedDelegate()->tabBarController();
     return tabs ? tabs->customTabBarController() : nullptr;
+}
+
+bool isInterruptedInstallLeftover(std::string_view name)
+{
+    if (name.starts_with(kStagingPrefix))
+        return true;
+    if (name.starts_with(kDownloadPrefix))
+        return name.ends_with(".zip");
+    return name.starts_with(".") && name.substr(1).starts_with(kDownloadPrefix) && name.find(kPartialInfix) != std::string_view::npos;
 }
 
 std::string countText(unsigned current, unsigned total)
@@ -140,6 +157,17 @@ std::string TransferQueue::folderNameForTitle(std::string const& title)
             name.push_back(c);
     }
     return name.empty() ? "Untitled" : name;
+}
+
+void TransferQueue::removeInterruptedInstalls()
+{
+    auto const folder = themesFolder();
+    for (auto const& name : files::listFolder(folder).value_or(std::vector<std::string> {})) {
+        if (!isInterruptedInstallLeftover(name))
+            continue;
+        platform::logLine("Removing what an interrupted install left behind: " + name);
+        files::removeRecursively(folder / name);
+    }
 }
 
 // --- Queuing ---
@@ -273,7 +301,7 @@ void TransferQueue::didGetDownloadInfo(Json const& answer, std::string const& th
     record["creator"] = creator && (creator->is_object() || creator->is_string()) ? *creator : Json("");
 
     auto request = HttpRequest::create(text(answer, "download"));
-    request->setDownloadDestination(themesFolder() / (themeID + ".zip"));
+    request->setDownloadDestination(themesFolder() / (std::string(kDownloadPrefix) + themeID + ".zip"));
     request->context().setValue("info", record);
     request->setDownloadProgressReceiver(weak_from_this());
     m_activeDownload = request;
@@ -353,77 +381,83 @@ std::optional<std::string> TransferQueue::installTheme(Json const& record, std::
     report(themeID, 2, 0.0);
 
     std::string const base = m_untitled.count(themeID) ? "Untitled" : folderNameForTitle(text(record, "title"));
-    std::string name = base;
-    // Any entry of that name makes it taken, a plain file too, or every
-    // Retry would fail on it.
-    for (int suffix = 1; files::entryExists(themesFolder() / name); ++suffix)
-        name = base + " (" + std::to_string(suffix) + ")";
-    auto const folder = themesFolder() / name;
-
-    files::createFolder(folder, 0755);
+    // The theme is made whole in a folder of ours and only then moved into
+    // place, so a crash never leaves a half-unpacked theme for WinterBoard.
+    auto const staging = files::createUniqueFolder(themesFolder(), kStagingPrefix);
     report(themeID, 2, 0.25);
-    if (!files::isFolder(folder)) {
-        showTransferError("An error occurred when transferring this theme.\n\nCould not create folder: " + std::string(DataSource::kThemesFolder) + "/" + name);
+    if (!staging) {
+        showFolderError(base);
         return std::nullopt;
     }
 
-    if (!unpackTopFolder(archive, folder)) {
-        files::removeRecursively(folder);
-        files::unlink(archive);
+    auto const theme = unpackTopFolder(archive, *staging);
+    files::unlink(archive);
+    if (!theme) {
+        files::removeRecursively(*staging);
         showTransferError(kUnpackFailedMessage);
         return std::nullopt;
     }
-    files::unlink(archive);
     report(themeID, 3, 0.75);
-    writeMetadata(record, folder);
+    writeMetadata(record, *theme);
+
+    auto const name = uniqueFolderName(base);
+    bool const placed = files::moveItem(*theme, themesFolder() / name);
+    files::removeRecursively(*staging);
+    if (!placed) {
+        showFolderError(base);
+        return std::nullopt;
+    }
     return name;
 }
 
-// Unpacks the archive and keeps its first top-level folder as the theme
-// folder. Nothing is unpacked from an archive that could write outside it.
-bool TransferQueue::unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& folder)
+// Any entry of that name makes it taken, a plain file too, or every Retry
+// would fail on it.
+std::string TransferQueue::uniqueFolderName(std::string const& base)
+{
+    std::string name = base;
+    for (int suffix = 1; files::entryExists(themesFolder() / name); ++suffix)
+        name = base + " (" + std::to_string(suffix) + ")";
+    return name;
+}
+
+void TransferQueue::showFolderError(std::string const& base)
+{
+    showTransferError("An error occurred when transferring this theme.\n\nCould not create folder: " + std::string(DataSource::kThemesFolder) + "/" + uniqueFolderName(base));
+}
+
+// Unpacks the archive into the staging folder and answers its first
+// top-level folder, the theme. Nothing is unpacked from an archive that could
+// write outside the staging folder.
+std::optional<std::filesystem::path> TransferQueue::unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& staging)
 {
     std::string error;
     auto entries = platform::listZipEntries(archive, &error);
     if (!entries) {
         platform::logLine("The theme archive cannot be read: " + error);
-        return false;
+        return std::nullopt;
     }
     for (auto const& entry : *entries) {
         if (!platform::isContainedZipEntry(entry)) {
             platform::logLine("The theme archive holds an entry that reaches outside its folder: " + entry.name);
-            return false;
+            return std::nullopt;
         }
     }
 
     auto const unzip = (platform::Settings::shared().bundlePath / "unzip").string();
-    int const status = platform::ProcessLauncher::shared().run(unzip, { "-qq", archive.string(), "-d", folder.string() });
+    int const status = platform::ProcessLauncher::shared().run(unzip, { "-qq", archive.string(), "-d", staging.string() });
     if (status != 0) {
         platform::logLine("The unzip tool ended with status " + std::to_string(status));
-        return false;
+        return std::nullopt;
     }
 
-    // Move the theme folder aside into a folder made for this alone, then
-    // bring its first top-level folder back under the theme folder's name.
-    std::string pattern = (themesFolder() / ".unpacking-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        return false;
-    std::filesystem::path const aside(pattern);
-    auto const unpacked = aside / "unpacked";
-    bool kept = false;
-    if (files::moveItem(folder, unpacked)) {
-        for (auto const& entry : files::listFolder(unpacked).value_or(std::vector<std::string> {})) {
-            auto const candidate = unpacked / entry;
-            if (files::isSymbolicLink(candidate) || !files::isFolder(candidate))
-                continue;
-            kept = files::moveItem(candidate, folder);
-            break;
-        }
+    for (auto const& entry : files::listFolder(staging).value_or(std::vector<std::string> {})) {
+        auto const candidate = staging / entry;
+        if (files::isSymbolicLink(candidate) || !files::isFolder(candidate))
+            continue;
+        return candidate;
     }
-    files::removeRecursively(aside);
-    if (!kept)
-        platform::logLine("The theme archive holds no folder at its top level");
-    return kept;
+    platform::logLine("The theme archive holds no folder at its top level");
+    return std::nullopt;
 }
 
 void TransferQueue::writeMetadata(Json const& record, std::filesystem::path const& folder)

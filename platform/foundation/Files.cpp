@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +112,33 @@ bool removeRecursively(fs::path const& path)
     std::error_code error;
     fs::remove_all(path, error);
     return !error && !entryExists(path);
+}
+
+std::optional<fs::path> createUniqueFolder(fs::path const& parent, std::string_view prefix)
+{
+    std::string pattern = (parent / prefix).string() + "XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return std::nullopt;
+    return fs::path(pattern);
+}
+
+bool holdsOnlyFilesAndFolders(fs::path const& folder)
+{
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(folder, error)))
+        return false;
+    // The iterator neither follows links nor descends into them.
+    fs::recursive_directory_iterator iterator(folder, error);
+    if (error)
+        return false;
+    for (fs::recursive_directory_iterator end; iterator != end; iterator.increment(error)) {
+        if (error)
+            return false;
+        auto const type = iterator->symlink_status(error).type();
+        if (error || (type != fs::file_type::regular && type != fs::file_type::directory))
+            return false;
+    }
+    return !error;
 }
 
 bool moveItem(fs::path const& from, fs::path const& to)

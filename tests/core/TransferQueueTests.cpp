@@ -25,10 +25,16 @@ namespace {
 class InstallLauncher : public platform::ProcessLauncher {
 public:
     std::vector<std::string> others;
+    // Runs after the unzip tool, with the folder it unpacked into.
+    std::function<void(std::filesystem::path const& destination)> afterUnzip;
     int run(std::string const& program, std::vector<std::string> const& arguments) override
     {
-        if (std::filesystem::path(program).filename() == "unzip")
-            return m_spawn.run(program, arguments);
+        if (std::filesystem::path(program).filename() == "unzip") {
+            int const status = m_spawn.run(program, arguments);
+            if (afterUnzip && arguments.size() >= 2)
+                afterUnzip(arguments.back());
+            return status;
+        }
         std::string line = program;
         for (auto const& argument : arguments)
             line += " " + argument;
@@ -155,7 +161,6 @@ TEST_F(TransferQueueTest, AThemeIsDownloadedUnpackedMarkedAndOffered)
 
     EXPECT_EQ(themeFolders(), std::vector<std::string> { "Aurora Lights" });
     EXPECT_TRUE(files::isRegularFile(themes() / "Aurora Lights/IconBundles/icon.png"));
-    EXPECT_FALSE(files::exists(themes() / "101.zip"));
     auto records = source().getInstalledThemes();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].dump(), R"({"id":"101","name":"Aurora Lights","folder":"Aurora Lights","description":"Lights","category":"Nature","creator":{"id":"7","username":"kim"},"created":"1330837567","thumb":"http://t/101.png"})");
@@ -220,7 +225,7 @@ TEST_F(TransferQueueTest, SwipingAwayTheActiveDownloadCancelsItSilentlyAndStarts
     EXPECT_EQ(field(*sent.back(), "theme"), "2") << "the next job asks for its download";
     platform::RunLoop::main().runUntil([] { return false; }, 0.3);
     EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
-    EXPECT_FALSE(files::exists(themes() / "1.zip"));
+    EXPECT_TRUE(themeFolders().empty()) << "neither the archive nor its partial download stays";
 
     queue().cancelTransferAtIndex(0);
     EXPECT_EQ(statusText(), "All Transfers Finished");
@@ -322,6 +327,60 @@ TEST_F(TransferQueueTest, OnlyTheFirstTopLevelFolderOfAnArchiveIsKept)
     ASSERT_TRUE(waitForJobToLeave(0));
     EXPECT_EQ(*files::listFolder(themes() / "Kept"), (std::vector<std::string> { "IconBundles", "Info.plist", "Quorvalent.plist" }));
     EXPECT_EQ(themeFolders(), std::vector<std::string> { "Kept" }) << "nothing of the unpacking stays behind";
+}
+
+TEST_F(TransferQueueTest, AThemeAppearsUnderItsNameOnlyWhenWholeAndTakesTheNameFreeAtThatMoment)
+{
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    makeThemeArchive("1.zip");
+    std::vector<std::string> duringUnzip;
+    std::filesystem::path destination;
+    launcher->afterUnzip = [&](std::filesystem::path const& folder) {
+        destination = folder;
+        duringUnzip = themeFolders();
+        // Someone takes the name while the theme is being unpacked.
+        files::createFolder(themes() / "Aurora");
+    };
+    queue().transferThemeWithID("1", "Aurora", "");
+    ASSERT_TRUE(answerDownloadInfo("1", "1.zip"));
+    ASSERT_TRUE(waitForJobToLeave(0));
+
+    ASSERT_EQ(duringUnzip.size(), 2u);
+    EXPECT_EQ(duringUnzip[0], ".quorvalent-download-1.zip");
+    EXPECT_EQ(duringUnzip[1].rfind(".quorvalent-staging-", 0), 0u) << duringUnzip[1];
+    EXPECT_EQ(destination, themes() / duringUnzip[1]) << "the archive is unpacked into the staging folder";
+    EXPECT_EQ(themeFolders(), (std::vector<std::string> { "Aurora", "Aurora (1)" }));
+    EXPECT_EQ(*files::listFolder(themes() / "Aurora (1)"), (std::vector<std::string> { "IconBundles", "Info.plist", "Quorvalent.plist" }));
+    EXPECT_TRUE(files::listFolder(themes() / "Aurora")->empty()) << "the folder in the way is left alone";
+    EXPECT_EQ(source().recognizedInstalledThemes().at("1"), "Aurora (1)");
+}
+
+TEST_F(TransferQueueTest, WhatAnInterruptedInstallLeftBehindIsRemovedAndNothingElse)
+{
+    auto const makeTheme = [&](std::string const& folder) {
+        ASSERT_TRUE(files::createFolder(themes() / folder / "IconBundles"));
+        ASSERT_TRUE(files::writeAtomically(themes() / folder / "Info.plist", "<plist/>"));
+    };
+    for (auto const* ours : { ".quorvalent-staging-a1B2c3", ".quorvalent-staging-Zz9Yy8" })
+        makeTheme(std::string(ours) + "/Aurora.theme");
+    ASSERT_TRUE(files::writeAtomically(themes() / ".quorvalent-download-101.zip", "PK"));
+    ASSERT_TRUE(files::writeAtomically(themes() / "..quorvalent-download-102.zip.partial-Q1w2E3", "PK"));
+    std::vector<std::string> const theirs { // in listing order
+        "..quorvalent-download-103.zip", ".hidden", ".quorvalent-download-104.txt", "101.zip", "Aurora.theme", "My Theme",
+        "My Theme.zip", "quorvalent-download-105.zip", "quorvalent-staging-abc",
+    };
+    for (auto const& name : theirs) {
+        if (name.find('.') == std::string::npos || name.ends_with(".theme"))
+            makeTheme(name);
+        else
+            ASSERT_TRUE(files::writeAtomically(themes() / name, "keep"));
+    }
+    std::filesystem::create_directory_symlink(themes() / "Aurora.theme", themes() / ".quorvalent-staging-link00");
+
+    TransferQueue::removeInterruptedInstalls();
+
+    EXPECT_EQ(themeFolders(), theirs);
+    EXPECT_TRUE(files::isRegularFile(themes() / "Aurora.theme/Info.plist")) << "a link of ours is removed, never followed";
 }
 
 TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutInstallingAnything)
