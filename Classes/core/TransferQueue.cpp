@@ -449,6 +449,12 @@ std::optional<std::filesystem::path> TransferQueue::unpackTopFolder(std::filesys
         platform::logLine("The unzip tool ended with status " + std::to_string(status));
         return std::nullopt;
     }
+    // The listing above cannot promise what the tool made: a link or a
+    // device in a theme would let WinterBoard reach outside it.
+    if (!files::holdsOnlyFilesAndFolders(staging)) {
+        platform::logLine("The theme archive unpacked into something other than files and folders");
+        return std::nullopt;
+    }
 
     for (auto const& entry : files::listFolder(staging).value_or(std::vector<std::string> {})) {
         auto const candidate = staging / entry;

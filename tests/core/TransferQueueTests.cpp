@@ -13,6 +13,8 @@
 #include "tests/socketio/PushHostProcess.h"
 #include "tests/support/LoopbackServer.h"
 
+#include <sys/stat.h>
+
 using namespace core_testing;
 using platform::PlistDictionary;
 using platform::PlistValue;
@@ -413,6 +415,34 @@ TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutIns
         EXPECT_EQ(alertTitles(), std::vector<std::string> { "Error|An error occurred when transferring this theme.\n\nThe archive could not be unpacked." });
         EXPECT_TRUE(themeFolders().empty()) << "leftovers are removed";
         EXPECT_FALSE(files::exists("/tmp/quorvalent-absolute.txt"));
+        EXPECT_TRUE(launcher->others.empty()) << "nothing is applied";
+        platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Cancel");
+    }
+}
+
+TEST_F(TransferQueueTest, AnUnpackedThemeHoldingAnythingButFilesAndFoldersIsRefused)
+{
+    struct Case {
+        char const* name;
+        std::function<void(std::filesystem::path const& theme)> plant;
+    } const cases[] = {
+        { "a link", [](std::filesystem::path const& theme) { std::filesystem::create_directory_symlink(platform::handsetPath("/private/var/mobile/Library/Preferences"), theme / "Preferences"); } },
+        { "a pipe", [](std::filesystem::path const& theme) { ::mkfifo((theme / "IconBundles/pipe").c_str(), 0644); } },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        auto const& c = cases[i];
+        SCOPED_TRACE(c.name);
+        platform::ButtonPanel::resetForTesting();
+        launcher->others.clear();
+        // The archive is clean; the unzip tool leaves more than it held.
+        launcher->afterUnzip = [&](std::filesystem::path const& destination) { c.plant(destination / "Aurora.theme"); };
+        std::string const id = std::to_string(200 + i);
+        makeThemeArchive(id + ".zip");
+        queue().transferThemeWithID(id, "Aurora", "");
+        ASSERT_TRUE(answerDownloadInfo(id, id + ".zip"));
+        ASSERT_TRUE(waitUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+        EXPECT_EQ(alertTitles(), std::vector<std::string> { "Error|An error occurred when transferring this theme.\n\nThe archive could not be unpacked." });
+        EXPECT_TRUE(themeFolders().empty()) << "the staging folder and the archive are removed";
         EXPECT_TRUE(launcher->others.empty()) << "nothing is applied";
         platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Cancel");
     }
