@@ -91,6 +91,40 @@ bool isInterruptedInstallLeftover(std::string_view name)
     return name.starts_with(".") && name.substr(1).starts_with(kDownloadPrefix) && name.find(kPartialInfix) != std::string_view::npos;
 }
 
+// Whether a dictionary anywhere in the value names a key twice: a file keeps
+// only one of them, and which one a reader takes is not ours to choose.
+bool repeatsAKey(PlistValue const& value)
+{
+    if (auto const* array = value.array())
+        return std::any_of(array->begin(), array->end(), repeatsAKey);
+    auto const* dictionary = value.dictionary();
+    if (!dictionary)
+        return false;
+    std::set<std::string_view> keys;
+    for (auto const& [key, item] : dictionary->entries()) {
+        if (!keys.insert(key).second || repeatsAKey(item))
+            return true;
+    }
+    return false;
+}
+
+// Writes WinterBoard's preferences beside the old file and puts them in its
+// place only when they read back as meant: text that is not UTF-8, or a key
+// given twice, would otherwise leave WinterBoard a file that no longer reads
+// or one that names another theme, and every later apply would fail on it.
+bool writeCheckedPreferences(std::filesystem::path const& file, PlistValue const& meant)
+{
+    if (repeatsAKey(meant))
+        return false;
+    auto const bytes = platform::serializePropertyList(meant, platform::PlistFormat::Binary);
+    if (!bytes)
+        return false;
+    return files::writeAtomically(file, *bytes, 0644, [&](std::filesystem::path const& written) {
+        auto const back = platform::readPropertyList(written);
+        return back.value && *back.value == meant;
+    });
+}
+
 std::string countText(unsigned current, unsigned total)
 {
     return "Installing Themes... " + std::to_string(current) + " of " + std::to_string(total);
@@ -538,8 +572,10 @@ void TransferQueue::applyWinterBoardTheme(std::string const& folderName)
     settings.set("Themes", PlistValue(std::move(themes)));
 
     files::createFolder(file.parent_path(), 0755);
-    if (!platform::writePropertyList(file, PlistValue(std::move(settings)), platform::PlistFormat::Binary, 0644))
-        platform::logLine("Could not write WinterBoard's preferences");
+    if (!writeCheckedPreferences(file, PlistValue(std::move(settings)))) {
+        platform::logLine("WinterBoard's preferences could not be written as meant; the theme was not applied");
+        return;
+    }
 
     for (auto const* cache : kCacheFiles)
         files::unlink(platform::handsetPath(cache));

@@ -195,6 +195,11 @@ std::optional<std::string> readFile(fs::path const& path)
 
 bool writeAtomically(fs::path const& path, std::string_view bytes, mode_t mode)
 {
+    return writeAtomically(path, bytes, mode, nullptr);
+}
+
+bool writeAtomically(fs::path const& path, std::string_view bytes, mode_t mode, std::function<bool(fs::path const& written)> const& accept)
+{
     std::string temporary = path.string() + ".XXXXXX";
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
@@ -213,7 +218,7 @@ bool writeAtomically(fs::path const& path, std::string_view bytes, mode_t mode)
     }
     written = written && ::fsync(descriptor) == 0;
     written = (::close(descriptor) == 0) && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!written || (accept && !accept(temporary)) || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,9 @@ std::optional<std::string> readFile(std::filesystem::path const& path);
 // Writes a sibling temporary file, flushes it and renames it over the target,
 // so a reader sees the old content or the new, never a part.
 bool writeAtomically(std::filesystem::path const& path, std::string_view bytes, mode_t mode = 0644);
+// The same, but `accept` is shown the written temporary file first; when it
+// answers false the temporary file is removed and the target left as it was.
+bool writeAtomically(std::filesystem::path const& path, std::string_view bytes, mode_t mode, std::function<bool(std::filesystem::path const& written)> const& accept);
 
 }
 

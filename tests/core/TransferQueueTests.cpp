@@ -532,6 +532,77 @@ TEST_F(ApplyingThemes, AMissingFileIsCreatedButAnUnreadableOneIsLeftAloneAndNoth
     }
 }
 
+// A binary property list laid out by hand, so that it can hold what our
+// writer would never write: each object is its marker byte and its content,
+// with one-byte references to other objects by their index.
+std::string handMadeBinaryPlist(std::vector<std::string> const& objects)
+{
+    std::string bytes = "bplist00";
+    std::string offsets;
+    for (auto const& object : objects) {
+        offsets.push_back(static_cast<char>(bytes.size()));
+        bytes += object;
+    }
+    auto const offsetTable = bytes.size();
+    bytes += offsets;
+    auto bigEndian = [](std::uint64_t number) {
+        std::string eight(8, '\0');
+        for (int i = 7; i >= 0; --i, number >>= 8)
+            eight[i] = static_cast<char>(number & 0xff);
+        return eight;
+    };
+    bytes += std::string(6, '\0') + '\x01' + '\x01' + bigEndian(objects.size()) + bigEndian(0) + bigEndian(offsetTable);
+    return bytes;
+}
+
+TEST_F(ApplyingThemes, PreferencesThatWouldNotReadBackAsMeantAreLeftAsTheyWereAndNothingRestarts)
+{
+    std::string const xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>";
+    std::string const xmlTail = "</dict></plist>\n";
+    std::string const themesXml = "<key>Themes</key><array><dict><key>Name</key><string>Old</string><key>Active</key><true/></dict></array>";
+    struct Case {
+        char const* name;
+        std::string file;
+        // A file naming `Themes` twice may be read as naming it once; then
+        // applying is right, as long as what is written says what we meant.
+        bool mayApply;
+    } const cases[] = {
+        { "xml text that is not UTF-8", xmlHead + "<key>Note</key><string>caf\xe9 \xff</string>" + themesXml + xmlTail, false },
+        { "an xml key that is not UTF-8", xmlHead + "<key>k\xff\xfe</key><true/>" + themesXml + xmlTail, false },
+        { "binary text that is not UTF-8", handMadeBinaryPlist({ "\xD2\x01\x03\x02\x04", "\x54Note", "\x54" "caf\xe9", "\x56Themes", "\xA0" }), false },
+        { "a binary key that is not UTF-8", handMadeBinaryPlist({ "\xD1\x01\x02", "\x53k\xff\xfe", "\x09" }), false },
+        { "xml naming Themes twice", xmlHead + themesXml + "<key>Themes</key><array/>" + xmlTail, true },
+        { "binary naming Themes twice", handMadeBinaryPlist({ "\xD2\x01\x01\x02\x03", "\x56Themes", "\xA0", "\xA1\x04", "\xD2\x05\x06\x07\x08", "\x54Name", "\x56" "Active", "\x53Old", "\x09" }), true },
+    };
+    auto const cache = platform::handsetPath("/User/Library/Caches/com.apple.springboard-imagecache-icons");
+    files::createFolder(preferencesFile().parent_path());
+    files::createFolder(cache.parent_path());
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        launcher->others.clear();
+        ASSERT_TRUE(files::writeAtomically(preferencesFile(), c.file));
+        ASSERT_TRUE(files::writeAtomically(cache, "cache"));
+        ASSERT_TRUE(platform::readPropertyList(preferencesFile())) << "the file must read, or there is nothing to check";
+
+        queue().applyWinterBoardTheme("Aurora");
+
+        auto const beside = files::listFolder(preferencesFile().parent_path()).value_or(std::vector<std::string> {});
+        for (auto const& name : beside)
+            EXPECT_FALSE(name.starts_with(preferencesFile().filename().string() + ".")) << "a temporary file stayed: " << name;
+        if (c.mayApply && !launcher->others.empty()) {
+            auto const written = platform::readPropertyList(preferencesFile());
+            ASSERT_TRUE(written);
+            auto const& entries = written.value->dictionary()->entries();
+            EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](auto const& entry) { return entry.first == "Themes"; }), 1);
+            EXPECT_EQ(themesList().front(), "Aurora:1");
+            continue;
+        }
+        EXPECT_EQ(files::readFile(preferencesFile()), c.file);
+        EXPECT_TRUE(launcher->others.empty());
+        EXPECT_TRUE(files::entryExists(cache)) << "nothing of applying happens";
+    }
+}
+
 TEST_F(ApplyingThemes, AnOlderPlatformRestartsSpringBoard)
 {
     for (auto [version, process] : { std::pair { "700.0", "SpringBoard" }, std::pair { "700.1", "backboardd" }, std::pair { "675.0", "SpringBoard" } }) {

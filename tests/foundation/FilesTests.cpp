@@ -96,6 +96,28 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndFailsCleanlyWhereItCannotWrite)
     EXPECT_EQ(files::listFolder(root.path())->size(), 1u);
 }
 
+TEST_F(FilesTest, AWriteRefusedOnReadingItBackLeavesTheOldFileAndNoTemporaryOne)
+{
+    auto const file = root / "com.saurik.WinterBoard.plist";
+    ASSERT_TRUE(files::writeAtomically(file, "old"));
+    std::optional<std::string> shown;
+    EXPECT_FALSE(files::writeAtomically(file, "new", 0644, [&](fs::path const& written) {
+        EXPECT_NE(written, file);
+        EXPECT_EQ(written.parent_path(), root.path()) << "beside the target, so the rename stays on one file system";
+        shown = files::readFile(written);
+        return false;
+    }));
+    EXPECT_EQ(shown, "new");
+    EXPECT_EQ(files::readFile(file), "old");
+    EXPECT_EQ(*files::listFolder(root.path()), std::vector<std::string> { "com.saurik.WinterBoard.plist" });
+
+    EXPECT_TRUE(files::writeAtomically(file, "new", 0600, [](fs::path const&) { return true; }));
+    EXPECT_EQ(files::readFile(file), "new");
+    struct stat info { };
+    ::stat(file.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST_F(FilesTest, UniqueFoldersAreNewPrivateAndNamedAfterTheirPrefix)
 {
     auto const first = files::createUniqueFolder(root.path(), ".staging-");
