@@ -18,7 +18,9 @@
 #include "platform/ui/StatusBarOverlay.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 using platform::HttpRequest;
 using platform::PlistDictionary;
@@ -130,16 +132,56 @@ std::string countText(unsigned current, unsigned total)
     return "Installing Themes... " + std::to_string(current) + " of " + std::to_string(total);
 }
 
+// A JSON value as a property-list value of the same type; absent for null,
+// which the format has no room for, and below a nesting the reader of the
+// metadata file would refuse.
+std::optional<PlistValue> plistValue(platform::Json const& value, int depth = 0)
+{
+    if (depth > 64)
+        return std::nullopt;
+    switch (value.type()) {
+    case platform::Json::value_t::string:
+        return PlistValue(value.get<std::string>());
+    case platform::Json::value_t::boolean:
+        return PlistValue(value.get<bool>());
+    case platform::Json::value_t::number_integer:
+        return PlistValue(value.get<std::int64_t>());
+    case platform::Json::value_t::number_unsigned: {
+        auto const number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return PlistValue(static_cast<double>(number));
+        return PlistValue(static_cast<std::int64_t>(number));
+    }
+    case platform::Json::value_t::number_float:
+        return PlistValue(value.get<double>());
+    case platform::Json::value_t::array: {
+        PlistValue::Array array;
+        for (auto const& item : value) {
+            if (auto converted = plistValue(item, depth + 1))
+                array.push_back(std::move(*converted));
+        }
+        return PlistValue(std::move(array));
+    }
+    case platform::Json::value_t::object: {
+        PlistDictionary dictionary;
+        for (auto const& [key, item] : value.items()) {
+            if (auto converted = plistValue(item, depth + 1))
+                dictionary.set(key, std::move(*converted));
+        }
+        return PlistValue(std::move(dictionary));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 // A creator from the download information as the metadata file keeps it: a
-// user record as a dictionary, anything else as text.
+// user record as a dictionary with its values' own types, since My Themes
+// reads it back; anything else as text.
 PlistValue creatorValue(platform::Json const* creator)
 {
-    if (creator && creator->is_object()) {
-        PlistDictionary record;
-        for (auto const& [key, value] : creator->items())
-            record.set(key, platform::jsonText(value).value_or(""));
-        return PlistValue(std::move(record));
-    }
+    if (creator && creator->is_object())
+        return plistValue(*creator).value_or(PlistValue(PlistDictionary {}));
     return PlistValue(creator ? platform::jsonText(*creator).value_or("") : std::string());
 }
 

@@ -117,7 +117,8 @@ protected:
 
     // The download-information request for a theme, answered as the service
     // does, pointing at an archive of the served folder.
-    bool answerDownloadInfo(std::string const& themeID, std::string const& archive)
+    bool answerDownloadInfo(std::string const& themeID, std::string const& archive,
+        platform::Json const& creator = platform::Json { { "id", "7" }, { "username", "kim" } })
     {
         for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
             auto request = *it;
@@ -126,7 +127,7 @@ protected:
             sent.erase(std::next(it).base());
             answer(request, platform::writeJson(platform::Json {
                                 { "theme", { { "id", themeID }, { "name", "Name" }, { "description", "Lights" }, { "category", "Nature" },
-                                               { "creator", { { "id", "7" }, { "username", "kim" } } }, { "created", "1330837567" } } },
+                                               { "creator", creator }, { "created", "1330837567" } } },
                                 { "download", server.url("/" + archive) } }));
             return true;
         }
@@ -355,6 +356,33 @@ TEST_F(TransferQueueTest, AThemeAppearsUnderItsNameOnlyWhenWholeAndTakesTheNameF
     EXPECT_EQ(*files::listFolder(themes() / "Aurora (1)"), (std::vector<std::string> { "IconBundles", "Info.plist", "Quorvalent.plist" }));
     EXPECT_TRUE(files::listFolder(themes() / "Aurora")->empty()) << "the folder in the way is left alone";
     EXPECT_EQ(source().recognizedInstalledThemes().at("1"), "Aurora (1)");
+}
+
+TEST_F(TransferQueueTest, TheCreatorKeepsItsTypesForMyThemesToReadBack)
+{
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    auto const creator = platform::Json::parse(R"({"id":7,"username":"kim","verified":true,"rating":4.5,"big":18446744073709551615,
+        "stats":{"themes":12,"followers":[1,"two",false]},"links":[],"note":null})");
+    makeThemeArchive("1.zip");
+    queue().transferThemeWithID("1", "Aurora", "");
+    ASSERT_TRUE(answerDownloadInfo("1", "1.zip", creator));
+    ASSERT_TRUE(waitForJobToLeave(0));
+
+    auto const meta = platform::readPropertyList(themes() / "Aurora" / DataSource::kMetadataFileName);
+    ASSERT_TRUE(meta);
+    auto const* written = meta.value->member("GeneratorMeta")->member("Creator");
+    ASSERT_TRUE(written && written->dictionary());
+    EXPECT_EQ(*written->member("id"), PlistValue(7));
+    EXPECT_EQ(*written->member("verified"), PlistValue(true));
+    EXPECT_EQ(*written->member("rating"), PlistValue(4.5));
+    EXPECT_EQ(written->member("note"), nullptr) << "a property list has no null";
+
+    auto const records = source().getInstalledThemes();
+    ASSERT_EQ(records.size(), 1u);
+    auto expected = creator;
+    expected.erase("note");
+    expected["big"] = 18446744073709551615.0;
+    EXPECT_EQ(records[0]["creator"], expected);
 }
 
 TEST_F(TransferQueueTest, WhatAnInterruptedInstallLeftBehindIsRemovedAndNothingElse)
