@@ -63,7 +63,7 @@ bool QuorvalentAppDelegate::didFinishLaunching(Application&)
     // The handset has the folders above them; a fresh handset root here may
     // not, so those are made too.
     files::createFolder(handsetPath(kThemeRootFolder), 0755, true);
-    files::createFolder(handsetPath(kThemesFolder), 0755, true);
+    files::createFolder(handsetPath(DataSource::kThemesFolder), 0755, true);
     TransferQueue::removeInterruptedInstalls();
 
     setSharedDelegate(shared_from_this());

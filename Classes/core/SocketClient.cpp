@@ -7,7 +7,6 @@
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Settings.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -16,16 +15,6 @@ constexpr char const* kGetId = "getId";
 constexpr char const* kBeginTransfer = "toDevice beginTransfer";
 constexpr char const* kTransferStatus = "fromDevice transferStatus";
 constexpr char const* kCancelTransfer = "fromDevice cancelTransfer";
-
-// The transfer queue names folders and requests after a theme's id, so only
-// ids it would take get that far.
-bool isAcceptableThemeID(std::string const& id)
-{
-    return !id.empty() && id.size() <= 64
-        && std::all_of(id.begin(), id.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-           });
-}
 
 }
 
@@ -158,14 +147,14 @@ void SocketClient::beginTransfer(platform::SocketIOPacket const& packet)
         return;
     }
     auto const themeID = platform::jsonText(*theme, "id");
-    if (!themeID || !isAcceptableThemeID(*themeID)) {
+    if (!themeID || !TransferQueue::isAcceptableThemeID(*themeID)) {
         platform::logLine("Dropped a pushed theme: its id is missing or not one the queue takes");
         return;
     }
     std::string const title = platform::jsonTextOr(*theme, "title");
     std::string const thumbnail = platform::jsonTextOr(*theme, "thumb");
-    auto const* applyFlag = platform::jsonMember(data, "apply");
-    bool const apply = applyFlag && applyFlag->is_string() && applyFlag->get<std::string>() == "1";
+    // The web site may send the flag as a number as well as text.
+    bool const apply = platform::jsonText(data, "apply") == "1";
     if (m_transferHandler) {
         m_transferHandler(*themeID, title, thumbnail, apply);
         return;

@@ -222,7 +222,10 @@ bool TransferQueue::isAcceptableThemeID(std::string const& themeID)
 {
     if (themeID.empty() || themeID.size() > 64)
         return false;
-    return std::all_of(themeID.begin(), themeID.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+    // ASCII only, whatever the locale says a letter is.
+    return std::all_of(themeID.begin(), themeID.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
 }
 
 std::string TransferQueue::folderNameForTitle(std::string const& title)

@@ -103,7 +103,9 @@ TEST_F(SocketClientTest, APushedThemeReachesTheTransferQueueWithItsApplyFlag)
         { { { "apply", "1" }, { "theme", { { "id", "42" }, { "title", "Glass" }, { "thumb", "http://t/42.png" } } } }, { "42", "Glass", "http://t/42.png", true } },
         { { { "apply", "2" }, { "theme", { { "id", "a-b_C" }, { "title", "Ünïcode ✓" }, { "thumb", "" } } } }, { "a-b_C", "Ünïcode ✓", "", false } },
         { { { "theme", { { "id", "43" }, { "title", "No flag" }, { "thumb", "x" } } } }, { "43", "No flag", "x", false } },
-        { { { "apply", 1 }, { "theme", { { "id", "44" }, { "title", "Number flag" }, { "thumb", "x" } } } }, { "44", "Number flag", "x", false } },
+        { { { "apply", 1 }, { "theme", { { "id", "44" }, { "title", "Number flag" }, { "thumb", "x" } } } }, { "44", "Number flag", "x", true } },
+        { { { "apply", 2 }, { "theme", { { "id", "45" }, { "title", "Number no" }, { "thumb", "x" } } } }, { "45", "Number no", "x", false } },
+        { { { "apply", true }, { "theme", { { "id", "46" }, { "title", "Boolean flag" }, { "thumb", "x" } } } }, { "46", "Boolean flag", "x", false } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.push.dump());
@@ -114,7 +116,7 @@ TEST_F(SocketClientTest, APushedThemeReachesTheTransferQueueWithItsApplyFlag)
         ASSERT_TRUE(waitUntil([&] { return handoffs.size() == 1; }));
         EXPECT_EQ(handoffs[0], c.expected);
     }
-    EXPECT_EQ(logLinesStartingWith("Packet: toDevice beginTransfer, "), 4);
+    EXPECT_EQ(logLinesStartingWith("Packet: toDevice beginTransfer, "), 6);
 }
 
 TEST_F(SocketClientTest, BadPushesAreDroppedWithALogLine)
