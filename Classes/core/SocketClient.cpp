@@ -87,13 +87,13 @@ std::string SocketClient::identificationSignature(std::string const& token)
     return platform::MD5Encode(platform::Settings::shared().pushPrefix + token);
 }
 
-void SocketClient::transfer(std::string const& themeID, int status, float progress)
+void SocketClient::transfer(std::string const& themeID, TransferStatus status, float progress)
 {
     if (!m_socketIO->isConnected())
         return;
     platform::Json data = platform::Json::object();
     data["theme"] = themeID;
-    data["status"] = std::to_string(status);
+    data["status"] = std::to_string(static_cast<int>(status));
     data["progress"] = progressText(progress);
     m_socketIO->sendEvent(kTransferStatus, data);
 }

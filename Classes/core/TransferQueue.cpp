@@ -314,7 +314,7 @@ void TransferQueue::beginFirstTransfer()
         return;
     }
 
-    report(themeID, 1, 0.0);
+    report(themeID, TransferStatus::Downloading, 0.0);
     platform::StatusBarOverlay::shared()->postMessage(countText(m_currentTransfer, m_totalTransfers), true);
     m_currentTransferProgress = 0;
     source.downloadTheme(themeID, sharedPointer());
@@ -402,7 +402,7 @@ void TransferQueue::setProgress(double progress)
     if (auto receiver = delegate())
         receiver->updateProgress(progress);
     if (!m_transferList.empty())
-        report(text(m_transferList.front(), "id"), 1, progress);
+        report(text(m_transferList.front(), "id"), TransferStatus::Downloading, progress);
 }
 
 void TransferQueue::transferDownloadFailed(std::shared_ptr<HttpRequest> const& request)
@@ -442,7 +442,7 @@ void TransferQueue::transferDownloadComplete(std::shared_ptr<HttpRequest> const&
     m_transferList.erase(m_transferList.begin());
     m_untitled.erase(text(record, "id"));
     jobLeftTheQueue();
-    report(text(record, "id"), 3, 1.0);
+    report(text(record, "id"), TransferStatus::Installed, 1.0);
     updateBadge();
     offerOrApply(record, *folderName);
 
@@ -457,13 +457,13 @@ void TransferQueue::transferDownloadComplete(std::shared_ptr<HttpRequest> const&
 std::optional<std::string> TransferQueue::installTheme(Json const& record, std::filesystem::path const& archive)
 {
     auto const themeID = text(record, "id");
-    report(themeID, 2, 0.0);
+    report(themeID, TransferStatus::Installing, 0.0);
 
     std::string const base = m_untitled.count(themeID) ? "Untitled" : folderNameForTitle(text(record, "title"));
     // The theme is made whole in a folder of ours and only then moved into
     // place, so a crash never leaves a half-unpacked theme for WinterBoard.
     auto const staging = files::createUniqueFolder(themesFolder(), kStagingPrefix);
-    report(themeID, 2, 0.25);
+    report(themeID, TransferStatus::Installing, 0.25);
     if (!staging) {
         showFolderError(base);
         return std::nullopt;
@@ -476,7 +476,7 @@ std::optional<std::string> TransferQueue::installTheme(Json const& record, std::
         showTransferError(kUnpackFailedMessage);
         return std::nullopt;
     }
-    report(themeID, 3, 0.75);
+    report(themeID, TransferStatus::Installed, 0.75);
     writeMetadata(record, *theme);
 
     auto const name = uniqueFolderName(base);
@@ -682,7 +682,7 @@ void TransferQueue::alertViewDidDismiss(platform::AlertView& alert, int index)
 
 // --- Reports ---
 
-void TransferQueue::report(std::string const& themeID, int status, double progress)
+void TransferQueue::report(std::string const& themeID, TransferStatus status, double progress)
 {
     SocketClient::sharedInstance().transfer(themeID, status, static_cast<float>(progress));
 }

@@ -20,6 +20,14 @@ class DownloadQueue;
 class HttpRequest;
 }
 
+// How far a job has got, as the desktop web site is told over the push
+// channel; the numbers are the ones the site reads.
+enum class TransferStatus : int {
+    Downloading = 1,
+    Installing = 2,
+    Installed = 3,
+};
+
 // Hears the transfer queue's changes: the Transfers screen, or My Themes while
 // it is shown.
 class TransferQueueDelegate {
@@ -107,7 +115,7 @@ private:
     void offerOrApply(Json const& record, std::string const& folderName);
     void showTransferError(std::string const& message);
     void showDownloadFailure(std::shared_ptr<platform::HttpRequest> const& request, std::string const& reason);
-    void report(std::string const& themeID, int status, double progress);
+    void report(std::string const& themeID, TransferStatus status, double progress);
     void updateBadge();
     void restartHomeScreen();
 

@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 
 #include "Classes/core/SocketClient.h"
+#include "Classes/core/TransferQueue.h"
 #include "platform/foundation/DeviceLog.h"
 #include "platform/net/HttpClient.h"
 #include "tests/socketio/PushHostProcess.h"
@@ -154,10 +155,10 @@ TEST_F(SocketClientTest, StatusAndCancelReportsReachTheHostWithSixDecimals)
     std::locale const previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
 
     signInAndIdentify();
-    client().transfer("42", 1, 0.0f);
-    client().transfer("42", 2, 0.25f);
-    client().transfer("42", 3, 0.75f);
-    client().transfer("42", 3, 1.0f);
+    client().transfer("42", TransferStatus::Downloading, 0.0f);
+    client().transfer("42", TransferStatus::Installing, 0.25f);
+    client().transfer("42", TransferStatus::Installed, 0.75f);
+    client().transfer("42", TransferStatus::Installed, 1.0f);
     client().cancelTransfer("43");
     ASSERT_TRUE(waitUntil([&] { return statusReports().size() == 4 && host.eventsNamed("fromDevice cancelTransfer").size() == 1; }));
     std::locale::global(previous);
@@ -186,22 +187,22 @@ TEST(SocketClient, ProgressIsWrittenWithSixDecimalsAndAFullStop)
 
 TEST_F(SocketClientTest, ReportsMadeWhileDisconnectedAreLostNotQueued)
 {
-    client().transfer("1", 1, 0.5f);
+    client().transfer("1", TransferStatus::Downloading, 0.5f);
     client().cancelTransfer("1");
 
     signInAndIdentify();
-    client().transfer("2", 2, 0.25f);
+    client().transfer("2", TransferStatus::Installing, 0.25f);
     ASSERT_TRUE(waitUntil([&] { return statusReports().size() == 1; }));
 
     source().signOut();
     EXPECT_FALSE(client().isConnected());
     EXPECT_EQ(logLinesStartingWith("Did disconnect"), 1);
     ASSERT_TRUE(waitUntil([&] { return host.devices().empty(); }));
-    client().transfer("3", 3, 1.0f);
+    client().transfer("3", TransferStatus::Installed, 1.0f);
     client().cancelTransfer("3");
 
     signInAndIdentify("TOKEN-2");
-    client().transfer("4", 2, 0.25f);
+    client().transfer("4", TransferStatus::Installing, 0.25f);
     ASSERT_TRUE(waitUntil([&] { return statusReports().size() == 2; }));
     EXPECT_EQ(statusReports()[0]["theme"], "2");
     EXPECT_EQ(statusReports()[1]["theme"], "4");
@@ -230,7 +231,7 @@ TEST_F(SocketClientTest, WhenTheHostGoesAwayTheChannelStaysDownUntilTheNextConne
 
     // No retry of our own.
     EXPECT_FALSE(waitUntil([&] { return !host.devices().empty(); }, 0.5));
-    client().transfer("5", 1, 0.0f);
+    client().transfer("5", TransferStatus::Downloading, 0.0f);
 
     client().connect();
     ASSERT_TRUE(waitUntil([&] { return host.devices().size() == 1; }));
