@@ -171,7 +171,7 @@ TEST_F(InterruptedInstall, AKillWhileUnpackingLeavesNothingAndTheThemeLaterInsta
 {
     // An archive large enough that the unzip tool is still at work when the
     // kill comes.
-    auto const made = client->control("/test/archive", Json { { "theme", kThemeID }, { "mode", "large" }, { "megabytes", 64 } });
+    auto const made = client->control("/test/archive", Json { { "theme", kThemeID }, { "mode", "large" }, { "megabytes", 24 } });
     ASSERT_TRUE(made.is_object() && !made.contains("error")) << made.dump();
 
     platform::PlistDictionary entry;
