@@ -204,10 +204,12 @@ TEST_F(InterruptedInstall, AKillWhileUnpackingLeavesNothingAndTheThemeLaterInsta
 
     AppProcess app;
     startApp(app, "second-run.txt");
+    // Signed in and identified, so well past the launch.
+    ASSERT_TRUE(eventually([&] { return !pushHost.devices().empty(); }, std::chrono::seconds(30))) << output("second-run.txt");
+    EXPECT_EQ(themeEntries(), std::vector<std::string> {}) << "something of the cut-short install is left";
+    EXPECT_EQ(files::readFile(preferences()), preferencesBefore);
+
     ASSERT_TRUE(pushTheme()) << output("second-run.txt");
-    EXPECT_EQ(files::readFile(preferences()), preferencesBefore) << "nothing was applied before the theme was pushed again";
-    // The push arrives after the launch, so the leftovers were cleared by
-    // then; what is in the folder now belongs to the new install.
     ASSERT_TRUE(eventually([&] {
         auto const entries = themeEntries();
         return entries.size() == 1 && !entries[0].starts_with(".");
