@@ -5,6 +5,8 @@
 #include "ScriptRunner.h"
 #include "WindowHost.h"
 
+#include "Classes/core/DataSource.h"
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
@@ -26,11 +28,13 @@ struct Options {
     std::filesystem::path script;
     std::filesystem::path shots { "." };
     std::optional<std::string> openURL;
+    bool signIn { false };
 };
 
 void usage()
 {
-    std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL]\n";
+    std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL] [--sign-in]\n"
+                 "  --sign-in  for tests: sign in at launch with the session a previous run stored\n";
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -45,6 +49,8 @@ bool parse(int argc, char** argv, Options& options)
         };
         if (argument == "--headless") {
             options.headless = true;
+        } else if (argument == "--sign-in") {
+            options.signIn = true;
         } else if (argument == "--open-url") {
             if (i + 1 >= argc)
                 return false;
@@ -81,6 +87,10 @@ int main(int argc, char** argv)
     }
 
     auto window = startApplication(options.openURL);
+    // On the handset the first screen's request signs in; the stand-in
+    // screens ask for nothing, so a test that needs a session says so.
+    if (options.signIn)
+        DataSource::sharedDataSource().loginFromSender(nullptr);
     RunLoop::main().runPending();
 
     TouchDriver driver(window);

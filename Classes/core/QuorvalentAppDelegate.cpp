@@ -3,6 +3,7 @@
 #include "AppSync.h"
 #include "DataSource.h"
 #include "SocketClient.h"
+#include "TransferQueue.h"
 
 #include "Classes/shell/StdTabBarController.h"
 #include "Classes/shell/TabBarLayout.h"
@@ -58,7 +59,8 @@ bool QuorvalentAppDelegate::didFinishLaunching(Application&)
     // The handset has the folders above them; a fresh handset root here may
     // not, so those are made too.
     files::createFolder(handsetPath(kThemeRootFolder), 0755, true);
-    files::createFolder(handsetPath(kThemesFolder), 0755, true);
+    files::createFolder(handsetPath(DataSource::kThemesFolder), 0755, true);
+    TransferQueue::removeInterruptedInstalls();
 
     setSharedDelegate(shared_from_this());
 

@@ -30,7 +30,6 @@ class QuorvalentAppDelegate : public platform::ApplicationDelegate,
                               public std::enable_shared_from_this<QuorvalentAppDelegate> {
 public:
     static constexpr char const* kThemeRootFolder = "/private/var/mobile/Library/SummerBoard/";
-    static constexpr char const* kThemesFolder = "/private/var/mobile/Library/SummerBoard/Themes";
 
     static std::shared_ptr<QuorvalentAppDelegate> sharedDelegate();
     static void setSharedDelegate(std::shared_ptr<QuorvalentAppDelegate> delegate);

@@ -8,7 +8,6 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SharedSlot.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -17,16 +16,6 @@ constexpr char const* kGetId = "getId";
 constexpr char const* kBeginTransfer = "toDevice beginTransfer";
 constexpr char const* kTransferStatus = "fromDevice transferStatus";
 constexpr char const* kCancelTransfer = "fromDevice cancelTransfer";
-
-// The transfer queue names folders and requests after a theme's id, so only
-// ids it would take get that far.
-bool isAcceptableThemeID(std::string const& id)
-{
-    return !id.empty() && id.size() <= 64
-        && std::all_of(id.begin(), id.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-           });
-}
 
 }
 
@@ -98,13 +87,13 @@ std::string SocketClient::identificationSignature(std::string const& token)
     return platform::MD5Encode(platform::Settings::shared().pushPrefix + token);
 }
 
-void SocketClient::transfer(std::string const& themeID, int status, float progress)
+void SocketClient::transfer(std::string const& themeID, TransferStatus status, float progress)
 {
     if (!m_socketIO->isConnected())
         return;
     platform::Json data = platform::Json::object();
     data["theme"] = themeID;
-    data["status"] = std::to_string(status);
+    data["status"] = std::to_string(static_cast<int>(status));
     data["progress"] = progressText(progress);
     m_socketIO->sendEvent(kTransferStatus, data);
 }
@@ -158,14 +147,14 @@ void SocketClient::beginTransfer(platform::SocketIOPacket const& packet)
         return;
     }
     auto const themeID = platform::jsonText(*theme, "id");
-    if (!themeID || !isAcceptableThemeID(*themeID)) {
+    if (!themeID || !TransferQueue::isAcceptableThemeID(*themeID)) {
         platform::logLine("Dropped a pushed theme: its id is missing or not one the queue takes");
         return;
     }
     std::string const title = platform::jsonTextOr(*theme, "title");
     std::string const thumbnail = platform::jsonTextOr(*theme, "thumb");
-    auto const* applyFlag = platform::jsonMember(data, "apply");
-    bool const apply = applyFlag && applyFlag->is_string() && applyFlag->get<std::string>() == "1";
+    // The web site may send the flag as a number as well as text.
+    bool const apply = platform::jsonText(data, "apply") == "1";
     if (m_transferHandler) {
         m_transferHandler(*themeID, title, thumbnail, apply);
         return;

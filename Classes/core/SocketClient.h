@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+enum class TransferStatus : int;
+
 // The handset's push channel to the service's desktop web site: it
 // identifies the handset by its session token, takes the themes that the web
 // site pushes, and reports how their transfers go.
@@ -25,7 +27,7 @@ public:
     bool isConnected() const;
 
     // Reports go out only while connected; a report made meanwhile is lost.
-    void transfer(std::string const& themeID, int status, float progress);
+    void transfer(std::string const& themeID, TransferStatus status, float progress);
     void cancelTransfer(std::string const& themeID);
 
     // Where a pushed theme goes: the transfer queue, unless a test watches.

@@ -18,7 +18,9 @@
 #include "platform/ui/StatusBarOverlay.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 using platform::HttpRequest;
 using platform::PlistDictionary;
@@ -30,6 +32,14 @@ namespace {
 constexpr std::string_view kFolderCharacters = " abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890!@#$%^&*()-_+=[]|,{}:?";
 constexpr char const* kUnpackFailedMessage = "An error occurred when transferring this theme.\n\nThe archive could not be unpacked.";
 constexpr char const* kSignInMessage = "Please sign in to install themes.";
+
+// Our own names in the themes folder, so that what an interrupted install
+// leaves there can be told from the user's files.
+constexpr std::string_view kStagingPrefix = ".quorvalent-staging-";
+constexpr std::string_view kDownloadPrefix = ".quorvalent-download-";
+// The HTTP client writes a download to "." + its name + this + six
+// characters, and renames it when it is whole.
+constexpr std::string_view kPartialInfix = ".partial-";
 
 // The home screen's caches, removed whenever a theme is applied.
 constexpr char const* kCacheFiles[] = {
@@ -62,21 +72,104 @@ std::string text(platform::Json const& record, std::string_view key)
     return platform::jsonTextOr(record, key);
 }
 
+bool isInterruptedInstallLeftover(std::string_view name)
+{
+    if (name.starts_with(kStagingPrefix))
+        return true;
+    if (name.starts_with(kDownloadPrefix))
+        return name.ends_with(".zip");
+    return name.starts_with(".") && name.substr(1).starts_with(kDownloadPrefix) && name.find(kPartialInfix) != std::string_view::npos;
+}
+
+// Whether a dictionary anywhere in the value names a key twice: a file keeps
+// only one of them, and which one a reader takes is not ours to choose.
+bool repeatsAKey(PlistValue const& value)
+{
+    if (auto const* array = value.array())
+        return std::any_of(array->begin(), array->end(), repeatsAKey);
+    auto const* dictionary = value.dictionary();
+    if (!dictionary)
+        return false;
+    std::set<std::string_view> keys;
+    for (auto const& [key, item] : dictionary->entries()) {
+        if (!keys.insert(key).second || repeatsAKey(item))
+            return true;
+    }
+    return false;
+}
+
+// Writes WinterBoard's preferences beside the old file and puts them in its
+// place only when they read back as meant: text that is not UTF-8, or a key
+// given twice, would otherwise leave WinterBoard a file that no longer reads
+// or one that names another theme, and every later apply would fail on it.
+bool writeCheckedPreferences(std::filesystem::path const& file, PlistValue const& meant)
+{
+    if (repeatsAKey(meant))
+        return false;
+    auto const bytes = platform::serializePropertyList(meant, platform::PlistFormat::Binary);
+    if (!bytes)
+        return false;
+    return files::writeAtomically(file, *bytes, 0644, [&](std::filesystem::path const& written) {
+        auto const back = platform::readPropertyList(written);
+        return back.value && *back.value == meant;
+    });
+}
+
 std::string countText(unsigned current, unsigned total)
 {
     return "Installing Themes... " + std::to_string(current) + " of " + std::to_string(total);
 }
 
+// A JSON value as a property-list value of the same type; absent for null,
+// which the format has no room for, and below a nesting the reader of the
+// metadata file would refuse.
+std::optional<PlistValue> plistValue(platform::Json const& value, int depth = 0)
+{
+    if (depth > 64)
+        return std::nullopt;
+    switch (value.type()) {
+    case platform::Json::value_t::string:
+        return PlistValue(value.get<std::string>());
+    case platform::Json::value_t::boolean:
+        return PlistValue(value.get<bool>());
+    case platform::Json::value_t::number_integer:
+        return PlistValue(value.get<std::int64_t>());
+    case platform::Json::value_t::number_unsigned: {
+        auto const number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return PlistValue(static_cast<double>(number));
+        return PlistValue(static_cast<std::int64_t>(number));
+    }
+    case platform::Json::value_t::number_float:
+        return PlistValue(value.get<double>());
+    case platform::Json::value_t::array: {
+        PlistValue::Array array;
+        for (auto const& item : value) {
+            if (auto converted = plistValue(item, depth + 1))
+                array.push_back(std::move(*converted));
+        }
+        return PlistValue(std::move(array));
+    }
+    case platform::Json::value_t::object: {
+        PlistDictionary dictionary;
+        for (auto const& [key, item] : value.items()) {
+            if (auto converted = plistValue(item, depth + 1))
+                dictionary.set(key, std::move(*converted));
+        }
+        return PlistValue(std::move(dictionary));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 // A creator from the download information as the metadata file keeps it: a
-// user record as a dictionary, anything else as text.
+// user record as a dictionary with its values' own types, since My Themes
+// reads it back; anything else as text.
 PlistValue creatorValue(platform::Json const* creator)
 {
-    if (creator && creator->is_object()) {
-        PlistDictionary record;
-        for (auto const& [key, value] : creator->items())
-            record.set(key, platform::jsonText(value).value_or(""));
-        return PlistValue(std::move(record));
-    }
+    if (creator && creator->is_object())
+        return plistValue(*creator).value_or(PlistValue(PlistDictionary {}));
     return PlistValue(creator ? platform::jsonText(*creator).value_or("") : std::string());
 }
 
@@ -117,7 +210,10 @@ bool TransferQueue::isAcceptableThemeID(std::string const& themeID)
 {
     if (themeID.empty() || themeID.size() > 64)
         return false;
-    return std::all_of(themeID.begin(), themeID.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+    // ASCII only, whatever the locale says a letter is.
+    return std::all_of(themeID.begin(), themeID.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
 }
 
 std::string TransferQueue::folderNameForTitle(std::string const& title)
@@ -128,6 +224,17 @@ std::string TransferQueue::folderNameForTitle(std::string const& title)
             name.push_back(c);
     }
     return name.empty() ? "Untitled" : name;
+}
+
+void TransferQueue::removeInterruptedInstalls()
+{
+    auto const folder = themesFolder();
+    for (auto const& name : files::listFolder(folder).value_or(std::vector<std::string> {})) {
+        if (!isInterruptedInstallLeftover(name))
+            continue;
+        platform::logLine("Removing what an interrupted install left behind: " + name);
+        files::removeRecursively(folder / name);
+    }
 }
 
 // --- Queuing ---
@@ -195,7 +302,7 @@ void TransferQueue::beginFirstTransfer()
         return;
     }
 
-    report(themeID, 1, 0.0);
+    report(themeID, TransferStatus::Downloading, 0.0);
     platform::StatusBarOverlay::shared()->postMessage(countText(m_currentTransfer, m_totalTransfers), true);
     m_currentTransferProgress = 0;
     source.downloadTheme(themeID, sharedPointer());
@@ -261,7 +368,7 @@ void TransferQueue::didGetDownloadInfo(Json const& answer, std::string const& th
     record["creator"] = creator && (creator->is_object() || creator->is_string()) ? *creator : Json("");
 
     auto request = HttpRequest::create(text(answer, "download"));
-    request->setDownloadDestination(themesFolder() / (themeID + ".zip"));
+    request->setDownloadDestination(themesFolder() / (std::string(kDownloadPrefix) + themeID + ".zip"));
     request->context().setValue("info", record);
     request->setDownloadProgressReceiver(weak_from_this());
     m_activeDownload = request;
@@ -283,7 +390,7 @@ void TransferQueue::setProgress(double progress)
     if (auto receiver = delegate())
         receiver->updateProgress(progress);
     if (!m_transferList.empty())
-        report(text(m_transferList.front(), "id"), 1, progress);
+        report(text(m_transferList.front(), "id"), TransferStatus::Downloading, progress);
 }
 
 void TransferQueue::transferDownloadFailed(std::shared_ptr<HttpRequest> const& request)
@@ -323,7 +430,7 @@ void TransferQueue::transferDownloadComplete(std::shared_ptr<HttpRequest> const&
     m_transferList.erase(m_transferList.begin());
     m_untitled.erase(text(record, "id"));
     jobLeftTheQueue();
-    report(text(record, "id"), 3, 1.0);
+    report(text(record, "id"), TransferStatus::Installed, 1.0);
     updateBadge();
     offerOrApply(record, *folderName);
 
@@ -338,80 +445,92 @@ void TransferQueue::transferDownloadComplete(std::shared_ptr<HttpRequest> const&
 std::optional<std::string> TransferQueue::installTheme(Json const& record, std::filesystem::path const& archive)
 {
     auto const themeID = text(record, "id");
-    report(themeID, 2, 0.0);
+    report(themeID, TransferStatus::Installing, 0.0);
 
     std::string const base = m_untitled.count(themeID) ? "Untitled" : folderNameForTitle(text(record, "title"));
-    std::string name = base;
-    // Any entry of that name makes it taken, a plain file too, or every
-    // Retry would fail on it.
-    for (int suffix = 1; files::entryExists(themesFolder() / name); ++suffix)
-        name = base + " (" + std::to_string(suffix) + ")";
-    auto const folder = themesFolder() / name;
-
-    files::createFolder(folder, 0755);
-    report(themeID, 2, 0.25);
-    if (!files::isFolder(folder)) {
-        showTransferError("An error occurred when transferring this theme.\n\nCould not create folder: " + std::string(DataSource::kThemesFolder) + "/" + name);
+    // The theme is made whole in a folder of ours and only then moved into
+    // place, so a crash never leaves a half-unpacked theme for WinterBoard.
+    auto const staging = files::createUniqueFolder(themesFolder(), kStagingPrefix);
+    report(themeID, TransferStatus::Installing, 0.25);
+    if (!staging) {
+        showFolderError(base);
         return std::nullopt;
     }
 
-    if (!unpackTopFolder(archive, folder)) {
-        files::removeRecursively(folder);
-        files::unlink(archive);
+    auto const theme = unpackTopFolder(archive, *staging);
+    files::unlink(archive);
+    if (!theme) {
+        files::removeRecursively(*staging);
         showTransferError(kUnpackFailedMessage);
         return std::nullopt;
     }
-    files::unlink(archive);
-    report(themeID, 3, 0.75);
-    writeMetadata(record, folder);
+    report(themeID, TransferStatus::Installed, 0.75);
+    writeMetadata(record, *theme);
+
+    auto const name = uniqueFolderName(base);
+    bool const placed = files::moveItem(*theme, themesFolder() / name);
+    files::removeRecursively(*staging);
+    if (!placed) {
+        showFolderError(base);
+        return std::nullopt;
+    }
     return name;
 }
 
-// Unpacks the archive and keeps its first top-level folder as the theme
-// folder. Nothing is unpacked from an archive that could write outside it.
-bool TransferQueue::unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& folder)
+// Any entry of that name makes it taken, a plain file too, or every Retry
+// would fail on it.
+std::string TransferQueue::uniqueFolderName(std::string const& base)
+{
+    std::string name = base;
+    for (int suffix = 1; files::entryExists(themesFolder() / name); ++suffix)
+        name = base + " (" + std::to_string(suffix) + ")";
+    return name;
+}
+
+void TransferQueue::showFolderError(std::string const& base)
+{
+    showTransferError("An error occurred when transferring this theme.\n\nCould not create folder: " + std::string(DataSource::kThemesFolder) + "/" + uniqueFolderName(base));
+}
+
+// Unpacks the archive into the staging folder and answers its first
+// top-level folder, the theme. Nothing is unpacked from an archive that could
+// write outside the staging folder.
+std::optional<std::filesystem::path> TransferQueue::unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& staging)
 {
     std::string error;
     auto entries = platform::listZipEntries(archive, &error);
     if (!entries) {
         platform::logLine("The theme archive cannot be read: " + error);
-        return false;
+        return std::nullopt;
     }
     for (auto const& entry : *entries) {
         if (!platform::isContainedZipEntry(entry)) {
             platform::logLine("The theme archive holds an entry that reaches outside its folder: " + entry.name);
-            return false;
+            return std::nullopt;
         }
     }
 
     auto const unzip = (platform::Settings::shared().bundlePath / "unzip").string();
-    int const status = platform::ProcessLauncher::shared().run(unzip, { "-qq", archive.string(), "-d", folder.string() });
+    int const status = platform::ProcessLauncher::shared().run(unzip, { "-qq", archive.string(), "-d", staging.string() });
     if (status != 0) {
         platform::logLine("The unzip tool ended with status " + std::to_string(status));
-        return false;
+        return std::nullopt;
+    }
+    // The listing above cannot promise what the tool made: a link or a
+    // device in a theme would let WinterBoard reach outside it.
+    if (!files::holdsOnlyFilesAndFolders(staging)) {
+        platform::logLine("The theme archive unpacked into something other than files and folders");
+        return std::nullopt;
     }
 
-    // Move the theme folder aside into a folder made for this alone, then
-    // bring its first top-level folder back under the theme folder's name.
-    std::string pattern = (themesFolder() / ".unpacking-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        return false;
-    std::filesystem::path const aside(pattern);
-    auto const unpacked = aside / "unpacked";
-    bool kept = false;
-    if (files::moveItem(folder, unpacked)) {
-        for (auto const& entry : files::listFolder(unpacked).value_or(std::vector<std::string> {})) {
-            auto const candidate = unpacked / entry;
-            if (files::isSymbolicLink(candidate) || !files::isFolder(candidate))
-                continue;
-            kept = files::moveItem(candidate, folder);
-            break;
-        }
+    for (auto const& entry : files::listFolder(staging).value_or(std::vector<std::string> {})) {
+        auto const candidate = staging / entry;
+        if (files::isSymbolicLink(candidate) || !files::isFolder(candidate))
+            continue;
+        return candidate;
     }
-    files::removeRecursively(aside);
-    if (!kept)
-        platform::logLine("The theme archive holds no folder at its top level");
-    return kept;
+    platform::logLine("The theme archive holds no folder at its top level");
+    return std::nullopt;
 }
 
 void TransferQueue::writeMetadata(Json const& record, std::filesystem::path const& folder)
@@ -486,8 +605,10 @@ void TransferQueue::applyWinterBoardTheme(std::string const& folderName)
     settings.set("Themes", PlistValue(std::move(themes)));
 
     files::createFolder(file.parent_path(), 0755);
-    if (!platform::writePropertyList(file, PlistValue(std::move(settings)), platform::PlistFormat::Binary, 0644))
-        platform::logLine("Could not write WinterBoard's preferences");
+    if (!writeCheckedPreferences(file, PlistValue(std::move(settings)))) {
+        platform::logLine("WinterBoard's preferences could not be written as meant; the theme was not applied");
+        return;
+    }
 
     for (auto const* cache : kCacheFiles)
         files::unlink(platform::handsetPath(cache));
@@ -549,7 +670,7 @@ void TransferQueue::alertViewDidDismiss(platform::AlertView& alert, int index)
 
 // --- Reports ---
 
-void TransferQueue::report(std::string const& themeID, int status, double progress)
+void TransferQueue::report(std::string const& themeID, TransferStatus status, double progress)
 {
     SocketClient::sharedInstance().transfer(themeID, status, static_cast<float>(progress));
 }

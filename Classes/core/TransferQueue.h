@@ -20,6 +20,14 @@ class DownloadQueue;
 class HttpRequest;
 }
 
+// How far a job has got, as the desktop web site is told over the push
+// channel; the numbers are the ones the site reads.
+enum class TransferStatus : int {
+    Downloading = 1,
+    Installing = 2,
+    Installed = 3,
+};
+
 // Hears the transfer queue's changes: the Transfers screen, or My Themes while
 // it is shown.
 class TransferQueueDelegate {
@@ -58,6 +66,11 @@ public:
     // The folder name for a title: only the characters a folder may carry
     // here; "Untitled" when none is left.
     static std::string folderNameForTitle(std::string const& title);
+    // Removes from the themes folder what an install or a download cut short
+    // by the app's end left there: our staging folders, partial downloads and
+    // downloaded archives. Nothing else is touched. Run at launch, before any
+    // install can begin.
+    static void removeInterruptedInstalls();
 
     std::shared_ptr<TransferQueueDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<TransferQueueDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -95,12 +108,14 @@ private:
     // Unpacks the archive into a new theme folder; answers its name, or shows
     // the transfer error and answers nothing.
     std::optional<std::string> installTheme(Json const& record, std::filesystem::path const& archive);
-    bool unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& folder);
+    static std::optional<std::filesystem::path> unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& staging);
+    static std::string uniqueFolderName(std::string const& base);
+    void showFolderError(std::string const& base);
     void writeMetadata(Json const& record, std::filesystem::path const& folder);
     void offerOrApply(Json const& record, std::string const& folderName);
     void showTransferError(std::string const& message);
     void showDownloadFailure(std::shared_ptr<platform::HttpRequest> const& request, std::string const& reason);
-    void report(std::string const& themeID, int status, double progress);
+    void report(std::string const& themeID, TransferStatus status, double progress);
     void updateBadge();
     void restartHomeScreen();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,6 +114,33 @@ bool removeRecursively(fs::path const& path)
     return !error && !entryExists(path);
 }
 
+std::optional<fs::path> createUniqueFolder(fs::path const& parent, std::string_view prefix)
+{
+    std::string pattern = (parent / prefix).string() + "XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return std::nullopt;
+    return fs::path(pattern);
+}
+
+bool holdsOnlyFilesAndFolders(fs::path const& folder)
+{
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(folder, error)))
+        return false;
+    // The iterator neither follows links nor descends into them.
+    fs::recursive_directory_iterator iterator(folder, error);
+    if (error)
+        return false;
+    for (fs::recursive_directory_iterator end; iterator != end; iterator.increment(error)) {
+        if (error)
+            return false;
+        auto const type = iterator->symlink_status(error).type();
+        if (error || (type != fs::file_type::regular && type != fs::file_type::directory))
+            return false;
+    }
+    return !error;
+}
+
 bool moveItem(fs::path const& from, fs::path const& to)
 {
     if (!entryExists(from) || entryExists(to))
@@ -167,6 +195,11 @@ std::optional<std::string> readFile(fs::path const& path)
 
 bool writeAtomically(fs::path const& path, std::string_view bytes, mode_t mode)
 {
+    return writeAtomically(path, bytes, mode, nullptr);
+}
+
+bool writeAtomically(fs::path const& path, std::string_view bytes, mode_t mode, std::function<bool(fs::path const& written)> const& accept)
+{
     std::string temporary = path.string() + ".XXXXXX";
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
@@ -185,7 +218,7 @@ bool writeAtomically(fs::path const& path, std::string_view bytes, mode_t mode)
     }
     written = written && ::fsync(descriptor) == 0;
     written = (::close(descriptor) == 0) && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!written || (accept && !accept(temporary)) || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,13 @@ bool createFolder(std::filesystem::path const& path, mode_t mode = 0755, bool wi
 // Removes a file or a folder with everything in it; links are removed, never
 // followed. Answers false when nothing was there or something stayed.
 bool removeRecursively(std::filesystem::path const& path);
+// Makes a new folder of mode 0700 inside `parent`, named `prefix` followed by
+// six characters that no other entry there has; absent when none can be made.
+std::optional<std::filesystem::path> createUniqueFolder(std::filesystem::path const& parent, std::string_view prefix);
+// Whether everything below the folder, walked without following links, is a
+// plain file or a folder: a link, a device, a pipe or a socket answers false,
+// and so does a folder that cannot be read through.
+bool holdsOnlyFilesAndFolders(std::filesystem::path const& folder);
 // Moves an entry; fails rather than replace anything at the destination.
 bool moveItem(std::filesystem::path const& from, std::filesystem::path const& to);
 bool unlink(std::filesystem::path const& path);
@@ -51,6 +59,9 @@ std::optional<std::string> readFile(std::filesystem::path const& path);
 // Writes a sibling temporary file, flushes it and renames it over the target,
 // so a reader sees the old content or the new, never a part.
 bool writeAtomically(std::filesystem::path const& path, std::string_view bytes, mode_t mode = 0644);
+// The same, but `accept` is shown the written temporary file first; when it
+// answers false the temporary file is removed and the target left as it was.
+bool writeAtomically(std::filesystem::path const& path, std::string_view bytes, mode_t mode, std::function<bool(std::filesystem::path const& written)> const& accept);
 
 }
 

@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 
 #include "Classes/core/SocketClient.h"
+#include "Classes/core/TransferQueue.h"
 #include "platform/foundation/DeviceLog.h"
 #include "platform/net/HttpClient.h"
 #include "tests/socketio/PushHostProcess.h"
@@ -103,7 +104,9 @@ TEST_F(SocketClientTest, APushedThemeReachesTheTransferQueueWithItsApplyFlag)
         { { { "apply", "1" }, { "theme", { { "id", "42" }, { "title", "Glass" }, { "thumb", "http://t/42.png" } } } }, { "42", "Glass", "http://t/42.png", true } },
         { { { "apply", "2" }, { "theme", { { "id", "a-b_C" }, { "title", "Ünïcode ✓" }, { "thumb", "" } } } }, { "a-b_C", "Ünïcode ✓", "", false } },
         { { { "theme", { { "id", "43" }, { "title", "No flag" }, { "thumb", "x" } } } }, { "43", "No flag", "x", false } },
-        { { { "apply", 1 }, { "theme", { { "id", "44" }, { "title", "Number flag" }, { "thumb", "x" } } } }, { "44", "Number flag", "x", false } },
+        { { { "apply", 1 }, { "theme", { { "id", "44" }, { "title", "Number flag" }, { "thumb", "x" } } } }, { "44", "Number flag", "x", true } },
+        { { { "apply", 2 }, { "theme", { { "id", "45" }, { "title", "Number no" }, { "thumb", "x" } } } }, { "45", "Number no", "x", false } },
+        { { { "apply", true }, { "theme", { { "id", "46" }, { "title", "Boolean flag" }, { "thumb", "x" } } } }, { "46", "Boolean flag", "x", false } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.push.dump());
@@ -114,7 +117,7 @@ TEST_F(SocketClientTest, APushedThemeReachesTheTransferQueueWithItsApplyFlag)
         ASSERT_TRUE(waitUntil([&] { return handoffs.size() == 1; }));
         EXPECT_EQ(handoffs[0], c.expected);
     }
-    EXPECT_EQ(logLinesStartingWith("Packet: toDevice beginTransfer, "), 4);
+    EXPECT_EQ(logLinesStartingWith("Packet: toDevice beginTransfer, "), 6);
 }
 
 TEST_F(SocketClientTest, BadPushesAreDroppedWithALogLine)
@@ -152,10 +155,10 @@ TEST_F(SocketClientTest, StatusAndCancelReportsReachTheHostWithSixDecimals)
     std::locale const previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
 
     signInAndIdentify();
-    client().transfer("42", 1, 0.0f);
-    client().transfer("42", 2, 0.25f);
-    client().transfer("42", 3, 0.75f);
-    client().transfer("42", 3, 1.0f);
+    client().transfer("42", TransferStatus::Downloading, 0.0f);
+    client().transfer("42", TransferStatus::Installing, 0.25f);
+    client().transfer("42", TransferStatus::Installed, 0.75f);
+    client().transfer("42", TransferStatus::Installed, 1.0f);
     client().cancelTransfer("43");
     ASSERT_TRUE(waitUntil([&] { return statusReports().size() == 4 && host.eventsNamed("fromDevice cancelTransfer").size() == 1; }));
     std::locale::global(previous);
@@ -184,22 +187,22 @@ TEST(SocketClient, ProgressIsWrittenWithSixDecimalsAndAFullStop)
 
 TEST_F(SocketClientTest, ReportsMadeWhileDisconnectedAreLostNotQueued)
 {
-    client().transfer("1", 1, 0.5f);
+    client().transfer("1", TransferStatus::Downloading, 0.5f);
     client().cancelTransfer("1");
 
     signInAndIdentify();
-    client().transfer("2", 2, 0.25f);
+    client().transfer("2", TransferStatus::Installing, 0.25f);
     ASSERT_TRUE(waitUntil([&] { return statusReports().size() == 1; }));
 
     source().signOut();
     EXPECT_FALSE(client().isConnected());
     EXPECT_EQ(logLinesStartingWith("Did disconnect"), 1);
     ASSERT_TRUE(waitUntil([&] { return host.devices().empty(); }));
-    client().transfer("3", 3, 1.0f);
+    client().transfer("3", TransferStatus::Installed, 1.0f);
     client().cancelTransfer("3");
 
     signInAndIdentify("TOKEN-2");
-    client().transfer("4", 2, 0.25f);
+    client().transfer("4", TransferStatus::Installing, 0.25f);
     ASSERT_TRUE(waitUntil([&] { return statusReports().size() == 2; }));
     EXPECT_EQ(statusReports()[0]["theme"], "2");
     EXPECT_EQ(statusReports()[1]["theme"], "4");
@@ -228,7 +231,7 @@ TEST_F(SocketClientTest, WhenTheHostGoesAwayTheChannelStaysDownUntilTheNextConne
 
     // No retry of our own.
     EXPECT_FALSE(waitUntil([&] { return !host.devices().empty(); }, 0.5));
-    client().transfer("5", 1, 0.0f);
+    client().transfer("5", TransferStatus::Downloading, 0.0f);
 
     client().connect();
     ASSERT_TRUE(waitUntil([&] { return host.devices().size() == 1; }));

@@ -13,6 +13,8 @@
 #include "tests/socketio/PushHostProcess.h"
 #include "tests/support/LoopbackServer.h"
 
+#include <sys/stat.h>
+
 using namespace core_testing;
 using platform::PlistDictionary;
 using platform::PlistValue;
@@ -25,10 +27,16 @@ namespace {
 class InstallLauncher : public platform::ProcessLauncher {
 public:
     std::vector<std::string> others;
+    // Runs after the unzip tool, with the folder it unpacked into.
+    std::function<void(std::filesystem::path const& destination)> afterUnzip;
     int run(std::string const& program, std::vector<std::string> const& arguments) override
     {
-        if (std::filesystem::path(program).filename() == "unzip")
-            return m_spawn.run(program, arguments);
+        if (std::filesystem::path(program).filename() == "unzip") {
+            int const status = m_spawn.run(program, arguments);
+            if (afterUnzip && arguments.size() >= 2)
+                afterUnzip(arguments.back());
+            return status;
+        }
         std::string line = program;
         for (auto const& argument : arguments)
             line += " " + argument;
@@ -109,7 +117,8 @@ protected:
 
     // The download-information request for a theme, answered as the service
     // does, pointing at an archive of the served folder.
-    bool answerDownloadInfo(std::string const& themeID, std::string const& archive)
+    bool answerDownloadInfo(std::string const& themeID, std::string const& archive,
+        platform::Json const& creator = platform::Json { { "id", "7" }, { "username", "kim" } })
     {
         for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
             auto request = *it;
@@ -118,7 +127,7 @@ protected:
             sent.erase(std::next(it).base());
             answer(request, platform::writeJson(platform::Json {
                                 { "theme", { { "id", themeID }, { "name", "Name" }, { "description", "Lights" }, { "category", "Nature" },
-                                               { "creator", { { "id", "7" }, { "username", "kim" } } }, { "created", "1330837567" } } },
+                                               { "creator", creator }, { "created", "1330837567" } } },
                                 { "download", server.url("/" + archive) } }));
             return true;
         }
@@ -155,7 +164,6 @@ TEST_F(TransferQueueTest, AThemeIsDownloadedUnpackedMarkedAndOffered)
 
     EXPECT_EQ(themeFolders(), std::vector<std::string> { "Aurora Lights" });
     EXPECT_TRUE(files::isRegularFile(themes() / "Aurora Lights/IconBundles/icon.png"));
-    EXPECT_FALSE(files::exists(themes() / "101.zip"));
     auto records = source().getInstalledThemes();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].dump(), R"({"id":"101","name":"Aurora Lights","folder":"Aurora Lights","description":"Lights","category":"Nature","creator":{"id":"7","username":"kim"},"created":"1330837567","thumb":"http://t/101.png"})");
@@ -220,7 +228,7 @@ TEST_F(TransferQueueTest, SwipingAwayTheActiveDownloadCancelsItSilentlyAndStarts
     EXPECT_EQ(field(*sent.back(), "theme"), "2") << "the next job asks for its download";
     platform::RunLoop::main().runUntil([] { return false; }, 0.3);
     EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
-    EXPECT_FALSE(files::exists(themes() / "1.zip"));
+    EXPECT_TRUE(themeFolders().empty()) << "neither the archive nor its partial download stays";
 
     queue().cancelTransferAtIndex(0);
     EXPECT_EQ(statusText(), "All Transfers Finished");
@@ -324,6 +332,87 @@ TEST_F(TransferQueueTest, OnlyTheFirstTopLevelFolderOfAnArchiveIsKept)
     EXPECT_EQ(themeFolders(), std::vector<std::string> { "Kept" }) << "nothing of the unpacking stays behind";
 }
 
+TEST_F(TransferQueueTest, AThemeAppearsUnderItsNameOnlyWhenWholeAndTakesTheNameFreeAtThatMoment)
+{
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    makeThemeArchive("1.zip");
+    std::vector<std::string> duringUnzip;
+    std::filesystem::path destination;
+    launcher->afterUnzip = [&](std::filesystem::path const& folder) {
+        destination = folder;
+        duringUnzip = themeFolders();
+        // Someone takes the name while the theme is being unpacked.
+        files::createFolder(themes() / "Aurora");
+    };
+    queue().transferThemeWithID("1", "Aurora", "");
+    ASSERT_TRUE(answerDownloadInfo("1", "1.zip"));
+    ASSERT_TRUE(waitForJobToLeave(0));
+
+    ASSERT_EQ(duringUnzip.size(), 2u);
+    EXPECT_EQ(duringUnzip[0], ".quorvalent-download-1.zip");
+    EXPECT_EQ(duringUnzip[1].rfind(".quorvalent-staging-", 0), 0u) << duringUnzip[1];
+    EXPECT_EQ(destination, themes() / duringUnzip[1]) << "the archive is unpacked into the staging folder";
+    EXPECT_EQ(themeFolders(), (std::vector<std::string> { "Aurora", "Aurora (1)" }));
+    EXPECT_EQ(*files::listFolder(themes() / "Aurora (1)"), (std::vector<std::string> { "IconBundles", "Info.plist", "Quorvalent.plist" }));
+    EXPECT_TRUE(files::listFolder(themes() / "Aurora")->empty()) << "the folder in the way is left alone";
+    EXPECT_EQ(source().recognizedInstalledThemes().at("1"), "Aurora (1)");
+}
+
+TEST_F(TransferQueueTest, TheCreatorKeepsItsTypesForMyThemesToReadBack)
+{
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    auto const creator = platform::Json::parse(R"({"id":7,"username":"kim","verified":true,"rating":4.5,"big":18446744073709551615,
+        "stats":{"themes":12,"followers":[1,"two",false]},"links":[],"note":null})");
+    makeThemeArchive("1.zip");
+    queue().transferThemeWithID("1", "Aurora", "");
+    ASSERT_TRUE(answerDownloadInfo("1", "1.zip", creator));
+    ASSERT_TRUE(waitForJobToLeave(0));
+
+    auto const meta = platform::readPropertyList(themes() / "Aurora" / DataSource::kMetadataFileName);
+    ASSERT_TRUE(meta);
+    auto const* written = meta.value->member("GeneratorMeta")->member("Creator");
+    ASSERT_TRUE(written && written->dictionary());
+    EXPECT_EQ(*written->member("id"), PlistValue(7));
+    EXPECT_EQ(*written->member("verified"), PlistValue(true));
+    EXPECT_EQ(*written->member("rating"), PlistValue(4.5));
+    EXPECT_EQ(written->member("note"), nullptr) << "a property list has no null";
+
+    auto const records = source().getInstalledThemes();
+    ASSERT_EQ(records.size(), 1u);
+    auto expected = creator;
+    expected.erase("note");
+    expected["big"] = 18446744073709551615.0;
+    EXPECT_EQ(records[0]["creator"], expected);
+}
+
+TEST_F(TransferQueueTest, WhatAnInterruptedInstallLeftBehindIsRemovedAndNothingElse)
+{
+    auto const makeTheme = [&](std::string const& folder) {
+        ASSERT_TRUE(files::createFolder(themes() / folder / "IconBundles"));
+        ASSERT_TRUE(files::writeAtomically(themes() / folder / "Info.plist", "<plist/>"));
+    };
+    for (auto const* ours : { ".quorvalent-staging-a1B2c3", ".quorvalent-staging-Zz9Yy8" })
+        makeTheme(std::string(ours) + "/Aurora.theme");
+    ASSERT_TRUE(files::writeAtomically(themes() / ".quorvalent-download-101.zip", "PK"));
+    ASSERT_TRUE(files::writeAtomically(themes() / "..quorvalent-download-102.zip.partial-Q1w2E3", "PK"));
+    std::vector<std::string> const theirs { // in listing order
+        "..quorvalent-download-103.zip", ".hidden", ".quorvalent-download-104.txt", "101.zip", "Aurora.theme", "My Theme",
+        "My Theme.zip", "quorvalent-download-105.zip", "quorvalent-staging-abc",
+    };
+    for (auto const& name : theirs) {
+        if (name.find('.') == std::string::npos || name.ends_with(".theme"))
+            makeTheme(name);
+        else
+            ASSERT_TRUE(files::writeAtomically(themes() / name, "keep"));
+    }
+    std::filesystem::create_directory_symlink(themes() / "Aurora.theme", themes() / ".quorvalent-staging-link00");
+
+    TransferQueue::removeInterruptedInstalls();
+
+    EXPECT_EQ(themeFolders(), theirs);
+    EXPECT_TRUE(files::isRegularFile(themes() / "Aurora.theme/Info.plist")) << "a link of ours is removed, never followed";
+}
+
 TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutInstallingAnything)
 {
     struct Case {
@@ -354,6 +443,34 @@ TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutIns
         EXPECT_EQ(alertTitles(), std::vector<std::string> { "Error|An error occurred when transferring this theme.\n\nThe archive could not be unpacked." });
         EXPECT_TRUE(themeFolders().empty()) << "leftovers are removed";
         EXPECT_FALSE(files::exists("/tmp/quorvalent-absolute.txt"));
+        EXPECT_TRUE(launcher->others.empty()) << "nothing is applied";
+        platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Cancel");
+    }
+}
+
+TEST_F(TransferQueueTest, AnUnpackedThemeHoldingAnythingButFilesAndFoldersIsRefused)
+{
+    struct Case {
+        char const* name;
+        std::function<void(std::filesystem::path const& theme)> plant;
+    } const cases[] = {
+        { "a link", [](std::filesystem::path const& theme) { std::filesystem::create_directory_symlink(platform::handsetPath("/private/var/mobile/Library/Preferences"), theme / "Preferences"); } },
+        { "a pipe", [](std::filesystem::path const& theme) { ::mkfifo((theme / "IconBundles/pipe").c_str(), 0644); } },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        auto const& c = cases[i];
+        SCOPED_TRACE(c.name);
+        platform::ButtonPanel::resetForTesting();
+        launcher->others.clear();
+        // The archive is clean; the unzip tool leaves more than it held.
+        launcher->afterUnzip = [&](std::filesystem::path const& destination) { c.plant(destination / "Aurora.theme"); };
+        std::string const id = std::to_string(200 + i);
+        makeThemeArchive(id + ".zip");
+        queue().transferThemeWithID(id, "Aurora", "");
+        ASSERT_TRUE(answerDownloadInfo(id, id + ".zip"));
+        ASSERT_TRUE(waitUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+        EXPECT_EQ(alertTitles(), std::vector<std::string> { "Error|An error occurred when transferring this theme.\n\nThe archive could not be unpacked." });
+        EXPECT_TRUE(themeFolders().empty()) << "the staging folder and the archive are removed";
         EXPECT_TRUE(launcher->others.empty()) << "nothing is applied";
         platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Cancel");
     }
@@ -440,6 +557,77 @@ TEST_F(ApplyingThemes, AMissingFileIsCreatedButAnUnreadableOneIsLeftAloneAndNoth
         queue().applyWinterBoardTheme("Other");
         EXPECT_EQ(files::readFile(preferencesFile()), broken);
         EXPECT_TRUE(launcher->others.empty());
+    }
+}
+
+// A binary property list laid out by hand, so that it can hold what our
+// writer would never write: each object is its marker byte and its content,
+// with one-byte references to other objects by their index.
+std::string handMadeBinaryPlist(std::vector<std::string> const& objects)
+{
+    std::string bytes = "bplist00";
+    std::string offsets;
+    for (auto const& object : objects) {
+        offsets.push_back(static_cast<char>(bytes.size()));
+        bytes += object;
+    }
+    auto const offsetTable = bytes.size();
+    bytes += offsets;
+    auto bigEndian = [](std::uint64_t number) {
+        std::string eight(8, '\0');
+        for (int i = 7; i >= 0; --i, number >>= 8)
+            eight[i] = static_cast<char>(number & 0xff);
+        return eight;
+    };
+    bytes += std::string(6, '\0') + '\x01' + '\x01' + bigEndian(objects.size()) + bigEndian(0) + bigEndian(offsetTable);
+    return bytes;
+}
+
+TEST_F(ApplyingThemes, PreferencesThatWouldNotReadBackAsMeantAreLeftAsTheyWereAndNothingRestarts)
+{
+    std::string const xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>";
+    std::string const xmlTail = "</dict></plist>\n";
+    std::string const themesXml = "<key>Themes</key><array><dict><key>Name</key><string>Old</string><key>Active</key><true/></dict></array>";
+    struct Case {
+        char const* name;
+        std::string file;
+        // A file naming `Themes` twice may be read as naming it once; then
+        // applying is right, as long as what is written says what we meant.
+        bool mayApply;
+    } const cases[] = {
+        { "xml text that is not UTF-8", xmlHead + "<key>Note</key><string>caf\xe9 \xff</string>" + themesXml + xmlTail, false },
+        { "an xml key that is not UTF-8", xmlHead + "<key>k\xff\xfe</key><true/>" + themesXml + xmlTail, false },
+        { "binary text that is not UTF-8", handMadeBinaryPlist({ "\xD2\x01\x03\x02\x04", "\x54Note", "\x54" "caf\xe9", "\x56Themes", "\xA0" }), false },
+        { "a binary key that is not UTF-8", handMadeBinaryPlist({ "\xD1\x01\x02", "\x53k\xff\xfe", "\x09" }), false },
+        { "xml naming Themes twice", xmlHead + themesXml + "<key>Themes</key><array/>" + xmlTail, true },
+        { "binary naming Themes twice", handMadeBinaryPlist({ "\xD2\x01\x01\x02\x03", "\x56Themes", "\xA0", "\xA1\x04", "\xD2\x05\x06\x07\x08", "\x54Name", "\x56" "Active", "\x53Old", "\x09" }), true },
+    };
+    auto const cache = platform::handsetPath("/User/Library/Caches/com.apple.springboard-imagecache-icons");
+    files::createFolder(preferencesFile().parent_path());
+    files::createFolder(cache.parent_path());
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        launcher->others.clear();
+        ASSERT_TRUE(files::writeAtomically(preferencesFile(), c.file));
+        ASSERT_TRUE(files::writeAtomically(cache, "cache"));
+        ASSERT_TRUE(platform::readPropertyList(preferencesFile())) << "the file must read, or there is nothing to check";
+
+        queue().applyWinterBoardTheme("Aurora");
+
+        auto const beside = files::listFolder(preferencesFile().parent_path()).value_or(std::vector<std::string> {});
+        for (auto const& name : beside)
+            EXPECT_FALSE(name.starts_with(preferencesFile().filename().string() + ".")) << "a temporary file stayed: " << name;
+        if (c.mayApply && !launcher->others.empty()) {
+            auto const written = platform::readPropertyList(preferencesFile());
+            ASSERT_TRUE(written);
+            auto const& entries = written.value->dictionary()->entries();
+            EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](auto const& entry) { return entry.first == "Themes"; }), 1);
+            EXPECT_EQ(themesList().front(), "Aurora:1");
+            continue;
+        }
+        EXPECT_EQ(files::readFile(preferencesFile()), c.file);
+        EXPECT_TRUE(launcher->others.empty());
+        EXPECT_TRUE(files::entryExists(cache)) << "nothing of applying happens";
     }
 }
 

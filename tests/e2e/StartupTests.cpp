@@ -1,6 +1,8 @@
 // Starts the real program headless, as a person would start it, against the
 // local theme service and push host, and drives it with scripts.
 
+#include "AppSettings.h"
+
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 #include "platform/graphics/Image.h"
@@ -26,14 +28,8 @@ protected:
         std::string error;
         ASSERT_TRUE(pushHost.start({}, &error)) << error;
         ASSERT_TRUE(service.start(&error)) << error;
-        auto text = platform::files::readFile(service.settingsFile());
-        ASSERT_TRUE(text);
-        auto settings = platform::parseJsonObject(*text);
+        auto settings = e2e_testing::appSettings(service, pushHost, folder.path());
         ASSERT_TRUE(settings);
-        (*settings)["push_port"] = pushHost.port();
-        (*settings)["push_prefix"] = testing_support::PushHostProcess::kPrefix;
-        (*settings)["handset_root"] = (folder / "handset").string();
-        (*settings)["bundle_path"] = QV_BUNDLE_DIR;
         (*settings)["screen_height"] = 568;
         (*settings)["screen_scale"] = 1;
         ASSERT_TRUE(platform::files::writeAtomically(folder / "settings.json", platform::writeJson(*settings)));

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -90,6 +94,96 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndFailsCleanlyWhereItCannotWrite)
     EXPECT_EQ(files::readFile(file)->size(), 100000u);
     EXPECT_FALSE(files::writeAtomically(root / "missing/folder/file", "x"));
     EXPECT_EQ(files::listFolder(root.path())->size(), 1u);
+}
+
+TEST_F(FilesTest, AWriteRefusedOnReadingItBackLeavesTheOldFileAndNoTemporaryOne)
+{
+    auto const file = root / "com.saurik.WinterBoard.plist";
+    ASSERT_TRUE(files::writeAtomically(file, "old"));
+    std::optional<std::string> shown;
+    EXPECT_FALSE(files::writeAtomically(file, "new", 0644, [&](fs::path const& written) {
+        EXPECT_NE(written, file);
+        EXPECT_EQ(written.parent_path(), root.path()) << "beside the target, so the rename stays on one file system";
+        shown = files::readFile(written);
+        return false;
+    }));
+    EXPECT_EQ(shown, "new");
+    EXPECT_EQ(files::readFile(file), "old");
+    EXPECT_EQ(*files::listFolder(root.path()), std::vector<std::string> { "com.saurik.WinterBoard.plist" });
+
+    EXPECT_TRUE(files::writeAtomically(file, "new", 0600, [](fs::path const&) { return true; }));
+    EXPECT_EQ(files::readFile(file), "new");
+    struct stat info { };
+    ::stat(file.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(FilesTest, UniqueFoldersAreNewPrivateAndNamedAfterTheirPrefix)
+{
+    auto const first = files::createUniqueFolder(root.path(), ".staging-");
+    auto const second = files::createUniqueFolder(root.path(), ".staging-");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    for (auto const& folder : { *first, *second }) {
+        EXPECT_EQ(folder.parent_path(), root.path());
+        EXPECT_EQ(folder.filename().string().rfind(".staging-", 0), 0u) << folder;
+        EXPECT_EQ(folder.filename().string().size(), std::string(".staging-").size() + 6) << folder;
+        EXPECT_TRUE(files::isFolder(folder));
+        struct stat info { };
+        ::stat(folder.c_str(), &info);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << "nobody else reads a half-made theme";
+    }
+    EXPECT_FALSE(files::createUniqueFolder(root / "missing", ".staging-"));
+}
+
+// The unzip tool may leave behind what an archive asked for; only plain files
+// and folders may become part of a theme.
+TEST_F(FilesTest, OnlyATreeOfPlainFilesAndFoldersPassesTheWalk)
+{
+    auto const outside = root / "outside";
+    files::createFolder(outside / "inner");
+    files::writeAtomically(outside / "file", "x");
+
+    struct Case {
+        char const* name;
+        std::function<bool(fs::path const& deep)> plant; // into a folder two levels down
+        bool passes;
+    } const cases[] = {
+        { "plain files and folders", [](fs::path const& deep) { return files::writeAtomically(deep / "icon.png", "png") && files::createFolder(deep / "empty"); }, true },
+        { "a link to a file", [&](fs::path const& deep) { fs::create_symlink(outside / "file", deep / "link"); return true; }, false },
+        { "a link to a folder", [&](fs::path const& deep) { fs::create_directory_symlink(outside / "inner", deep / "link"); return true; }, false },
+        { "a dangling link", [](fs::path const& deep) { fs::create_symlink("/nowhere/at/all", deep / "link"); return true; }, false },
+        { "a pipe", [](fs::path const& deep) { return ::mkfifo((deep / "pipe").c_str(), 0644) == 0; }, false },
+        { "a socket", [](fs::path const& deep) {
+             int const listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address { };
+             address.sun_family = AF_UNIX;
+             auto const path = (deep / "socket").string();
+             if (listener < 0 || path.size() >= sizeof address.sun_path)
+                 return false;
+             std::copy(path.begin(), path.end(), address.sun_path);
+             bool const bound = ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             ::close(listener);
+             return bound;
+         },
+            false },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        auto const& c = cases[i];
+        SCOPED_TRACE(c.name);
+        auto const top = root / ("t" + std::to_string(i));
+        auto const deep = top / "Theme.theme/IconBundles";
+        ASSERT_TRUE(files::createFolder(deep));
+        ASSERT_TRUE(files::writeAtomically(top / "Theme.theme/Info.plist", "<plist/>"));
+        ASSERT_TRUE(c.plant(deep));
+        EXPECT_EQ(files::holdsOnlyFilesAndFolders(top), c.passes);
+    }
+    EXPECT_EQ(files::readFile(outside / "file"), "x");
+
+    fs::create_directory_symlink(root / "t0", root / "linked");
+    EXPECT_FALSE(files::holdsOnlyFilesAndFolders(root / "linked")) << "the folder itself must not be a link";
+    EXPECT_FALSE(files::holdsOnlyFilesAndFolders(root / "missing"));
+    EXPECT_FALSE(files::holdsOnlyFilesAndFolders(outside / "file"));
 }
 
 }

@@ -106,6 +106,7 @@ std::string SignedServiceClient::signIn(std::string const& name, std::string con
                                              { "dev_modified", "1" }, { "u", name }, { "p", password } },
         std::nullopt));
     token = platform::jsonTextOr(answer, "success");
+    userID = platform::jsonTextOr(answer, "userID");
     EXPECT_FALSE(token.empty()) << answer.dump();
     return token;
 }

@@ -45,7 +45,7 @@ public:
     platform::Json action(Pairs pairs);
     platform::Json upload(Pairs pairs, FilePart const& file);
 
-    // Signs in by password; answers the token and holds it.
+    // Signs in by password; answers the token and holds it and the user id.
     std::string signIn(std::string const& name = "demo", std::string const& password = "themes");
 
     // Test endpoints.
@@ -55,6 +55,7 @@ public:
     httplib::Result get(std::string const& address);
 
     std::string token;
+    std::string userID;
     std::string clientKey;
     std::string signingSecret;
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Json.h"
+#include "tests/socketio/PushHostProcess.h"
+#include "tests/support/ThemeServiceProcess.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace e2e_testing {
+
+// The settings for the program under test: the service's own file, with the
+// push host, a handset root in `folder` and the built bundle; absent when the
+// service's file does not read.
+inline std::optional<platform::Json> appSettings(testing_support::ThemeServiceProcess const& service, testing_support::PushHostProcess const& pushHost,
+    std::filesystem::path const& folder)
+{
+    auto text = platform::files::readFile(service.settingsFile());
+    if (!text)
+        return std::nullopt;
+    auto settings = platform::parseJsonObject(*text);
+    if (!settings)
+        return std::nullopt;
+    (*settings)["push_port"] = pushHost.port();
+    (*settings)["push_prefix"] = testing_support::PushHostProcess::kPrefix;
+    (*settings)["handset_root"] = (folder / "handset").string();
+    (*settings)["bundle_path"] = QV_BUNDLE_DIR;
+    return settings;
+}
+
+}
