@@ -10,9 +10,10 @@ namespace testing_support {
 
 namespace {
 
-// The first start of a build draws the demo catalogue, which takes a few
-// seconds with the sanitizers on; later starts take well under one.
-constexpr auto kStartLimit = std::chrono::seconds(90);
+// The build draws the demo catalogue once (target theme-service-catalogue)
+// and every start only reads it, so a start takes well under a second; the
+// limit leaves room for a machine busy with other builds.
+constexpr auto kStartLimit = std::chrono::seconds(30);
 constexpr auto kStopLimit = std::chrono::seconds(5);
 
 }
@@ -25,6 +26,7 @@ ThemeServiceProcess::ThemeServiceProcess()
 ThemeServiceProcess::ThemeServiceProcess(Options options)
     : m_options(std::move(options))
     , m_settingsFile(m_folder.path() / "settings.json")
+    , m_catalogueFolder(QV_THEME_SERVICE_CATALOGUE)
 {
 }
 
@@ -73,7 +75,8 @@ bool ThemeServiceProcess::start(std::string* error)
         return false;
 
     std::vector<std::string> arguments { QV_THEME_SERVICE_BINARY, "--settings", m_settingsFile.string(), "--port", "0",
-        "--push-port", std::to_string(m_options.pushPort > 0 ? m_options.pushPort : 2389), "--stop-with-parent" };
+        "--push-port", std::to_string(m_options.pushPort > 0 ? m_options.pushPort : 2389), "--catalogue-dir", m_catalogueFolder.string(),
+        "--stop-with-parent" };
     if (!m_options.databaseFile.empty()) {
         arguments.push_back("--db");
         arguments.push_back(m_options.databaseFile);

@@ -25,6 +25,9 @@ public:
     ThemeServiceProcess(ThemeServiceProcess const&) = delete;
     ThemeServiceProcess& operator=(ThemeServiceProcess const&) = delete;
 
+    // Serve the catalogue drawn in `folder` instead of the one the build drew;
+    // before start().
+    void setCatalogueFolder(std::filesystem::path folder) { m_catalogueFolder = std::move(folder); }
     // Starts the service and waits (bounded) for its "listening on" line.
     bool start(std::string* error = nullptr);
     void stop();
@@ -47,6 +50,7 @@ private:
     Options m_options;
     TemporaryFolder m_folder;
     std::filesystem::path m_settingsFile;
+    std::filesystem::path m_catalogueFolder;
     ListeningProcess m_process;
     int m_port { 0 };
 };

@@ -82,12 +82,20 @@ bool ThemeService::start(std::string* error)
     if (!m_apiPath.ends_with("/"))
         m_apiPath += "/";
 
-    auto catalogue = DemoCatalogue::prepare(m_options.dataFolder, &problem);
-    if (!catalogue) {
-        *error = "cannot prepare the demo catalogue: " + problem;
-        return false;
+    if (!m_options.catalogueFolder.empty()) {
+        if (!DemoCatalogue::isDrawn(m_options.catalogueFolder)) {
+            *error = "no finished catalogue in " + m_options.catalogueFolder.string() + " (draw it with --draw-catalogue)";
+            return false;
+        }
+        m_catalogue = m_options.catalogueFolder;
+    } else {
+        auto catalogue = DemoCatalogue::prepare(m_options.dataFolder, &problem);
+        if (!catalogue) {
+            *error = "cannot prepare the demo catalogue: " + problem;
+            return false;
+        }
+        m_catalogue = *catalogue;
     }
-    m_catalogue = *catalogue;
 
     if (!m_database.open(m_options.databaseFile.empty() ? ":memory:" : m_options.databaseFile, &problem)
         || !ServiceStore::prepare(m_database, &problem)) {

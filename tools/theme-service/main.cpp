@@ -1,17 +1,22 @@
-// theme-service --settings FILE --port N --push-port M [--db FILE] [--data DIR]
-//               [--stop-with-parent]
+// theme-service --settings FILE --port N --push-port M [--db FILE]
+//               [--data DIR | --catalogue-dir DIR] [--stop-with-parent]
+// theme-service --draw-catalogue DIR
 //
 // The local theme service on 127.0.0.1. It prints one line, "listening on
 // http://127.0.0.1:PORT/", once it takes requests. With --stop-with-parent it
 // ends when the process that started it has gone, so that a test that crashed
-// leaves no service behind.
+// leaves no service behind. --draw-catalogue draws the demo catalogue's
+// pictures and archives into DIR and ends; a later start given that folder
+// with --catalogue-dir only reads it.
 
+#include "DemoCatalogue.h"
 #include "ThemeService.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -20,7 +25,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: theme-service --settings FILE --port N --push-port M [--db FILE] [--data DIR] [--stop-with-parent]\n");
+    std::fprintf(stderr, "usage: theme-service --settings FILE --port N --push-port M [--db FILE] [--data DIR | --catalogue-dir DIR] [--stop-with-parent]\n"
+                         "       theme-service --draw-catalogue DIR\n");
     return 2;
 }
 
@@ -32,6 +38,23 @@ bool parsePort(char const* text, int& port)
         return false;
     port = static_cast<int>(value);
     return true;
+}
+
+// "build/catalogue/" names the folder "catalogue", as "build/catalogue" does.
+std::filesystem::path folderArgument(char const* text)
+{
+    std::filesystem::path folder = std::filesystem::path(text).lexically_normal();
+    return folder.has_filename() ? folder : folder.parent_path();
+}
+
+int drawCatalogue(std::filesystem::path const& folder)
+{
+    std::string error;
+    if (!theme_service::DemoCatalogue::draw(folder, &error)) {
+        std::fprintf(stderr, "theme-service: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 theme_service::ThemeService* runningService = nullptr;
@@ -46,6 +69,9 @@ void stopOnSignal(int)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--draw-catalogue")
+        return drawCatalogue(folderArgument(argv[2]));
+
     theme_service::ServiceOptions options;
     options.dataFolder = QV_THEME_SERVICE_DEFAULT_DATA;
     bool havePort = false;
@@ -70,6 +96,8 @@ int main(int argc, char** argv)
             options.databaseFile = value;
         else if (argument == "--data")
             options.dataFolder = value;
+        else if (argument == "--catalogue-dir")
+            options.catalogueFolder = folderArgument(value);
         else
             return usage();
     }
