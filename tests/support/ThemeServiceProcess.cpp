@@ -53,6 +53,8 @@ bool ThemeServiceProcess::writeSettings(std::string* error)
     // counts; afterwards the file names the real port.
     std::string origin = m_port > 0 ? address() : "http://127.0.0.1:0";
     (*settings)["api_base_url"] = origin + kApiPath;
+    // The second client's actions go to the same address.
+    (*settings)["api2_base_url"] = origin + kApiPath;
     (*settings)["web_base_url"] = origin;
     (*settings)["push_host"] = "127.0.0.1";
     if (m_options.pushPort > 0)

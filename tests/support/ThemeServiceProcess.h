@@ -40,7 +40,8 @@ public:
     // The path that the service takes actions at, and the full address.
     static constexpr char const* kApiPath = "/api/v3/";
     std::string apiBaseURL() const { return address() + kApiPath; }
-    // The settings file with this service's addresses, client key and secret.
+    // The settings file with this service's addresses (both clients'), client
+    // keys and secrets.
     std::filesystem::path const& settingsFile() const { return m_settingsFile; }
     std::filesystem::path const& folder() const { return m_folder.path(); }
 

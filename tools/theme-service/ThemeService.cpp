@@ -170,7 +170,7 @@ void ThemeService::handlePost(httplib::Request const& request, httplib::Response
         handleTestPost(path, body, response);
         return;
     }
-    m_journal.record("POST", path, form);
+    m_journal.record("POST", path, form, request.is_multipart_form_data() ? "multipart" : "urlencoded");
     if (applyFaults(response))
         return;
 
@@ -247,6 +247,11 @@ void ThemeService::handleGet(httplib::Request const& request, httplib::Response&
         std::lock_guard guard(m_lock);
         auto token = m_actions->currentToken(request.get_param_value("user"));
         response.set_content(platform::writeJson(token ? Json { { "token", *token } } : Json { { "error", "No live session." } }), "application/json");
+        return;
+    }
+    if (path == "/test/applists") {
+        std::lock_guard guard(m_lock);
+        response.set_content(platform::writeJson(Json { { "lists", m_actions->applicationLists(request.get_param_value("user")) } }), "application/json");
         return;
     }
     m_journal.record("GET", path, PostedForm());
