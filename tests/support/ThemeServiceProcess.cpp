@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Settings.h"
 
 #include <chrono>
 #include <vector>
@@ -87,6 +88,16 @@ bool ThemeServiceProcess::start(std::string* error)
         return false;
     m_port = m_process.port();
     return writeSettings(error);
+}
+
+bool ThemeServiceProcess::installAppSettings(std::filesystem::path const& handsetRoot, std::string* error) const
+{
+    auto settings = platform::Settings::load(m_settingsFile, error);
+    if (!settings)
+        return false;
+    settings->handsetRoot = handsetRoot;
+    platform::Settings::install(std::move(*settings));
+    return true;
 }
 
 void ThemeServiceProcess::stop()

@@ -44,6 +44,9 @@ public:
     // keys and secrets.
     std::filesystem::path const& settingsFile() const { return m_settingsFile; }
     std::filesystem::path const& folder() const { return m_folder.path(); }
+    // Makes that settings file, on the given handset root, the app's shared
+    // settings for the in-process side of a test.
+    bool installAppSettings(std::filesystem::path const& handsetRoot, std::string* error) const;
 
 private:
     bool writeSettings(std::string* error);
