@@ -40,10 +40,15 @@ bool parsePort(char const* text, int& port)
     return true;
 }
 
-// "build/catalogue/" names the folder "catalogue", as "build/catalogue" does.
+// "build/catalogue/" names the folder "catalogue", as "build/catalogue" does;
+// the drawing is made beside it, so a relative name is made absolute first.
+// Empty when the text names no folder.
 std::filesystem::path folderArgument(char const* text)
 {
-    std::filesystem::path folder = std::filesystem::path(text).lexically_normal();
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(text, error).lexically_normal();
+    if (error || *text == '\0')
+        return {};
     return folder.has_filename() ? folder : folder.parent_path();
 }
 
@@ -69,8 +74,10 @@ void stopOnSignal(int)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--draw-catalogue")
-        return drawCatalogue(folderArgument(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--draw-catalogue") {
+        auto folder = folderArgument(argv[2]);
+        return folder.empty() || folder == folder.root_path() ? usage() : drawCatalogue(folder);
+    }
 
     theme_service::ServiceOptions options;
     options.dataFolder = QV_THEME_SERVICE_DEFAULT_DATA;
@@ -96,8 +103,11 @@ int main(int argc, char** argv)
             options.databaseFile = value;
         else if (argument == "--data")
             options.dataFolder = value;
-        else if (argument == "--catalogue-dir")
+        else if (argument == "--catalogue-dir") {
             options.catalogueFolder = folderArgument(value);
+            if (options.catalogueFolder.empty())
+                return usage();
+        }
         else
             return usage();
     }
