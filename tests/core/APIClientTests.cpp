@@ -10,18 +10,42 @@
 #include "platform/net/HttpClient.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ThemeServiceProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
+#include <optional>
 
 namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-class BlockBasedClient : public ::testing::Test {
+// A handset whose second client starts afresh on the settings installed.
+class SecondClientHandset : public ::testing::Test {
 protected:
     testing_support::HandsetFixture handset;
+
+    void startFresh()
+    {
+        platform::DeviceFacts::setForTesting(platform::DeviceFacts { "iPhone4,1", "Kim's iPhone", "5.1.1" });
+        platform::UserDefaults::standard().set("uuid", "0C5E8B2A-3F7D-4E51-9A6B-2D4C8E1F7A90");
+        platform::RandomSource::replaceForTesting(std::make_shared<core_testing::FixedRandom>());
+        DataSourceNew::resetForTesting();
+    }
+
+    void TearDown() override
+    {
+        platform::RandomSource::replaceForTesting(nullptr);
+        platform::HttpClient::resetSharedForTesting();
+        DataSourceNew::resetForTesting();
+        platform::DeviceFacts::setForTesting(std::nullopt);
+    }
+};
+
+class BlockBasedClient : public SecondClientHandset {
+protected:
     testing_support::LoopbackServer server;
     std::mutex mutex;
     std::vector<Fields> posted;
@@ -42,18 +66,7 @@ protected:
             { "api2_signing_secret", "S2" },
         };
         platform::Settings::install(settings);
-        platform::DeviceFacts::setForTesting(platform::DeviceFacts { "iPhone4,1", "Kim's iPhone", "5.1.1" });
-        platform::UserDefaults::standard().set("uuid", "0C5E8B2A-3F7D-4E51-9A6B-2D4C8E1F7A90");
-        platform::RandomSource::replaceForTesting(std::make_shared<core_testing::FixedRandom>());
-        DataSourceNew::resetForTesting();
-    }
-
-    void TearDown() override
-    {
-        platform::RandomSource::replaceForTesting(nullptr);
-        platform::HttpClient::resetSharedForTesting();
-        DataSourceNew::resetForTesting();
-        platform::DeviceFacts::setForTesting(std::nullopt);
+        startFresh();
     }
 
     Fields waitForPost(std::size_t count)
@@ -130,6 +143,91 @@ TEST(BlockBasedSigning, TheSignedTextJoinsPairsWithoutEncoding)
 {
     EXPECT_EQ(APIClient::signedText({ { "Zeta", "1" }, { "alpha", "a&b=c" } }), "Zeta=1&alpha=a&b=c");
     EXPECT_EQ(APIClient::signedText({}), "");
+}
+
+
+// The second client against the real local theme service, which checks its
+// sorted signature with the second key and secret.
+class BlockBasedClientAgainstService : public SecondClientHandset {
+protected:
+    testing_support::ThemeServiceProcess service;
+
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(service.start(&error)) << error;
+        ASSERT_TRUE(service.installAppSettings(handset.root(), &error)) << error;
+        startFresh();
+    }
+
+    // Runs one request of the client and answers what its success callback got.
+    platform::Json answerTo(std::function<void(DataSourceNew::Success, DataSourceNew::Failure)> const& send)
+    {
+        std::optional<platform::Json> answer;
+        send([&](auto const&, platform::Json const& json) { answer = json; },
+            [&](auto const&, auto const&) { answer = platform::Json("transfer failed"); });
+        EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return answer.has_value(); }, 10));
+        return answer.value_or(platform::Json());
+    }
+
+    platform::Json journal()
+    {
+        httplib::Client client(service.host(), service.port());
+        auto result = client.Get("/test/journal");
+        return result ? platform::parseJson(result->body).value_or(platform::Json()) : platform::Json();
+    }
+};
+
+TEST_F(BlockBasedClientAgainstService, SignsInTwoWaysAndReadsTheFeaturedThemes)
+{
+    auto& source = DataSourceNew::sharedDataSource();
+    auto const signedIn = answerTo([&](auto success, auto failure) { source.loginWithUsername("demo", "themes", success, failure); });
+    std::string const token = platform::jsonTextOr(signedIn, "success");
+    std::string const userID = platform::jsonTextOr(signedIn, "userID");
+    ASSERT_EQ(token.size(), 40u) << signedIn.dump();
+    EXPECT_FALSE(source.isLoggedIn());
+
+    auto const again = answerTo([&](auto success, auto failure) { source.loginWithUserID(userID, token, success, failure); });
+    EXPECT_EQ(platform::jsonTextOr(again, "success"), token) << again.dump();
+    EXPECT_EQ(source.authToken(), token);
+
+    auto const featured = answerTo([&](auto success, auto failure) { source.getFeaturedThemesOnPage("1", "20", success, failure); });
+    ASSERT_TRUE(featured.contains("result")) << featured.dump();
+    EXPECT_FALSE(featured["result"]["themes"].empty());
+
+    // Every post carried the second client's key and version, its fields
+    // sorted by name and the signature last.
+    auto const requests = journal()["requests"];
+    ASSERT_EQ(requests.size(), 3u) << requests.dump(1);
+    for (auto const& request : requests) {
+        SCOPED_TRACE(request.dump());
+        EXPECT_EQ(request["path"], "/api/v3/");
+        EXPECT_EQ(request["form"], "urlencoded");
+        std::vector<std::string> names;
+        std::map<std::string, std::string> values;
+        for (auto const& field : request["fields"]) {
+            names.push_back(field["name"]);
+            values[field["name"]] = field["value"];
+        }
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(names.back(), "sig");
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end() - 1));
+        EXPECT_EQ(values["key"], platform::Settings::shared().text("api2_client_key"));
+        EXPECT_EQ(values["version"], "2.1");
+    }
+}
+
+TEST_F(BlockBasedClientAgainstService, TheServiceRefusesWhatTheFirstClientsSecretSigned)
+{
+    // The two clients' secrets are not interchangeable: signed with the
+    // first one, the same sign-in is refused.
+    auto settings = platform::Settings::shared();
+    settings.values["api2_signing_secret"] = settings.signingSecret;
+    platform::Settings::install(settings);
+    startFresh();
+    auto const refused = answerTo([&](auto success, auto failure) { DataSourceNew::sharedDataSource().loginWithUsername("demo", "themes", success, failure); });
+    EXPECT_EQ(platform::jsonTextOr(refused, "error_code"), "100") << refused.dump();
+    EXPECT_FALSE(refused.contains("success"));
 }
 
 }

@@ -6,8 +6,10 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/net/HttpClient.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ThemeServiceProcess.h"
 
 #include <mutex>
+#include <thread>
 
 using platform::Json;
 using platform::PlistDictionary;
@@ -17,6 +19,18 @@ using platform::PlistValue;
 namespace {
 
 constexpr char const* kToken = "TOKEN-1";
+
+// The known answers below were worked out once with md5sum, outside the app,
+// from the test settings' client key (KEY) and signing secret (SECRET), the
+// token, the fixture's clock at 1700000000 and a random draw of 4242 % 1000:
+//   printf '%s' 'TOKEN-11700000000242' | md5sum                      -> the nonce
+//   printf '%s' "key=$KEY&t=TOKEN-1&on=y&nonce=$NONCE$SECRET" | md5sum  -> on y
+// and the same with on=n, and with h= the md5sum of '{"apps":[]}'.
+constexpr char const* kKnownNonce = "b05c9388ace83f6737d0859e34b314f9";
+constexpr char const* kAllowedSignature = "008d52e2ca708a70447e3efcef167c3a";
+constexpr char const* kRefusedSignature = "ca2fbeafa23aaf4563f231fe7bd7a877";
+constexpr char const* kEmptyListHash = "1bece5a43144aeaae175c2b8745e526d";
+constexpr char const* kEmptyListSignature = "12f95feb67b27b9b7d278754b237cc45";
 
 // What the sync address received: the fields in their order, and the file.
 struct SyncPost {
@@ -35,90 +49,19 @@ PlistValue array(std::vector<std::string> const& texts)
     return values;
 }
 
-class AppSyncTest : public core_testing::DataSourceFixture {
+// The application folders of a handset, under the handset root of the test.
+class HandsetApplications {
 protected:
-    testing_support::LoopbackServer server;
-    std::mutex mutex;
-    std::vector<SyncPost> posts;
+    static std::filesystem::path path(std::string const& handsetPath) { return platform::handsetPath(handsetPath); }
 
-    void SetUp() override
-    {
-        DataSourceFixture::SetUp();
-        server.server().Post("/api/v3//sync", [this](httplib::Request const& request, httplib::Response& response, httplib::ContentReader const& reader) {
-            SyncPost post;
-            if (request.is_multipart_form_data()) {
-                post.multipart = true;
-                for (auto const& part : testing_support::LoopbackServer::readMultipart(reader)) {
-                    if (part.filename.empty()) {
-                        post.fields.emplace_back(part.name, part.content);
-                    } else {
-                        post.fileField = part.name;
-                        post.fileName = part.filename;
-                        post.fileContent = part.content;
-                    }
-                }
-            } else {
-                post.fields = testing_support::LoopbackServer::decodeUrlEncoded(testing_support::LoopbackServer::readBody(reader));
-            }
-            std::lock_guard lock(mutex);
-            posts.push_back(std::move(post));
-            response.set_content("{}", "application/json");
-        });
-        server.start();
-
-        auto settings = core_testing::testSettings();
-        settings.handsetRoot = handset.root();
-        settings.apiBaseURL = server.url("/api/v3/");
-        platform::Settings::install(settings);
-        AppSync::resetForTesting();
-        signIn(kToken);
-    }
-
-    void TearDown() override
-    {
-        platform::HttpClient::resetSharedForTesting();
-        AppSync::resetForTesting();
-        DataSourceFixture::TearDown();
-    }
-
-    std::vector<SyncPost> received()
-    {
-        std::lock_guard lock(mutex);
-        return posts;
-    }
-
-    bool waitForPosts(std::size_t count, double seconds = 3)
-    {
-        return platform::RunLoop::main().runUntil([&] { return received().size() >= count; }, seconds);
-    }
-
-    static std::string field(SyncPost const& post, std::string const& name)
-    {
-        for (auto const& [key, value] : post.fields) {
-            if (key == name)
-                return value;
-        }
-        return "(absent)";
-    }
-
-    static std::vector<std::string> fieldNames(SyncPost const& post)
-    {
-        std::vector<std::string> names;
-        for (auto const& field : post.fields)
-            names.push_back(field.first);
-        return names;
-    }
-
-    std::filesystem::path path(std::string const& handsetPath) { return platform::handsetPath(handsetPath); }
-
-    void writeInfo(std::string const& appFolder, PlistDictionary info, PlistFormat format = PlistFormat::Binary)
+    static void writeInfo(std::string const& appFolder, PlistDictionary info, PlistFormat format = PlistFormat::Binary)
     {
         auto const folder = path(appFolder);
         ASSERT_TRUE(platform::files::createFolder(folder));
         ASSERT_TRUE(platform::writePropertyList(folder / "Info.plist", PlistValue(std::move(info)), format));
     }
 
-    void touch(std::string const& file)
+    static void touch(std::string const& file)
     {
         platform::files::createFolder(path(file).parent_path());
         ASSERT_TRUE(platform::files::writeAtomically(path(file), "png"));
@@ -134,7 +77,7 @@ protected:
 
     // A handset with system applications and App Store containers that
     // between them hold every case the scan must get right.
-    void buildHandset()
+    static void buildHandset()
     {
         writeInfo("/Applications/MobileSafari.app",
             info({ { "CFBundleIdentifier", "com.apple.mobilesafari" }, { "CFBundleDisplayName", "Safari" }, { "CFBundleName", "MobileSafari" },
@@ -182,6 +125,88 @@ protected:
         touch("/private/var/mobile/Applications/3333-CCCC/Documents/notes.txt");
         writeInfo("/private/var/mobile/Applications/4444-DDDD/Delta.app", info({ { "CFBundleIdentifier", "com.example.delta" }, { "CFBundleDisplayName", "Delta" } }));
         platform::files::writeAtomically(path("/private/var/mobile/Applications/4444-DDDD/iTunesMetadata.plist"), "not a property list");
+    }
+};
+
+// Every random draw gives the same number, so that nonces can be known ahead.
+class FixedRandom final : public platform::RandomSource {
+public:
+    std::uint32_t next32() override { return 4242; }
+};
+
+class AppSyncTest : public core_testing::DataSourceFixture, protected HandsetApplications {
+protected:
+    testing_support::LoopbackServer server;
+    std::mutex mutex;
+    std::vector<SyncPost> posts;
+
+    void SetUp() override
+    {
+        DataSourceFixture::SetUp();
+        server.server().Post("/api/v3//sync", [this](httplib::Request const& request, httplib::Response& response, httplib::ContentReader const& reader) {
+            SyncPost post;
+            if (request.is_multipart_form_data()) {
+                post.multipart = true;
+                for (auto const& part : testing_support::LoopbackServer::readMultipart(reader)) {
+                    if (part.filename.empty()) {
+                        post.fields.emplace_back(part.name, part.content);
+                    } else {
+                        post.fileField = part.name;
+                        post.fileName = part.filename;
+                        post.fileContent = part.content;
+                    }
+                }
+            } else {
+                post.fields = testing_support::LoopbackServer::decodeUrlEncoded(testing_support::LoopbackServer::readBody(reader));
+            }
+            std::lock_guard lock(mutex);
+            posts.push_back(std::move(post));
+            response.set_content("{}", "application/json");
+        });
+        server.start();
+
+        auto settings = core_testing::testSettings();
+        settings.handsetRoot = handset.root();
+        settings.apiBaseURL = server.url("/api/v3/");
+        platform::Settings::install(settings);
+        AppSync::resetForTesting();
+        platform::RandomSource::replaceForTesting(std::make_shared<FixedRandom>());
+        signIn(kToken);
+    }
+
+    void TearDown() override
+    {
+        platform::HttpClient::resetSharedForTesting();
+        AppSync::resetForTesting();
+        DataSourceFixture::TearDown();
+    }
+
+    std::vector<SyncPost> received()
+    {
+        std::lock_guard lock(mutex);
+        return posts;
+    }
+
+    bool waitForPosts(std::size_t count, double seconds = 3)
+    {
+        return platform::RunLoop::main().runUntil([&] { return received().size() >= count; }, seconds);
+    }
+
+    static std::string field(SyncPost const& post, std::string const& name)
+    {
+        for (auto const& [key, value] : post.fields) {
+            if (key == name)
+                return value;
+        }
+        return "(absent)";
+    }
+
+    static std::vector<std::string> fieldNames(SyncPost const& post)
+    {
+        std::vector<std::string> names;
+        for (auto const& field : post.fields)
+            names.push_back(field.first);
+        return names;
     }
 
     static Json record(std::string name, std::string bundleID, Json icons, std::string fromAppStore, std::string itunesID, std::string shine)
@@ -284,9 +309,8 @@ TEST_F(AppSyncTest, ThePromptIsShownOnceAndRefusingSendsNoAndUploadsNothing)
     EXPECT_EQ(field(post, "key"), core_testing::testSettings().clientKey);
     EXPECT_EQ(field(post, "t"), kToken);
     EXPECT_EQ(field(post, "version"), "2.1.1");
-    std::string const nonce = field(post, "nonce");
-    EXPECT_EQ(field(post, "sig"),
-        platform::MD5Encode("key=" + core_testing::testSettings().clientKey + "&t=" + kToken + "&on=n&nonce=" + nonce + core_testing::testSettings().signingSecret));
+    EXPECT_EQ(field(post, "nonce"), kKnownNonce);
+    EXPECT_EQ(field(post, "sig"), kRefusedSignature);
     EXPECT_FALSE(platform::files::exists(AppSync::documentPath()));
 
     // Asked already, and refused: later activations do nothing.
@@ -309,6 +333,7 @@ TEST_F(AppSyncTest, AcceptingSendsYesAndUploadsTheSignedListAtOnce)
     auto const answer = posts[0].multipart ? posts[1] : posts[0];
     auto const upload = posts[0].multipart ? posts[0] : posts[1];
     EXPECT_EQ(field(answer, "on"), "y");
+    EXPECT_EQ(field(answer, "sig"), kAllowedSignature);
 
     ASSERT_TRUE(upload.multipart);
     EXPECT_EQ(fieldNames(upload), (std::vector<std::string> { "key", "t", "h", "nonce", "sig", "version" }));
@@ -326,12 +351,32 @@ TEST_F(AppSyncTest, AcceptingSendsYesAndUploadsTheSignedListAtOnce)
 
     std::string const hash = field(upload, "h");
     EXPECT_EQ(hash, platform::MD5Encode(*written));
-    std::string const nonce = field(upload, "nonce");
-    EXPECT_EQ(nonce.size(), 32u);
-    EXPECT_EQ(field(upload, "sig"),
-        platform::MD5Encode("key=" + core_testing::testSettings().clientKey + "&t=" + kToken + "&h=" + hash + "&nonce=" + nonce + core_testing::testSettings().signingSecret));
+    EXPECT_EQ(field(upload, "nonce"), kKnownNonce);
+    // The list's hash depends on the scan; the signature routine itself is
+    // held to known answers below.
+    EXPECT_EQ(field(upload, "sig"), AppSync::signature(kToken, "h", hash, kKnownNonce));
     EXPECT_EQ(field(upload, "t"), kToken);
     EXPECT_EQ(field(upload, "version"), "2.1.1");
+}
+
+TEST_F(AppSyncTest, TheNonceAndSignatureAreTheDigestsAnOutsideToolWorksOut)
+{
+    EXPECT_EQ(AppSync::shared().generateNonce(kToken), kKnownNonce);
+    struct Case {
+        char const* name;
+        char const* value;
+        char const* expected;
+    };
+    Case const cases[] = {
+        { "on", "y", kAllowedSignature },
+        { "on", "n", kRefusedSignature },
+        { "h", kEmptyListHash, kEmptyListSignature },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        EXPECT_EQ(AppSync::signature(kToken, c.name, c.value, kKnownNonce), c.expected);
+    }
+    EXPECT_EQ(platform::MD5Encode(R"({"apps":[]})"), kEmptyListHash);
 }
 
 TEST_F(AppSyncTest, EveryActivationWithTheSyncOnUploadsAFreshList)
@@ -410,6 +455,170 @@ TEST_F(AppSyncTest, TheApplicationListReadsTheSameFolders)
     ASSERT_TRUE(tucked);
     EXPECT_TRUE(tucked->isSystemApplication);
     EXPECT_EQ(tucked->tags, std::vector<std::string> { "Hidden" });
+}
+
+
+// The app's real classes against the real local theme service, which checks
+// both signatures and keeps what it was sent.
+class AppSyncAgainstService : public ::testing::Test, protected HandsetApplications {
+protected:
+    testing_support::HandsetFixture handset;
+    testing_support::ThemeServiceProcess service;
+    std::shared_ptr<core_testing::RecordingScreen> screen = std::make_shared<core_testing::RecordingScreen>();
+
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(service.start(&error)) << error;
+        ASSERT_TRUE(service.installAppSettings(handset.root(), &error)) << error;
+        platform::ButtonPanel::resetForTesting();
+        AppSync::resetForTesting();
+        restartDataSource();
+        ASSERT_TRUE(source().loginWithUsername("demo", "themes"));
+        ASSERT_TRUE(waitUntilHeard(1));
+        ASSERT_EQ(screen->heard.back(), "didGetLoginResponse:yes,(none)");
+        screen->heard.clear();
+    }
+
+    void TearDown() override
+    {
+        platform::HttpClient::resetSharedForTesting();
+        AppSync::resetForTesting();
+        SocketClient::resetForTesting();
+        DataSource::resetForTesting();
+        platform::ButtonPanel::resetForTesting();
+    }
+
+    // A DataSource as after a restart: it signs in again with the stored
+    // token on its first request.
+    void restartDataSource()
+    {
+        DataSource::resetForTesting();
+        DataSource::setSignInScreenFactory([](bool, std::shared_ptr<DataSourceDelegate> const&) { return std::make_shared<platform::ViewController>(); });
+        source().setDelegate(screen);
+    }
+
+    static DataSource& source() { return DataSource::sharedDataSource(); }
+
+    bool waitUntilHeard(std::size_t count) { return platform::RunLoop::main().runUntil([&] { return screen->heard.size() >= count; }, 10); }
+
+    Json getJson(std::string const& path)
+    {
+        httplib::Client client(service.host(), service.port());
+        auto result = client.Get(path);
+        return result ? platform::parseJson(result->body).value_or(Json()) : Json();
+    }
+
+    // The posts to the sync address, as the service's journal recorded them.
+    std::vector<Json> syncPosts()
+    {
+        std::vector<Json> posts;
+        Json const journal = getJson("/test/journal");
+        for (auto const& request : journal["requests"]) {
+            if (request["path"] == "/api/v3//sync")
+                posts.push_back(request);
+        }
+        return posts;
+    }
+
+    Json keptLists() { return getJson("/test/applists?user=demo")["lists"]; }
+
+    // Polls the service while the main loop runs, so that nothing waits on it.
+    bool waitFor(std::function<bool()> const& done, double seconds = 10)
+    {
+        return platform::RunLoop::main().runUntil([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return done();
+        }, seconds);
+    }
+
+    static std::vector<std::string> fieldNames(Json const& post)
+    {
+        std::vector<std::string> names;
+        for (auto const& field : post["fields"])
+            names.push_back(field["name"]);
+        return names;
+    }
+
+    static Json fieldOf(Json const& post, std::string const& name)
+    {
+        for (auto const& field : post["fields"]) {
+            if (field["name"] == name)
+                return field;
+        }
+        return Json();
+    }
+
+    void answerThePrompt(int button)
+    {
+        AppSync::shared().initiateSync();
+        ASSERT_EQ(core_testing::alertTexts(), std::vector<std::string> { std::string(AppSync::kPromptTitle) + "|" + AppSync::kPromptMessage + "|[Don't Allow][OK]" });
+        platform::AlertView::visibleAlerts()[0]->pressButtonAtIndex(button);
+    }
+
+    // What the service tells the handset at its next sign-in.
+    void signInAgainAfterARestart()
+    {
+        restartDataSource();
+        EXPECT_FALSE(source().getBrowseFeatured(screen, "1", "20"));
+        ASSERT_TRUE(waitUntilHeard(1));
+        EXPECT_EQ(screen->heard.front(), "didGetLoginResponse:yes,(none)");
+    }
+};
+
+TEST_F(AppSyncAgainstService, AcceptedTheServiceKeepsTheHandsetsListAndTheChoice)
+{
+    buildHandset();
+    answerThePrompt(1);
+    ASSERT_TRUE(waitFor([&] { return syncPosts().size() >= 2 && keptLists().size() >= 1; })) << getJson("/test/journal").dump(1);
+
+    auto const posts = syncPosts();
+    auto const answer = posts[0]["form"] == "urlencoded" ? posts[0] : posts[1];
+    auto const upload = posts[0]["form"] == "multipart" ? posts[0] : posts[1];
+    EXPECT_EQ(answer["form"], "urlencoded");
+    EXPECT_EQ(fieldNames(answer), (std::vector<std::string> { "key", "t", "on", "nonce", "sig", "version" }));
+    EXPECT_EQ(fieldOf(answer, "on")["value"], "y");
+    EXPECT_EQ(upload["form"], "multipart");
+    EXPECT_EQ(fieldNames(upload), (std::vector<std::string> { "key", "t", "h", "nonce", "sig", "version", "list" }));
+    EXPECT_EQ(fieldOf(upload, "list")["file"], "QuorvalentApps.plist");
+
+    // Kept only because both signatures and the hash held: byte for byte
+    // the document the handset wrote.
+    auto const written = platform::files::readFile(AppSync::documentPath());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(keptLists(), (Json { { { "source", "sync" }, { "content", *written } } }));
+    EXPECT_EQ(fieldOf(upload, "h")["value"], platform::MD5Encode(*written));
+
+    signInAgainAfterARestart();
+    EXPECT_TRUE(source().syncAppsAsked());
+    EXPECT_TRUE(source().syncApps());
+}
+
+TEST_F(AppSyncAgainstService, RefusedTheServiceKeepsTheChoiceAndGetsNoList)
+{
+    buildHandset();
+    answerThePrompt(0);
+    ASSERT_TRUE(waitFor([&] { return syncPosts().size() >= 1; }));
+    EXPECT_FALSE(waitFor([&] { return syncPosts().size() >= 2; }, 0.5));
+    EXPECT_EQ(fieldOf(syncPosts()[0], "on")["value"], "n");
+    EXPECT_TRUE(keptLists().empty());
+    EXPECT_FALSE(platform::files::exists(AppSync::documentPath()));
+
+    signInAgainAfterARestart();
+    EXPECT_TRUE(source().syncAppsAsked());
+    EXPECT_FALSE(source().syncApps());
+}
+
+TEST_F(AppSyncAgainstService, TheStaffSyncIsConfirmedAndKeptAsTheLibrarySawIt)
+{
+    buildHandset();
+    AppSync::shared().bundleSync();
+    ASSERT_TRUE(waitFor([] { return !core_testing::alertTexts().empty(); }));
+    EXPECT_EQ(core_testing::alertTexts(), std::vector<std::string> { "Success|Your app data has been saved.|[OK]" });
+    auto const kept = keptLists();
+    ASSERT_EQ(kept.size(), 1u) << kept.dump();
+    EXPECT_EQ(kept[0]["source"], "appsync");
+    EXPECT_EQ(platform::parseJson(kept[0]["content"].get<std::string>()).value_or(Json()), AppSync::shared().libraryRecords());
 }
 
 }

@@ -24,6 +24,18 @@ std::size_t indexOf(Pairs const& pairs, std::string const& name)
     return pairs.size();
 }
 
+// The featured page signed correctly over a version and nonce of our choosing.
+Pairs signedWith(SignedServiceClient const& client, std::string const& version, std::string const& nonce)
+{
+    Pairs fields = featuredPage();
+    fields.push_back({ "key", client.clientKey });
+    fields.push_back({ "version", version });
+    fields.push_back({ "nonce", nonce });
+    fields.push_back({ "t", client.token });
+    fields.push_back({ "sig", client.signatureOver(fields) });
+    return fields;
+}
+
 }
 
 TEST_F(ServiceTest, EveryKindOfWrongSignatureIsRefusedWhileTheRightOneIsServed)
@@ -70,15 +82,8 @@ TEST_F(ServiceTest, EveryKindOfWrongSignatureIsRefusedWhileTheRightOneIsServed)
              c.signingSecret = secret;
              return fields;
          }, false },
-        { "an older client version, correctly signed", [](SignedServiceClient& c) {
-             Pairs fields = featuredPage();
-             fields.push_back({ "key", c.clientKey });
-             fields.push_back({ "version", "2.0.0" });
-             fields.push_back({ "nonce", "0123456789abcdef0123456789abcdef" });
-             fields.push_back({ "t", c.token });
-             fields.push_back({ "sig", c.signatureOver(fields) });
-             return fields;
-         }, false },
+        { "an older client version, correctly signed", [](SignedServiceClient& c) { return signedWith(c, "2.0.0", "0123456789abcdef0123456789abcdef"); }, false },
+        { "a nonce that no MD5 routine wrote, correctly signed", [](SignedServiceClient& c) { return signedWith(c, "2.1.1", "1700000000042"); }, false },
         { "sorted by name, as a careless client would", [](SignedServiceClient& c) {
              auto fields = c.signedPairs(featuredPage(), c.token);
              Pair signature = fields.back();
@@ -128,6 +133,8 @@ TEST_F(ServiceTest, TheJournalKeepsFieldsInPostedOrderAndDescribesFileParts)
     Json requests = client->journal()["requests"];
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0]["method"], "POST");
+    EXPECT_EQ(requests[0]["form"], "urlencoded");
+    EXPECT_EQ(requests[1]["form"], "multipart");
     EXPECT_EQ(requests[0]["path"], "/api/v3/");
     auto const& fields = requests[0]["fields"];
     ASSERT_EQ(fields.size(), posted.size());
@@ -211,26 +218,33 @@ TEST_F(SyncTest, TheListUploadIsCheckedAgainstItsHashAndSignature)
 {
     client->signIn();
     std::string document = R"json({"apps":[{"displayName":"Safari","bundleID":"com.apple.mobilesafari","iconFiles":[],"fromAppStore":"2","itunesID":"(null)","iconNeedsShine":"2"}]})json";
-    FilePart list { "list", "QuorvalentApps.plist", "application/octet-stream", document };
     std::string hash = platform::MD5Encode(document);
 
     struct Case {
         char const* name;
+        std::string document;
         std::string hash;
         std::string secret;
         bool accepted;
     };
     Case const cases[] = {
-        { "signed, matching hash", hash, client->signingSecret, true },
-        { "signed, hash of other bytes", platform::MD5Encode("other"), client->signingSecret, false },
-        { "wrong signature", hash, "wrong", false },
+        { "signed, matching hash", document, hash, client->signingSecret, true },
+        { "signed, hash of other bytes", document, platform::MD5Encode("other"), client->signingSecret, false },
+        { "wrong signature", document, hash, "wrong", false },
+        { "signed, a JSON object without apps", R"({"applications":[]})", platform::MD5Encode(R"({"applications":[]})"), client->signingSecret, false },
+        { "signed, apps that is no list", R"({"apps":"Safari"})", platform::MD5Encode(R"({"apps":"Safari"})"), client->signingSecret, false },
     };
     for (auto const& entry : cases) {
         SCOPED_TRACE(entry.name);
+        FilePart list { "list", "QuorvalentApps.plist", "application/octet-stream", entry.document };
         Json answer = client->postMultipart(syncFields("h", entry.hash, entry.secret), { list }, syncPath());
         ASSERT_TRUE(answer.is_object());
         EXPECT_EQ(answer.contains("success"), entry.accepted) << answer.dump();
     }
+    // Only the accepted list is kept, byte for byte.
+    auto kept = client->get("/test/applists?user=demo");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(platform::parseJson(kept->body).value_or(Json()), (Json { { "lists", { { { "source", "sync" }, { "content", document } } } } }));
 }
 
 TEST_F(SyncTest, TheSyncAddressAlsoAnswersWithoutTheDoubleSlash)

@@ -48,4 +48,19 @@ TEST(ServiceState, WithoutAKeptDatabaseEveryStartBeginsFromTheSeed)
     }
 }
 
+TEST(ServiceState, AStartOnAFolderWithoutAFinishedCatalogueFailsAndDrawsNothing)
+{
+    testing_support::TemporaryFolder folder;
+    // Half a drawing: the mark of a finished one is missing.
+    ASSERT_EQ(testing_support::runShell("mkdir -p '" + (folder / "catalogue/themes").string() + "'"), 0);
+    for (auto const& catalogue : { folder / "catalogue", folder / "missing" }) {
+        SCOPED_TRACE(catalogue);
+        testing_support::ThemeServiceProcess service;
+        service.setCatalogueFolder(catalogue);
+        EXPECT_FALSE(service.start());
+    }
+    std::error_code error;
+    EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(folder.path(), error), {}), 2);
+}
+
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Settings.h"
 
 #include <chrono>
 #include <vector>
@@ -10,9 +11,10 @@ namespace testing_support {
 
 namespace {
 
-// The first start of a build draws the demo catalogue, which takes a few
-// seconds with the sanitizers on; later starts take well under one.
-constexpr auto kStartLimit = std::chrono::seconds(90);
+// The build draws the demo catalogue once (target theme-service-catalogue)
+// and every start only reads it, so a start takes well under a second; the
+// limit leaves room for a machine busy with other builds.
+constexpr auto kStartLimit = std::chrono::seconds(30);
 constexpr auto kStopLimit = std::chrono::seconds(5);
 
 }
@@ -25,6 +27,7 @@ ThemeServiceProcess::ThemeServiceProcess()
 ThemeServiceProcess::ThemeServiceProcess(Options options)
     : m_options(std::move(options))
     , m_settingsFile(m_folder.path() / "settings.json")
+    , m_catalogueFolder(QV_THEME_SERVICE_CATALOGUE)
 {
 }
 
@@ -51,6 +54,8 @@ bool ThemeServiceProcess::writeSettings(std::string* error)
     // counts; afterwards the file names the real port.
     std::string origin = m_port > 0 ? address() : "http://127.0.0.1:0";
     (*settings)["api_base_url"] = origin + kApiPath;
+    // The second client's actions go to the same address.
+    (*settings)["api2_base_url"] = origin + kApiPath;
     (*settings)["web_base_url"] = origin;
     (*settings)["push_host"] = "127.0.0.1";
     if (m_options.pushPort > 0)
@@ -73,7 +78,8 @@ bool ThemeServiceProcess::start(std::string* error)
         return false;
 
     std::vector<std::string> arguments { QV_THEME_SERVICE_BINARY, "--settings", m_settingsFile.string(), "--port", "0",
-        "--push-port", std::to_string(m_options.pushPort > 0 ? m_options.pushPort : 2389), "--stop-with-parent" };
+        "--push-port", std::to_string(m_options.pushPort > 0 ? m_options.pushPort : 2389), "--catalogue-dir", m_catalogueFolder.string(),
+        "--stop-with-parent" };
     if (!m_options.databaseFile.empty()) {
         arguments.push_back("--db");
         arguments.push_back(m_options.databaseFile);
@@ -82,6 +88,16 @@ bool ThemeServiceProcess::start(std::string* error)
         return false;
     m_port = m_process.port();
     return writeSettings(error);
+}
+
+bool ThemeServiceProcess::installAppSettings(std::filesystem::path const& handsetRoot, std::string* error) const
+{
+    auto settings = platform::Settings::load(m_settingsFile, error);
+    if (!settings)
+        return false;
+    settings->handsetRoot = handsetRoot;
+    platform::Settings::install(std::move(*settings));
+    return true;
 }
 
 void ThemeServiceProcess::stop()

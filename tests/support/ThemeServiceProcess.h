@@ -25,6 +25,9 @@ public:
     ThemeServiceProcess(ThemeServiceProcess const&) = delete;
     ThemeServiceProcess& operator=(ThemeServiceProcess const&) = delete;
 
+    // Serve the catalogue drawn in `folder` instead of the one the build drew;
+    // before start().
+    void setCatalogueFolder(std::filesystem::path folder) { m_catalogueFolder = std::move(folder); }
     // Starts the service and waits (bounded) for its "listening on" line.
     bool start(std::string* error = nullptr);
     void stop();
@@ -37,9 +40,13 @@ public:
     // The path that the service takes actions at, and the full address.
     static constexpr char const* kApiPath = "/api/v3/";
     std::string apiBaseURL() const { return address() + kApiPath; }
-    // The settings file with this service's addresses, client key and secret.
+    // The settings file with this service's addresses (both clients'), client
+    // keys and secrets.
     std::filesystem::path const& settingsFile() const { return m_settingsFile; }
     std::filesystem::path const& folder() const { return m_folder.path(); }
+    // Makes that settings file, on the given handset root, the app's shared
+    // settings for the in-process side of a test.
+    bool installAppSettings(std::filesystem::path const& handsetRoot, std::string* error) const;
 
 private:
     bool writeSettings(std::string* error);
@@ -47,6 +54,7 @@ private:
     Options m_options;
     TemporaryFolder m_folder;
     std::filesystem::path m_settingsFile;
+    std::filesystem::path m_catalogueFolder;
     ListeningProcess m_process;
     int m_port { 0 };
 };

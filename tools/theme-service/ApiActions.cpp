@@ -212,6 +212,18 @@ int ApiActions::expireSessions(std::string const& userOrToken)
     return count;
 }
 
+platform::Json ApiActions::applicationLists(std::string const& user)
+{
+    Json lists = Json::array();
+    auto id = userId(user);
+    if (!id)
+        return lists;
+    auto rows = m_database.query("SELECT source, content FROM app_lists WHERE user_id = ? ORDER BY id", { *id });
+    for (auto const& row : rows.rows)
+        lists.push_back({ { "source", row.text("source") }, { "content", row.text("content") } });
+    return lists;
+}
+
 std::optional<std::int64_t> ApiActions::userId(std::string const& idOrName)
 {
     if (idOrName.empty())
@@ -541,7 +553,11 @@ Json ApiActions::performSync(PostedForm const& form)
         return error("The application list is missing.", "104");
     if (platform::MD5Encode(list->value) != form.valueOr("h"))
         return error("The application list does not match its hash.", "104");
-    if (!platform::parseJsonObject(list->value))
+    // The app writes {"apps": [records]}; anything else would leave the web
+    // site nothing to build from.
+    auto document = platform::parseJsonObject(list->value);
+    auto const* apps = document ? platform::jsonMember(*document, "apps") : nullptr;
+    if (!apps || !apps->is_array())
         return error("The application list is not readable.", "104");
     m_database.execute("INSERT INTO app_lists (user_id, source, content, created) VALUES (?, 'sync', ?, ?)",
         { current->userId, list->value, now() });

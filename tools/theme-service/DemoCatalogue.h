@@ -64,9 +64,21 @@ public:
     // Several services may start at once on the same folder: each generates
     // into a folder of its own and the first to finish puts its one in place.
     static std::optional<std::filesystem::path> prepare(std::filesystem::path const& dataFolder, std::string* error);
+    // Draws the whole catalogue anew as `folder`, replacing what was there
+    // only once the new drawing is complete. The build does this once, so
+    // that the services started by tests only read.
+    static bool draw(std::filesystem::path const& folder, std::string* error);
+    // Whether `folder` holds a complete drawing of this catalogue's version.
+    static bool isDrawn(std::filesystem::path const& folder);
 
     static std::string thumbnailPng(int seed, std::string const& name);
     static std::string placeholderPng();
+
+private:
+    // Every file of the catalogue into an existing empty folder, the mark
+    // "ready" last.
+    static bool drawInto(std::filesystem::path const& folder, std::string* error);
+    static std::optional<std::filesystem::path> drawBeside(std::filesystem::path const& target, std::string* error);
 };
 
 }

@@ -2,7 +2,7 @@
 
 namespace theme_service {
 
-void RequestJournal::record(std::string method, std::string path, PostedForm const& form)
+void RequestJournal::record(std::string method, std::string path, PostedForm const& form, std::string formKind)
 {
     platform::Json fields = platform::Json::array();
     for (auto const& field : form.fields()) {
@@ -16,7 +16,7 @@ void RequestJournal::record(std::string method, std::string path, PostedForm con
         }
     }
     std::lock_guard guard(m_lock);
-    m_entries.push_back({ std::move(method), std::move(path), std::move(fields) });
+    m_entries.push_back({ std::move(method), std::move(path), std::move(fields), std::move(formKind) });
     if (m_entries.size() > kMaximumEntries)
         m_entries.pop_front();
 }
@@ -31,8 +31,12 @@ platform::Json RequestJournal::toJson() const
 {
     std::lock_guard guard(m_lock);
     platform::Json requests = platform::Json::array();
-    for (auto const& entry : m_entries)
-        requests.push_back({ { "method", entry.method }, { "path", entry.path }, { "fields", entry.fields } });
+    for (auto const& entry : m_entries) {
+        platform::Json request { { "method", entry.method }, { "path", entry.path }, { "fields", entry.fields } };
+        if (!entry.formKind.empty())
+            request["form"] = entry.formKind;
+        requests.push_back(std::move(request));
+    }
     return platform::Json { { "requests", requests } };
 }
 

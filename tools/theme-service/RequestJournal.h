@@ -15,7 +15,8 @@ namespace theme_service {
 // memory only and is read through the test endpoints.
 class RequestJournal {
 public:
-    void record(std::string method, std::string path, PostedForm const& form);
+    // `formKind` is "multipart" or "urlencoded" for a post, empty otherwise.
+    void record(std::string method, std::string path, PostedForm const& form, std::string formKind = {});
     void clear();
     platform::Json toJson() const;
 
@@ -24,6 +25,7 @@ private:
         std::string method;
         std::string path;
         platform::Json fields;
+        std::string formKind;
     };
 
     static constexpr std::size_t kMaximumEntries = 5000;

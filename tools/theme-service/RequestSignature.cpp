@@ -15,6 +15,13 @@ bool sameText(std::string const& one, std::string const& other)
     return one.size() == other.size() && CRYPTO_memcmp(one.data(), other.data(), one.size()) == 0;
 }
 
+// Every client of ours makes its nonce with the MD5 routine: 32 lower-case
+// hexadecimal digits. Anything else means the nonce was never made.
+bool isNonce(std::string const& text)
+{
+    return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 // Plain fields in posted order; file parts are not signed.
 std::vector<FormField const*> plainFields(PostedForm const& form)
 {
@@ -80,7 +87,7 @@ std::optional<std::string> RequestSignature::refuseKeyAndVersion(PostedForm cons
         return "Invalid API key.";
     if (form.valueOr("version") != kClientVersion)
         return "This version of the app is no longer supported. Please update.";
-    if (form.valueOr("nonce").empty())
+    if (!isNonce(form.valueOr("nonce")))
         return "Invalid request signature.";
     return std::nullopt;
 }
@@ -88,7 +95,7 @@ std::optional<std::string> RequestSignature::refuseKeyAndVersion(PostedForm cons
 std::optional<std::string> RequestSignature::refuseSortedAction(PostedForm const& form) const
 {
     auto signature = form.value("sig");
-    if (!signature || form.valueOr("nonce").empty())
+    if (!signature || !isNonce(form.valueOr("nonce")))
         return "Invalid request signature.";
     if (!sameText(*signature, platform::hmacSha256Hex(m_sortedSigningSecret, sortedSignedText(form))))
         return "Invalid request signature.";

@@ -82,12 +82,20 @@ bool ThemeService::start(std::string* error)
     if (!m_apiPath.ends_with("/"))
         m_apiPath += "/";
 
-    auto catalogue = DemoCatalogue::prepare(m_options.dataFolder, &problem);
-    if (!catalogue) {
-        *error = "cannot prepare the demo catalogue: " + problem;
-        return false;
+    if (!m_options.catalogueFolder.empty()) {
+        if (!DemoCatalogue::isDrawn(m_options.catalogueFolder)) {
+            *error = "no finished catalogue in " + m_options.catalogueFolder.string() + " (draw it with --draw-catalogue)";
+            return false;
+        }
+        m_catalogue = m_options.catalogueFolder;
+    } else {
+        auto catalogue = DemoCatalogue::prepare(m_options.dataFolder, &problem);
+        if (!catalogue) {
+            *error = "cannot prepare the demo catalogue: " + problem;
+            return false;
+        }
+        m_catalogue = *catalogue;
     }
-    m_catalogue = *catalogue;
 
     if (!m_database.open(m_options.databaseFile.empty() ? ":memory:" : m_options.databaseFile, &problem)
         || !ServiceStore::prepare(m_database, &problem)) {
@@ -162,7 +170,7 @@ void ThemeService::handlePost(httplib::Request const& request, httplib::Response
         handleTestPost(path, body, response);
         return;
     }
-    m_journal.record("POST", path, form);
+    m_journal.record("POST", path, form, request.is_multipart_form_data() ? "multipart" : "urlencoded");
     if (applyFaults(response))
         return;
 
@@ -239,6 +247,11 @@ void ThemeService::handleGet(httplib::Request const& request, httplib::Response&
         std::lock_guard guard(m_lock);
         auto token = m_actions->currentToken(request.get_param_value("user"));
         response.set_content(platform::writeJson(token ? Json { { "token", *token } } : Json { { "error", "No live session." } }), "application/json");
+        return;
+    }
+    if (path == "/test/applists") {
+        std::lock_guard guard(m_lock);
+        response.set_content(platform::writeJson(Json { { "lists", m_actions->applicationLists(request.get_param_value("user")) } }), "application/json");
         return;
     }
     m_journal.record("GET", path, PostedForm());

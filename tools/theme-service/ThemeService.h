@@ -29,6 +29,8 @@ struct ServiceOptions {
     int pushPort { 0 };
     std::string databaseFile; // empty: a fresh database in memory
     std::filesystem::path dataFolder;
+    // When set, the catalogue drawn there beforehand; nothing is drawn.
+    std::filesystem::path catalogueFolder;
 };
 
 // The local theme service: the signed API, the sync address, the files the

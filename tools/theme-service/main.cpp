@@ -1,17 +1,22 @@
-// theme-service --settings FILE --port N --push-port M [--db FILE] [--data DIR]
-//               [--stop-with-parent]
+// theme-service --settings FILE --port N --push-port M [--db FILE]
+//               [--data DIR | --catalogue-dir DIR] [--stop-with-parent]
+// theme-service --draw-catalogue DIR
 //
 // The local theme service on 127.0.0.1. It prints one line, "listening on
 // http://127.0.0.1:PORT/", once it takes requests. With --stop-with-parent it
 // ends when the process that started it has gone, so that a test that crashed
-// leaves no service behind.
+// leaves no service behind. --draw-catalogue draws the demo catalogue's
+// pictures and archives into DIR and ends; a later start given that folder
+// with --catalogue-dir only reads it.
 
+#include "DemoCatalogue.h"
 #include "ThemeService.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -20,7 +25,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: theme-service --settings FILE --port N --push-port M [--db FILE] [--data DIR] [--stop-with-parent]\n");
+    std::fprintf(stderr, "usage: theme-service --settings FILE --port N --push-port M [--db FILE] [--data DIR | --catalogue-dir DIR] [--stop-with-parent]\n"
+                         "       theme-service --draw-catalogue DIR\n");
     return 2;
 }
 
@@ -32,6 +38,28 @@ bool parsePort(char const* text, int& port)
         return false;
     port = static_cast<int>(value);
     return true;
+}
+
+// "build/catalogue/" names the folder "catalogue", as "build/catalogue" does;
+// the drawing is made beside it, so a relative name is made absolute first.
+// Empty when the text names no folder.
+std::filesystem::path folderArgument(char const* text)
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(text, error).lexically_normal();
+    if (error || *text == '\0')
+        return {};
+    return folder.has_filename() ? folder : folder.parent_path();
+}
+
+int drawCatalogue(std::filesystem::path const& folder)
+{
+    std::string error;
+    if (!theme_service::DemoCatalogue::draw(folder, &error)) {
+        std::fprintf(stderr, "theme-service: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 theme_service::ThemeService* runningService = nullptr;
@@ -46,6 +74,11 @@ void stopOnSignal(int)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--draw-catalogue") {
+        auto folder = folderArgument(argv[2]);
+        return folder.empty() || folder == folder.root_path() ? usage() : drawCatalogue(folder);
+    }
+
     theme_service::ServiceOptions options;
     options.dataFolder = QV_THEME_SERVICE_DEFAULT_DATA;
     bool havePort = false;
@@ -70,6 +103,11 @@ int main(int argc, char** argv)
             options.databaseFile = value;
         else if (argument == "--data")
             options.dataFolder = value;
+        else if (argument == "--catalogue-dir") {
+            options.catalogueFolder = folderArgument(value);
+            if (options.catalogueFolder.empty())
+                return usage();
+        }
         else
             return usage();
     }

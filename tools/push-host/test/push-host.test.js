@@ -4,7 +4,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { after, afterEach, before, beforeEach, describe, test } = require('node:test');
+const { after, afterEach, before, describe, test } = require('node:test');
 
 const { HandsetClient } = require('./support/handsetClient');
 const { PushHostProcess, runHost, writeSettings, signature, prefix } = require('./support/pushHost');
@@ -287,12 +287,18 @@ describe('a running push host', () => {
   });
 });
 
-describe('the push host process', () => {
-  let folder;
-  beforeEach(() => {
-    folder = fs.mkdtempSync(path.join(os.tmpdir(), 'push-host-settings-'));
+// Each case starts hosts of its own on free ports, so the cases run side by
+// side: two of them wait out real heartbeats of a second or more.
+describe('the push host process', { concurrency: true }, () => {
+  const folders = [];
+  const newFolder = () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'push-host-settings-'));
+    folders.push(folder);
+    return folder;
+  };
+  after(() => {
+    for (const folder of folders) fs.rmSync(folder, { recursive: true, force: true });
   });
-  afterEach(() => fs.rmSync(folder, { recursive: true, force: true }));
 
   test('the command line sets the heartbeat and close times', async () => {
     const host = await PushHostProcess.start(
@@ -368,6 +374,7 @@ describe('the push host process', () => {
   });
 
   test('refuses to start without a usable settings file or arguments', async () => {
+    const folder = newFolder();
     const valid = { push_prefix: prefix };
     const cases = [
       { name: 'no settings option', args: ['--port', '0'], message: /--settings/ },
@@ -395,6 +402,7 @@ describe('the push host process', () => {
   });
 
   test('a port already in use ends the host with an error', async () => {
+    const folder = newFolder();
     const host = await PushHostProcess.start();
     try {
       const settingsFile = writeSettings(folder, { push_prefix: prefix });
