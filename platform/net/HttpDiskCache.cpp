@@ -5,6 +5,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedSlot.h"
+#include "platform/foundation/Text.h"
 
 #include <curl/curl.h>
 
@@ -16,16 +17,10 @@ namespace platform {
 
 namespace {
 
-std::string lowercase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // The number after "max-age=" in a Cache-Control value.
 std::optional<double> maxAgeDirective(std::string const& cacheControl)
 {
-    std::string const lower = lowercase(cacheControl);
+    std::string const lower = asciiLowercased(cacheControl);
     std::size_t at = lower.find("max-age");
     while (at != std::string::npos) {
         // "s-maxage" is for shared caches; only a directive of its own counts.
@@ -105,7 +100,7 @@ void HttpDiskCache::store(HttpResponse const& response, StoragePolicy policy, do
 {
     if (!response.isSuccessStatus() || response.finalUrl.empty())
         return;
-    if (auto cacheControl = response.header("Cache-Control"); cacheControl && lowercase(*cacheControl).find("no-store") != std::string::npos)
+    if (auto cacheControl = response.header("Cache-Control"); cacheControl && asciiLowercased(*cacheControl).find("no-store") != std::string::npos)
         return;
     double const storedAt = now();
     auto const expiry = expiryDate(response, maxAge, storedAt);

@@ -1,5 +1,7 @@
 #include "SocketIOHandshake.h"
 
+#include "platform/foundation/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -7,12 +9,6 @@
 namespace platform {
 
 namespace {
-
-std::string lowercase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool isWholeNumber(std::string const& text)
 {
@@ -62,7 +58,7 @@ std::optional<SocketIOHttpAnswer> readSocketIOHttpHead(std::string_view head)
             return std::nullopt;
         answer.status = answer.status * 10 + (c - '0');
     }
-    answer.headers = lowercase(std::string(head));
+    answer.headers = asciiLowercased(std::string(head));
     return answer;
 }
 
