@@ -15,6 +15,10 @@ namespace platform {
 
 namespace {
 
+// From this many keys on, a dictionary being read is searched through an
+// index rather than in place.
+constexpr std::size_t kIndexedDictionarySize = 16;
+
 // Property-list dates count from 2001-01-01 UTC.
 constexpr double kSecondsFrom1970To2001 = 978307200.0;
 
@@ -114,13 +118,24 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
                 return std::nullopt;
             }
             // A key written twice reads as its last value, as other
-            // writers take it; the binary reader hands us both.
-            auto [position, added] = positions.try_emplace(name, dictionary.size());
-            if (!added) {
-                dictionary.entries()[position->second].second = std::move(*value);
+            // writers take it; the binary reader hands us both. Most
+            // dictionaries are a handful of keys, searched faster in place
+            // than through an index; a large one gets the index.
+            auto& entries = dictionary.entries();
+            if (entries.size() >= kIndexedDictionarySize && positions.empty()) {
+                for (std::size_t i = 0; i < entries.size(); ++i)
+                    positions.emplace(entries[i].first, i);
+            }
+            if (entries.size() < kIndexedDictionarySize) {
+                if (auto* existing = dictionary.find(name)) {
+                    *existing = std::move(*value);
+                    continue;
+                }
+            } else if (auto [position, added] = positions.try_emplace(name, entries.size()); !added) {
+                entries[position->second].second = std::move(*value);
                 continue;
             }
-            dictionary.entries().emplace_back(std::move(name), std::move(*value));
+            entries.emplace_back(std::move(name), std::move(*value));
         }
         std::free(iterator);
         return PlistValue(std::move(dictionary));

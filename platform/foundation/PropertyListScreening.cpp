@@ -215,7 +215,8 @@ bool isXmlPropertyListShallow(std::string_view bytes)
     std::size_t at = 0;
     while ((at = bytes.find('<', at)) != std::string_view::npos) {
         auto const rest = bytes.substr(at);
-        auto const skip = std::find_if(std::begin(skips), std::end(skips), [&](Skip const& s) { return rest.starts_with(s.start); });
+        bool const special = rest.size() > 1 && (rest[1] == '!' || rest[1] == '?');
+        auto const skip = special ? std::find_if(std::begin(skips), std::end(skips), [&](Skip const& s) { return rest.starts_with(s.start); }) : std::end(skips);
         if (skip != std::end(skips)) {
             auto const end = bytes.find(skip->end, at + skip->start.size());
             if (end == std::string_view::npos)
