@@ -3,6 +3,8 @@
 
 #include "Classes/shell/QVDarkeningNetworkImageView.h"
 #include "NetworkImageFixture.h"
+#include "ShellPictures.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
@@ -61,7 +63,9 @@ TEST_F(SpinnerImageViewTest, TheSpinnerTurnsWhileARequestRuns)
         view->setPathToNetworkImage(url(test.path));
         ASSERT_TRUE(RunLoop::main().runUntil([&] { return view->activityIndicator().isAnimating(); }, 5)) << test.path;
         EXPECT_FALSE(view->activityIndicator().isHidden()) << test.path;
+        EXPECT_TRUE(Application::shared().isNetworkActivityIndicatorVisible()) << test.path << ": the status bar shows the request";
         ASSERT_TRUE(waitForLoad(*view)) << test.path;
+        EXPECT_FALSE(Application::shared().isNetworkActivityIndicatorVisible()) << test.path;
         EXPECT_FALSE(view->activityIndicator().isAnimating()) << test.path;
         EXPECT_TRUE(view->activityIndicator().isHidden()) << test.path;
         EXPECT_EQ(view->image() != nullptr, test.shown) << test.path;
@@ -128,4 +132,34 @@ TEST_F(SpinnerImageViewTest, TapsOnADarkenedViewReachTheButtonUnderIt)
     TouchDriver driver(window);
     EXPECT_TRUE(driver.tap({ 40, 30 }));
     EXPECT_EQ(taps, 1);
+}
+
+TEST_F(SpinnerImageViewTest, TheLoadedPictureFillsTheViewAndTheSpinnerShowsInItsMiddleWhileLoading)
+{
+    shell_testing::ScreenScale screen(2);
+    auto holder = std::make_shared<View>(Rect { 0, 0, 160, 120 });
+    holder->setBackgroundColor(Color::rgb(0.2, 0.3, 0.4));
+    auto view = makeView<QVNetworkImageView>(Rect { 48, 38, 64, 43 });
+    view->setBackgroundColor(Color::black());
+    view->setBorderRadius(6);
+    holder->addSubview(view);
+
+    view->setPathToNetworkImage(url("/plain.png"));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return view->activityIndicator().isAnimating(); }, 5));
+    auto loading = Renderer::render(*holder, 2);
+    ASSERT_TRUE(waitForLoad(*view));
+    auto loaded = Renderer::render(*holder, 2);
+    if (char const* folder = std::getenv("QV_SHOT_DIR")) {
+        loading->writePNG(std::filesystem::path(folder) / "network-image-loading.png");
+        loaded->writePNG(std::filesystem::path(folder) / "network-image-loaded.png");
+    }
+
+    // Middle of the view: the spinner's light spokes while loading, the
+    // picture's blue afterwards; outside the view the holder's colour.
+    Pixel const middleLoading = loading->pixelAt(160, 119);
+    Pixel const middleLoaded = loaded->pixelAt(160, 119);
+    EXPECT_EQ(middleLoaded.blue, 255);
+    EXPECT_NE(middleLoading, middleLoaded);
+    EXPECT_EQ(loaded->pixelAt(10, 10), loading->pixelAt(10, 10));
+    EXPECT_LT(loaded->pixelAt(10, 10).blue, 200);
 }

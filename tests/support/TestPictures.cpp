@@ -2,6 +2,8 @@
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
+// Kept to this file: a test may compile the encoder for itself as well.
+#define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
 
 #include <vector>
