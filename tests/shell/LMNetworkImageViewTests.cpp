@@ -172,6 +172,16 @@ TEST_F(NetworkImageViewTest, AFailedLoadKeepsTheShownPictureAndCachesNothing)
     }
 }
 
+TEST_F(NetworkImageViewTest, OnlyWebAddressesAreFetched)
+{
+    auto view = makeView<HookedImageView>();
+    view->setPathToNetworkImage("ftp://127.0.0.1/plain.png");
+    ASSERT_TRUE(waitForLoad(*view));
+    EXPECT_EQ(view->failures, 1);
+    EXPECT_EQ(view->lastError.kind, HttpError::Kind::UnsupportedScheme);
+    EXPECT_FALSE(view->image());
+}
+
 TEST_F(NetworkImageViewTest, ARedirectedPictureIsKeptUnderItsFinalAddress)
 {
     auto view = makeView<HookedImageView>();
@@ -253,6 +263,12 @@ TEST_F(NetworkImageViewTest, EachLoadEntryAsksForItsDisplaySizeModeAndCrop)
         EXPECT_EQ(request->imageCropRect, test.crop) << test.name;
         EXPECT_EQ(request->borderRadius, 3) << test.name;
         EXPECT_FALSE(request->persistentConnection) << test.name;
+        auto const copy = request->copy();
+        EXPECT_EQ(copy->url(), request->url()) << test.name;
+        EXPECT_EQ(copy->imageDisplaySize, request->imageDisplaySize) << test.name;
+        EXPECT_EQ(copy->imageContentMode, request->imageContentMode) << test.name;
+        EXPECT_EQ(copy->imageCropRect, request->imageCropRect) << test.name;
+        EXPECT_EQ(copy->borderRadius, 3) << test.name;
         std::string const key = view->cacheKeyForURL(request->url(), test.size, test.mode, 0);
         EXPECT_TRUE(key.ends_with(test.keyEnd)) << test.name << ": " << key;
     }
