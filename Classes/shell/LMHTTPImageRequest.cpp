@@ -50,6 +50,7 @@ struct LMHTTPImageRequest::Options {
     int scaleOptions { 0 };
     InterpolationQuality quality { InterpolationQuality::Default };
     int borderRadius { 0 };
+    double screenScale { 1 };
 
     // Decode and process; null when the bytes are no picture.
     std::shared_ptr<Image> picture(std::string_view bytes) const
@@ -57,7 +58,7 @@ struct LMHTTPImageRequest::Options {
         auto decoded = Image::decode(bytes);
         if (!decoded)
             return nullptr;
-        return imageFromSource(decoded, contentMode, cropRect, displaySize, scaleOptions, quality, borderRadius);
+        return imageFromSource(decoded, contentMode, cropRect, displaySize, scaleOptions, quality, borderRadius, screenScale);
     }
 };
 
@@ -94,7 +95,8 @@ bool LMHTTPImageRequest::isLocalFile() const
 
 LMHTTPImageRequest::Options LMHTTPImageRequest::options() const
 {
-    return { imageCropRect, imageDisplaySize, imageContentMode, scaleOptions, interpolationQuality, borderRadius };
+    // Read here on the main loop: the settings are not for other threads.
+    return { imageCropRect, imageDisplaySize, imageContentMode, scaleOptions, interpolationQuality, borderRadius, Screen::scale() };
 }
 
 void LMHTTPImageRequest::start(HttpTransport& transport)
@@ -289,7 +291,7 @@ Rect LMHTTPImageRequest::destinationRectWithImageSize(Size imageSize, Size displ
 }
 
 std::shared_ptr<Image> LMHTTPImageRequest::imageFromSource(std::shared_ptr<Image> const& source, ContentMode contentMode, Rect const& cropRect,
-    Size displaySize, int scaleOptions, InterpolationQuality quality, int borderRadius)
+    Size displaySize, int scaleOptions, InterpolationQuality quality, int borderRadius, double screenScale)
 {
     if (!source)
         return nullptr;
@@ -342,7 +344,7 @@ std::shared_ptr<Image> LMHTTPImageRequest::imageFromSource(std::shared_ptr<Image
         Rect const destination = snapped(destinationRectWithImageSize(kept.size, fitted, contentMode));
         shownSize = { roundOf(displayWidth), roundOf(displayHeight) };
 
-        double const scale = Screen::scale() > 0 ? Screen::scale() : 1;
+        double const scale = screenScale > 0 ? screenScale : (Screen::scale() > 0 ? Screen::scale() : 1);
         ImageCanvas canvas(shownSize, scale);
         if (!canvas.isValid())
             return source;

@@ -84,8 +84,10 @@ public:
     // The processing, usable on any thread.
     static platform::Rect sourceRectWithImageSize(platform::Size imageSize, platform::Size displaySize, platform::ContentMode contentMode);
     static platform::Rect destinationRectWithImageSize(platform::Size imageSize, platform::Size displaySize, platform::ContentMode contentMode);
+    // `screenScale` 0 reads the screen's; a request passes the one it read
+    // on the main loop when it started.
     static std::shared_ptr<platform::Image> imageFromSource(std::shared_ptr<platform::Image> const& source, platform::ContentMode contentMode, platform::Rect const& cropRect,
-        platform::Size displaySize, int scaleOptions, platform::InterpolationQuality quality, int borderRadius);
+        platform::Size displaySize, int scaleOptions, platform::InterpolationQuality quality, int borderRadius, double screenScale = 0);
 
 private:
     struct Options;
