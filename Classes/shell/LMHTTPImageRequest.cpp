@@ -83,6 +83,7 @@ std::shared_ptr<LMHTTPImageRequest> LMHTTPImageRequest::copy() const
     other->interpolationQuality = interpolationQuality;
     other->borderRadius = borderRadius;
     other->diskStoragePolicy = diskStoragePolicy;
+    other->diskCacheMaxAge = diskCacheMaxAge;
     other->persistentConnection = persistentConnection;
     other->delegate = delegate;
     return other;
@@ -115,7 +116,7 @@ void LMHTTPImageRequest::startDownload(HttpTransport& transport)
     auto request = HttpRequest::create(m_url);
     request->setPersistentConnection(persistentConnection);
     if (m_diskCache)
-        request->setDiskCache(m_diskCache, diskStoragePolicy);
+        request->setDiskCache(m_diskCache, diskStoragePolicy, diskCacheMaxAge);
 
     // Filled on the client's thread, read on the main loop after the finish.
     auto processed = std::make_shared<std::shared_ptr<Image>>();

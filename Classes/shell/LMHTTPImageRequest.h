@@ -62,6 +62,9 @@ public:
     platform::InterpolationQuality interpolationQuality { platform::InterpolationQuality::Default };
     int borderRadius { 0 };
     platform::HttpDiskCache::StoragePolicy diskStoragePolicy { platform::HttpDiskCache::StoragePolicy::Permanent };
+    // How long the disk cache keeps the answer: 0 reads its caching headers,
+    // a negative age keeps it off the disk.
+    double diskCacheMaxAge { 0 };
     bool persistentConnection { true };
 
     std::weak_ptr<LMHTTPImageRequestDelegate> delegate;

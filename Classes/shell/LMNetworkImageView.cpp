@@ -95,6 +95,9 @@ void LMNetworkImageView::setPathToNetworkImage(std::string const& path, Size dis
     request->delegate = std::static_pointer_cast<LMNetworkImageView>(shared_from_this());
     request->persistentConnection = false;
     request->diskStoragePolicy = m_diskCacheLifetime == 0 ? HttpDiskCache::StoragePolicy::Session : HttpDiskCache::StoragePolicy::Permanent;
+    // The same age rules the disk: a picture dropped from memory (an avatar
+    // cleared with -1) must not come back from there either.
+    request->diskCacheMaxAge = m_maxAge;
     request->borderRadius = m_borderRadius;
     request->imageCropRect = cropRect;
     request->scaleOptions = m_scaleOptions;

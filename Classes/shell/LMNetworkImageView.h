@@ -71,8 +71,8 @@ public:
     std::optional<std::string> const& memoryCachePrefix() const { return m_memoryCachePrefix; }
     void setMemoryCachePrefix(std::optional<std::string> prefix) { m_memoryCachePrefix = std::move(prefix); }
     std::string const& lastPathToNetworkImage() const { return m_lastPathToNetworkImage; }
-    // Seconds a loaded picture stays in memory: 0 reads the answer's caching
-    // headers, a negative age keeps it out of memory altogether.
+    // Seconds a loaded picture stays in memory and on disk: 0 reads the
+    // answer's caching headers, a negative age keeps it out of both.
     double maxAge() const { return m_maxAge; }
     void setMaxAge(double seconds) { m_maxAge = seconds; }
     // 0: the disk cache keeps answers for this run only; else permanently.

@@ -103,12 +103,14 @@ TEST_F(NetworkImageViewTest, MaxAgeAndTheAnswersHeadersDecideHowLongAPictureStay
     double const start = handset.clock().unixTime();
     for (auto const& test : cases) {
         memory->clear();
+        disk->clear(HttpDiskCache::StoragePolicy::Permanent);
         handset.clock().setUnixTime(start);
         auto view = makeView<HookedImageView>();
         view->setMaxAge(test.maxAge);
         view->setPathToNetworkImage(url(test.path));
         ASSERT_TRUE(waitForLoad(*view)) << test.name;
         EXPECT_TRUE(view->image()) << test.name << ": the picture is shown either way";
+        EXPECT_EQ(disk->cachedResponse(url(test.path)).has_value(), test.maxAge >= 0) << test.name << ": the disk follows the same age";
         for (auto const& check : test.checks) {
             handset.clock().setUnixTime(start + check.later);
             EXPECT_EQ(memory->image(keyFor(*view, test.path)) != nullptr, check.held) << test.name << " after " << check.later;
