@@ -70,7 +70,9 @@ public:
     std::weak_ptr<LMHTTPImageRequestDelegate> delegate;
 
     // From the main loop. Downloads go through `transport`; local files are
-    // read on a worker thread.
+    // read on a worker thread. The caller holds the request while it runs
+    // (the view keeps it as its operation): a download reports only to a
+    // request still held.
     void start(platform::HttpTransport& transport);
     // Nothing is reported after this.
     void cancel();
