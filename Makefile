@@ -23,6 +23,7 @@ bench: deps
 	cmake --build build/bench -j $(JOBS)
 	build/bench/bench/installed_themes_bench
 	build/bench/bench/install_bench
+	build/bench/bench/image_processing_bench
 
 clean:
 	rm -rf build

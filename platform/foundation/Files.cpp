@@ -42,6 +42,59 @@ fs::path handsetPath(std::string_view path)
     return HandsetRoot::get() / relative;
 }
 
+std::optional<std::string> readHandsetFile(std::string_view path, std::uintmax_t maxBytes, std::string* error)
+{
+    auto refuse = [&](char const* why) -> std::optional<std::string> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    std::error_code failure;
+    fs::path const root = fs::canonical(HandsetRoot::get(), failure);
+    if (failure)
+        return refuse("the handset root is missing");
+    fs::path const real = fs::canonical(handsetPath(path), failure);
+    if (failure)
+        return refuse("no such file");
+    // A link may point anywhere; only where it ends counts.
+    fs::path const inside = real.lexically_relative(root);
+    if (inside.empty() || *inside.begin() == "..")
+        return refuse("the file lies outside the handset");
+    int descriptor = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return refuse("the file cannot be opened");
+    struct stat info { };
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return refuse("not a regular file");
+    }
+    if (std::uintmax_t(info.st_size) > maxBytes) {
+        ::close(descriptor);
+        return refuse("the file is too large");
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            ::close(descriptor);
+            return refuse("the file cannot be read");
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, std::size_t(count));
+        // The file may grow while it is read.
+        if (bytes.size() > maxBytes) {
+            ::close(descriptor);
+            return refuse("the file is too large");
+        }
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
 namespace files {
 
 bool exists(fs::path const& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,11 @@ public:
 // The real path of a handset path. The path is normalised as an absolute
 // handset path first, so no ".." in it can climb above the root.
 std::filesystem::path handsetPath(std::string_view path);
+
+// The bytes of the file at a handset path, read only when the path resolves
+// (links followed) to a regular file under the handset root of at most
+// `maxBytes`; absent otherwise, with `error` saying why.
+std::optional<std::string> readHandsetFile(std::string_view path, std::uintmax_t maxBytes, std::string* error = nullptr);
 
 namespace files {
 

@@ -30,4 +30,40 @@ std::string joinedPairs(std::span<std::pair<std::string, std::string> const> pai
     return text.substr(first, text.find_last_not_of('&') - first + 1);
 }
 
+namespace {
+
+bool isHexDigit(char character)
+{
+    return (character >= '0' && character <= '9') || (character >= 'a' && character <= 'f') || (character >= 'A' && character <= 'F');
+}
+
+bool standsInAddress(char character)
+{
+    if ((character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9'))
+        return true;
+    return std::string_view("-._~:/?#[]@!$&'()*+,;=").find(character) != std::string_view::npos;
+}
+
+}
+
+std::string percentEscapedAddress(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        char const character = text[index];
+        bool const validEscape = character == '%' && index + 2 < text.size() && isHexDigit(text[index + 1]) && isHexDigit(text[index + 2]);
+        if (standsInAddress(character) || validEscape) {
+            escaped += character;
+            continue;
+        }
+        auto const byte = static_cast<unsigned char>(character);
+        escaped += '%';
+        escaped += kHex[byte >> 4];
+        escaped += kHex[byte & 0xF];
+    }
+    return escaped;
+}
+
 }

@@ -20,4 +20,9 @@ std::string asciiLowercased(std::string text);
 // are, unescaped.
 std::string joinedPairs(std::span<std::pair<std::string, std::string> const> pairs);
 
+// An address typed or received as text made fit for a request: every byte
+// that may not stand in an address is percent-escaped (UTF-8 included),
+// while "%XX" escapes already there are kept, so nothing is escaped twice.
+std::string percentEscapedAddress(std::string_view text);
+
 }

@@ -128,6 +128,11 @@ std::shared_ptr<Image> Image::decode(std::string_view bytes, double scale, std::
         stbi_uc const* source = pixels + std::size_t(y) * width * 4;
         for (int x = 0; x < width; ++x) {
             std::uint32_t a = source[4 * x + 3];
+            if (a == 255) {
+                // Most pictures are opaque: nothing to premultiply.
+                row[x] = 0xFF000000u | (std::uint32_t(source[4 * x]) << 16) | (std::uint32_t(source[4 * x + 1]) << 8) | source[4 * x + 2];
+                continue;
+            }
             std::uint32_t r = (source[4 * x] * a + 127) / 255;
             std::uint32_t g = (source[4 * x + 1] * a + 127) / 255;
             std::uint32_t b = (source[4 * x + 2] * a + 127) / 255;

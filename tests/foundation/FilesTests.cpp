@@ -187,3 +187,40 @@ TEST_F(FilesTest, OnlyATreeOfPlainFilesAndFoldersPassesTheWalk)
 }
 
 }
+
+TEST(HandsetFiles, OnlyRegularFilesUnderTheRootWithinTheLimitAreRead)
+{
+    testing_support::HandsetFixture handset;
+    testing_support::TemporaryFolder outside;
+    fs::path const folder = handsetPath("/var/mobile");
+    ASSERT_TRUE(files::createFolder(folder));
+    ASSERT_TRUE(files::writeAtomically(folder / "ten", "0123456789"));
+    ASSERT_TRUE(files::writeAtomically(outside / "secret", "secret"));
+    fs::create_symlink(outside / "secret", folder / "out");
+    fs::create_symlink(folder / "ten", folder / "in");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+
+    struct Case {
+        char const* path;
+        std::uintmax_t limit;
+        bool read;
+    } const cases[] = {
+        { "/var/mobile/ten", 10, true },
+        { "/var/mobile/ten", 9, false },
+        { "/var/mobile/in", 10, true },
+        { "/var/mobile/out", 100, false },
+        { "/var/mobile/pipe", 100, false },
+        { "/var/mobile", 100, false },
+        { "/dev/zero", 100, false },
+        { "/../../dev/null", 100, false },
+        { "/var/mobile/none", 100, false },
+    };
+    for (auto const& c : cases) {
+        std::string why;
+        auto bytes = readHandsetFile(c.path, c.limit, &why);
+        EXPECT_EQ(bytes.has_value(), c.read) << c.path << " " << c.limit;
+        EXPECT_EQ(why.empty(), c.read) << c.path << " " << c.limit;
+        if (bytes)
+            EXPECT_EQ(*bytes, "0123456789");
+    }
+}

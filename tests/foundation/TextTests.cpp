@@ -50,3 +50,22 @@ TEST(Text, JoinedPairsKeepTheirOrderAndLoseOnlyTheOuterAmpersands)
     for (auto const& c : cases)
         EXPECT_EQ(joinedPairs(c.pairs), c.expected);
 }
+
+TEST(Text, AddressesAreEscapedOnceAndOnlyWhereNeeded)
+{
+    struct Case {
+        char const* text;
+        char const* expected;
+    } const cases[] = {
+        { "http://host/a b.png", "http://host/a%20b.png" },
+        { "http://host/a%20b.png", "http://host/a%20b.png" },
+        { "http://host/100%.png", "http://host/100%25.png" },
+        { "http://host/%zz%4", "http://host/%25zz%254" },
+        { "http://host/caf\xC3\xA9.png?v=2&w=3#top", "http://host/caf%C3%A9.png?v=2&w=3#top" },
+        { "http://host/<\"{|}\\^`>", "http://host/%3C%22%7B%7C%7D%5C%5E%60%3E" },
+        { "http://[::1]:80/~a-b_c.d!$'()*+,;=:@", "http://[::1]:80/~a-b_c.d!$'()*+,;=:@" },
+        { "", "" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(percentEscapedAddress(c.text), c.expected) << c.text;
+}

@@ -1,6 +1,8 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageCanvas.h"
 
+#include "tests/support/TestPictures.h"
+
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -245,4 +247,36 @@ TEST(Image, UprightTurnsThePixelsByTheOrientation)
         EXPECT_EQ(upright->pixelAt(1, 1), test.topLeft) << int(test.orientation);
         EXPECT_EQ(upright->orientation(), ImageOrientation::Up);
     }
+}
+
+TEST(ImageDecoding, PicturesClaimingSidesPastTheLimitAreRefusedUnread)
+{
+    // A real 1 x 1 PNG whose header is made to claim other sides; the
+    // decoder must refuse on the header alone.
+    std::string const tiny = testing_support::coordinatePicture(1, 1);
+    auto claiming = [&](std::uint32_t width, std::uint32_t height) {
+        std::string bytes = tiny;
+        for (int index = 0; index < 4; ++index) {
+            bytes[std::size_t(16 + index)] = char((width >> (24 - 8 * index)) & 0xFF);
+            bytes[std::size_t(20 + index)] = char((height >> (24 - 8 * index)) & 0xFF);
+        }
+        return bytes;
+    };
+    struct Case {
+        std::uint32_t width;
+        std::uint32_t height;
+        char const* error;
+    } const cases[] = {
+        { 8193, 1, "picture too large to decode" },
+        { 1, 8193, "picture too large to decode" },
+        { 8193, 8193, "picture too large to decode" },
+        // Past what the decoder itself reads; refused all the same.
+        { 100000, 100000, "not a PNG or JPEG picture" },
+    };
+    for (auto const& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Image::decode(claiming(c.width, c.height), 1, &error)) << c.width << " x " << c.height;
+        EXPECT_EQ(error, c.error) << c.width << " x " << c.height;
+    }
+    EXPECT_TRUE(Image::decode(tiny));
 }

@@ -1,0 +1,112 @@
+// The thumbnail pipeline of the network image views (decode, crop, scale,
+// round) on 200 PNG and JPEG thumbnails of 300 x 450 prepared for 150 x 225
+// points at screen scale 2, beside the floor for the same work: a bare
+// stb_image decode and a cairo scale of the same pictures.
+#include "BenchmarkMain.h"
+
+#include "Classes/shell/LMHTTPImageRequest.h"
+#include "platform/foundation/Settings.h"
+#include "tests/support/TestPictures.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <stb/stb_image.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPictures = 200;
+constexpr int kSourceWidth = 300;
+constexpr int kSourceHeight = 450;
+constexpr double kDisplayWidth = 150;
+constexpr double kDisplayHeight = 225;
+constexpr double kScreenScale = 2;
+constexpr int kRadius = 3;
+
+std::vector<std::string>& thumbnails()
+{
+    static std::vector<std::string> pictures;
+    return pictures;
+}
+
+void makeThumbnails()
+{
+    auto const png = testing_support::coordinatePicture(kSourceWidth, kSourceHeight, testing_support::PictureFormat::PNG);
+    auto const jpeg = testing_support::coordinatePicture(kSourceWidth, kSourceHeight, testing_support::PictureFormat::JPEG);
+    for (int index = 0; index < kPictures; ++index)
+        thumbnails().push_back(index % 2 ? jpeg : png);
+}
+
+void ThumbnailPipeline(benchmark::State& state)
+{
+    for (auto _ : state) {
+        int made = 0;
+        for (auto const& bytes : thumbnails()) {
+            auto decoded = platform::Image::decode(bytes);
+            auto shown = LMHTTPImageRequest::imageFromSource(decoded, platform::ContentMode::ScaleAspectFill, {},
+                { kDisplayWidth, kDisplayHeight }, 0, platform::InterpolationQuality::Default, kRadius);
+            made += shown ? 1 : 0;
+            benchmark::DoNotOptimize(shown);
+        }
+        if (made != kPictures)
+            state.SkipWithError("the pipeline dropped pictures");
+    }
+    state.SetItemsProcessed(state.iterations() * kPictures);
+}
+
+void BareDecodeAndScale(benchmark::State& state)
+{
+    int const width = int(kDisplayWidth * kScreenScale);
+    int const height = int(kDisplayHeight * kScreenScale);
+    for (auto _ : state) {
+        int made = 0;
+        for (auto const& bytes : thumbnails()) {
+            int sourceWidth = 0, sourceHeight = 0, channels = 0;
+            stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<stbi_uc const*>(bytes.data()), int(bytes.size()), &sourceWidth, &sourceHeight, &channels, 4);
+            if (!pixels)
+                continue;
+            cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sourceWidth, sourceHeight);
+            unsigned char* data = cairo_image_surface_get_data(source);
+            int const stride = cairo_image_surface_get_stride(source);
+            for (int y = 0; y < sourceHeight; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+                stbi_uc const* from = pixels + std::size_t(y) * std::size_t(sourceWidth) * 4;
+                for (int x = 0; x < sourceWidth; ++x)
+                    row[x] = (std::uint32_t(from[4 * x + 3]) << 24) | (std::uint32_t(from[4 * x]) << 16) | (std::uint32_t(from[4 * x + 1]) << 8) | from[4 * x + 2];
+            }
+            cairo_surface_mark_dirty(source);
+            stbi_image_free(pixels);
+
+            cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            cairo_t* context = cairo_create(target);
+            cairo_scale(context, double(width) / sourceWidth, double(height) / sourceHeight);
+            cairo_set_source_surface(context, source, 0, 0);
+            cairo_paint(context);
+            cairo_destroy(context);
+            cairo_surface_flush(target);
+            made += cairo_surface_status(target) == CAIRO_STATUS_SUCCESS ? 1 : 0;
+            cairo_surface_destroy(target);
+            cairo_surface_destroy(source);
+        }
+        if (made != kPictures)
+            state.SkipWithError("the bare loop dropped pictures");
+    }
+    state.SetItemsProcessed(state.iterations() * kPictures);
+}
+
+}
+
+BENCHMARK(ThumbnailPipeline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareDecodeAndScale)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    auto settings = platform::Settings::shared();
+    settings.screenScale = kScreenScale;
+    platform::Settings::install(settings);
+    makeThumbnails();
+    return runThroughputAgainstFloor(argc, argv, "ThumbnailPipeline", "BareDecodeAndScale", kPictures, 0.8);
+}

@@ -1,0 +1,92 @@
+#include "ImageMemoryCache.h"
+
+#include "platform/foundation/RunLoop.h"
+
+namespace platform {
+
+namespace {
+
+std::shared_ptr<ImageMemoryCache>& sharedSlot()
+{
+    static std::shared_ptr<ImageMemoryCache> cache;
+    return cache;
+}
+
+}
+
+std::shared_ptr<ImageMemoryCache> const& ImageMemoryCache::shared()
+{
+    auto& cache = sharedSlot();
+    if (!cache)
+        cache = std::make_shared<ImageMemoryCache>();
+    return cache;
+}
+
+void ImageMemoryCache::resetSharedForTesting()
+{
+    sharedSlot().reset();
+}
+
+ImageMemoryCache::ImageMemoryCache(std::size_t byteLimit, std::function<double()> unixNow)
+    : m_byteLimit(byteLimit)
+    , m_unixNow(std::move(unixNow))
+{
+}
+
+double ImageMemoryCache::now() const
+{
+    return m_unixNow ? m_unixNow() : RunLoop::main().unixTime();
+}
+
+void ImageMemoryCache::store(std::string const& key, std::shared_ptr<Image> image, std::optional<double> expiry)
+{
+    if (!image)
+        return;
+    remove(key);
+    if (expiry && *expiry <= now())
+        return;
+    std::size_t bytes = std::size_t(image->pixelWidth()) * std::size_t(image->pixelHeight()) * 4;
+    m_recency.push_front(key);
+    m_entries[key] = Entry { std::move(image), expiry, bytes, m_recency.begin() };
+    m_bytes += bytes;
+    evictToLimit();
+}
+
+std::shared_ptr<Image> ImageMemoryCache::image(std::string const& key)
+{
+    auto found = m_entries.find(key);
+    if (found == m_entries.end())
+        return nullptr;
+    if (found->second.expiry && *found->second.expiry <= now()) {
+        remove(key);
+        return nullptr;
+    }
+    m_recency.splice(m_recency.begin(), m_recency, found->second.recency);
+    return found->second.image;
+}
+
+void ImageMemoryCache::remove(std::string const& key)
+{
+    auto found = m_entries.find(key);
+    if (found == m_entries.end())
+        return;
+    m_bytes -= found->second.bytes;
+    m_recency.erase(found->second.recency);
+    m_entries.erase(found);
+}
+
+void ImageMemoryCache::clear()
+{
+    m_entries.clear();
+    m_recency.clear();
+    m_bytes = 0;
+}
+
+void ImageMemoryCache::evictToLimit()
+{
+    // The newest picture stays even when it alone passes the limit.
+    while (m_bytes > m_byteLimit && m_entries.size() > 1)
+        remove(m_recency.back());
+}
+
+}

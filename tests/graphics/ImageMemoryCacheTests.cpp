@@ -1,0 +1,75 @@
+#include "platform/graphics/ImageMemoryCache.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// A cache on a clock the test moves.
+class ImageMemoryCacheTest : public ::testing::Test {
+protected:
+    double now { 1000 };
+    std::shared_ptr<Image> picture = Image::blank(10, 10); // 400 bytes
+
+    ImageMemoryCache makeCache(std::size_t limit = ImageMemoryCache::kDefaultByteLimit)
+    {
+        return ImageMemoryCache(limit, [this] { return now; });
+    }
+};
+
+}
+
+TEST_F(ImageMemoryCacheTest, APictureIsServedUntilItsExpiry)
+{
+    struct Case {
+        char const* name;
+        std::optional<double> expiry;
+        double later;
+        bool served;
+    };
+    std::vector<Case> const cases {
+        { "no expiry, much later", std::nullopt, 1e9, true },
+        { "before the expiry", 1060, 59, true },
+        { "at the expiry", 1060, 60, false },
+        { "expired when stored", 1000, 0, false },
+        { "in the past when stored", 999, 0, false },
+    };
+    for (auto const& test : cases) {
+        now = 1000;
+        auto cache = makeCache();
+        cache.store("key", picture, test.expiry);
+        now += test.later;
+        EXPECT_EQ(cache.image("key") != nullptr, test.served) << test.name;
+        if (!test.served)
+            EXPECT_EQ(cache.count(), 0u) << test.name << ": the stale entry is gone";
+    }
+}
+
+TEST_F(ImageMemoryCacheTest, AStaleStoreRemovesTheOldEntryAndAMissingPictureIsIgnored)
+{
+    auto cache = makeCache();
+    cache.store("key", picture);
+    cache.store("key", nullptr);
+    EXPECT_EQ(cache.image("key"), picture);
+    cache.store("key", Image::blank(2, 2), now - 1);
+    EXPECT_FALSE(cache.image("key"));
+    EXPECT_EQ(cache.bytesHeld(), 0u);
+}
+
+TEST_F(ImageMemoryCacheTest, TheLeastRecentlyUsedPicturesGoFirstPastTheLimit)
+{
+    auto cache = makeCache(1000);
+    cache.store("a", picture);
+    cache.store("b", picture);
+    EXPECT_TRUE(cache.image("a")); // a is now the most recent
+    cache.store("c", picture);
+    EXPECT_TRUE(cache.image("a"));
+    EXPECT_FALSE(cache.image("b"));
+    EXPECT_TRUE(cache.image("c"));
+    EXPECT_EQ(cache.bytesHeld(), 800u);
+
+    cache.store("huge", Image::blank(100, 100));
+    EXPECT_TRUE(cache.image("huge")) << "the newest picture stays even alone past the limit";
+    EXPECT_EQ(cache.count(), 1u);
+}
