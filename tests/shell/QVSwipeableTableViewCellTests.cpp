@@ -226,7 +226,7 @@ TEST_F(QVSwipeableTableViewCellTest, AReusedRowIsClosedAndForgetsItsPendingClose
 
     // Opened again for its next theme, it stays open past the old close.
     cell->revealBackView();
-    TouchDriver::wait(0.25);
+    TouchDriver::wait(0.5);
     EXPECT_FALSE(cell->backView()->isHidden());
     EXPECT_FALSE(cell->contentViewMoving());
 }

@@ -207,3 +207,11 @@ TEST_F(QVSwipeableTableViewTest, PlainRowsAreSelectedByThePlatformWithoutTheDela
     EXPECT_FALSE(table->supportsSwipingForCellAtPoint({ 100, 400 })) << "below every row";
     EXPECT_TRUE(table->supportsSwipingForCellAtPoint({ 100, 30 }));
 }
+
+TEST_F(QVSwipeableTableViewTest, ASwipeLeavesATableItsScreenHadStoppedStopped)
+{
+    table->setScrollEnabled(false);
+    swipe(1);
+    EXPECT_FALSE(row(1)->backView()->isHidden());
+    EXPECT_FALSE(table->isScrollEnabled());
+}
