@@ -1,11 +1,11 @@
 #pragma once
 
-#include "QVSwipeableTableViewCellPart.h"
+#include "QVSwipeableTableViewCellSide.h"
 
 // The back of a swipeable row, under the front: the row's action buttons.
-class QVSwipeableTableViewCellBackView final : public QVSwipeableTableViewCellPart {
+class QVSwipeableTableViewCellBackView final : public QVSwipeableTableViewCellSide {
 public:
-    using QVSwipeableTableViewCellPart::QVSwipeableTableViewCellPart;
+    using QVSwipeableTableViewCellSide::QVSwipeableTableViewCellSide;
 
 protected:
     void drawWithCell(QVSwipeableTableViewCell& cell, platform::Rect const& rect) override;

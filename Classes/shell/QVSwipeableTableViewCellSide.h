@@ -4,9 +4,9 @@
 
 class QVSwipeableTableViewCell;
 
-// What the front and back views of a swipeable row share: a plain view that
+// One side of a swipeable row, front or back: a plain view that
 // leaves its drawing to the cell that owns it.
-class QVSwipeableTableViewCellPart : public platform::View {
+class QVSwipeableTableViewCellSide : public platform::View {
 public:
     using View::View;
 
