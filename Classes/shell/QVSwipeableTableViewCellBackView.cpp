@@ -1,0 +1,8 @@
+#include "QVSwipeableTableViewCellBackView.h"
+
+#include "QVSwipeableTableViewCell.h"
+
+void QVSwipeableTableViewCellBackView::drawWithCell(QVSwipeableTableViewCell& cell, platform::Rect const& rect)
+{
+    cell.drawBackView(rect);
+}

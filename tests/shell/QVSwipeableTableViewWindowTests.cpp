@@ -1,0 +1,84 @@
+// The swipeable list in the desktop window, on SDL's dummy video driver: the
+// mouse is the finger, so a drag over a row swipes it and a press selects it.
+
+#include "SwipeFixture.h"
+#include "WindowHost.h"
+
+#include "platform/net/HttpClient.h"
+
+#include <SDL.h>
+
+using namespace platform;
+
+namespace {
+
+class SwipeableListInAWindowTest : public shell_testing::SwipeFixture {
+protected:
+    std::unique_ptr<WindowHost> host;
+
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        load();
+        host = std::make_unique<WindowHost>(*driver);
+        ASSERT_TRUE(host->open());
+        host->pumpOnce();
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        HttpClient::resetSharedForTesting();
+    }
+
+    // The mouse at a point of the handset's screen, as the desktop reports it.
+    void mouse(Uint32 type, Point at)
+    {
+        SDL_Event event {};
+        event.type = type;
+        int x = int(host->screenArea().x() + at.x * host->drawingScale());
+        int y = int(host->screenArea().y() + at.y * host->drawingScale());
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.x = x;
+            event.motion.y = y;
+        } else {
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = x;
+            event.button.y = y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        host->pumpOnce();
+    }
+};
+
+}
+
+TEST_F(SwipeableListInAWindowTest, AMouseDragToTheLeftOverARowSwipesItOpen)
+{
+    Point start = pointOnRow(2);
+    mouse(SDL_MOUSEBUTTONDOWN, start);
+    for (double dx = 5; dx <= 60; dx += 5)
+        mouse(SDL_MOUSEMOTION, { start.x - dx, start.y + 1 });
+    mouse(SDL_MOUSEBUTTONUP, { start.x - 60, start.y + 1 });
+    TouchDriver::wait(0.3);
+
+    EXPECT_EQ(list->heard, std::vector<std::string> { "swipe 2" });
+    EXPECT_FALSE(row(2)->backView()->isHidden());
+    EXPECT_DOUBLE_EQ(frontX(*row(2)), 320);
+    EXPECT_EQ(table->contentOffset(), (Point { 0, 0 })) << "the list did not scroll";
+
+    // The buttons answer the mouse too.
+    mouse(SDL_MOUSEBUTTONDOWN, { 224, 150 });
+    mouse(SDL_MOUSEBUTTONUP, { 224, 150 });
+    EXPECT_EQ(list->heard.back(), "button 4 row 2");
+}
+
+TEST_F(SwipeableListInAWindowTest, AMousePressHeldOnARowSelectsIt)
+{
+    mouse(SDL_MOUSEBUTTONDOWN, pointOnRow(3));
+    TouchDriver::wait(0.1);
+    EXPECT_TRUE(row(3)->isSelected());
+    mouse(SDL_MOUSEBUTTONUP, pointOnRow(3));
+    EXPECT_EQ(list->heard, std::vector<std::string> { "select 3" });
+}
