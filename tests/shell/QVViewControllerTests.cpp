@@ -64,6 +64,15 @@ protected:
         Settings::install(settings);
     }
 
+    // Signed in as "kim" with no avatar, so that no account button goes to
+    // the network.
+    void signInWithoutAvatar()
+    {
+        source().loginWithUsername("kim", "hunter2");
+        answer(sent.back(), R"({"success":"TOKEN-1","userID":"42","username":"kim","usericon":"","syncapps":"1","syncapps_asked":"1"})");
+        sent.clear();
+    }
+
     static std::vector<std::string> sheetEntries()
     {
         auto sheets = ActionSheet::visibleSheets();
@@ -163,7 +172,7 @@ TEST_F(QVViewControllerTest, TheAccountSheetOffersSyncToStaffOnlyAndEachEntryDoe
         setUpScreen(480);
         AppSync::resetForTesting();
         useStaff(test.staff);
-        signIn();
+        signInWithoutAvatar();
         showScreen();
 
         ASSERT_TRUE(driver->tap(*screen->accountButton())) << test.name;
@@ -194,7 +203,7 @@ TEST_F(QVViewControllerTest, TheAccountSheetOffersSyncToStaffOnlyAndEachEntryDoe
 
 TEST_F(QVViewControllerTest, SomeoneElsesSheetIsLeftToItsOwner)
 {
-    signIn();
+    signInWithoutAvatar();
     auto other = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(screen), "Cancel", "Sign Out",
         std::vector<std::string> { "View Profile" });
     other->setTag(12);
