@@ -211,3 +211,19 @@ TEST_F(QVSegmentedControlTest, ADelegateThatLetsTheControlGoMidTouchIsNotReached
     EXPECT_TRUE(control.expired());
     EXPECT_EQ(dropping->actions, 1);
 }
+
+TEST_F(QVSegmentedControlTest, AControlWithTooFewItemsStillStandsUp)
+{
+    auto empty = showControl({});
+    EXPECT_TRUE(empty->buttons().empty());
+    empty->setSelectedSegmentIndex(0);
+    EXPECT_EQ(empty->selectedSegmentIndex(), 0u);
+    driver->tap({ 160, 22 });
+    EXPECT_TRUE(delegate->heard.empty());
+
+    // A small last tab needs a segment beside it; alone it takes the width.
+    auto single = showControl({ "Only" }, true);
+    ASSERT_EQ(single->buttons().size(), 1u);
+    EXPECT_EQ(single->buttons()[0]->frame(), (Rect { 6, 6, 308, 32 }));
+    EXPECT_TRUE(dividerLefts(*single).empty());
+}
