@@ -1,10 +1,12 @@
 #include "Startup.h"
 
 #include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/shell/QVNavigationBar.h"
 #include "platform/ui/Application.h"
 
 std::shared_ptr<platform::Window> startApplication(std::optional<std::string> const& openURL)
 {
+    QVNavigationBar::install();
     auto delegate = QuorvalentAppDelegate::sharedDelegate();
     delegate->loadMainInterface();
     auto& application = platform::Application::shared();

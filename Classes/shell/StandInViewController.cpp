@@ -22,12 +22,17 @@ void StandInViewController::loadView()
         backdrop->setFrame(screen);
         view->addSubview(backdrop);
     }
-    auto heading = std::make_shared<Label>(Rect { 20, 120, screen.width() - 40, 30 });
-    heading->setText(m_identifier.empty() ? title() : title() + " " + m_identifier);
+    view->addSubview(makeHeading(m_identifier.empty() ? title() : title() + " " + m_identifier));
+    setView(view);
+}
+
+std::shared_ptr<Label> StandInViewController::makeHeading(std::string text)
+{
+    auto heading = std::make_shared<Label>(Rect { 20, 120, Screen::bounds().width() - 40, 30 });
+    heading->setText(std::move(text));
     heading->setFont(Font::boldSystem(20));
     heading->setTextColor(Color::white(0.9));
     heading->setBackgroundColor(Color::clear());
     heading->setTextAlignment(TextAlignment::Center);
-    view->addSubview(heading);
-    setView(view);
+    return heading;
 }

@@ -20,6 +20,9 @@ public:
 
     void loadView() override;
 
+    // The large title a stand-in shows across its middle.
+    static std::shared_ptr<platform::Label> makeHeading(std::string text);
+
 private:
     std::string m_interfaceName;
     std::string m_identifier;

@@ -1,5 +1,6 @@
 #include "StdTabBarController.h"
 
+#include "QVBarButton.h"
 #include "StandInViewController.h"
 #include "TabBarLayout.h"
 
@@ -22,7 +23,6 @@ namespace {
 constexpr char const* kThemePrefix = "quorvalent://theme/";
 constexpr char const* kUserPrefix = "quorvalent://user/";
 constexpr std::size_t kBackTitleLimit = 11;
-constexpr double kBackButtonHeight = 31;
 constexpr double kBackButtonMinimumTitleWidth = 30;
 constexpr double kBackButtonMaximumTitleWidth = 70;
 
@@ -108,28 +108,16 @@ void StdTabBarController::willShowViewController(NavigationController& navigatio
     auto const& stack = navigation.viewControllers();
     if (stack.size() < 2 || !screen)
         return;
-    auto button = std::make_shared<Button>(Rect { 0, 0, 60, kBackButtonHeight });
-    button->setTitle("Back");
-    Font font = Font::boldSystem(12);
+    auto button = std::make_shared<QVBarButton>("Back", 60);
+    button->setBackButton();
+    Font font = button->titleLabel().font();
     // A shown screen without a title keeps the plain "Back".
     if (!stack.back()->navigationItem().title().empty()) {
         std::string title = backButtonTitle(stack[stack.size() - 2]->navigationItem().title());
         button->setTitle(title);
         double width = std::clamp(TextMeasurer::shared().widthOf(title, font), kBackButtonMinimumTitleWidth, kBackButtonMaximumTitleWidth);
-        button->setFrame({ 0, 0, width + 30, kBackButtonHeight });
+        button->setFrame({ 0, 0, width + 30, QVBarButton::buttonHeight });
     }
-    auto& images = ImageRegistry::shared();
-    if (auto normal = images.named("navBarBack.png"))
-        button->setBackgroundImage(normal->stretchable(16, 0));
-    if (auto pressed = images.named("navBarBackPressed.png"))
-        button->setBackgroundImage(pressed->stretchable(16, 0), Highlighted);
-    button->setTitleColor(Color::white(210.0 / 255.0));
-    button->setTitleColor(Color::gray(), Highlighted);
-    button->setTitleEdgeInsets({ 0, 7, 0, 0 });
-    button->setTitleShadowColor(Color::black().withAlpha(0.6));
-    button->titleLabel().setShadowOffset({ 0, -1 });
-    button->titleLabel().setFont(font);
-    button->setOpaque(false);
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
     button->addTarget(weakSelf, TouchUpInside, [weakSelf](Control&) {
         if (auto self = std::static_pointer_cast<StdTabBarController>(weakSelf.lock()))

@@ -53,8 +53,8 @@ public:
     // characters, then "...".
     static std::string backButtonTitle(std::string const& previousTitle);
 
-protected:
-    // The pages a deep link opens.
+    // The pages a deep link or a screen's own button opens; an empty user
+    // id is the signed-in user's own profile.
     virtual std::shared_ptr<platform::ViewController> makeThemePage(std::string const& themeID);
     virtual std::shared_ptr<platform::ViewController> makeProfilePage(std::string const& userID);
 

@@ -125,10 +125,27 @@ void NavigationBar::layoutSubviews()
     addSubview(m_titleLabel);
 }
 
+namespace {
+
+NavigationBar::OwnDrawing& ownDrawing()
+{
+    static NavigationBar::OwnDrawing drawing;
+    return drawing;
+}
+
+}
+
+void NavigationBar::setOwnDrawing(OwnDrawing drawing)
+{
+    ownDrawing() = std::move(drawing);
+}
+
 void NavigationBar::draw(Painter& painter, Rect const& rect)
 {
     if (m_backgroundImage)
         painter.drawImage(*m_backgroundImage, rect);
+    else if (ownDrawing())
+        ownDrawing()(*this, painter);
     else
         painter.fill(rect, m_tint);
     if (m_shadowImage)

@@ -38,6 +38,11 @@ public:
     // Pressing the bar's own back button.
     std::function<void()> onBack;
 
+    // Where set, draws every bar that has no background image in place of
+    // the plain tint: an application's own bar picture.
+    using OwnDrawing = std::function<void(NavigationBar const& bar, Painter& painter)>;
+    static void setOwnDrawing(OwnDrawing drawing);
+
     void draw(Painter& painter, Rect const& rect) override;
 
     void layoutSubviews() override;

@@ -13,6 +13,39 @@
 
 namespace shell_testing {
 
+// A screen `height` points high at one pixel a point, whose bundle holds the
+// pictures the build drew.
+inline void installScreen(int height)
+{
+    auto settings = platform::Settings::shared();
+    settings.screenHeight = height;
+    settings.screenScale = 1;
+#ifdef QV_BUNDLE_DIR
+    settings.bundlePath = QV_BUNDLE_DIR;
+#endif
+    platform::Settings::install(settings);
+    platform::ImageRegistry::resetForTesting();
+}
+
+// A handset of 320 x 480 points at one pixel a point whose bundle holds the
+// pictures the build drew, for controls tested on their own.
+class BundleFixture : public core_testing::DataSourceFixture {
+protected:
+    void SetUp() override
+    {
+        DataSourceFixture::SetUp();
+        installScreen(480);
+    }
+
+    void TearDown() override
+    {
+        platform::ImageRegistry::resetForTesting();
+        DataSourceFixture::TearDown();
+    }
+
+    static std::shared_ptr<platform::Image> bundleImage(char const* name) { return platform::ImageRegistry::shared().named(name); }
+};
+
 // A handset showing the root tab bar controller in its key window, with the
 // application delegate holding both, fixed text metrics and a DataSource
 // whose requests are recorded.
@@ -28,14 +61,7 @@ protected:
     void setUpScreen(int height, double textAdvance = 0.5)
     {
         DataSourceFixture::SetUp();
-        auto settings = platform::Settings::shared();
-        settings.screenHeight = height;
-        settings.screenScale = 1;
-#ifdef QV_BUNDLE_DIR
-        settings.bundlePath = QV_BUNDLE_DIR;
-#endif
-        platform::Settings::install(settings);
-        platform::ImageRegistry::resetForTesting();
+        installScreen(height);
         platform::TextMeasurer::replaceForTesting(std::make_shared<platform::FixedTextMeasurer>(textAdvance));
         window = std::make_shared<platform::Window>(platform::Screen::bounds());
         tabs = std::make_shared<StdTabBarController>();

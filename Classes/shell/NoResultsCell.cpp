@@ -1,0 +1,44 @@
+#include "NoResultsCell.h"
+
+using namespace platform;
+
+NoResultsCell::NoResultsCell(TableViewCellStyle style, std::string reuseIdentifier)
+    : TableViewCell(style, std::move(reuseIdentifier))
+{
+    setBackgroundColor(Color::clear());
+    setSelectionStyle(TableViewCellSelectionStyle::None);
+    auto label = std::make_shared<NoResultsLabel>(Rect { { 0, 0 }, contentView()->bounds().size });
+    label->setFont(Font::system(15));
+    label->setTextColor(Color::white(165.0 / 255.0));
+    label->setNumberOfLines(0);
+    label->setBackgroundColor(Color::clear());
+    label->setTextAlignment(TextAlignment::Center);
+    setNoResultsLabel(std::move(label));
+}
+
+void NoResultsCell::setNoResultsLabel(std::shared_ptr<NoResultsLabel> label)
+{
+    if (m_noResultsLabel)
+        m_noResultsLabel->removeFromSuperview();
+    m_noResultsLabel = std::move(label);
+    if (m_noResultsLabel)
+        contentView()->addSubview(m_noResultsLabel);
+}
+
+void NoResultsCell::layoutSubviews()
+{
+    TableViewCell::layoutSubviews();
+    stretchLabel();
+}
+
+void NoResultsCell::setNeedsDisplay()
+{
+    TableViewCell::setNeedsDisplay();
+    stretchLabel();
+}
+
+void NoResultsCell::stretchLabel()
+{
+    if (m_noResultsLabel)
+        m_noResultsLabel->setFrame({ 0, 0, bounds().width(), bounds().height() });
+}

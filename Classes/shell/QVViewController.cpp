@@ -1,0 +1,125 @@
+#include "QVViewController.h"
+
+#include "DesignerViewController.h"
+#include "QVAccountBarButton.h"
+#include "QVBarButton.h"
+#include "QVNavigationBar.h"
+#include "StdTabBarController.h"
+
+#include "Classes/core/AppSync.h"
+#include "Classes/core/DataSource.h"
+#include "Classes/core/QuorvalentAppDelegate.h"
+#include "platform/foundation/Settings.h"
+#include "platform/graphics/ImageRegistry.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+
+using namespace platform;
+
+namespace {
+
+constexpr char const* kSignOut = "Sign Out";
+constexpr char const* kViewProfile = "View Profile";
+constexpr char const* kSyncApplications = "Sync Applications";
+constexpr char const* kCancel = "Cancel";
+constexpr double kBuildButtonWidth = 60;
+
+std::shared_ptr<StdTabBarController> rootTabs()
+{
+    auto app = QuorvalentAppDelegate::sharedDelegate();
+    return app ? app->tabBarController() : nullptr;
+}
+
+}
+
+void QVViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    auto& images = ImageRegistry::shared();
+    if (auto pattern = images.named(Screen::isTall() ? "background-568h.png" : "background.png"))
+        view()->setBackgroundPattern(pattern);
+    // Older systems draw the bar picture themselves (QVNavigationBar).
+    if (auto navigation = navigationController(); navigation && QVNavigationBar::isFirmwareOS5())
+        navigation->navigationBar().setBackgroundImage(images.named("navBar.png"));
+    if (!m_hideDefaultButtons)
+        addDefaultButtons();
+}
+
+void QVViewController::addDefaultButtons()
+{
+    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    auto action = [weakSelf](void (QVViewController::*member)()) {
+        return [weakSelf, member](Control&) {
+            if (auto self = std::dynamic_pointer_cast<QVViewController>(weakSelf.lock()))
+                (self.get()->*member)();
+        };
+    };
+
+    m_accountButton = std::make_shared<QVAccountBarButton>(Rect {});
+    m_accountButton->addTarget(weakSelf, TouchUpInside, action(&QVViewController::profileAction));
+    navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(m_accountButton));
+
+    auto build = std::make_shared<QVBarButton>("Build", kBuildButtonWidth);
+    build->addTarget(weakSelf, TouchUpInside, action(&QVViewController::builderAction));
+    navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(build));
+}
+
+bool QVViewController::signedInAsStaff()
+{
+    auto const& name = DataSource::sharedDataSource().userName();
+    auto const& staff = Settings::shared().staffUsernames;
+    return !name.empty() && std::find(staff.begin(), staff.end(), name) != staff.end();
+}
+
+void QVViewController::profileAction()
+{
+    std::vector<std::string> others { kViewProfile };
+    if (signedInAsStaff())
+        others.emplace_back(kSyncApplications);
+    auto self = std::dynamic_pointer_cast<QVViewController>(shared_from_this());
+    auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), kCancel, kSignOut, std::move(others));
+    sheet->setTag(kAccountSheetTag);
+    std::shared_ptr<View> anchor;
+    if (auto tabs = rootTabs())
+        anchor = tabs->tabBar().shared_from_this();
+    sheet->showFromTabBar(anchor ? anchor : view());
+}
+
+// Entries are told apart by their titles, not their places: without the
+// staff entry, "Cancel" sits where "Sync Applications" would be.
+void QVViewController::actionSheetDidDismiss(ActionSheet& sheet, int index)
+{
+    if (sheet.tag() != kAccountSheetTag)
+        return;
+    std::string const entry = sheet.buttonTitleAtIndex(index);
+    if (entry == kSignOut) {
+        auto& source = DataSource::sharedDataSource();
+        source.setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+        source.signOut();
+    } else if (entry == kViewProfile) {
+        if (auto tabs = rootTabs())
+            pushPage(tabs->makeProfilePage(""));
+    } else if (entry == kSyncApplications) {
+        AppSync::shared().bundleSync();
+    }
+}
+
+void QVViewController::builderAction()
+{
+    present(NavigationController::withRoot(std::make_shared<DesignerViewController>()), true);
+}
+
+void QVViewController::viewThemeWithID(std::string const& themeID)
+{
+    if (auto tabs = rootTabs())
+        pushPage(tabs->makeThemePage(themeID));
+}
+
+void QVViewController::pushPage(std::shared_ptr<ViewController> const& page)
+{
+    if (auto navigation = navigationController(); navigation && page)
+        navigation->pushViewController(page, true);
+}

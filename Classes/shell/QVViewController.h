@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Classes/core/DataSourceDelegate.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/ViewController.h"
+
+#include <memory>
+#include <string>
+
+class QVAccountBarButton;
+
+// The base of the store's, the profiles' and the builder's screens: the
+// patterned background, the bar picture and, unless a screen hides them,
+// the account button on the left (the account sheet) and "Build" on the
+// right (the theme builder). Lists open a theme page through
+// viewThemeWithID.
+class QVViewController : public platform::ViewController,
+                         public DataSourceDelegate,
+                         public platform::ActionSheetDelegate {
+public:
+    static constexpr int kAccountSheetTag = 3030;
+
+    void viewDidLoad() override;
+
+    // Only effective before the view loads.
+    bool hideDefaultButtons() const { return m_hideDefaultButtons; }
+    void setHideDefaultButtons(bool hide) { m_hideDefaultButtons = hide; }
+    std::shared_ptr<QVAccountBarButton> const& accountButton() const { return m_accountButton; }
+
+    // Shows the account sheet.
+    void profileAction();
+    // Opens the theme builder over everything.
+    void builderAction();
+    // Subclasses with sheets of their own call this first.
+    void actionSheetDidDismiss(platform::ActionSheet& sheet, int index) override;
+    virtual void viewThemeWithID(std::string const& themeID);
+
+    // Whether the signed-in user is one of the staff, who may sync the
+    // handset's applications from the account sheet.
+    static bool signedInAsStaff();
+
+private:
+    void addDefaultButtons();
+    void pushPage(std::shared_ptr<platform::ViewController> const& page);
+
+    bool m_hideDefaultButtons { false };
+    std::shared_ptr<QVAccountBarButton> m_accountButton;
+};
