@@ -7,6 +7,9 @@
 
 #include "platform/graphics/Painter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform {
 
 namespace {
@@ -290,12 +293,17 @@ void TableViewCell::layoutLabels(Rect const& content)
         if (m_textLabel)
             m_textLabel->setFrame({ left, 0, width, content.height() });
         break;
-    case TableViewCellStyle::Value1:
-        if (m_textLabel)
-            m_textLabel->setFrame({ left, 0, width / 2, content.height() });
+    case TableViewCellStyle::Value1: {
+        // The title takes the room its text needs; the detail the rest.
+        double titleWidth = 0;
+        if (m_textLabel) {
+            titleWidth = std::min(width, std::ceil(m_textLabel->sizeThatFits({ width, content.height() }).width));
+            m_textLabel->setFrame({ left, 0, titleWidth, content.height() });
+        }
         if (m_detailTextLabel)
-            m_detailTextLabel->setFrame({ left + width / 2, 0, width / 2, content.height() });
+            m_detailTextLabel->setFrame({ left + titleWidth, 0, std::max(0.0, width - titleWidth), content.height() });
         break;
+    }
     case TableViewCellStyle::Value2:
         if (m_textLabel)
             m_textLabel->setFrame({ left, 0, 67, content.height() });

@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -267,6 +268,10 @@ bool TouchDriver::tap(Point location, double hold)
 bool TouchDriver::tap(View const& view, double hold)
 {
     auto root = window();
+    // A view that only a pending layout puts in place (a row's accessory,
+    // say) is found where it will be drawn.
+    if (root)
+        layoutTree(*root);
     Rect shown = view.convertRect(view.bounds(), nullptr);
     if (root)
         shown = shown.intersection(root->bounds());
@@ -332,6 +337,42 @@ void TouchDriver::deleteBackward()
 {
     Keyboard::shared().deleteBackward();
     RunLoop::main().runPending();
+}
+
+namespace {
+
+bool isShown(View const& view)
+{
+    for (auto const* current = &view; current; current = current->superview().get()) {
+        if (current->isHidden() || current->alpha() <= 0)
+            return false;
+    }
+    return true;
+}
+
+}
+
+bool TouchDriver::focusNextField()
+{
+    auto chain = presentedChain();
+    if (chain.empty() || !chain.back()->isViewLoaded())
+        return false;
+    std::vector<std::shared_ptr<TextField>> fields;
+    collect<TextField>(chain.back()->view(), fields);
+    std::erase_if(fields, [](auto const& field) { return !field->canBecomeFirstResponder() || !isShown(*field); });
+    if (fields.empty())
+        return false;
+    auto place = [](TextField const& field) {
+        Point origin = field.convertPoint({ 0, 0 }, nullptr);
+        return std::pair { origin.y, origin.x };
+    };
+    std::ranges::stable_sort(fields, {}, [&](auto const& field) { return place(*field); });
+    auto focused = Keyboard::shared().firstResponder();
+    auto current = std::ranges::find(fields, focused.get(), [](auto const& field) { return static_cast<View*>(field.get()); });
+    auto next = current == fields.end() || std::next(current) == fields.end() ? fields.begin() : std::next(current);
+    bool took = (*next)->becomeFirstResponder();
+    RunLoop::main().runPending();
+    return took;
 }
 
 std::vector<TouchDriver::TextOnScreen> TouchDriver::textsOnScreen() const

@@ -61,6 +61,10 @@ public:
     void type(std::string_view text);
     void pressReturn();
     void deleteBackward();
+    // The focus moves to the next text field of the frontmost screen, in
+    // reading order, round to the first after the last (a desktop's Tab).
+    // Answers whether a field took it.
+    bool focusNextField();
 
     // Reading the screen.
     struct TextOnScreen {

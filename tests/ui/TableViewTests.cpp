@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <map>
 
 using namespace platform;
@@ -310,6 +312,20 @@ TEST_F(TableViewTest, GroupedSectionsStackWithTitlesAndInsetRows)
     EXPECT_EQ(grouped->rectForRowAtIndexPath({ 1, 0 }).y(), 10 + 44 + 10 + 34);
     EXPECT_EQ(grouped->cellForRowAtIndexPath({ 1, 1 })->frame().x(), TableView::kGroupedMargin);
     EXPECT_TRUE(driver.isTextVisible("Password"));
+}
+
+TEST_F(TableViewTest, AValueCellsTitleTakesTheRoomItsTextNeedsAndTheDetailTheRest)
+{
+    TableViewCell cell(TableViewCellStyle::Value1, "Cell");
+    cell.setFrame({ 0, 0, 300, 44 });
+    cell.textLabel()->setText("Username");
+    cell.detailTextLabel()->setText("kim");
+    cell.layoutIfNeeded();
+    double const needed = std::ceil(cell.textLabel()->sizeThatFits({ 300, 44 }).width);
+    Rect const title = cell.textLabel()->frame();
+    EXPECT_EQ(title.width(), needed);
+    EXPECT_EQ(cell.detailTextLabel()->frame().x(), title.maxX());
+    EXPECT_EQ(cell.detailTextLabel()->frame().maxX(), cell.contentView()->bounds().width() - (title.x()));
 }
 
 namespace {
