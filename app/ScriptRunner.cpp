@@ -137,6 +137,10 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
         TouchDriver::wait(0);
         if (!m_driver.isTextVisible(rest))
             status = fail(lineNumber, "expected the text \"" + rest + "\"; the screen shows:\n" + m_driver.describeScreen(), 1);
+    } else if (command == "expect-no-text") {
+        TouchDriver::wait(0);
+        if (m_driver.isTextVisible(rest))
+            status = fail(lineNumber, "did not expect the text \"" + rest + "\"; the screen shows:\n" + m_driver.describeScreen(), 1);
     } else if (command == "press-alert") {
         if (!TouchDriver::pressAlertButton(rest))
             status = fail(lineNumber, "no open alert or sheet has the button \"" + rest + "\"; the screen shows:\n" + m_driver.describeScreen(), 1);

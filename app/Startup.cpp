@@ -2,11 +2,13 @@
 
 #include "Classes/core/QuorvalentAppDelegate.h"
 #include "Classes/shell/QVNavigationBar.h"
+#include "Classes/shell/SignInNewViewController.h"
 #include "platform/ui/Application.h"
 
 std::shared_ptr<platform::Window> startApplication(std::optional<std::string> const& openURL)
 {
     QVNavigationBar::install();
+    SignInNewViewController::registerWithDataSource();
     auto delegate = QuorvalentAppDelegate::sharedDelegate();
     delegate->loadMainInterface();
     auto& application = platform::Application::shared();

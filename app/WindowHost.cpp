@@ -261,6 +261,8 @@ void WindowHost::handleKey(SDL_Event const& event)
         goBack();
     } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
         m_driver.pressReturn();
+    } else if (key == SDLK_TAB) {
+        m_driver.focusNextField();
     } else if (key == SDLK_BACKSPACE) {
         m_driver.deleteBackward();
     } else if (control && key == SDLK_v && SDL_HasClipboardText()) {

@@ -34,7 +34,7 @@ struct Options {
 void usage()
 {
     std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL] [--sign-in]\n"
-                 "  --sign-in  for tests: sign in at launch with the session a previous run stored\n";
+                 "  --sign-in  sign in at launch: with the session a previous run stored, else on the sign-in screen\n";
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -87,13 +87,15 @@ int main(int argc, char** argv)
     }
 
     auto window = startApplication(options.openURL);
-    // On the handset the first screen's request signs in; the stand-in
-    // screens ask for nothing, so a test that needs a session says so.
-    if (options.signIn)
-        DataSource::sharedDataSource().loginFromSender(nullptr);
     RunLoop::main().runPending();
-
     TouchDriver driver(window);
+    // On the handset the first screen's request signs in, with the stored
+    // session or else through the sign-in screen over that screen; the
+    // stand-in screens ask for nothing, so a run that needs a session says so.
+    if (options.signIn) {
+        DataSource::sharedDataSource().loginFromSender(std::dynamic_pointer_cast<DataSourceDelegate>(driver.visibleViewController()));
+        RunLoop::main().runPending();
+    }
     ScriptRunner runner(driver, options.shots, std::cout);
     if (options.headless) {
         if (options.script.empty()) {

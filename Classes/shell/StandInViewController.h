@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Classes/core/DataSourceDelegate.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
@@ -8,8 +9,9 @@
 
 // A plain screen that holds the place of one the store has not got yet: it
 // shows its title and remembers the interface it stands for and the theme or
-// user it was opened on.
-class StandInViewController final : public platform::ViewController {
+// user it was opened on. Like the screen it stands for, it can ask for a
+// session and hear of the sign-in.
+class StandInViewController final : public platform::ViewController, public DataSourceDelegate {
 public:
     StandInViewController(std::string interfaceName, std::string title);
 

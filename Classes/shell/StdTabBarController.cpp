@@ -172,3 +172,10 @@ std::shared_ptr<ViewController> StdTabBarController::makeProfilePage(std::string
     page->setIdentifier(userID);
     return page;
 }
+
+std::shared_ptr<ViewController> StdTabBarController::makeWebPage(std::string const& address)
+{
+    auto page = std::make_shared<StandInViewController>("InternetViewController", "Web Page");
+    page->setIdentifier(address);
+    return page;
+}

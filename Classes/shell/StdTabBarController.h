@@ -57,6 +57,8 @@ public:
     // id is the signed-in user's own profile.
     virtual std::shared_ptr<platform::ViewController> makeThemePage(std::string const& themeID);
     virtual std::shared_ptr<platform::ViewController> makeProfilePage(std::string const& userID);
+    // The in-app browser on a web address.
+    virtual std::shared_ptr<platform::ViewController> makeWebPage(std::string const& address);
 
 private:
     void routePendingURL();

@@ -6,6 +6,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 #include "platform/graphics/Image.h"
+#include "tests/service/SignedServiceClient.h"
 #include "tests/socketio/PushHostProcess.h"
 #include "tests/support/ThemeServiceProcess.h"
 
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -158,3 +160,69 @@ TEST_F(StartupTest, TheWindowedAppRunsItsScriptThenEndsPromptlyWhenAskedToQuit)
     ASSERT_NE(shot, nullptr) << output;
     EXPECT_EQ(shot->pixelWidth(), 320);
 }
+
+namespace {
+
+// The sign-in requests the service got, each as its fields by name.
+std::vector<std::map<std::string, std::string>> signInsIn(platform::Json const& journal)
+{
+    std::vector<std::map<std::string, std::string>> signIns;
+    if (!journal.is_object() || !journal.contains("requests"))
+        return signIns;
+    for (auto const& request : journal["requests"]) {
+        std::map<std::string, std::string> fields;
+        for (auto const& field : request["fields"])
+            fields[field.value("name", "")] = field.value("value", "");
+        if (fields["action"] == "login")
+            signIns.push_back(fields);
+    }
+    return signIns;
+}
+
+}
+
+TEST_F(StartupTest, ASignInOnTheFormLastsIntoTheNextStart)
+{
+    service_tests::SignedServiceClient client(service);
+    std::string output;
+    // The deep link waits for a session, and the session is asked for at
+    // launch: the form comes up over Browse. The user name field sits near
+    // the top of the form's white box on the 4-inch screen.
+    int status = run("wait 1\n"
+                     "expect-text Sign In\n"
+                     "expect-text Don't have an account? Sign Up\n"
+                     "shot form\n"
+                     "tap 160 197\n"
+                     "type demo\n"
+                     "return\n"
+                     "type themes\n"
+                     "shot typed\n"
+                     "return\n"
+                     "wait 3\n"
+                     "expect-no-text Sign In\n"
+                     "expect-text Theme 101\n"
+                     "shot signed-in\n",
+        output, "--sign-in --open-url quorvalent://theme/101");
+    ASSERT_EQ(status, 0) << output;
+    auto signIns = signInsIn(client.journal());
+    ASSERT_EQ(signIns.size(), 1u) << output;
+    EXPECT_EQ(signIns[0]["u"], "demo");
+    EXPECT_EQ(signIns[0]["p"], "themes");
+    EXPECT_EQ(signIns[0].count("t"), 0u);
+    auto const firstRun = output;
+
+    client.control("/test/journal/clear");
+    status = run("wait 2\n"
+                 "expect-text Browse\n"
+                 "expect-no-text Sign In\n",
+        output, "--sign-in");
+    ASSERT_EQ(status, 0) << output;
+    signIns = signInsIn(client.journal());
+    ASSERT_EQ(signIns.size(), 1u) << output;
+    EXPECT_EQ(signIns[0].count("p"), 0u) << "the stored session signs in, not the password";
+    std::string const token = signIns[0]["t"];
+    ASSERT_FALSE(token.empty());
+    EXPECT_EQ(firstRun.find(token), std::string::npos) << "the token never reaches the log";
+    EXPECT_EQ(output.find(token), std::string::npos) << "the token never reaches the log";
+}
+
