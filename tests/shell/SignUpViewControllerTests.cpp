@@ -129,6 +129,9 @@ TEST_F(SignUpTest, TheChecksRunInOrderAndOnlyTheFirstFailureShows)
         EXPECT_EQ(driver->isEnabled("Go"), true) << "Go stays on while the request is out";
         EXPECT_EQ(driver->isEnabled("Cancel"), true);
         EXPECT_EQ(source().delegate().get(), static_cast<DataSourceDelegate*>(screen.get()));
+        // The bar's Go asks again while the first request is out.
+        ASSERT_TRUE(driver->tapText("Go"));
+        EXPECT_EQ(sent.size(), 2u);
     }
 }
 
