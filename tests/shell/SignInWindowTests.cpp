@@ -1,0 +1,93 @@
+// The sign-in form in the desktop window, on SDL's dummy video driver: a
+// click focuses a field, typing goes into it, Tab moves to the next field
+// and Return is the keyboard's return key.
+
+#include "SignInFixture.h"
+#include "WindowHost.h"
+
+#include "platform/net/HttpClient.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+using namespace platform;
+
+namespace {
+
+class SignInInAWindowTest : public shell_testing::SignInFixture {
+protected:
+    std::unique_ptr<WindowHost> host;
+    std::shared_ptr<SignInNewViewController> screen;
+
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SignInFixture::SetUp();
+        screen = askForSession(asking);
+        ASSERT_NE(screen, nullptr);
+        TouchDriver::wait(1);
+        host = std::make_unique<WindowHost>(*driver);
+        ASSERT_TRUE(host->open());
+        host->pumpOnce();
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        HttpClient::resetSharedForTesting();
+        SignInFixture::TearDown();
+    }
+
+    void click(View const& view)
+    {
+        Rect shown = view.convertRect(view.bounds(), nullptr);
+        int x = int(host->screenArea().x() + shown.midX() * host->drawingScale());
+        int y = int(host->screenArea().y() + shown.midY() * host->drawingScale());
+        for (Uint32 type : { SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP }) {
+            SDL_Event event {};
+            event.type = type;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = x;
+            event.button.y = y;
+            host->handleEvent(event);
+        }
+    }
+
+    void typeText(char const* text)
+    {
+        SDL_Event event {};
+        event.type = SDL_TEXTINPUT;
+        std::strncpy(event.text.text, text, sizeof event.text.text - 1);
+        host->handleEvent(event);
+    }
+
+    void press(SDL_Keycode key)
+    {
+        SDL_Event event {};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        host->handleEvent(event);
+    }
+};
+
+}
+
+TEST_F(SignInInAWindowTest, TypingTabAndReturnFillTheFormAndSignIn)
+{
+    click(*screen->usernameField());
+    typeText("kim");
+    press(SDLK_TAB);
+    EXPECT_EQ(Keyboard::shared().firstResponder(), screen->passwordField());
+    typeText("hunter2");
+    EXPECT_EQ(screen->usernameField()->text(), "kim");
+    EXPECT_EQ(screen->passwordField()->text(), "hunter2");
+    EXPECT_TRUE(sent.empty());
+
+    press(SDLK_RETURN);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(field(*sent[0], "u"), "kim");
+    EXPECT_EQ(field(*sent[0], "p"), "hunter2");
+    EXPECT_TRUE(driver->isTextVisible("Signing in..."));
+}
