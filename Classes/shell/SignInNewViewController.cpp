@@ -233,13 +233,15 @@ void SignInNewViewController::playEntrance()
 }
 
 // The presenter fills the screen; the form keeps clear of the status bar.
+// Coming back from the sign-up form, it stays where it was.
 void SignInNewViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     shownScreen() = self();
+    double const formHeight = Screen::bounds().height() - kRestingTop;
     Rect frame = view()->frame();
-    if (frame.y() < kRestingTop)
-        view()->setFrame({ frame.x(), kRestingTop, frame.width(), Screen::bounds().height() - kRestingTop });
+    if (frame.height() > formHeight)
+        view()->setFrame({ frame.x(), kRestingTop, frame.width(), formHeight });
 }
 
 // --- The person's actions ---

@@ -216,6 +216,7 @@ TEST_F(SignInScreenTest, TheSignUpFormOpensOverTheSignInAndLeavesItAsItWas)
     // The keyboard covers the link on the small screen.
     screen->view()->endEditing();
     TouchDriver::wait(0.5);
+    Rect const formFrame = screen->view()->frame();
 
     ASSERT_TRUE(driver->tapText("Don't have an account? Sign Up"));
     TouchDriver::wait(1);
@@ -225,6 +226,7 @@ TEST_F(SignInScreenTest, TheSignUpFormOpensOverTheSignInAndLeavesItAsItWas)
     ASSERT_TRUE(driver->tapText("Cancel"));
     TouchDriver::wait(1);
     EXPECT_EQ(driver->visibleViewController(), screen);
+    EXPECT_EQ(screen->view()->frame(), formFrame);
     EXPECT_EQ(screen->usernameField()->text(), "kim");
     EXPECT_EQ(screen->passwordField()->text(), "hun");
     EXPECT_TRUE(formIsEditable());
