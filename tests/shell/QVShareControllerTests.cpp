@@ -8,10 +8,13 @@
 #include "platform/social/ComposeViewController.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/URLOpener.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace platform;
 
@@ -58,6 +61,13 @@ protected:
 
     std::shared_ptr<ComposeViewController> composer() const { return std::dynamic_pointer_cast<ComposeViewController>(tabs->presentedViewController()); }
 
+    // For a person to look at: QV_SHOTS names a folder for the picture.
+    void keepShot(std::string const& name) const
+    {
+        if (char const* folder = std::getenv("QV_SHOTS"))
+            Renderer::writePNG(*window, std::filesystem::path(folder) / (name + ".png"), 1);
+    }
+
     static std::vector<std::string> sheetEntries()
     {
         auto sheets = ActionSheet::visibleSheets();
@@ -78,6 +88,8 @@ TEST_F(QVShareControllerTest, AThemeSharesItsWebPageThroughTheShareSheetWithItsE
     EXPECT_EQ(sheets[0]->shownFrom(), browse()->view());
     EXPECT_EQ(sheetEntries(), (std::vector<std::string> { "Twitter", "Facebook", "Email", "Copy Link", "Open in Safari", "Cancel" }));
     EXPECT_TRUE(driver->isTextVisible("Open in Safari")) << driver->describeScreen();
+    TouchDriver::wait(1);
+    keepShot("share-sheet");
 }
 
 TEST_F(QVShareControllerTest, EachEntryLeavesWhatItShouldAndTheTargetIsForgottenAfterwards)
@@ -196,6 +208,7 @@ TEST_F(QVShareControllerTest, TheComposeScreenSendsWhatThePersonEdited)
     ASSERT_EQ(textViews.size(), 1u);
     driver->tap(*textViews.front());
     driver->type("Look");
+    keepShot("compose");
     ASSERT_TRUE(driver->tapText("Send"));
     TouchDriver::wait(1);
     ASSERT_EQ(ComposeViewController::outbox().size(), 1u);
