@@ -56,19 +56,19 @@ TEST_F(TransfersTest, APushedThemeShowsItsRowWithItsProgressAndTheRowGoesOnceItI
     Json const theme = client->action({ { "action", "user.theme" }, { "theme", kThemeID } });
     std::string const title = platform::jsonTextOr(theme["theme"], "name");
     ASSERT_FALSE(title.empty()) << theme.dump();
-    // The archive comes slowly enough, over some four seconds, that its
-    // progress can be seen.
+    // The archive comes slowly enough, over some six seconds, that a shot
+    // half way through finds the bar well short of either end.
     Json const info = client->action({ { "action", "user.theme.download" }, { "theme", kThemeID } });
     auto const archive = client->get(platform::jsonTextOr(info, "download"));
     ASSERT_TRUE(archive && archive->status == 200);
-    client->control("/test/pace", Json { { "bytes_per_second", double(archive->body.size()) / 4 } });
+    client->control("/test/pace", Json { { "bytes_per_second", double(archive->body.size()) / 6 } });
 
     std::ofstream(folder / "script.txt") << "tap 266 " << kScreenHeight - 25 << "\n"
                                          << "wait 0.5\n"
                                          << "expect-text No pending transfers.\n"
                                          << "shot empty\n"
                                          << "wait-for-text 60 " << title << "\n"
-                                         << "wait 2\n"
+                                         << "wait 3\n"
                                          << "shot downloading\n"
                                          << "wait-for-no-text 60 " << title << "\n"
                                          << "expect-text No pending transfers.\n"
