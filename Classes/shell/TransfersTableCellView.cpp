@@ -1,6 +1,7 @@
 #include "TransfersTableCellView.h"
 
 #include "platform/graphics/ImageRegistry.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
 
 using namespace platform;
@@ -68,6 +69,17 @@ TransfersTableCellView::TransfersTableCellView(TableViewCellStyle style, std::st
              m_downloadIndicator, m_progressBG, m_progressBar })
         addSubview(view);
     sendSubviewToBack(*m_rowBG);
+}
+
+// The cell's own layout stacks its standard views from the back; the row's
+// picture still goes behind them all and the delete button in front of the
+// row's views, where a person can see and press it.
+void TransfersTableCellView::layoutSubviews()
+{
+    TableViewCell::layoutSubviews();
+    sendSubviewToBack(*m_rowBG);
+    if (auto const& button = deleteConfirmationButton())
+        bringSubviewToFront(*button);
 }
 
 void TransfersTableCellView::showRestingLayout()

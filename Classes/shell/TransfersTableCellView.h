@@ -34,6 +34,8 @@ public:
     void showRestingLayout();
     void showNarrowedLayout();
 
+    void layoutSubviews() override;
+
 private:
     std::shared_ptr<platform::ImageView> m_rowBG;
     std::shared_ptr<platform::ImageView> m_thumbnailImageView;

@@ -172,9 +172,16 @@ TEST_F(TransfersTest, SwipingARowNarrowsItForTheDeleteButtonAndEndingTheSwipeRes
     EXPECT_EQ(cell->progressBG()->frame(), (Rect { 88, 37, 156, 13 }));
     EXPECT_EQ(cell->progressBar()->fullWidth(), 150);
     EXPECT_EQ(barWidth(*cell), 75) << "the same progress against the narrower track";
-    // The delete button stands clear of the narrowed views.
+    // The delete button stands clear of the narrowed views, in front of the
+    // row's picture.
     Rect button = cell->deleteConfirmationButton()->frame();
     EXPECT_GE(button.x(), 245);
+    auto shot = Renderer::render(*window, 1);
+    if (char const* folder = std::getenv("QV_SHOTS"))
+        shot->writePNG(std::filesystem::path(folder) / "transfers-delete.png");
+    Point middle = cell->convertPoint({ button.x() + button.width() / 2, button.y() + 4 }, nullptr);
+    auto pixel = shot->pixelAt(int(middle.x), int(middle.y));
+    EXPECT_GT(int(pixel.red) - int(pixel.blue), 80) << "the delete button shows";
 
     // A touch elsewhere puts the button away, and the row is as it was.
     driver->tap(rowCentre(2));
