@@ -57,6 +57,13 @@ public:
     // id is the signed-in user's own profile.
     virtual std::shared_ptr<platform::ViewController> makeThemePage(std::string const& themeID);
     virtual std::shared_ptr<platform::ViewController> makeProfilePage(std::string const& userID);
+    // The Browse tab's first screen.
+    virtual std::shared_ptr<platform::ViewController> makeBrowsePage();
+    // The store's other pages: one category's list, a theme's comments and
+    // the search.
+    virtual std::shared_ptr<platform::ViewController> makeCategoryPage(std::string const& categoryID, std::string const& categoryName);
+    virtual std::shared_ptr<platform::ViewController> makeCommentsPage(std::string const& themeID);
+    virtual std::shared_ptr<platform::ViewController> makeSearchPage();
 
 private:
     void routePendingURL();

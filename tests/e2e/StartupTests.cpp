@@ -118,9 +118,9 @@ TEST_F(StartupTest, TappingMyThemesMovesTheChosenBackgroundThere)
 TEST_F(StartupTest, AMissingTextFailsAndPrintsWhatTheScreenShows)
 {
     std::string output;
-    int status = run("expect-text Featured\n", output);
+    int status = run("expect-text Trending\n", output);
     EXPECT_NE(status, 0);
-    EXPECT_NE(output.find("Featured"), std::string::npos);
+    EXPECT_NE(output.find("Trending"), std::string::npos);
     EXPECT_NE(output.find("Browse"), std::string::npos) << output;
 }
 
