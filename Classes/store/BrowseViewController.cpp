@@ -156,9 +156,20 @@ void BrowseViewController::showList()
     m_isLoading->stopAnimating();
     m_isLoading2->setHidden(true);
     m_infoTableView->reloadData();
+    keepOffsetWithinList();
     m_infoTableView->setSeparatorColor(shownCount() == 0 ? Color::clear() : Color::black());
     m_infoTableView->setScrollEnabled(true);
     m_infoTableView->setHidden(false);
+}
+
+// A shorter list shown after a long one scrolled far down would otherwise
+// leave the table looking past its last row, at nothing.
+void BrowseViewController::keepOffsetWithinList()
+{
+    double const lowest = std::max(0.0, m_infoTableView->contentSize().height - m_infoTableView->frame().height());
+    Point offset = m_infoTableView->contentOffset();
+    if (offset.y > lowest)
+        m_infoTableView->setContentOffset({ offset.x, lowest }, false);
 }
 
 // --- The list on show ---

@@ -76,6 +76,7 @@ public:
 private:
     void showLoadingState();
     void showList();
+    void keepOffsetWithinList();
     void askForFirstPage(std::size_t segment);
     // The held Featured or Popular list; null for any other segment.
     ThemeListPage* heldList(std::size_t segment);

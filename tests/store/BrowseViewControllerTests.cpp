@@ -277,3 +277,15 @@ TEST_F(BrowseViewControllerTest, AnswersOfUnexpectedShapesShowAnEmptyList)
         EXPECT_EQ(table().numberOfRowsInSection(0), 0) << body;
     }
 }
+
+TEST_F(BrowseViewControllerTest, AShortListShownAfterALongScrolledOneShowsItsRows)
+{
+    showFeatured(3);
+    ASSERT_TRUE(driver->tapText("Popular"));
+    answer(lastSent("charts.popular"), pageAnswer("1", themes(50, 20), "1"));
+    scrollListTo(table().contentSize().height - table().frame().height());
+    ASSERT_FALSE(driver->isTextVisible("Theme 50"));
+    ASSERT_TRUE(driver->tapText("Featured"));
+    EXPECT_TRUE(driver->isTextVisible("Theme 1")) << driver->describeScreen();
+    EXPECT_TRUE(driver->isTextVisible("Theme 3"));
+}
