@@ -2,7 +2,7 @@
 // Home shows the featured list with its adverts, pages on, and installs a
 // theme from a row into the handset root.
 
-#include "AppSettings.h"
+#include "SignedInHandset.h"
 
 #include "Classes/core/DataSource.h"
 #include "platform/foundation/Files.h"
@@ -25,40 +25,9 @@ namespace {
 namespace files = platform::files;
 using platform::Json;
 
-class BrowseEndToEnd : public ::testing::Test {
+class BrowseEndToEnd : public e2e_testing::SignedInHandset {
 protected:
-    testing_support::TemporaryFolder folder;
-    testing_support::PushHostProcess pushHost;
-    std::unique_ptr<testing_support::ThemeServiceProcess> service;
-    std::unique_ptr<service_tests::SignedServiceClient> client;
-
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(pushHost.start({}, &error)) << error;
-        service = std::make_unique<testing_support::ThemeServiceProcess>(testing_support::ThemeServiceProcess::Options { pushHost.port(), {} });
-        ASSERT_TRUE(service->start(&error)) << error;
-        auto settings = e2e_testing::appSettings(*service, pushHost, folder.path());
-        ASSERT_TRUE(settings);
-        (*settings)["screen_height"] = 568;
-        (*settings)["screen_scale"] = 1;
-        (*settings)["killall_path"] = std::string(QV_SOURCE_DIR) + "/tools/restart-recorder/restart-recorder";
-        ASSERT_TRUE(files::writeAtomically(settingsFile(), platform::writeJson(*settings)));
-        // This process lays out the session an earlier run would have kept.
-        auto loaded = platform::Settings::load(settingsFile(), &error);
-        ASSERT_TRUE(loaded) << error;
-        platform::Settings::install(*loaded);
-        client = std::make_unique<service_tests::SignedServiceClient>(*service);
-        std::string const token = client->signIn();
-        ASSERT_FALSE(client->userID.empty());
-        platform::SecureStore::resetForTesting();
-        auto& store = platform::SecureStore::shared();
-        ASSERT_TRUE(store.set("userID", client->userID));
-        ASSERT_TRUE(store.set("username", "demo"));
-        ASSERT_TRUE(store.set("userIcon", ""));
-        ASSERT_TRUE(store.set("verify", DataSource::sharedDataSource().verificationValue(token, client->userID, "demo")));
-        ASSERT_TRUE(store.set("token", token));
-    }
+    void SetUp() override { startSignedIn(Json { { "screen_height", 568 }, { "screen_scale", 1 } }); }
 
     void TearDown() override
     {
@@ -66,8 +35,6 @@ protected:
         platform::SecureStore::resetForTesting();
         platform::Settings::install(platform::Settings {});
     }
-
-    std::filesystem::path settingsFile() const { return folder / "settings.json"; }
 
     int run(std::string const& script, std::string& output)
     {

@@ -3,7 +3,7 @@
 // nothing of the cut-short install, WinterBoard's preferences as they were,
 // and the theme installing under its own name when it is pushed again.
 
-#include "AppSettings.h"
+#include "SignedInHandset.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/TransferQueue.h"
@@ -89,55 +89,15 @@ bool eventually(std::function<bool()> const& done, std::chrono::milliseconds lim
     return done();
 }
 
-class InterruptedInstall : public ::testing::Test {
+class InterruptedInstall : public e2e_testing::SignedInHandset {
 protected:
     static constexpr char const* kThemeID = "101";
 
-    testing_support::TemporaryFolder folder;
-    testing_support::PushHostProcess pushHost;
-    std::unique_ptr<testing_support::ThemeServiceProcess> service;
-    std::unique_ptr<service_tests::SignedServiceClient> client;
+    void SetUp() override { startSignedIn(Json::object()); }
 
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(pushHost.start({}, &error)) << error;
-        service = std::make_unique<testing_support::ThemeServiceProcess>(testing_support::ThemeServiceProcess::Options { pushHost.port(), {} });
-        ASSERT_TRUE(service->start(&error)) << error;
-
-        auto settings = e2e_testing::appSettings(*service, pushHost, folder.path());
-        ASSERT_TRUE(settings);
-        (*settings)["killall_path"] = std::string(QV_SOURCE_DIR) + "/tools/restart-recorder/restart-recorder";
-        ASSERT_TRUE(files::writeAtomically(settingsFile(), platform::writeJson(*settings)));
-
-        // This process reads the same settings, to lay out the handset as an
-        // earlier run of the app would have left it.
-        auto loaded = platform::Settings::load(settingsFile(), &error);
-        ASSERT_TRUE(loaded) << error;
-        platform::Settings::install(*loaded);
-        client = std::make_unique<service_tests::SignedServiceClient>(*service);
-        storeSession();
-    }
-
-    std::filesystem::path settingsFile() const { return folder / "settings.json"; }
     static std::filesystem::path themes() { return platform::handsetPath(DataSource::kThemesFolder); }
     static std::filesystem::path preferences() { return platform::handsetPath(TransferQueue::kWinterBoardPreferences); }
     static std::vector<std::string> themeEntries() { return files::listFolder(themes()).value_or(std::vector<std::string> {}); }
-
-    // The session of the demo account, stored as the app stores it after a
-    // sign-in, so that --sign-in finds it.
-    void storeSession()
-    {
-        std::string const token = client->signIn();
-        ASSERT_FALSE(client->userID.empty());
-        platform::SecureStore::resetForTesting();
-        auto& store = platform::SecureStore::shared();
-        ASSERT_TRUE(store.set("userID", client->userID));
-        ASSERT_TRUE(store.set("username", "demo"));
-        ASSERT_TRUE(store.set("userIcon", ""));
-        ASSERT_TRUE(store.set("verify", DataSource::sharedDataSource().verificationValue(token, client->userID, "demo")));
-        ASSERT_TRUE(store.set("token", token));
-    }
 
     void startApp(AppProcess& app, std::string const& outputName)
     {
