@@ -1,5 +1,6 @@
 #include "ScriptRunner.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 
@@ -137,6 +138,17 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
         TouchDriver::wait(0);
         if (!m_driver.isTextVisible(rest))
             status = fail(lineNumber, "expected the text \"" + rest + "\"; the screen shows:\n" + m_driver.describeScreen(), 1);
+    } else if (command == "wait-for-text" || command == "wait-for-no-text") {
+        bool const shown = command == "wait-for-text";
+        double seconds = 0;
+        std::string text = arguments.empty() ? std::string {} : trimmed(rest.substr(arguments.front().size()));
+        if (arguments.size() < 2 || !number(arguments.front(), seconds) || seconds < 0 || seconds > 600)
+            return fail(lineNumber, command + " takes SECONDS (at most 600) and a TEXT", 2);
+        TouchDriver::wait(0);
+        if (!RunLoop::main().runUntil([&] { return m_driver.isTextVisible(text) == shown; }, seconds))
+            status = fail(lineNumber, std::string(shown ? "the text \"" : "still the text \"") + text + "\" after " + arguments.front()
+                    + " seconds; the screen shows:\n" + m_driver.describeScreen(),
+                1);
     } else if (command == "press-alert") {
         if (!TouchDriver::pressAlertButton(rest))
             status = fail(lineNumber, "no open alert or sheet has the button \"" + rest + "\"; the screen shows:\n" + m_driver.describeScreen(), 1);

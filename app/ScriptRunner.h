@@ -10,6 +10,7 @@
 // Drives the app from a script, one command a line:
 //   tap X Y | drag X1 Y1 X2 Y2 SECONDS | type TEXT | return | wait SECONDS
 //   shot NAME | expect-text TEXT | press-alert TITLE
+//   wait-for-text SECONDS TEXT | wait-for-no-text SECONDS TEXT
 // Blank lines and lines starting with '#' are skipped. Coordinates are
 // points in the window.
 class ScriptRunner {

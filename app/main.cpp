@@ -7,6 +7,7 @@
 
 #include "Classes/core/DataSource.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
@@ -66,6 +67,11 @@ bool parse(int argc, char** argv, Options& options)
 
 int main(int argc, char** argv)
 {
+    // Made first, these are let go last: the screens that live to the end
+    // still cancel their animations' timers and leave the notification
+    // centre as the program ends.
+    RunLoop::main();
+    NotificationCenter::shared();
     Options options;
     if (!parse(argc, argv, options)) {
         usage();

@@ -3,6 +3,7 @@
 #include "QVBarButton.h"
 #include "StandInViewController.h"
 #include "TabBarLayout.h"
+#include "TransfersViewController.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
@@ -68,7 +69,7 @@ void StdTabBarController::viewDidLoad()
     m_tab1->pushViewController(std::make_shared<StandInViewController>("MyThemesViewController", "My Themes"), false);
     m_tab2->pushViewController(makeBrowsePage(), false);
     m_tab2->navigationBar().setShadowImage(ImageRegistry::shared().named("profileSeparator.png"));
-    m_tab3->pushViewController(std::make_shared<StandInViewController>("TransfersViewController", "Transfers"), false);
+    m_tab3->pushViewController(std::make_shared<TransfersViewController>(), false);
 }
 
 void StdTabBarController::tabBarButtonPressedWithIndex(int index)

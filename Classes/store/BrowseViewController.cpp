@@ -3,11 +3,11 @@
 #include "BrowseAdvertImageView.h"
 #include "BrowseCategoryCell.h"
 #include "ThemeRow.h"
-#include "ThemeSharing.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
 #include "Classes/shell/NoResultsCell.h"
+#include "Classes/shell/QVShareController.h"
 #include "Classes/shell/StdTabBarController.h"
 #include "Classes/shell/SwipableCell.h"
 #include "platform/graphics/ImageRegistry.h"
@@ -409,7 +409,7 @@ void BrowseViewController::cellButtonPressedWithTag(int tag, IndexPath const& in
             m_rowActions->toggleLike(*cell->button1(), *record, indexPath.row, int(m_lastSelectedSegmentIndex));
         return;
     case QVSwipeableTableViewCell::ShareTag:
-        shareTheme(theme, *this);
+        QVShareController::shareController().shareThemeWithID(theme.id, theme.name, shared_from_this());
         return;
     case QVSwipeableTableViewCell::DownloadTag:
         m_rowActions->installOrOfferReinstall(theme, installOrigin(indexPath));

@@ -7,9 +7,10 @@ namespace platform {
 
 namespace {
 
-bool isWebAddress(std::string const& url)
+// Web pages and mail: the only addresses another program is given.
+bool isOpenableAddress(std::string const& url)
 {
-    if (!url.starts_with("http://") && !url.starts_with("https://"))
+    if (!url.starts_with("http://") && !url.starts_with("https://") && !url.starts_with("mailto:"))
         return false;
     // No control characters: the address goes to another program.
     for (unsigned char c : url) {
@@ -33,7 +34,7 @@ void URLOpener::resetForTesting()
 
 bool URLOpener::canOpen(std::string const& url) const
 {
-    return isWebAddress(url);
+    return isOpenableAddress(url);
 }
 
 bool URLOpener::open(std::string const& url)
@@ -46,7 +47,7 @@ bool URLOpener::open(std::string const& url)
 
 bool URLOpener::openWithDesktop(std::string const& url)
 {
-    if (!isWebAddress(url))
+    if (!isOpenableAddress(url))
         return false;
     return ProcessLauncher::shared().run("xdg-open", { url }) == 0;
 }

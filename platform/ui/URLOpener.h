@@ -7,9 +7,9 @@
 
 namespace platform {
 
-// Opens addresses outside the app (the system browser). Every address asked
-// for is kept, so tests can see what would have opened; the window host
-// gives the opener that really opens them.
+// Opens addresses outside the app (the system browser, the mail program).
+// Every address asked for is kept, so tests can see what would have opened;
+// the window host gives the opener that really opens them.
 class URLOpener {
 public:
     using Handler = std::function<bool(std::string const& url)>;
@@ -25,8 +25,9 @@ public:
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
 
-    // The window host's handler: http and https addresses go to xdg-open
-    // (through the process launcher, as one argument); others are refused.
+    // The window host's handler: http, https and mailto addresses go to
+    // xdg-open (through the process launcher, as one argument); others are
+    // refused.
     static bool openWithDesktop(std::string const& url);
 
 private:

@@ -2,7 +2,7 @@
 // Home shows the featured list with its adverts, pages on, and installs a
 // theme from a row into the handset root.
 
-#include "SignedInHandset.h"
+#include "PushedAppFixture.h"
 
 #include "Classes/core/DataSource.h"
 #include "platform/foundation/Files.h"
@@ -25,9 +25,13 @@ namespace {
 namespace files = platform::files;
 using platform::Json;
 
-class BrowseEndToEnd : public e2e_testing::SignedInHandset {
+class BrowseEndToEnd : public e2e_testing::PushedAppFixture {
 protected:
-    void SetUp() override { startSignedIn(Json { { "screen_height", 568 }, { "screen_scale", 1 } }); }
+    void adjustSettings(Json& settings) override
+    {
+        settings["screen_height"] = 568;
+        settings["screen_scale"] = 1;
+    }
 
     void TearDown() override
     {

@@ -3,117 +3,31 @@
 // nothing of the cut-short install, WinterBoard's preferences as they were,
 // and the theme installing under its own name when it is pushed again.
 
-#include "SignedInHandset.h"
+#include "PushedAppFixture.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/TransferQueue.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/foundation/SecureStore.h"
-#include "platform/foundation/Settings.h"
-#include "tests/service/SignedServiceClient.h"
-#include "tests/socketio/PushHostProcess.h"
-#include "tests/support/ThemeServiceProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <functional>
-#include <memory>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
 namespace files = platform::files;
+using e2e_testing::AppProcess;
+using e2e_testing::eventually;
 using platform::Json;
 
-// The program, headless, in the background: started with its output in a
-// file and ended with a signal. It dies with the test if the test dies first.
-class AppProcess {
-public:
-    AppProcess() = default;
-    ~AppProcess() { kill(SIGKILL); }
-    AppProcess(AppProcess const&) = delete;
-    AppProcess& operator=(AppProcess const&) = delete;
-
-    bool start(std::vector<std::string> const& arguments, std::filesystem::path const& output)
-    {
-        std::vector<char*> argv;
-        for (auto const& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        pid_t const parent = ::getpid();
-        m_pid = ::fork();
-        if (m_pid != 0)
-            return m_pid > 0;
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
-        int const log = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        int const nothing = ::open("/dev/null", O_RDONLY);
-        ::dup2(nothing, 0);
-        ::dup2(log, 1);
-        ::dup2(log, 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-
-    void kill(int number)
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, number);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid { -1 };
-};
-
-bool eventually(std::function<bool()> const& done, std::chrono::milliseconds limit, std::chrono::milliseconds step = std::chrono::milliseconds(50))
-{
-    auto const end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(step);
-    }
-    return done();
-}
-
-class InterruptedInstall : public e2e_testing::SignedInHandset {
+class InterruptedInstall : public e2e_testing::PushedAppFixture {
 protected:
-    static constexpr char const* kThemeID = "101";
-
-    void SetUp() override { startSignedIn(Json::object()); }
-
-    static std::filesystem::path themes() { return platform::handsetPath(DataSource::kThemesFolder); }
     static std::filesystem::path preferences() { return platform::handsetPath(TransferQueue::kWinterBoardPreferences); }
-    static std::vector<std::string> themeEntries() { return files::listFolder(themes()).value_or(std::vector<std::string> {}); }
-
-    void startApp(AppProcess& app, std::string const& outputName)
-    {
-        ASSERT_TRUE(app.start({ QV_QUORVALENT_BINARY, "--headless", "--sign-in", "--settings", settingsFile().string() }, folder / outputName));
-    }
-
-    // Pushes the theme from the desktop web site once the handset has
-    // identified itself to the push host.
-    bool pushTheme()
-    {
-        return eventually([&] {
-            auto const answer = client->control("/test/push", Json { { "user", "demo" }, { "theme", kThemeID }, { "apply", "1" } });
-            return answer.is_object() && answer.value("delivered", 0) == 1;
-        },
-            std::chrono::seconds(30), std::chrono::milliseconds(200));
-    }
 
     std::optional<std::filesystem::path> stagingFolder() const
     {
@@ -123,8 +37,6 @@ protected:
         }
         return std::nullopt;
     }
-
-    std::string output(std::string const& name) const { return files::readFile(folder / name).value_or(""); }
 };
 
 TEST_F(InterruptedInstall, AKillWhileUnpackingLeavesNothingAndTheThemeLaterInstallsUnderItsOwnName)

@@ -135,6 +135,10 @@ TEST_F(StartupTest, BadCommandsAndShotNamesAreRefused)
         { "tap one 2\n", "tap takes X and Y" },
         { "shot ../escape\n", "shot takes a NAME" },
         { "press-alert OK\n", "no open alert" },
+        { "wait-for-text soon Browse\n", "wait-for-text takes SECONDS" },
+        { "wait-for-no-text 1\n", "wait-for-no-text takes SECONDS" },
+        { "wait-for-text 0.3 Trending\n", "the text \"Trending\" after 0.3 seconds" },
+        { "wait-for-no-text 0.3 Browse\n", "still the text \"Browse\" after 0.3 seconds" },
     };
     for (auto const& test : cases) {
         std::string output;

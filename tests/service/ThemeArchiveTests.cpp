@@ -3,6 +3,8 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
 
+#include <chrono>
+
 namespace service_tests {
 
 using platform::Json;
@@ -82,6 +84,23 @@ TEST_F(ArchiveTest, ACorruptedArchiveIsTruncatedUntilPutRight)
 
     client->control("/test/archive", { { "theme", "105" }, { "mode", "normal" } });
     EXPECT_EQ(platform::files::readFile(download("105")).value_or(""), good);
+}
+
+TEST_F(ArchiveTest, APacedArchiveArrivesWholeButSlowlyUntilThePaceStops)
+{
+    auto const plain = platform::files::readFile(download("104")).value_or("");
+    ASSERT_GT(plain.size(), 2000u);
+    auto const bytesPerSecond = static_cast<double>(plain.size()) * 2;
+    EXPECT_EQ(client->control("/test/pace", { { "bytes_per_second", bytesPerSecond } })["bytes_per_second"], bytesPerSecond);
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform::files::readFile(download("104")), plain);
+    // Half a second at that pace, a tenth of a second's worth at a time.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(450));
+
+    client->control("/test/pace", { { "bytes_per_second", 0 } });
+    started = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform::files::readFile(download("104")), plain);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(450));
 }
 
 TEST_F(ArchiveTest, ALargeArchiveHasTheAskedSizeAndStillOneThemeFolder)

@@ -64,15 +64,6 @@ protected:
         Settings::install(settings);
     }
 
-    // Signed in as "kim" with no avatar, so that no account button goes to
-    // the network.
-    void signInWithoutAvatar()
-    {
-        source().loginWithUsername("kim", "hunter2");
-        answer(sent.back(), R"({"success":"TOKEN-1","userID":"42","username":"kim","usericon":"","syncapps":"1","syncapps_asked":"1"})");
-        sent.clear();
-    }
-
     static std::vector<std::string> sheetEntries()
     {
         auto sheets = ActionSheet::visibleSheets();

@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include "Classes/shell/StandInViewController.h"
+#include "Classes/shell/TransfersViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,8 @@ TEST_F(StdTabBarControllerTest, TheAppOpensOnBrowseWithMyThemesAndTransfersBesid
         char const* interfaceName;
         char const* title;
     };
-    Tab const expected[] = { { "MyThemesViewController", "My Themes" }, { "BrowseViewController", "Browse" }, { "TransfersViewController", "Transfers" } };
-    for (std::size_t index = 0; index < 3; ++index) {
+    Tab const expected[] = { { "MyThemesViewController", "My Themes" }, { "BrowseViewController", "Browse" } };
+    for (std::size_t index = 0; index < 2; ++index) {
         ASSERT_EQ(stack(index)->viewControllers().size(), 1u) << index;
         auto root = standIn(stack(index)->topViewController());
         ASSERT_NE(root, nullptr) << index;
@@ -53,6 +54,11 @@ TEST_F(StdTabBarControllerTest, TheAppOpensOnBrowseWithMyThemesAndTransfersBesid
         EXPECT_EQ(root->title(), expected[index].title);
         EXPECT_EQ(tabs->viewControllers()[index], stack(index));
     }
+    ASSERT_EQ(stack(2)->viewControllers().size(), 1u);
+    auto transfers = std::dynamic_pointer_cast<TransfersViewController>(stack(2)->topViewController());
+    ASSERT_NE(transfers, nullptr);
+    EXPECT_EQ(transfers->title(), "Transfers");
+    EXPECT_EQ(tabs->viewControllers()[2], stack(2));
     EXPECT_EQ(selectedBackgroundLeft(), 106);
     EXPECT_TRUE(driver->isTextVisible("Browse"));
     EXPECT_TRUE(driver->isTextVisible("My Themes"));

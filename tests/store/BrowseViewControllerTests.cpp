@@ -1,7 +1,7 @@
 #include "BrowseFixture.h"
 
 #include "Classes/shell/NoResultsCell.h"
-#include "Classes/store/ThemeSharing.h"
+#include "Classes/shell/QVShareController.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
@@ -217,11 +217,14 @@ TEST_F(BrowseViewControllerTest, TheSheetAnswersForTheThemeItWasShownFor)
 TEST_F(BrowseViewControllerTest, RowButtonsOpenTheThemeItsCommentsAndTheShare)
 {
     showFeatured(3);
-    std::vector<std::string> shared;
-    setThemeShareHandlerForTesting([&](ThemeRowActions::Theme const& theme, ViewController&) { shared.push_back(theme.id + " " + theme.name); });
+    QVShareController::resetForTesting();
     home->cellButtonPressedWithTag(2, IndexPath::forRow(2, 1));
-    setThemeShareHandlerForTesting(nullptr);
-    EXPECT_EQ(shared, std::vector<std::string> { "3 Theme 3" });
+    EXPECT_EQ(QVShareController::shareController().targetTitle(), "Theme 3");
+    EXPECT_EQ(QVShareController::shareController().targetURL(), QVShareController::themePageAddress("3"));
+    ASSERT_TRUE(driver->isTextVisible("Share")) << driver->describeScreen();
+    ASSERT_TRUE(TouchDriver::pressAlertButton("Cancel"));
+    TouchDriver::wait(0.5);
+    QVShareController::resetForTesting();
 
     home->cellButtonPressedWithTag(4, IndexPath::forRow(2, 1));
     TouchDriver::wait(0.5);

@@ -108,7 +108,7 @@ TEST_F(OverlayTest, SoundsAreRecordedAndPlayedFromTheBundleOnly)
     EXPECT_EQ(SystemSounds::shared().played().front(), (SystemSounds::Played { "tick", "wav" }));
 }
 
-TEST_F(OverlayTest, OnlyWebAddressesGoToTheDesktopBrowserAsOneArgument)
+TEST_F(OverlayTest, OnlyWebAndMailAddressesGoToTheDesktopAsOneArgument)
 {
     auto launcher = std::make_shared<RecordingLauncher>();
     ProcessLauncher::replaceForTesting(launcher);
@@ -124,11 +124,15 @@ TEST_F(OverlayTest, OnlyWebAddressesGoToTheDesktopBrowserAsOneArgument)
         { "quorvalent://theme/12", false },
         { "javascript:alert(1)", false },
         { "http://example.com/\nsecond", false },
+        { "mailto:?body=Check%20out%0A%0Ahttp%3A%2F%2F127.0.0.1", true },
+        { "mailto:?body=a\rb", false },
+        { "MAILTO:x", false },
     };
     for (auto const& test : cases)
         EXPECT_EQ(URLOpener::shared().open(test.url), test.opened) << test.url;
-    ASSERT_EQ(launcher->calls.size(), 2u);
+    ASSERT_EQ(launcher->calls.size(), 3u);
     EXPECT_EQ(launcher->calls[1], (RecordingLauncher::Call { "xdg-open", { "https://example.com/a b;rm -rf" } }));
+    EXPECT_EQ(launcher->calls[2], (RecordingLauncher::Call { "xdg-open", { "mailto:?body=Check%20out%0A%0Ahttp%3A%2F%2F127.0.0.1" } }));
     EXPECT_EQ(URLOpener::shared().openedURLs().size(), cases.size()) << "every request is recorded";
     ProcessLauncher::replaceForTesting(nullptr);
 }

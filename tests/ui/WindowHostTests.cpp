@@ -6,6 +6,7 @@
 
 #include "WindowHost.h"
 
+#include "platform/foundation/ProcessLauncher.h"
 #include "platform/net/FormBody.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
@@ -13,7 +14,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScreenUpdates.h"
+#include "platform/ui/URLOpener.h"
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
@@ -320,4 +323,29 @@ TEST_F(WindowHostTest, AStillWindowSleepsUntilItsNextTimerAndDrawsOnlyAfterAChan
     EXPECT_TRUE(driver->screenNeedsDrawing());
     host->pumpOnce();
     EXPECT_FALSE(driver->screenNeedsDrawing());
+}
+
+TEST_F(WindowHostTest, CopiedTextReachesTheDesktopClipboardAndOnlyWebAndMailAddressesReachXdgOpen)
+{
+    Pasteboard::general().setString("http://127.0.0.1:8080/themes/101");
+    char* clipboard = SDL_GetClipboardText();
+    ASSERT_NE(clipboard, nullptr);
+    EXPECT_STREQ(clipboard, "http://127.0.0.1:8080/themes/101");
+    SDL_free(clipboard);
+
+    auto launcher = std::make_shared<RecordingLauncher>();
+    ProcessLauncher::replaceForTesting(launcher);
+    EXPECT_TRUE(URLOpener::shared().open("https://example.com/themes/7"));
+    EXPECT_TRUE(URLOpener::shared().open("mailto:?body=Look%20here"));
+    EXPECT_FALSE(URLOpener::shared().open("file:///etc/passwd"));
+    EXPECT_FALSE(URLOpener::shared().open("quorvalent://theme/7"));
+    ProcessLauncher::replaceForTesting(nullptr);
+    ASSERT_EQ(launcher->calls.size(), 2u);
+    EXPECT_EQ(launcher->calls[0], (RecordingLauncher::Call { "xdg-open", { "https://example.com/themes/7" } }));
+    EXPECT_EQ(launcher->calls[1], (RecordingLauncher::Call { "xdg-open", { "mailto:?body=Look%20here" } }));
+
+    // Closed, the window gives the board and the opener back to the handset.
+    host.reset();
+    Pasteboard::general().setString("kept here");
+    EXPECT_TRUE(URLOpener::shared().open("http://example.com/"));
 }

@@ -278,7 +278,7 @@ void ThemeService::handleGet(httplib::Request const& request, httplib::Response&
             response.set_content("Not Found", "text/plain");
             return;
         }
-        response.set_content(*bytes, "application/zip");
+        serveArchive(std::move(*bytes), response);
         return;
     }
     if (std::regex_match(path, match, upload)) {
@@ -336,6 +336,27 @@ void ThemeService::serveFile(std::filesystem::path const& path, char const* type
 }
 
 // Archives --------------------------------------------------------------------
+
+// At the pace set, the archive goes out a tenth of a second's worth at a
+// time, so that a test can watch a download move.
+void ThemeService::serveArchive(std::string bytes, httplib::Response& response)
+{
+    double pace = 0;
+    {
+        std::lock_guard guard(m_lock);
+        pace = m_archiveBytesPerSecond;
+    }
+    if (pace <= 0 || bytes.empty()) {
+        response.set_content(bytes, "application/zip");
+        return;
+    }
+    auto const body = std::make_shared<std::string>(std::move(bytes));
+    std::size_t const step = std::max<std::size_t>(1, static_cast<std::size_t>(pace / 10));
+    response.set_content_provider(body->size(), "application/zip", [body, step](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return sink.write(body->data() + offset, std::min(step, length));
+    });
+}
 
 std::optional<std::string> ThemeService::archiveFor(std::int64_t themeId)
 {
@@ -463,6 +484,12 @@ void ThemeService::handleTestPost(std::string const& path, std::string const& bo
         std::lock_guard guard(m_lock);
         m_delaySeconds = std::clamp(number("seconds", 0), 0.0, 60.0);
         answer(Json { { "delay", m_delaySeconds } }, 200);
+        return;
+    }
+    if (path == "/test/pace") {
+        std::lock_guard guard(m_lock);
+        m_archiveBytesPerSecond = std::clamp(number("bytes_per_second", 0), 0.0, 1e9);
+        answer(Json { { "bytes_per_second", m_archiveBytesPerSecond } }, 200);
         return;
     }
     if (path == "/test/malformed") {

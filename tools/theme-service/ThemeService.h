@@ -63,6 +63,7 @@ private:
     void replaceArchive(platform::Json const& request, ControlAnswer const& answer);
     void forwardPush(platform::Json const& request, httplib::Response& response, ControlAnswer const& answer);
     std::optional<std::string> archiveFor(std::int64_t themeId);
+    void serveArchive(std::string bytes, httplib::Response& response);
     std::optional<std::string> builderArchive(SqlRow const& theme);
     std::optional<std::string> imageBytes(std::string const& address);
     void serveFile(std::filesystem::path const& path, char const* type, httplib::Response& response);
@@ -83,6 +84,7 @@ private:
     int m_failuresLeft { 0 };
     FailureMode m_failureMode { FailureMode::CloseConnection };
     double m_delaySeconds { 0 };
+    double m_archiveBytesPerSecond { 0 };
     int m_malformedLeft { 0 };
     std::map<std::int64_t, std::string> m_archiveOverrides;
 };

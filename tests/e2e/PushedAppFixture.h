@@ -1,0 +1,179 @@
+#pragma once
+
+// The real program started in the background against the local theme
+// service and the push host, signed in as the demo account, ready for the
+// desktop web site to push it a theme.
+
+#include "AppSettings.h"
+
+#include "Classes/core/DataSource.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/SecureStore.h"
+#include "platform/foundation/Settings.h"
+#include "tests/service/SignedServiceClient.h"
+#include "tests/socketio/PushHostProcess.h"
+#include "tests/support/ThemeServiceProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace e2e_testing {
+
+// The program, headless, in the background: started with its output in a
+// file and ended with a signal. It dies with the test if the test dies first.
+class AppProcess {
+public:
+    AppProcess() = default;
+    ~AppProcess() { kill(SIGKILL); }
+    AppProcess(AppProcess const&) = delete;
+    AppProcess& operator=(AppProcess const&) = delete;
+
+    bool start(std::vector<std::string> const& arguments, std::filesystem::path const& output)
+    {
+        std::vector<char*> argv;
+        for (auto const& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        pid_t const parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid != 0)
+            return m_pid > 0;
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        int const log = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        int const nothing = ::open("/dev/null", O_RDONLY);
+        ::dup2(nothing, 0);
+        ::dup2(log, 1);
+        ::dup2(log, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+
+    void kill(int number)
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, number);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+    // Waits for the program to end by itself; answers its exit status, or
+    // -1 when it had to be killed after `limit`.
+    int wait(std::chrono::milliseconds limit)
+    {
+        auto const end = std::chrono::steady_clock::now() + limit;
+        while (m_pid > 0 && std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(SIGKILL);
+        return -1;
+    }
+
+private:
+    pid_t m_pid { -1 };
+};
+
+inline bool eventually(std::function<bool()> const& done, std::chrono::milliseconds limit, std::chrono::milliseconds step = std::chrono::milliseconds(50))
+{
+    auto const end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(step);
+    }
+    return done();
+}
+
+class PushedAppFixture : public ::testing::Test {
+protected:
+    static constexpr char const* kThemeID = "101";
+
+    testing_support::TemporaryFolder folder;
+    testing_support::PushHostProcess pushHost;
+    std::unique_ptr<testing_support::ThemeServiceProcess> service;
+    std::unique_ptr<service_tests::SignedServiceClient> client;
+
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(pushHost.start({}, &error)) << error;
+        service = std::make_unique<testing_support::ThemeServiceProcess>(testing_support::ThemeServiceProcess::Options { pushHost.port(), {} });
+        ASSERT_TRUE(service->start(&error)) << error;
+
+        auto settings = appSettings(*service, pushHost, folder.path());
+        ASSERT_TRUE(settings);
+        // An applied theme restarts nothing of this desktop.
+        (*settings)["killall_path"] = std::string(QV_SOURCE_DIR) + "/tools/restart-recorder/restart-recorder";
+        adjustSettings(*settings);
+        ASSERT_TRUE(platform::files::writeAtomically(settingsFile(), platform::writeJson(*settings)));
+
+        // This process reads the same settings, to lay out the handset as an
+        // earlier run of the app would have left it.
+        auto loaded = platform::Settings::load(settingsFile(), &error);
+        ASSERT_TRUE(loaded) << error;
+        platform::Settings::install(*loaded);
+        client = std::make_unique<service_tests::SignedServiceClient>(*service);
+        storeSession();
+    }
+
+    // A fixture's own settings for the program.
+    virtual void adjustSettings(platform::Json&) { }
+
+    std::filesystem::path settingsFile() const { return folder / "settings.json"; }
+    static std::filesystem::path themes() { return platform::handsetPath(DataSource::kThemesFolder); }
+    static std::vector<std::string> themeEntries() { return platform::files::listFolder(themes()).value_or(std::vector<std::string> {}); }
+
+    // The session of the demo account, stored as the app stores it after a
+    // sign-in, so that --sign-in finds it.
+    void storeSession()
+    {
+        std::string const token = client->signIn();
+        ASSERT_FALSE(client->userID.empty());
+        platform::SecureStore::resetForTesting();
+        auto& store = platform::SecureStore::shared();
+        ASSERT_TRUE(store.set("userID", client->userID));
+        ASSERT_TRUE(store.set("username", "demo"));
+        ASSERT_TRUE(store.set("userIcon", ""));
+        ASSERT_TRUE(store.set("verify", DataSource::sharedDataSource().verificationValue(token, client->userID, "demo")));
+        ASSERT_TRUE(store.set("token", token));
+    }
+
+    void startApp(AppProcess& app, std::string const& outputName, std::vector<std::string> const& extraArguments = {})
+    {
+        std::vector<std::string> arguments { QV_QUORVALENT_BINARY, "--headless", "--sign-in", "--settings", settingsFile().string() };
+        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        ASSERT_TRUE(app.start(arguments, folder / outputName));
+    }
+
+    // Pushes the theme from the desktop web site once the handset has
+    // identified itself to the push host.
+    bool pushTheme()
+    {
+        return eventually([&] {
+            auto const answer = client->control("/test/push", platform::Json { { "user", "demo" }, { "theme", kThemeID }, { "apply", "1" } });
+            return answer.is_object() && answer.value("delivered", 0) == 1;
+        },
+            std::chrono::seconds(30), std::chrono::milliseconds(200));
+    }
+
+    std::string output(std::string const& name) const { return platform::files::readFile(folder / name).value_or(""); }
+};
+
+}

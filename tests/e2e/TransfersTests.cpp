@@ -1,0 +1,99 @@
+// The real program, headless, showing the Transfers tab while the desktop web
+// site pushes it a theme to install and apply: the theme's row comes in with
+// its download's progress and goes once the theme is installed.
+
+#include "PushedAppFixture.h"
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Json.h"
+#include "platform/graphics/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using e2e_testing::AppProcess;
+using platform::Json;
+
+class TransfersTest : public e2e_testing::PushedAppFixture {
+protected:
+    static constexpr int kScreenHeight = 568;
+
+    void adjustSettings(Json& settings) override
+    {
+        settings["screen_height"] = kScreenHeight;
+        settings["screen_scale"] = 1;
+    }
+
+    std::filesystem::path shot(std::string const& name) const { return folder / "shots" / (name + ".png"); }
+
+    // The longest run of the bar's blue along any line of the rows' area
+    // right of the thumbnails: how far the first row's bar reaches.
+    static int longestBarRun(platform::Image const& picture)
+    {
+        int longest = 0;
+        for (int y = 40; y < 200; ++y) {
+            int run = 0;
+            for (int x = 88; x < 310; ++x) {
+                auto pixel = picture.pixelAt(x, y);
+                bool blue = int(pixel.blue) - int(pixel.red) > 60 && pixel.blue > 150;
+                run = blue ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        return longest;
+    }
+};
+
+}
+
+TEST_F(TransfersTest, APushedThemeShowsItsRowWithItsProgressAndTheRowGoesOnceItIsInstalled)
+{
+    Json const theme = client->action({ { "action", "user.theme" }, { "theme", kThemeID } });
+    std::string const title = platform::jsonTextOr(theme["theme"], "name");
+    ASSERT_FALSE(title.empty()) << theme.dump();
+    // The archive comes slowly enough, over some six seconds, that a shot
+    // half way through finds the bar well short of either end.
+    Json const info = client->action({ { "action", "user.theme.download" }, { "theme", kThemeID } });
+    auto const archive = client->get(platform::jsonTextOr(info, "download"));
+    ASSERT_TRUE(archive && archive->status == 200);
+    client->control("/test/pace", Json { { "bytes_per_second", double(archive->body.size()) / 6 } });
+
+    std::ofstream(folder / "script.txt") << "tap 266 " << kScreenHeight - 25 << "\n"
+                                         << "wait 0.5\n"
+                                         << "expect-text No pending transfers.\n"
+                                         << "shot empty\n"
+                                         << "wait-for-text 60 " << title << "\n"
+                                         << "wait 3\n"
+                                         << "shot downloading\n"
+                                         << "wait-for-no-text 60 " << title << "\n"
+                                         << "expect-text No pending transfers.\n"
+                                         << "shot done\n";
+    AppProcess app;
+    startApp(app, "output.txt", { "--script", (folder / "script.txt").string(), "--shots", (folder / "shots").string() });
+    // The empty list first, then the push.
+    ASSERT_TRUE(e2e_testing::eventually([&] { return std::filesystem::exists(shot("empty")); }, std::chrono::seconds(60)))
+        << output("output.txt");
+    ASSERT_TRUE(pushTheme()) << output("output.txt");
+    ASSERT_EQ(app.wait(std::chrono::seconds(120)), 0) << output("output.txt");
+
+    auto const entries = themeEntries();
+    ASSERT_EQ(entries.size(), 1u) << testing::PrintToString(entries);
+    EXPECT_EQ(entries.front(), title) << "installed under its own name";
+
+    if (char const* keep = std::getenv("QV_SHOTS"))
+        std::filesystem::copy(folder / "shots", keep, std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+    auto const empty = platform::Image::load(shot("empty"));
+    auto const downloading = platform::Image::load(shot("downloading"));
+    auto const done = platform::Image::load(shot("done"));
+    ASSERT_TRUE(empty && downloading && done) << output("output.txt");
+    EXPECT_EQ(longestBarRun(*empty), 0);
+    int const reach = longestBarRun(*downloading);
+    EXPECT_GT(reach, 5) << "the bar shows the download under way";
+    EXPECT_LT(reach, 209) << "the bar shows the download under way, not done";
+    EXPECT_EQ(longestBarRun(*done), 0);
+}
