@@ -2,6 +2,8 @@
 
 #include "Classes/shell/NoResultsCell.h"
 #include "Classes/shell/QVShareController.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
@@ -197,6 +199,32 @@ TEST_F(BrowseViewControllerTest, ReinstallThatCannotRemoveTheFolderSaysSoAndQueu
     EXPECT_EQ(core_testing::alertTexts(), std::vector<std::string> { std::string("Error|") + ThemeRowActions::kRemoveFailedMessage + "|[OK]" });
     EXPECT_TRUE(queuedIDs().empty());
     EXPECT_TRUE(source().recognizedInstalledThemes().contains("1")) << "the map keeps its entry";
+}
+
+TEST_F(BrowseViewControllerTest, RemoveDeletesTheInstalledFolderAndQueuesNothing)
+{
+    // A theme installed as the queue leaves it: its folder with our metadata.
+    auto const folder = handsetPath(DataSource::kThemesFolder) / "Theme 2.theme";
+    ASSERT_TRUE(files::createFolder(folder));
+    PlistDictionary meta;
+    meta.set("ID", "2");
+    meta.set("Name", "Theme 2");
+    PlistDictionary root;
+    root.set("GeneratorMeta", PlistValue(std::move(meta)));
+    ASSERT_TRUE(writePropertyList(folder / DataSource::kMetadataFileName, PlistValue(root), PlistFormat::Binary));
+    source().getInstalledThemes();
+    ASSERT_TRUE(source().recognizedInstalledThemes().contains("2"));
+    TransferQueue::shared().setShouldUpdateInstalled(false);
+
+    showFeatured(3);
+    home->cellButtonPressedWithTag(3, IndexPath::forRow(1, 1));
+    ASSERT_TRUE(TouchDriver::pressAlertButton("Remove"));
+    TouchDriver::wait(0.5);
+    EXPECT_FALSE(files::exists(folder));
+    EXPECT_FALSE(source().recognizedInstalledThemes().contains("2"));
+    EXPECT_TRUE(TransferQueue::shared().shouldUpdateInstalled());
+    EXPECT_TRUE(queuedIDs().empty());
+    EXPECT_TRUE(core_testing::alertTexts().empty());
 }
 
 TEST_F(BrowseViewControllerTest, TheSheetAnswersForTheThemeItWasShownFor)
