@@ -125,7 +125,8 @@ TEST_F(BrowseViewControllerTest, AFailedLikeAfterASegmentSwitchRevertsOnlyTheHel
 {
     showFeatured(3);
     swipeOpen(1);
-    EXPECT_EQ(SystemSounds::shared().played().size(), 1u) << "the tick of an opened row";
+    EXPECT_EQ(SystemSounds::shared().played(), (std::vector<SystemSounds::Played> { { "tick", "wav" } })) << "the tick of an opened row";
+    EXPECT_FALSE(SystemSounds::fileFor("tick", "wav").empty()) << "the bundle has the tick";
     ASSERT_TRUE(driver->tap(*row(1)->button1()));
     auto like = lastSent("user.theme.like");
     ASSERT_NE(like, nullptr);
