@@ -25,7 +25,9 @@ void Toolbar::setItems(std::vector<std::shared_ptr<ToolbarItem>> items, bool)
         if (item->view())
             addSubview(item->view());
     }
+    // Items are where they show at once, for whoever reads their frames.
     setNeedsLayout();
+    layoutIfNeeded();
     setNeedsDisplay();
 }
 
