@@ -116,7 +116,8 @@ public:
             metrics->ascent = int(font->ascent);
             metrics->descent = metrics->height - metrics->ascent;
             metrics->x_height = int(std::round(font->font.size * 0.55));
-            metrics->draw_spaces = false;
+            // Spaces are drawn only where a line runs under or through them.
+            metrics->draw_spaces = decoration != 0;
         }
         auto* handle = font.get();
         m_fonts.push_back(std::move(font));
