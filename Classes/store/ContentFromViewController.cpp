@@ -163,6 +163,9 @@ std::shared_ptr<TableViewCell> ContentFromViewController::sourceCell(TableView& 
     if (!cell) {
         cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kSourceCell);
         cell->setClipsToBounds(true);
+        // The row pictures are rounded and inset; the list shows around them.
+        cell->setOpaque(false);
+        cell->setBackgroundColor(Color::clear());
         cell->setBackgroundView(backgroundHolder({ 0, 0, width, height }, kBackgroundImageTag));
         cell->setSelectedBackgroundView(backgroundHolder({ 0, 0, width, height }, kSelectedBackgroundImageTag));
         cell->contentView()->addSubview(sourceLabel(kTitleLabelTag, Font::boldSystem(15), Color::whiteColor()));

@@ -3,6 +3,9 @@
 #include "Classes/store/ContentFromViewController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+
+#include <filesystem>
 
 using namespace platform;
 using store_testing::WebPageFixture;
@@ -145,6 +148,22 @@ TEST_F(ContentFromViewControllerTest, RowRSelectsSourceRMinusHalfR)
         navigation()->popViewController(false);
         TouchDriver::wait(0.5);
     }
+}
+
+}
+
+namespace {
+
+TEST_F(ContentFromViewControllerTest, TheListIsDrawnOnItsRowPictures)
+{
+    openSources(sources(3));
+    ASSERT_TRUE(driver->touchDown({ 160, 44 + 8 + 54 + 2 + 25 }));
+    TouchDriver::wait(0.3);
+    EXPECT_TRUE(driver->isTextVisible("by Maker 2")) << driver->describeScreen();
+    auto const folder = std::filesystem::path(testing::TempDir()) / "sources-shots";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(Renderer::writePNG(*window, folder / "sources.png"));
+    driver->cancelTouch();
 }
 
 }
