@@ -74,6 +74,11 @@ protected:
             "<html><head><title>Real title</title><script>document.title = 'Scripted';</script></head>"
             "<body><p>Quiet page</p><script>document.write('Loud');</script></body></html>");
         page("/plain", "text/plain", "<b>not bold</b>");
+        std::string longPage = "<html><head><title>Long</title></head><body>";
+        for (int paragraph = 0; paragraph < 40; ++paragraph)
+            longPage += "<p>Paragraph " + std::to_string(paragraph) + "</p>";
+        longPage += "<p><a href=\"/b\">Bottom link</a></p></body></html>";
+        page("/long", "text/html", longPage);
         site.server().Get("/missing", [this](httplib::Request const& request, httplib::Response& response) {
             count(request.path);
             response.status = 404;
@@ -222,6 +227,26 @@ TEST_F(WebViewTest, APageThatCannotBeHadEndsTheLoadWithANote)
         EXPECT_EQ(web->currentAddress(), testCase.address);
     }
     EXPECT_EQ(delegate->finished, 0);
+}
+
+TEST_F(WebViewTest, ALongPageScrollsUnderAFingerAndItsLinksAreTappedWhereTheyShow)
+{
+    load("/long");
+    EXPECT_GT(web->scrollView()->contentSize().height, 1000);
+    auto before = web->frameOfLink("Bottom link");
+    ASSERT_TRUE(before);
+    EXPECT_GT(before->y(), 400) << "below the view at first";
+
+    for (int drag = 0; drag < 8 && web->scrollView()->contentOffset().y < web->scrollView()->maximumOffset().y; ++drag) {
+        driver->drag({ 160, 350 }, { 160, 50 }, 0.3);
+        TouchDriver::wait(2);
+    }
+    EXPECT_EQ(web->scrollView()->contentOffset().y, web->scrollView()->maximumOffset().y);
+    auto shown = web->frameOfLink("Bottom link");
+    ASSERT_TRUE(shown);
+    EXPECT_LT(shown->maxY(), 400) << "scrolled into the view";
+    tapLink("Bottom link");
+    EXPECT_EQ(web->currentAddress(), site.url("/b"));
 }
 
 TEST_F(WebViewTest, ScriptsAreNeverRunAndPlainTextStaysText)
