@@ -8,6 +8,8 @@
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
 #include "Classes/store/BrowseViewController.h"
+#include "Classes/store/ContentFromViewController.h"
+#include "Classes/store/InternetViewController.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -177,8 +179,15 @@ std::shared_ptr<ViewController> StdTabBarController::makeProfilePage(std::string
 
 std::shared_ptr<ViewController> StdTabBarController::makeWebPage(std::string const& address)
 {
-    auto page = std::make_shared<StandInViewController>("InternetViewController", "Web Page");
-    page->setIdentifier(address);
+    auto page = std::make_shared<InternetViewController>();
+    page->setLoadWithURL(address);
+    return page;
+}
+
+std::shared_ptr<ViewController> StdTabBarController::makeContentSourcesPage(Json const& contentSources)
+{
+    auto page = std::make_shared<ContentFromViewController>();
+    page->setThemeList(contentSources);
     return page;
 }
 

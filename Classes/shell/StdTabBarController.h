@@ -3,6 +3,7 @@
 #include "QVTabBarController.h"
 
 #include "Classes/core/DataSourceDelegate.h"
+#include "platform/foundation/Json.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 
@@ -59,6 +60,8 @@ public:
     virtual std::shared_ptr<platform::ViewController> makeProfilePage(std::string const& userID);
     // The in-app browser on a web address.
     virtual std::shared_ptr<platform::ViewController> makeWebPage(std::string const& address);
+    // The content sources a theme credits (its record's "contentsources").
+    virtual std::shared_ptr<platform::ViewController> makeContentSourcesPage(platform::Json const& contentSources);
     // The Browse tab's first screen.
     virtual std::shared_ptr<platform::ViewController> makeBrowsePage();
     // The store's other pages: one category's list, a theme's comments and

@@ -4,7 +4,7 @@
 #include "ShellFixture.h"
 
 #include "Classes/shell/SignUpViewController.h"
-#include "Classes/shell/StandInViewController.h"
+#include "Classes/store/InternetViewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
@@ -253,8 +253,7 @@ TEST_F(SignUpTest, TheTermsFooterNamesTheTermsPageAndOpensIt)
     ASSERT_TRUE(driver->isTextVisible(terms)) << driver->describeScreen();
     ASSERT_TRUE(driver->tapText(terms));
     TouchDriver::wait(1);
-    auto page = std::dynamic_pointer_cast<StandInViewController>(navigation->topViewController());
+    auto page = std::dynamic_pointer_cast<InternetViewController>(navigation->topViewController());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->interfaceName(), "InternetViewController");
-    EXPECT_EQ(page->identifier(), address);
+    EXPECT_EQ(page->loadWithURL(), address);
 }

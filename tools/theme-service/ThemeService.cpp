@@ -306,12 +306,22 @@ void ThemeService::handleGet(httplib::Request const& request, httplib::Response&
     }
     if (path == "/terms/" || path == "/terms") {
         response.set_content(
-            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Terms of Service</title></head><body>"
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Terms of Service</title>"
+            "<link rel=\"stylesheet\" href=\"/site.css\"></head><body>"
             "<h1>Quorvalent Terms of Service</h1>"
             "<p>This is the local demo service. Themes you upload here stay on this computer.</p>"
             "<p>Share only themes whose pictures you may share, credit the artists whose work you use, "
-            "and be kind in comments.</p></body></html>",
+            "and be kind in comments.</p>"
+            "<p class=\"footer\"><a href=\"/\">Quorvalent local theme service</a></p></body></html>",
             "text/html; charset=utf-8");
+        return;
+    }
+    if (path == "/site.css") {
+        response.set_content("body { font-family: sans-serif; background-color: #f4f1ea; color: #222222; margin: 12px; }\n"
+                             "h1 { color: #1d3557; font-size: 24px; }\n"
+                             "a { color: #b5179e; }\n"
+                             ".footer { border-top: 1px solid #999999; padding-top: 6px; font-size: 13px; }\n",
+            "text/css; charset=utf-8");
         return;
     }
     if (path == "/") {
@@ -432,9 +442,10 @@ std::string ThemeService::themePage(std::string const& id)
         return {};
     auto const& theme = rows.first();
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + htmlEscape(theme.text("name"))
-        + " - Quorvalent</title></head><body><h1>" + htmlEscape(theme.text("name")) + "</h1><p>by "
+        + " - Quorvalent</title><link rel=\"stylesheet\" href=\"/site.css\"></head><body><h1>" + htmlEscape(theme.text("name")) + "</h1><p>by "
         + htmlEscape(theme.text("username")) + "</p><img src=\"" + htmlEscape(m_actions->absolute(theme.text("thumb")))
-        + "\" alt=\"\"><p>" + htmlEscape(theme.text("description")) + "</p></body></html>";
+        + "\" alt=\"\"><p>" + htmlEscape(theme.text("description"))
+        + "</p><p class=\"footer\"><a href=\"/terms/\">Terms of Service</a></p></body></html>";
 }
 
 // Test controls ---------------------------------------------------------------

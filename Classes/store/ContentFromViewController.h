@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Classes/shell/QVViewController.h"
+#include "platform/foundation/Json.h"
+#include "platform/ui/TableView.h"
+
+#include <memory>
+#include <string>
+
+// "Sources": the content sources a theme credits, one grouped row each with
+// the source's name and "by" its creator, separated by thin rows. A tap
+// opens the source's web address in the in-app browser.
+class ContentFromViewController : public QVViewController,
+                                  public platform::TableViewDataSource,
+                                  public platform::TableViewDelegate {
+public:
+    enum class Position { Single, Top, Middle, Bottom };
+    // The cell's parts, by tag.
+    static constexpr int kBackgroundImageTag = 2;
+    static constexpr int kSelectedBackgroundImageTag = 4;
+    static constexpr int kTitleLabelTag = 10;
+    static constexpr int kSubtitleLabelTag = 11;
+    static constexpr int kAccessoryTag = 12;
+    static constexpr char const* kSourceCell = "SourceCell";
+    static constexpr char const* kSeparator = "Separator";
+
+    ContentFromViewController();
+
+    // The theme record's "contentsources", before the view loads.
+    void setThemeList(platform::Json list);
+    platform::Json const& themeList() const { return m_themeList; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    std::shared_ptr<platform::TableView> const& infoTableView() const { return m_infoTableView; }
+
+    // 2n - 1 rows for n sources: source k in row 2k, separators between.
+    static int rowCountFor(int sources);
+    static Position positionOf(int row, int rowCount);
+    static double heightOf(int row, int rowCount);
+
+    int numberOfRowsInSection(platform::TableView&, int section) override;
+    double heightForRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
+    std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, platform::IndexPath const& indexPath) override;
+    void didSelectRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
+
+private:
+    int sourceCount() const;
+    std::shared_ptr<platform::TableViewCell> sourceCell(platform::TableView& table, int row);
+    std::shared_ptr<platform::TableViewCell> separatorCell(platform::TableView& table);
+    void showSource(platform::TableViewCell& cell, int row);
+
+    platform::Json m_themeList = platform::Json::array();
+    std::shared_ptr<platform::TableView> m_infoTableView;
+};

@@ -1,0 +1,167 @@
+#include "InternetViewController.h"
+
+#include "Classes/shell/QVShareController.h"
+#include "Classes/shell/QVTabBarController.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+#include <cctype>
+
+using namespace platform;
+
+namespace {
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// "mailto:", "javascript:" and the like; "localhost:8080/" is a host and
+// port, not a scheme.
+bool namesScheme(std::string const& address)
+{
+    auto colon = address.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(address[0])))
+        return false;
+    bool const schemeLetters = std::all_of(address.begin(), address.begin() + colon,
+        [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
+    bool const portFollows = colon + 1 < address.size() && std::isdigit(static_cast<unsigned char>(address[colon + 1]));
+    return schemeLetters && !portFollows;
+}
+
+}
+
+InternetViewController::InternetViewController()
+{
+    setHideDefaultButtons(true);
+}
+
+std::string InternetViewController::addressFor(std::string const& given)
+{
+    if (given.empty() || namesScheme(given))
+        return given;
+    return "http://" + given;
+}
+
+bool InternetViewController::opensAddress(std::string const& address)
+{
+    std::string const start = lowered(address.substr(0, 8));
+    return start.starts_with("http://") || start.starts_with("https://");
+}
+
+void InternetViewController::viewDidLoad()
+{
+    QVViewController::viewDidLoad();
+    // The screen always stands under the navigation bar and above the custom
+    // tab bar, whatever size its view has while it loads.
+    Rect const area = Screen::bounds();
+    double const toolbarTop = area.height() - NavigationBar::kHeight - QVTabBarController::kHeight - Toolbar::kHeight;
+    m_webView = std::make_shared<WebView>(Rect { 0, 0, area.width(), toolbarTop });
+    m_bottomToolbar = std::make_shared<Toolbar>(Rect { 0, toolbarTop, area.width(), Toolbar::kHeight });
+    view()->addSubview(m_webView);
+    view()->addSubview(m_bottomToolbar);
+
+    std::weak_ptr<WebView> web = m_webView;
+    auto self = std::dynamic_pointer_cast<InternetViewController>(shared_from_this());
+    m_backButton = ToolbarItem::button(ToolbarItem::Kind::Back, web, [web](Control&) {
+        if (auto view = web.lock())
+            view->goBack();
+    });
+    m_backButton->setEnabled(false);
+    m_forwardButton = ToolbarItem::button(ToolbarItem::Kind::Forward, web, [web](Control&) {
+        if (auto view = web.lock())
+            view->goForward();
+    });
+    m_forwardButton->setEnabled(false);
+    std::weak_ptr<InternetViewController> weakSelf = self;
+    m_actionButton = ToolbarItem::button(ToolbarItem::Kind::Action, weakSelf, [weakSelf](Control&) {
+        if (auto screen = weakSelf.lock())
+            screen->goAction();
+    });
+    m_refreshButton = ToolbarItem::flexibleSpace();
+    m_bottomToolbar->setItems({ ToolbarItem::fixedSpace(8), m_backButton, ToolbarItem::fixedSpace(42), m_forwardButton, ToolbarItem::flexibleSpace(),
+                                  m_refreshButton, ToolbarItem::fixedSpace(42), m_actionButton, ToolbarItem::fixedSpace(10) },
+        false);
+    setToolbarRefreshButton(true);
+    m_bottomToolbar->setBarStyle(BarStyle::Black);
+
+    m_webView->setDelegate(std::weak_ptr<WebViewDelegate>(self));
+    m_webView->loadRequest(addressFor(m_loadWithURL));
+}
+
+// Later loads no longer change the title or the toolbar once the screen goes.
+void InternetViewController::viewWillDisappear(bool animated)
+{
+    QVViewController::viewWillDisappear(animated);
+    if (m_webView)
+        m_webView->setDelegate({});
+}
+
+void InternetViewController::setToolbarRefreshButton(bool refresh)
+{
+    if (!m_bottomToolbar)
+        return;
+    if (refresh) {
+        std::weak_ptr<WebView> web = m_webView;
+        m_refreshButton = ToolbarItem::button(ToolbarItem::Kind::Refresh, web, [web](Control&) {
+            if (auto view = web.lock())
+                view->reload();
+        });
+    } else {
+        auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorView::Style::White);
+        spinner->startAnimating();
+        m_refreshButton = ToolbarItem::custom(spinner);
+    }
+    auto items = m_bottomToolbar->items();
+    items[RefreshSlot] = m_refreshButton;
+    m_bottomToolbar->setItems(std::move(items), false);
+}
+
+void InternetViewController::goAction()
+{
+    std::string address = m_webView ? m_webView->currentAddress() : std::string();
+    if (address.empty())
+        address = m_loadWithURL;
+    QVShareController::shareController().shareURL(address, shared_from_this());
+}
+
+// Whatever the address asks for, only the web is opened here: a script, a
+// file of the handset or one of our own links never runs from a page.
+bool InternetViewController::shouldStartLoadWithRequest(WebView&, std::string const& address, WebNavigationType)
+{
+    if (!opensAddress(address))
+        return false;
+    setToolbarRefreshButton(false);
+    return true;
+}
+
+void InternetViewController::webViewDidStartLoad(WebView& webView)
+{
+    setTitle(webView.documentTitle());
+    setToolbarRefreshButton(false);
+    updateHistoryButtons(webView);
+}
+
+void InternetViewController::webViewDidFinishLoad(WebView& webView)
+{
+    setTitle(webView.documentTitle());
+    setToolbarRefreshButton(true);
+    updateHistoryButtons(webView);
+}
+
+// The page says what went wrong; the spinner makes way for reload so the
+// person can try again.
+void InternetViewController::didFailLoadWithError(WebView& webView, std::string const&)
+{
+    setToolbarRefreshButton(true);
+    updateHistoryButtons(webView);
+}
+
+void InternetViewController::updateHistoryButtons(WebView& webView)
+{
+    m_backButton->setEnabled(webView.canGoBack());
+    m_forwardButton->setEnabled(webView.canGoForward());
+}

@@ -1,0 +1,264 @@
+#include "UiFixture.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/TouchDriver.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// Writes down what the web view tells its delegate, in order, and refuses
+// the addresses it is told to.
+class RecordingWebDelegate : public WebViewDelegate {
+public:
+    std::vector<std::string> events;
+    std::vector<WebNavigationType> navigations;
+    std::vector<std::string> refused;
+    int finished { 0 };
+    int failed { 0 };
+
+    bool shouldStartLoadWithRequest(WebView&, std::string const& address, WebNavigationType type) override
+    {
+        events.push_back("should " + address);
+        navigations.push_back(type);
+        return std::find(refused.begin(), refused.end(), address) == refused.end();
+    }
+    void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
+    void webViewDidFinishLoad(WebView&) override
+    {
+        events.push_back("finish");
+        ++finished;
+    }
+    void didFailLoadWithError(WebView&, std::string const&) override
+    {
+        events.push_back("fail");
+        ++failed;
+    }
+};
+
+// A small web site on loopback: two pages that link to each other, one with
+// a style sheet, a page with a script, a plain text file and a missing page.
+// Requests are counted by path.
+class WebViewTest : public ::testing::Test {
+protected:
+    testing_support::UiFixture ui;
+    testing_support::LoopbackServer site;
+    std::shared_ptr<Window> window;
+    std::shared_ptr<WebView> web;
+    std::shared_ptr<RecordingWebDelegate> delegate = std::make_shared<RecordingWebDelegate>();
+    std::unique_ptr<TouchDriver> driver;
+    std::mutex countLock;
+    std::map<std::string, int> served;
+
+    void SetUp() override
+    {
+        page("/a", "text/html",
+            "<html><head><title>Page A</title><link rel=\"stylesheet\" href=\"/style.css\"></head>"
+            "<body><h1>Alpha</h1><p><a href=\"/b\">Go to B</a></p><p><a href=\"b?x=1\">Relative B</a></p></body></html>");
+        page("/b", "text/html", "<html><head><title>Page B</title></head><body><p>Bravo</p></body></html>");
+        page("/style.css", "text/css", "a { display: block; margin-left: 100px; }");
+        page("/script", "text/html",
+            "<html><head><title>Real title</title><script>document.title = 'Scripted';</script></head>"
+            "<body><p>Quiet page</p><script>document.write('Loud');</script></body></html>");
+        page("/plain", "text/plain", "<b>not bold</b>");
+        std::string longPage = "<html><head><title>Long</title></head><body>";
+        for (int paragraph = 0; paragraph < 40; ++paragraph)
+            longPage += "<p>Paragraph " + std::to_string(paragraph) + "</p>";
+        longPage += "<p><a href=\"/b\">Bottom link</a></p></body></html>";
+        page("/long", "text/html", longPage);
+        site.server().Get("/missing", [this](httplib::Request const& request, httplib::Response& response) {
+            count(request.path);
+            response.status = 404;
+            response.set_content("<html><body>Gone</body></html>", "text/html");
+        });
+        site.start();
+
+        window = std::make_shared<Window>(Rect { 0, 0, 320, 480 });
+        window->makeKeyAndVisible();
+        web = std::make_shared<WebView>(Rect { 0, 0, 320, 400 });
+        web->setDelegate(delegate);
+        window->addSubview(web);
+        driver = std::make_unique<TouchDriver>(window);
+    }
+
+    void TearDown() override
+    {
+        driver.reset();
+        web.reset();
+        window.reset();
+        HttpClient::resetSharedForTesting();
+        Window::resetForTesting();
+    }
+
+    void page(std::string const& path, std::string const& type, std::string const& body)
+    {
+        site.server().Get(path, [this, type, body](httplib::Request const& request, httplib::Response& response) {
+            count(request.path);
+            response.set_content(body, type);
+        });
+    }
+    void count(std::string const& path)
+    {
+        std::lock_guard guard(countLock);
+        ++served[path];
+    }
+    int servedCount(std::string const& path)
+    {
+        std::lock_guard guard(countLock);
+        return served[path];
+    }
+
+    bool waitForEnd()
+    {
+        return RunLoop::main().runUntil([&] { return !web->isLoading(); }, 10);
+    }
+    void load(std::string const& path)
+    {
+        web->loadRequest(site.url(path));
+        ASSERT_TRUE(waitForEnd());
+    }
+    void tapLink(std::string const& text)
+    {
+        auto link = web->frameOfLink(text);
+        ASSERT_TRUE(link) << web->documentView()->text();
+        Point const centre = web->convertPoint({ link->x() + 5, link->y() + link->height() / 2 }, nullptr);
+        driver->tap(centre);
+        ASSERT_TRUE(waitForEnd());
+    }
+};
+
+TEST_F(WebViewTest, APageLoadsWithItsTitleItsTextAndItsStyleSheet)
+{
+    load("/a");
+    EXPECT_EQ(delegate->events, (std::vector<std::string> { "should " + site.url("/a"), "start", "finish" }));
+    EXPECT_EQ(delegate->navigations, (std::vector<WebNavigationType> { WebNavigationType::Other }));
+    EXPECT_EQ(web->documentTitle(), "Page A");
+    EXPECT_NE(web->documentView()->text().find("Alpha"), std::string::npos);
+    EXPECT_EQ(web->currentAddress(), site.url("/a"));
+    EXPECT_EQ(servedCount("/style.css"), 1);
+    auto link = web->frameOfLink("Go to B");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->x(), 108) << "the style sheet's margin, after the body's own 8";
+    EXPECT_GT(web->scrollView()->contentSize().height, 0);
+}
+
+TEST_F(WebViewTest, TappedLinksAreFollowedAndTheHistoryGoesBackAndForward)
+{
+    load("/a");
+    EXPECT_FALSE(web->canGoBack());
+    tapLink("Go to B");
+    EXPECT_EQ(web->currentAddress(), site.url("/b"));
+    EXPECT_EQ(web->documentTitle(), "Page B");
+    EXPECT_TRUE(web->canGoBack());
+    EXPECT_FALSE(web->canGoForward());
+
+    web->goBack();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(web->documentTitle(), "Page A");
+    EXPECT_FALSE(web->canGoBack());
+    EXPECT_TRUE(web->canGoForward());
+
+    web->goForward();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(web->documentTitle(), "Page B");
+    EXPECT_EQ(web->history(), (std::vector<std::string> { site.url("/a"), site.url("/b") }));
+    EXPECT_EQ(delegate->navigations,
+        (std::vector<WebNavigationType> { WebNavigationType::Other, WebNavigationType::LinkClicked, WebNavigationType::BackForward, WebNavigationType::BackForward }));
+
+    web->reload();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(delegate->navigations.back(), WebNavigationType::Reload);
+    EXPECT_EQ(servedCount("/b"), 3);
+    EXPECT_EQ(web->history().size(), 2u);
+}
+
+TEST_F(WebViewTest, ARelativeLinkIsResolvedAgainstThePage)
+{
+    load("/a");
+    tapLink("Relative B");
+    EXPECT_EQ(web->currentAddress(), site.url("/b?x=1"));
+    EXPECT_EQ(web->documentTitle(), "Page B");
+}
+
+TEST_F(WebViewTest, ALoadTheDelegateRefusesNeverLeaves)
+{
+    delegate->refused = { site.url("/a") };
+    web->loadRequest(site.url("/a"));
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(delegate->events, (std::vector<std::string> { "should " + site.url("/a") }));
+    EXPECT_EQ(web->currentAddress(), "");
+    EXPECT_TRUE(web->history().empty());
+    RunLoop::main().runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(servedCount("/a"), 0);
+}
+
+TEST_F(WebViewTest, APageThatCannotBeHadEndsTheLoadWithANote)
+{
+    struct Case {
+        std::string address;
+        std::string note;
+    };
+    std::vector<Case> const cases {
+        { site.url("/missing"), "status 404" },
+        { "http://127.0.0.1:1/", "could not be opened" },
+        { "ftp://127.0.0.1/file", "could not be opened" },
+    };
+    for (auto const& testCase : cases) {
+        SCOPED_TRACE(testCase.address);
+        int const failedBefore = delegate->failed;
+        web->loadRequest(testCase.address);
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(delegate->failed, failedBefore + 1);
+        EXPECT_EQ(delegate->events.back(), "fail");
+        EXPECT_NE(web->documentView()->text().find(testCase.note), std::string::npos) << web->documentView()->text();
+        EXPECT_EQ(web->currentAddress(), testCase.address);
+    }
+    EXPECT_EQ(delegate->finished, 0);
+}
+
+TEST_F(WebViewTest, ALongPageScrollsUnderAFingerAndItsLinksAreTappedWhereTheyShow)
+{
+    load("/long");
+    EXPECT_GT(web->scrollView()->contentSize().height, 1000);
+    auto before = web->frameOfLink("Bottom link");
+    ASSERT_TRUE(before);
+    EXPECT_GT(before->y(), 400) << "below the view at first";
+
+    for (int drag = 0; drag < 8 && web->scrollView()->contentOffset().y < web->scrollView()->maximumOffset().y; ++drag) {
+        driver->drag({ 160, 350 }, { 160, 50 }, 0.3);
+        TouchDriver::wait(2);
+    }
+    EXPECT_EQ(web->scrollView()->contentOffset().y, web->scrollView()->maximumOffset().y);
+    auto shown = web->frameOfLink("Bottom link");
+    ASSERT_TRUE(shown);
+    EXPECT_LT(shown->maxY(), 400) << "scrolled into the view";
+    tapLink("Bottom link");
+    EXPECT_EQ(web->currentAddress(), site.url("/b"));
+}
+
+TEST_F(WebViewTest, ScriptsAreNeverRunAndPlainTextStaysText)
+{
+    load("/script");
+    EXPECT_EQ(web->documentTitle(), "Real title");
+    EXPECT_NE(web->documentView()->text().find("Quiet page"), std::string::npos);
+    EXPECT_EQ(web->documentView()->text().find("Loud"), std::string::npos);
+
+    load("/plain");
+    EXPECT_NE(web->documentView()->text().find("<b>not bold</b>"), std::string::npos);
+    EXPECT_EQ(web->documentTitle(), "");
+}
+
+}
