@@ -24,6 +24,7 @@ bench: deps
 	build/bench/bench/installed_themes_bench
 	build/bench/bench/install_bench
 	build/bench/bench/image_processing_bench
+	build/bench/bench/browse_list_bench
 
 clean:
 	rm -rf build

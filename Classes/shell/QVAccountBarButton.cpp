@@ -44,14 +44,14 @@ QVAccountBarButton::QVAccountBarButton(Rect const&)
     m_overlayView->setUserInteractionEnabled(false);
     addSubview(m_overlayView);
 
-    auto& centre = NotificationCenter::shared();
-    centre.addObserver(m_observerToken, kAvatarCleared, [this](Notification const& notification) { clearedAvatarImage(notification); });
-    centre.addObserver(m_observerToken, kAvatarUpdated, [this](Notification const& notification) { updatedAvatarImage(notification); });
+    m_centre = NotificationCenter::sharedPointer();
+    m_centre->addObserver(m_observerToken, kAvatarCleared, [this](Notification const& notification) { clearedAvatarImage(notification); });
+    m_centre->addObserver(m_observerToken, kAvatarUpdated, [this](Notification const& notification) { updatedAvatarImage(notification); });
 }
 
 QVAccountBarButton::~QVAccountBarButton()
 {
-    NotificationCenter::shared().removeObserver(m_observerToken);
+    m_centre->removeObserver(m_observerToken);
 }
 
 void QVAccountBarButton::setHighlighted(bool highlighted)

@@ -44,4 +44,7 @@ private:
     std::shared_ptr<platform::ImageView> m_overlayView;
     // The notifications go to this token, which dies with the button.
     std::shared_ptr<int> m_observerToken { std::make_shared<int>(0) };
+    // The button lives in the root screens, which the application delegate
+    // keeps until the process ends, past the shared centre itself.
+    std::shared_ptr<platform::NotificationCenter> m_centre;
 };

@@ -27,12 +27,6 @@ constexpr char const* kSyncApplications = "Sync Applications";
 constexpr char const* kCancel = "Cancel";
 constexpr double kBuildButtonWidth = 60;
 
-std::shared_ptr<StdTabBarController> rootTabs()
-{
-    auto app = QuorvalentAppDelegate::sharedDelegate();
-    return app ? app->tabBarController() : nullptr;
-}
-
 }
 
 void QVViewController::viewDidLoad()
@@ -67,6 +61,12 @@ void QVViewController::addDefaultButtons()
     navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(build));
 }
 
+std::shared_ptr<StdTabBarController> QVViewController::rootTabBarController()
+{
+    auto app = QuorvalentAppDelegate::sharedDelegate();
+    return app ? app->tabBarController() : nullptr;
+}
+
 bool QVViewController::signedInAsStaff()
 {
     auto const& name = DataSource::sharedDataSource().userName();
@@ -83,7 +83,7 @@ void QVViewController::profileAction()
     auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), kCancel, kSignOut, std::move(others));
     sheet->setTag(kAccountSheetTag);
     std::shared_ptr<View> anchor;
-    if (auto tabs = rootTabs())
+    if (auto tabs = rootTabBarController())
         anchor = tabs->tabBar().shared_from_this();
     sheet->showFromTabBar(anchor ? anchor : view());
 }
@@ -100,7 +100,7 @@ void QVViewController::actionSheetDidDismiss(ActionSheet& sheet, int index)
         source.setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
         source.signOut();
     } else if (entry == kViewProfile) {
-        if (auto tabs = rootTabs())
+        if (auto tabs = rootTabBarController())
             pushPage(tabs->makeProfilePage(""));
     } else if (entry == kSyncApplications) {
         AppSync::shared().bundleSync();
@@ -114,7 +114,7 @@ void QVViewController::builderAction()
 
 void QVViewController::viewThemeWithID(std::string const& themeID)
 {
-    if (auto tabs = rootTabs())
+    if (auto tabs = rootTabBarController())
         pushPage(tabs->makeThemePage(themeID));
 }
 

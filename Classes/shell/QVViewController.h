@@ -8,6 +8,7 @@
 #include <string>
 
 class QVAccountBarButton;
+class StdTabBarController;
 
 // The base of the store's, the profiles' and the builder's screens: the
 // patterned background, the bar picture and, unless a screen hides them,
@@ -35,13 +36,19 @@ public:
     void actionSheetDidDismiss(platform::ActionSheet& sheet, int index) override;
     virtual void viewThemeWithID(std::string const& themeID);
 
+    // The application's root tab bar controller, when there is one.
+    static std::shared_ptr<StdTabBarController> rootTabBarController();
+
     // Whether the signed-in user is one of the staff, who may sync the
     // handset's applications from the account sheet.
     static bool signedInAsStaff();
 
+protected:
+    // Onto this screen's navigation stack, animated.
+    void pushPage(std::shared_ptr<platform::ViewController> const& page);
+
 private:
     void addDefaultButtons();
-    void pushPage(std::shared_ptr<platform::ViewController> const& page);
 
     bool m_hideDefaultButtons { false };
     std::shared_ptr<QVAccountBarButton> m_accountButton;

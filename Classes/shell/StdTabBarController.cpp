@@ -7,6 +7,7 @@
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/store/BrowseViewController.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -66,7 +67,7 @@ void StdTabBarController::viewDidLoad()
         container->addSubview(m_customTabBarController->view());
 
     m_tab1->pushViewController(std::make_shared<StandInViewController>("MyThemesViewController", "My Themes"), false);
-    m_tab2->pushViewController(std::make_shared<StandInViewController>("BrowseViewController", "Browse"), false);
+    m_tab2->pushViewController(makeBrowsePage(), false);
     m_tab2->navigationBar().setShadowImage(ImageRegistry::shared().named("profileSeparator.png"));
     m_tab3->pushViewController(std::make_shared<TransfersViewController>(), false);
 }
@@ -179,4 +180,28 @@ std::shared_ptr<ViewController> StdTabBarController::makeWebPage(std::string con
     auto page = std::make_shared<StandInViewController>("InternetViewController", "Web Page");
     page->setIdentifier(address);
     return page;
+}
+
+std::shared_ptr<ViewController> StdTabBarController::makeBrowsePage()
+{
+    return std::make_shared<BrowseViewController>();
+}
+
+std::shared_ptr<ViewController> StdTabBarController::makeCategoryPage(std::string const& categoryID, std::string const& categoryName)
+{
+    auto page = std::make_shared<StandInViewController>("BrowseByCategory", categoryName);
+    page->setIdentifier(categoryID);
+    return page;
+}
+
+std::shared_ptr<ViewController> StdTabBarController::makeCommentsPage(std::string const& themeID)
+{
+    auto page = std::make_shared<StandInViewController>("CommentsViewController", "Comments");
+    page->setIdentifier(themeID);
+    return page;
+}
+
+std::shared_ptr<ViewController> StdTabBarController::makeSearchPage()
+{
+    return std::make_shared<StandInViewController>("BrowseSearchController", "Search");
 }

@@ -59,6 +59,13 @@ public:
     virtual std::shared_ptr<platform::ViewController> makeProfilePage(std::string const& userID);
     // The in-app browser on a web address.
     virtual std::shared_ptr<platform::ViewController> makeWebPage(std::string const& address);
+    // The Browse tab's first screen.
+    virtual std::shared_ptr<platform::ViewController> makeBrowsePage();
+    // The store's other pages: one category's list, a theme's comments and
+    // the search.
+    virtual std::shared_ptr<platform::ViewController> makeCategoryPage(std::string const& categoryID, std::string const& categoryName);
+    virtual std::shared_ptr<platform::ViewController> makeCommentsPage(std::string const& themeID);
+    virtual std::shared_ptr<platform::ViewController> makeSearchPage();
 
 private:
     void routePendingURL();

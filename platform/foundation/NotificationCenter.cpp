@@ -13,6 +13,11 @@ NotificationCenter& NotificationCenter::shared()
     return *SharedSlot<NotificationCenter>::instance();
 }
 
+std::shared_ptr<NotificationCenter> NotificationCenter::sharedPointer()
+{
+    return SharedSlot<NotificationCenter>::instance();
+}
+
 void NotificationCenter::resetForTesting()
 {
     SharedSlot<NotificationCenter>::held() = std::make_shared<NotificationCenter>();

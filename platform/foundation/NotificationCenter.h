@@ -23,6 +23,9 @@ public:
     using Handler = std::function<void(Notification const&)>;
 
     static NotificationCenter& shared();
+    // For an observer that may outlive the process's statics (one held by
+    // the application delegate): it keeps the centre it joined.
+    static std::shared_ptr<NotificationCenter> sharedPointer();
     static void resetForTesting();
 
     ObserverToken addObserver(std::weak_ptr<void> observer, std::string name, Handler handler);

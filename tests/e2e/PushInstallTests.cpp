@@ -76,10 +76,11 @@ protected:
         SocketClient::resetForTesting();
         DataSource::resetForTesting();
         DataSource::setSignInScreenFactory([](bool, std::shared_ptr<DataSourceDelegate> const&) { return std::make_shared<platform::ViewController>(); });
-        source().setDelegate(listener);
         // Launched as on the handset: the themes folder, the window, the tabs.
         platform::Application::shared().setDelegate(std::make_shared<QuorvalentAppDelegate>());
         ASSERT_TRUE(platform::Application::shared().launch());
+        // Home takes the slot as it loads; the test listens instead.
+        source().setDelegate(listener);
     }
 
     void TearDown() override

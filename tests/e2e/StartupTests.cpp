@@ -120,9 +120,9 @@ TEST_F(StartupTest, TappingMyThemesMovesTheChosenBackgroundThere)
 TEST_F(StartupTest, AMissingTextFailsAndPrintsWhatTheScreenShows)
 {
     std::string output;
-    int status = run("expect-text Featured\n", output);
+    int status = run("expect-text Trending\n", output);
     EXPECT_NE(status, 0);
-    EXPECT_NE(output.find("Featured"), std::string::npos);
+    EXPECT_NE(output.find("Trending"), std::string::npos);
     EXPECT_NE(output.find("Browse"), std::string::npos) << output;
 }
 
@@ -139,7 +139,7 @@ TEST_F(StartupTest, BadCommandsAndShotNamesAreRefused)
         { "press-alert OK\n", "no open alert" },
         { "wait-for-text soon Browse\n", "wait-for-text takes SECONDS" },
         { "wait-for-no-text 1\n", "wait-for-no-text takes SECONDS" },
-        { "wait-for-text 0.3 Featured\n", "the text \"Featured\" after 0.3 seconds" },
+        { "wait-for-text 0.3 Trending\n", "the text \"Trending\" after 0.3 seconds" },
         { "wait-for-no-text 0.3 Browse\n", "still the text \"Browse\" after 0.3 seconds" },
     };
     for (auto const& test : cases) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/shell/StandInViewController.h"
 #include "Classes/shell/StdTabBarController.h"
 #include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/graphics/ImageRegistry.h"
@@ -46,6 +47,17 @@ protected:
     static std::shared_ptr<platform::Image> bundleImage(char const* name) { return platform::ImageRegistry::shared().named(name); }
 };
 
+// The root tab bar controller with a plain page for Browse: the shell's
+// tests look at the frame, and the real Home would ask the service (and so
+// for a sign-in) as soon as it loads.
+class TabsWithPlainBrowse : public StdTabBarController {
+public:
+    std::shared_ptr<platform::ViewController> makeBrowsePage() override
+    {
+        return std::make_shared<StandInViewController>("BrowseViewController", "Browse");
+    }
+};
+
 // A handset showing the root tab bar controller in its key window, with the
 // application delegate holding both, fixed text metrics and a DataSource
 // whose requests are recorded.
@@ -63,8 +75,9 @@ protected:
         DataSourceFixture::SetUp();
         installScreen(height);
         platform::TextMeasurer::replaceForTesting(std::make_shared<platform::FixedTextMeasurer>(textAdvance));
+        prepareHandset();
         window = std::make_shared<platform::Window>(platform::Screen::bounds());
-        tabs = std::make_shared<StdTabBarController>();
+        tabs = makeTabs();
         app = std::make_shared<QuorvalentAppDelegate>();
         app->setWindow(window);
         app->setTabBarController(tabs);
@@ -83,6 +96,10 @@ protected:
         platform::ImageRegistry::resetForTesting();
         DataSourceFixture::TearDown();
     }
+
+    // What a fixture needs in place before the tabs load (a session, say).
+    virtual void prepareHandset() { }
+    virtual std::shared_ptr<StdTabBarController> makeTabs() { return std::make_shared<TabsWithPlainBrowse>(); }
 
     std::shared_ptr<QVTabBarController> const& bar() const { return tabs->customTabBarController(); }
 

@@ -1,0 +1,524 @@
+#include "BrowseViewController.h"
+
+#include "BrowseAdvertImageView.h"
+#include "BrowseCategoryCell.h"
+#include "ThemeRow.h"
+
+#include "Classes/core/DataSource.h"
+#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/shell/NoResultsCell.h"
+#include "Classes/shell/QVShareController.h"
+#include "Classes/shell/StdTabBarController.h"
+#include "Classes/shell/SwipableCell.h"
+#include "platform/graphics/ImageRegistry.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SystemSounds.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr char const* kAdvertCell = "AdvertCell";
+constexpr char const* kNoResultsCell = "NoResultsCell";
+constexpr char const* kCategoryCell = "CategoryCell";
+constexpr char const* kThemeCell = "ThemeCell";
+constexpr int kListSection = 1;
+
+}
+
+BrowseViewController::BrowseViewController() = default;
+
+void BrowseViewController::viewDidLoad()
+{
+    QVViewController::viewDidLoad();
+    auto self = std::static_pointer_cast<BrowseViewController>(shared_from_this());
+    auto& images = ImageRegistry::shared();
+    Rect const screen = Screen::bounds();
+
+    navigationItem().setTitle("Home");
+    navigationItem().setTitleView(std::make_shared<ImageView>(images.named("navBarMiniLogo.png")));
+
+    m_infoTableView = std::make_shared<QVSwipeableTableView>(Rect { 0, 44, screen.width(), screen.height() - 156 }, TableViewStyle::Plain);
+    m_infoTableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
+    m_infoTableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
+    m_infoTableView->setSwipeDelegate(std::weak_ptr<QVSwipeableTableViewDelegate>(self));
+    m_infoTableView->setRowHeight(QVSwipeableTableViewCell::kRowHeight);
+    m_infoTableView->setSeparatorColor(Color::clear());
+    m_infoTableView->setBackgroundColor(Color::clear());
+    m_infoTableView->setShowsVerticalScrollIndicator(true);
+    m_infoTableView->setScrollIndicatorInsets({ 0, 0, 2, 0 });
+    view()->addSubview(m_infoTableView);
+    view()->sendSubviewToBack(*m_infoTableView);
+    m_infoTableView->setContentOffset({ 0, 0 }, false);
+    m_infoTableView->setScrollEnabled(false);
+    m_infoTableView->setHidden(true);
+
+    // The loading look of the list area, in its middle.
+    Rect const list = m_infoTableView->frame();
+    m_isLoading = std::make_shared<ActivityIndicatorView>(ActivityIndicatorView::Style::White);
+    m_isLoading->setFrame({ list.x() + list.width() / 2 - 10, list.y() + list.height() / 2 - 30, 20, 20 });
+    m_isLoading->setHidesWhenStopped(true);
+    view()->addSubview(m_isLoading);
+    m_isLoading2 = std::make_shared<Label>(Rect { 0, list.y() + list.height() / 2, screen.width(), 20 });
+    m_isLoading2->setText("Loading...");
+    m_isLoading2->setTextAlignment(TextAlignment::Center);
+    m_isLoading2->setFont(Font::boldSystem(14));
+    m_isLoading2->setTextColor(Color::lightGray());
+    m_isLoading2->setBackgroundColor(Color::clear());
+    view()->addSubview(m_isLoading2);
+
+    m_lastSelectedSegmentIndex = Featured;
+    m_segmentedControl = std::make_shared<QVSegmentedControl>(
+        std::vector<QVSegmentedControl::Item> { std::string("Featured"), std::string("Popular"), std::string("Categories"), images.named("search.png") },
+        std::weak_ptr<QVSegmentedControlDelegate>(self), true);
+    view()->addSubview(m_segmentedControl);
+
+    m_rowActions = std::make_shared<ThemeRowActions>(std::weak_ptr<QVViewController>(self));
+    DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
+    m_featured.clear();
+    m_popular.clear();
+    m_adverts = Json::array();
+    m_categoryList = Json::array();
+    showLoadingState();
+    DataSource::sharedDataSource().getBrowseFeatured(self, ThemeListPage::kFirstPage, ThemeListPage::kPageSize);
+}
+
+void BrowseViewController::viewDidAppear(bool animated)
+{
+    QVViewController::viewDidAppear(animated);
+    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    if (auto selected = m_infoTableView ? m_infoTableView->indexPathForSelectedRow() : std::nullopt)
+        m_infoTableView->deselectRowAtIndexPath(*selected, true);
+}
+
+// --- Segments ---
+
+void BrowseViewController::segmentAction(Button&)
+{
+    segmentAction(std::string {});
+}
+
+void BrowseViewController::segmentAction(std::string const& reason)
+{
+    m_infoTableView->hideVisibleBackView(false);
+    bool const loaded = reason == kLoaded;
+    std::size_t const segment = m_segmentedControl->selectedSegmentIndex();
+    switch (segment) {
+    case Featured:
+    case Popular:
+        if (heldList(segment)->hasThemes() || loaded) {
+            m_lastSelectedSegmentIndex = segment;
+            showList();
+        } else {
+            showLoadingState();
+            askForFirstPage(segment);
+        }
+        return;
+    case Categories:
+        if (!m_categoryList.empty() || loaded) {
+            m_lastSelectedSegmentIndex = segment;
+            showList();
+        } else {
+            showLoadingState();
+            DataSource::sharedDataSource().getBrowseCategories(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+        }
+        return;
+    default:
+        if (auto tabs = QVViewController::rootTabBarController())
+            pushPage(tabs->makeSearchPage());
+        m_segmentedControl->setSelectedSegmentIndex(m_lastSelectedSegmentIndex);
+        return;
+    }
+}
+
+void BrowseViewController::askForFirstPage(std::size_t segment)
+{
+    auto self = std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this());
+    auto& source = DataSource::sharedDataSource();
+    if (segment == Featured)
+        source.getBrowseFeatured(self, ThemeListPage::kFirstPage, ThemeListPage::kPageSize);
+    else
+        source.getBrowsePopular(self, ThemeListPage::kFirstPage, ThemeListPage::kPageSize);
+}
+
+void BrowseViewController::showLoadingState()
+{
+    m_infoTableView->setScrollEnabled(false);
+    m_infoTableView->setHidden(true);
+    m_isLoading->startAnimating();
+    m_isLoading2->setHidden(false);
+}
+
+void BrowseViewController::showList()
+{
+    m_isLoading->stopAnimating();
+    m_isLoading2->setHidden(true);
+    m_infoTableView->reloadData();
+    keepOffsetWithinList();
+    m_infoTableView->setSeparatorColor(shownCount() == 0 ? Color::clear() : Color::black());
+    m_infoTableView->setScrollEnabled(true);
+    m_infoTableView->setHidden(false);
+}
+
+// A shorter list shown after a long one scrolled far down would otherwise
+// leave the table looking past its last row, at nothing.
+void BrowseViewController::keepOffsetWithinList()
+{
+    double const lowest = std::max(0.0, m_infoTableView->contentSize().height - m_infoTableView->frame().height());
+    Point offset = m_infoTableView->contentOffset();
+    if (offset.y > lowest)
+        m_infoTableView->setContentOffset({ offset.x, lowest }, false);
+}
+
+// --- The list on show ---
+
+ThemeListPage* BrowseViewController::heldList(std::size_t segment)
+{
+    if (segment == Featured)
+        return &m_featured;
+    if (segment == Popular)
+        return &m_popular;
+    return nullptr;
+}
+
+std::size_t BrowseViewController::shownCount()
+{
+    if (auto* list = shownThemeList())
+        return list->count();
+    return m_lastSelectedSegmentIndex == Categories ? m_categoryList.size() : 0;
+}
+
+bool BrowseViewController::showsMoreRow()
+{
+    auto* list = shownThemeList();
+    return list && list->hasMore();
+}
+
+bool BrowseViewController::isShowMoreRow(IndexPath const& indexPath)
+{
+    return indexPath.section == kListSection && showsMoreRow() && shownCount() > 0 && std::size_t(indexPath.row) == shownCount();
+}
+
+bool BrowseViewController::hasAdvertRow() const
+{
+    return m_lastSelectedSegmentIndex == Featured && !m_adverts.empty();
+}
+
+Json* BrowseViewController::shownRecord(std::size_t row)
+{
+    if (auto* list = shownThemeList())
+        return list->themeAt(row);
+    if (m_lastSelectedSegmentIndex == Categories && row < m_categoryList.size())
+        return &m_categoryList[row];
+    return nullptr;
+}
+
+// --- Table ---
+
+int BrowseViewController::numberOfRowsInSection(TableView&, int section)
+{
+    if (section != kListSection)
+        return hasAdvertRow() ? 1 : 0;
+    std::size_t count = shownCount();
+    if (count == 0)
+        return 1;
+    return int(count) + (showsMoreRow() ? 1 : 0);
+}
+
+double BrowseViewController::heightForRowAtIndexPath(TableView&, IndexPath const& indexPath)
+{
+    if (indexPath.section != kListSection)
+        return hasAdvertRow() ? kAdvertRowHeight : 0;
+    if (shownCount() == 0)
+        return m_infoTableView->frame().height() - kEmptyRowInset;
+    return QVSwipeableTableViewCell::kRowHeight;
+}
+
+double BrowseViewController::heightForFooterInSection(TableView&, int section)
+{
+    return section == kListSection ? 1 : 0;
+}
+
+// An empty footer keeps separator lines from being drawn below the last row.
+std::shared_ptr<View> BrowseViewController::viewForFooterInSection(TableView&, int section)
+{
+    return section == kListSection ? std::make_shared<View>() : nullptr;
+}
+
+std::shared_ptr<TableViewCell> BrowseViewController::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
+{
+    if (indexPath.section != kListSection)
+        return advertCell(table);
+    if (shownCount() == 0)
+        return emptyCell(table);
+    if (m_lastSelectedSegmentIndex == Categories)
+        return categoryCell(table, std::size_t(indexPath.row));
+    return themeCell(table, indexPath);
+}
+
+// Built once: a reused banner keeps the adverts it was built with.
+std::shared_ptr<TableViewCell> BrowseViewController::advertCell(TableView& table)
+{
+    if (auto reused = table.dequeueReusableCellWithIdentifier(kAdvertCell))
+        return reused;
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kAdvertCell);
+    cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+    cell->setBackgroundColor(Color::clear());
+    auto& images = ImageRegistry::shared();
+    auto const& content = cell->contentView();
+
+    auto background = std::make_shared<ImageView>(Rect { 0, 0, Screen::bounds().width(), kAdvertRowHeight });
+    background->setImage(images.named("browseFeaturedThumbs.png"));
+    background->setOpaque(false);
+    background->setBackgroundColor(Color::clear());
+    content->addSubview(background);
+
+    static constexpr double kLefts[] = { 24, 175 };
+    std::vector<std::shared_ptr<View>> captions;
+    for (std::size_t index = 0; index < 2; ++index) {
+        auto image = std::make_shared<BrowseAdvertImageView>(Rect { kLefts[index], 17, 120, 80 });
+        image->setBackgroundColor(Color::clear());
+        image->setClipsToBounds(true);
+        image->setUserInteractionEnabled(false);
+        image->setCornerRadius(5);
+        if (index < m_adverts.size())
+            image->setPathToNetworkImage(jsonTextOr(m_adverts[index], "thumb"));
+        content->addSubview(image);
+    }
+    for (std::size_t index = 0; index < 2; ++index) {
+        auto caption = std::make_shared<Label>(Rect { kLefts[index], 75, 120, 22 });
+        caption->setBackgroundColor(Color::black().withAlpha(0.6));
+        caption->setFont(Font::boldSystem(11));
+        caption->setTextColor(Color::whiteColor());
+        caption->setShadowColor(Color::black());
+        caption->setShadowOffset({ 0, -1 });
+        if (index < m_adverts.size())
+            caption->setText("  " + jsonTextOr(m_adverts[index], "name"));
+        content->addSubview(caption);
+    }
+    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    for (int index = 0; index < 2; ++index) {
+        auto button = std::make_shared<Button>(Rect { kLefts[index] - 2, 15, 125, 85 });
+        button->setBackgroundColor(Color::clear());
+        button->setBackgroundImage(images.named("thumbnailBigHighlight.png"), Highlighted);
+        button->setTag(index);
+        button->addTarget(weakSelf, TouchUpInside, [weakSelf](Control& sender) {
+            if (auto self = std::static_pointer_cast<BrowseViewController>(weakSelf.lock()))
+                self->didPressAdvert(sender);
+        });
+        content->addSubview(button);
+    }
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> BrowseViewController::emptyCell(TableView& table)
+{
+    auto cell = std::dynamic_pointer_cast<NoResultsCell>(table.dequeueReusableCellWithIdentifier(kNoResultsCell));
+    if (!cell)
+        cell = std::make_shared<NoResultsCell>(TableViewCellStyle::Default, kNoResultsCell);
+    table.setSeparatorColor(Color::clear());
+    static constexpr char const* kTexts[] = { kFeaturedEmptyText, kPopularEmptyText, kCategoriesEmptyText };
+    cell->noResultsLabel()->setText(kTexts[std::min<std::size_t>(m_lastSelectedSegmentIndex, 2)]);
+    cell->setNeedsDisplay();
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> BrowseViewController::categoryCell(TableView& table, std::size_t row)
+{
+    auto cell = std::dynamic_pointer_cast<BrowseCategoryCell>(table.dequeueReusableCellWithIdentifier(kCategoryCell));
+    if (!cell)
+        cell = std::make_shared<BrowseCategoryCell>(TableViewCellStyle::Default, kCategoryCell);
+    cell->categoryLabel()->setText(jsonTextOr(m_categoryList[row], "name"));
+    cell->setNeedsDisplay();
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> BrowseViewController::themeCell(TableView& table, IndexPath const& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<SwipableCell>(table.dequeueReusableCellWithIdentifier(kThemeCell));
+    if (!cell) {
+        cell = std::make_shared<SwipableCell>(TableViewCellStyle::Default, kThemeCell, true);
+        cell->setCellDelegate(std::dynamic_pointer_cast<SwipableCellDelegate>(shared_from_this()));
+        cell->setTableView(m_infoTableView);
+    }
+    ThemeRow::prepare(*cell);
+    if (isShowMoreRow(indexPath)) {
+        ThemeRow::showMore(*cell);
+        return cell;
+    }
+    if (auto const* record = shownRecord(std::size_t(indexPath.row)))
+        ThemeRow::showTheme(*cell, *record);
+    else
+        ThemeRow::showTheme(*cell, Json::object());
+    return cell;
+}
+
+void BrowseViewController::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)
+{
+    if (indexPath.section != kListSection || shownCount() == 0)
+        return;
+    if (isShowMoreRow(indexPath)) {
+        loadNextPage(indexPath);
+        return;
+    }
+    auto const* record = shownRecord(std::size_t(indexPath.row));
+    if (!record)
+        return;
+    if (m_lastSelectedSegmentIndex == Categories) {
+        if (auto tabs = QVViewController::rootTabBarController())
+            pushPage(tabs->makeCategoryPage(jsonTextOr(*record, "id"), jsonTextOr(*record, "name")));
+        return;
+    }
+    viewThemeWithID(jsonTextOr(*record, "id"));
+}
+
+// A turning spinner means the page is already asked for.
+void BrowseViewController::loadNextPage(IndexPath const& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(indexPath));
+    if (cell && cell->loadMore()->isAnimating())
+        return;
+    if (cell)
+        cell->loadMore()->startAnimating();
+    auto self = std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this());
+    std::string const page = shownThemeList()->nextPage();
+    if (m_lastSelectedSegmentIndex == Featured)
+        DataSource::sharedDataSource().getBrowseFeatured(self, page, ThemeListPage::kPageSize);
+    else
+        DataSource::sharedDataSource().getBrowsePopular(self, page, ThemeListPage::kPageSize);
+}
+
+void BrowseViewController::didSwipeCellAtIndexPath(QVSwipeableTableView&, IndexPath const& indexPath)
+{
+    if (shownCount() == 0 || isShowMoreRow(indexPath))
+        return;
+    SystemSounds::shared().play("tick", "wav");
+}
+
+void BrowseViewController::cellButtonPressedWithTag(int tag, IndexPath const& indexPath)
+{
+    auto* record = shownRecord(std::size_t(indexPath.row));
+    if (indexPath.section != kListSection || !record || m_lastSelectedSegmentIndex == Categories)
+        return;
+    auto const theme = ThemeRowActions::Theme::from(*record);
+    switch (tag) {
+    case QVSwipeableTableViewCell::LikeOrTrashTag:
+        if (auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(indexPath)))
+            m_rowActions->toggleLike(*cell->button1(), *record, indexPath.row, int(m_lastSelectedSegmentIndex));
+        return;
+    case QVSwipeableTableViewCell::ShareTag:
+        QVShareController::shareController().shareThemeWithID(theme.id, theme.name, shared_from_this());
+        return;
+    case QVSwipeableTableViewCell::DownloadTag:
+        m_rowActions->installOrOfferReinstall(theme, installOrigin(indexPath));
+        return;
+    case QVSwipeableTableViewCell::CommentsTag:
+        if (auto tabs = QVViewController::rootTabBarController())
+            pushPage(tabs->makeCommentsPage(theme.id));
+        return;
+    case QVSwipeableTableViewCell::ViewTag:
+        viewThemeWithID(theme.id);
+        return;
+    default:
+        return;
+    }
+}
+
+// The picture and the row's place are taken now; how far the list has
+// scrolled is read when the flight starts.
+ThemeRowActions::InstallOrigin BrowseViewController::installOrigin(IndexPath const& indexPath)
+{
+    ThemeRowActions::InstallOrigin origin;
+    double thumbnailTop = 8;
+    if (auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(indexPath))) {
+        origin.image = cell->themeImageView()->image();
+        thumbnailTop = cell->themeImageView()->frame().y();
+    }
+    double const rowTop = m_infoTableView->rectForRowAtIndexPath(indexPath).y();
+    std::weak_ptr<QVSwipeableTableView> table = m_infoTableView;
+    origin.rect = [table, thumbnailTop, rowTop] {
+        double offset = 0;
+        if (auto shown = table.lock())
+            offset = shown->contentOffset().y;
+        return Rect { 42, thumbnailTop + rowTop + kInstallRectTop - offset, 64, 43 };
+    };
+    return origin;
+}
+
+void BrowseViewController::didPressAdvert(Control& sender)
+{
+    if (sender.tag() < 0 || std::size_t(sender.tag()) >= m_adverts.size())
+        return;
+    viewThemeWithID(jsonTextOr(m_adverts[std::size_t(sender.tag())], "id"));
+}
+
+// --- Answers ---
+
+void BrowseViewController::mergeAnswer(ThemeListPage& list, Json const& answer)
+{
+    auto const* result = jsonMember(answer, "result");
+    list.merge(result ? *result : Json::object());
+}
+
+void BrowseViewController::didGetBrowseFeatured(Json const& answer)
+{
+    auto const* result = jsonMember(answer, "result");
+    if (ThemeListPage::pageNumber(result ? *result : Json::object()) <= 1) {
+        if (auto const* adverts = jsonMember(answer, "adverts"); adverts && adverts->is_array())
+            m_adverts = *adverts;
+    }
+    mergeAnswer(m_featured, answer);
+    segmentAction(std::string(kLoaded));
+}
+
+void BrowseViewController::didGetBrowsePopular(Json const& answer)
+{
+    mergeAnswer(m_popular, answer);
+    segmentAction(std::string(kLoaded));
+}
+
+void BrowseViewController::didGetBrowseCategories(Json const& answer)
+{
+    auto const* result = jsonMember(answer, "result");
+    m_categoryList = result && result->is_array() ? *result : Json::array();
+    segmentAction(std::string(kLoaded));
+}
+
+void BrowseViewController::didGetLoginResponse(bool success, std::optional<std::string> const&)
+{
+    if (!success || !m_infoTableView)
+        return;
+    m_infoTableView->setHidden(true);
+    m_featured.clear();
+    m_popular.clear();
+    m_adverts = Json::array();
+    m_infoTableView->reloadData();
+    m_lastSelectedSegmentIndex = Featured;
+    m_segmentedControl->setSelectedSegmentIndex(Featured);
+    DataSource::sharedDataSource().getBrowseFeatured(
+        std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()), ThemeListPage::kFirstPage, ThemeListPage::kPageSize);
+    m_isLoading->startAnimating();
+    m_isLoading2->setHidden(false);
+}
+
+// Only the theme that was liked is put back: the row may show another one by
+// now.
+void BrowseViewController::didFailSettingLike(int row, int section)
+{
+    auto const themeID = m_rowActions->likedThemeAt(row, section);
+    if (!themeID || row < 0)
+        return;
+    auto* held = heldList(std::size_t(section));
+    if (!held)
+        return;
+    auto* record = held->themeAt(std::size_t(row));
+    if (!ThemeRowActions::recordHasID(record, *themeID))
+        return;
+    if (m_lastSelectedSegmentIndex == std::size_t(section)) {
+        if (auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(IndexPath::forRow(row, kListSection))))
+            cell->button1()->setSelected(!cell->button1()->isSelected());
+    }
+    ThemeRowActions::revertLike(*record);
+}

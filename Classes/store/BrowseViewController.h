@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ThemeListPage.h"
+#include "ThemeRowActions.h"
+
+#include "Classes/shell/QVSegmentedControl.h"
+#include "Classes/shell/QVSwipeableTableView.h"
+#include "Classes/shell/QVSwipeableTableViewCell.h"
+#include "Classes/shell/QVViewController.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Label.h"
+
+#include <memory>
+#include <string>
+
+// Home, the Browse tab's root: the Featured list (under a banner of two
+// adverts), the Popular list and the categories, switched by the segmented
+// control, whose fourth segment opens the search. Theme rows swipe open to
+// like, share, install, comments and the theme page.
+class BrowseViewController : public QVViewController,
+                             public QVSwipeableTableViewDelegate,
+                             public SwipableCellDelegate,
+                             public QVSegmentedControlDelegate,
+                             public platform::TableViewDataSource,
+                             public platform::TableViewDelegate {
+public:
+    enum Segment { Featured = 0, Popular = 1, Categories = 2, Search = 3 };
+    static constexpr double kAdvertRowHeight = 115;
+    static constexpr double kEmptyRowInset = 70;
+    // Where the list sits below the window's top, for the install flight.
+    static constexpr double kInstallRectTop = 128;
+    static constexpr char const* kLoaded = "loaded";
+    static constexpr char const* kFeaturedEmptyText = "No themes are featured.\n\nQuorvalent or your Internet\nconnection may be experiencing issues.";
+    static constexpr char const* kPopularEmptyText = "No themes are popular.\n\nQuorvalent or your Internet\nconnection may be experiencing issues.";
+    static constexpr char const* kCategoriesEmptyText = "No categories found.\n\nQuorvalent or your Internet\nconnection may be experiencing issues.";
+
+    BrowseViewController();
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    // The segmented control's touch, or "loaded" after an answer.
+    void segmentAction(platform::Button& segment) override;
+    void segmentAction(std::string const& reason);
+
+    // Table.
+    int numberOfSectionsInTableView(platform::TableView&) override { return 2; }
+    int numberOfRowsInSection(platform::TableView&, int section) override;
+    double heightForRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
+    double heightForFooterInSection(platform::TableView&, int section) override;
+    std::shared_ptr<platform::View> viewForFooterInSection(platform::TableView&, int section) override;
+    std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, platform::IndexPath const& indexPath) override;
+    void didSelectRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
+    void didSwipeCellAtIndexPath(QVSwipeableTableView&, platform::IndexPath const& indexPath) override;
+    void cellButtonPressedWithTag(int tag, platform::IndexPath const& indexPath) override;
+    void didPressAdvert(platform::Control& sender);
+
+    // Answers.
+    void didGetBrowseFeatured(Json const& answer) override;
+    void didGetBrowsePopular(Json const& answer) override;
+    void didGetBrowseCategories(Json const& answer) override;
+    void didGetLoginResponse(bool success, std::optional<std::string> const& message) override;
+    void didFailSettingLike(int row, int section) override;
+
+    // What tests and the other screens look at.
+    std::shared_ptr<QVSwipeableTableView> const& infoTableView() const { return m_infoTableView; }
+    std::shared_ptr<QVSegmentedControl> const& segmentedControl() const { return m_segmentedControl; }
+    std::shared_ptr<platform::ActivityIndicatorView> const& isLoading() const { return m_isLoading; }
+    std::shared_ptr<platform::Label> const& isLoading2() const { return m_isLoading2; }
+    std::shared_ptr<ThemeRowActions> const& rowActions() const { return m_rowActions; }
+    std::size_t lastSelectedSegmentIndex() const { return m_lastSelectedSegmentIndex; }
+    ThemeListPage const& featured() const { return m_featured; }
+    ThemeListPage const& popular() const { return m_popular; }
+    Json const& adverts() const { return m_adverts; }
+
+private:
+    void showLoadingState();
+    void showList();
+    void keepOffsetWithinList();
+    void askForFirstPage(std::size_t segment);
+    // The held Featured or Popular list; null for any other segment.
+    ThemeListPage* heldList(std::size_t segment);
+    ThemeListPage* shownThemeList() { return heldList(m_lastSelectedSegmentIndex); }
+    // Theme records, or category records on Categories.
+    std::size_t shownCount();
+    bool showsMoreRow();
+    bool isShowMoreRow(platform::IndexPath const& indexPath);
+    bool hasAdvertRow() const;
+    Json* shownRecord(std::size_t row);
+    std::shared_ptr<platform::TableViewCell> advertCell(platform::TableView& table);
+    std::shared_ptr<platform::TableViewCell> emptyCell(platform::TableView& table);
+    std::shared_ptr<platform::TableViewCell> categoryCell(platform::TableView& table, std::size_t row);
+    std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);
+    void loadNextPage(platform::IndexPath const& indexPath);
+    ThemeRowActions::InstallOrigin installOrigin(platform::IndexPath const& indexPath);
+    void mergeAnswer(ThemeListPage& list, Json const& answer);
+
+    std::shared_ptr<QVSwipeableTableView> m_infoTableView;
+    std::shared_ptr<QVSegmentedControl> m_segmentedControl;
+    std::shared_ptr<platform::ActivityIndicatorView> m_isLoading;
+    std::shared_ptr<platform::Label> m_isLoading2;
+    std::shared_ptr<ThemeRowActions> m_rowActions;
+    std::size_t m_lastSelectedSegmentIndex { 0 };
+    ThemeListPage m_featured;
+    ThemeListPage m_popular;
+    Json m_categoryList { Json::array() };
+    Json m_adverts { Json::array() };
+};

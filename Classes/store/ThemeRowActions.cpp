@@ -1,0 +1,123 @@
+#include "ThemeRowActions.h"
+
+#include "Classes/core/DataSource.h"
+#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/core/TransferQueue.h"
+#include "Classes/shell/QVTabBarController.h"
+#include "Classes/shell/QVViewController.h"
+#include "Classes/shell/StdTabBarController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertView.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr char const* kReinstall = "Reinstall";
+constexpr char const* kRemove = "Remove";
+constexpr char const* kCancel = "Cancel";
+
+}
+
+ThemeRowActions::Theme ThemeRowActions::Theme::from(Json const& record)
+{
+    return { jsonTextOr(record, "id"), jsonTextOr(record, "name"), jsonTextOr(record, "thumb") };
+}
+
+ThemeRowActions::ThemeRowActions(std::weak_ptr<QVViewController> screen)
+    : m_screen(std::move(screen))
+{
+}
+
+void ThemeRowActions::installOrOfferReinstall(Theme const& theme, InstallOrigin origin)
+{
+    if (DataSource::sharedDataSource().recognizedInstalledThemes().contains(theme.id))
+        showReinstallSheet(theme, std::move(origin));
+    else
+        install(theme, std::move(origin));
+}
+
+void ThemeRowActions::install(Theme const& theme, InstallOrigin origin)
+{
+    if (auto tabs = QVViewController::rootTabBarController())
+        tabs->customTabBarController()->transformTransferIntoContainer(QVTabBarController::kStageHideTransfers);
+    RunLoop::main().after(kInstallDelay, weak_from_this(), [theme, origin = std::move(origin)] {
+        if (auto app = QuorvalentAppDelegate::sharedDelegate(); app && origin.rect)
+            app->animateInstall(origin.image, origin.rect());
+        TransferQueue::shared().transferThemeWithID(theme.id, theme.name, theme.thumb);
+    });
+}
+
+void ThemeRowActions::showReinstallSheet(Theme const& theme, InstallOrigin origin)
+{
+    m_sheetTheme = theme;
+    m_sheetOrigin = std::move(origin);
+    m_sheet = std::make_shared<ActionSheet>("", weak_from_this(), kCancel, "", std::vector<std::string> { kReinstall, kRemove });
+    m_sheet->setTag(kReinstallSheetTag);
+    std::shared_ptr<View> anchor;
+    if (auto tabs = QVViewController::rootTabBarController())
+        anchor = tabs->tabBar().shared_from_this();
+    if (!anchor) {
+        if (auto screen = m_screen.lock())
+            anchor = screen->view();
+    }
+    m_sheet->showFromTabBar(anchor);
+}
+
+void ThemeRowActions::actionSheetDidDismiss(ActionSheet& sheet, int index)
+{
+    if (sheet.tag() != kReinstallSheetTag)
+        return;
+    std::string const entry = sheet.buttonTitleAtIndex(index);
+    Theme const theme = m_sheetTheme;
+    InstallOrigin const origin = m_sheetOrigin;
+    m_sheet = nullptr;
+    if (entry != kReinstall && entry != kRemove)
+        return;
+    if (!removeInstalledTheme(theme.id))
+        return;
+    if (entry == kReinstall)
+        install(theme, origin);
+}
+
+bool ThemeRowActions::removeInstalledTheme(std::string const& themeID)
+{
+    auto& source = DataSource::sharedDataSource();
+    if (!source.recognizedInstalledThemes().contains(themeID))
+        return true;
+    if (!source.removeInstalledTheme(themeID)) {
+        auto alert = std::make_shared<AlertView>("Error", kRemoveFailedMessage, std::weak_ptr<AlertViewDelegate> {}, "OK");
+        alert->show();
+        return false;
+    }
+    TransferQueue::shared().setShouldUpdateInstalled(true);
+    return true;
+}
+
+void ThemeRowActions::toggleLike(Button& likeButton, Json& record, int row, int section)
+{
+    std::string const themeID = jsonTextOr(record, "id");
+    m_likes[{ row, section }] = themeID;
+    if (auto screen = m_screen.lock())
+        DataSource::sharedDataSource().setLiked(!likeButton.isSelected(), themeID, screen, row, section);
+    likeButton.setSelected(!likeButton.isSelected());
+    record["ilike"] = likeButton.isSelected() ? "1" : "2";
+}
+
+std::optional<std::string> ThemeRowActions::likedThemeAt(int row, int section) const
+{
+    auto found = m_likes.find({ row, section });
+    if (found == m_likes.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void ThemeRowActions::revertLike(Json& record)
+{
+    record["ilike"] = jsonText(record, "ilike") == "2" ? "1" : "2";
+}
+
+bool ThemeRowActions::recordHasID(Json const* record, std::string const& themeID)
+{
+    return record && jsonText(*record, "id") == themeID;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/foundation/Json.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+class QVViewController;
+
+// What every theme list does with a theme row's buttons: install (or offer
+// Reinstall / Remove for an installed theme), remove an installed theme and
+// like. Each action works on the theme as it was when pressed, so a list
+// replaced meanwhile (a page answer, a sign-in, a refresh) never makes it
+// act on another theme.
+class ThemeRowActions : public platform::ActionSheetDelegate, public std::enable_shared_from_this<ThemeRowActions> {
+public:
+    static constexpr int kReinstallSheetTag = 2395;
+    // The tab's animation runs a moment before the thumbnail flies.
+    static constexpr double kInstallDelay = 0.3;
+    static constexpr char const* kRemoveFailedMessage
+        = "Unable to delete. Quorvalent may have incorrect file permissions, or the theme may not exist.";
+
+    // The parts of a theme record that the actions use, taken at the press.
+    struct Theme {
+        std::string id;
+        std::string name;
+        std::string thumb;
+        static Theme from(platform::Json const& record);
+    };
+
+    // Where the install animation starts: the thumbnail shown at the press,
+    // and the rectangle (window points) worked out when the flight begins,
+    // because the list may have scrolled meanwhile.
+    struct InstallOrigin {
+        std::shared_ptr<platform::Image> image;
+        std::function<platform::Rect()> rect;
+    };
+
+    // `screen` sends the likes and shows the alerts; held weakly.
+    explicit ThemeRowActions(std::weak_ptr<QVViewController> screen);
+
+    // The install button: an installed theme gets the Reinstall / Remove
+    // sheet, any other is installed.
+    void installOrOfferReinstall(Theme const& theme, InstallOrigin origin);
+    // The Transfers tab's animation now; the flight and the queueing after
+    // kInstallDelay.
+    void install(Theme const& theme, InstallOrigin origin);
+    void showReinstallSheet(Theme const& theme, InstallOrigin origin);
+    // Deletes an installed theme's folder and forgets it. Answers false only
+    // when a folder could not be deleted (after saying so); a theme that is
+    // not installed is left alone.
+    static bool removeInstalledTheme(std::string const& themeID);
+
+    // The like button: sends the opposite of its look, flips it and the
+    // record's `ilike`, and keeps the theme's id for the row and section the
+    // request carries, so that a failure can find its theme again.
+    void toggleLike(platform::Button& likeButton, platform::Json& record, int row, int section);
+    // The theme id of the last like sent for this row and section.
+    std::optional<std::string> likedThemeAt(int row, int section) const;
+    // A failed like turns "2" into "1" and anything else into "2".
+    static void revertLike(platform::Json& record);
+    static bool recordHasID(platform::Json const* record, std::string const& themeID);
+
+    void actionSheetDidDismiss(platform::ActionSheet& sheet, int index) override;
+
+    std::shared_ptr<platform::ActionSheet> const& reinstallSheet() const { return m_sheet; }
+
+private:
+    std::weak_ptr<QVViewController> m_screen;
+    std::map<std::pair<int, int>, std::string> m_likes;
+    std::shared_ptr<platform::ActionSheet> m_sheet;
+    Theme m_sheetTheme;
+    InstallOrigin m_sheetOrigin;
+};

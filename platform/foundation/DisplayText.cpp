@@ -1,0 +1,127 @@
+#include "DisplayText.h"
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+struct NamedEntity {
+    std::string_view name;
+    std::string_view text;
+};
+
+constexpr std::array kNamedEntities {
+    NamedEntity { "amp", "&" },
+    NamedEntity { "lt", "<" },
+    NamedEntity { "gt", ">" },
+    NamedEntity { "quot", "\"" },
+    NamedEntity { "apos", "'" },
+    NamedEntity { "nbsp", "\xC2\xA0" },
+};
+
+constexpr std::size_t kLongestReference = 10;
+
+void appendUTF8(std::string& out, std::uint32_t code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+std::optional<std::uint32_t> numericReference(std::string_view body)
+{
+    if (body.size() < 2 || body[0] != '#')
+        return std::nullopt;
+    bool hex = body[1] == 'x' || body[1] == 'X';
+    std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty())
+        return std::nullopt;
+    std::uint32_t code = 0;
+    for (char c : digits) {
+        int value = -1;
+        if (c >= '0' && c <= '9')
+            value = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            value = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            value = c - 'A' + 10;
+        if (value < 0)
+            return std::nullopt;
+        code = code * (hex ? 16 : 10) + std::uint32_t(value);
+        if (code > 0x10FFFF)
+            return std::nullopt;
+    }
+    // Nothing, a surrogate half or a control that would cut a label short.
+    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF))
+        return std::nullopt;
+    return code;
+}
+
+}
+
+std::string decodingHTMLEntities(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] != '&') {
+            out += text[at++];
+            continue;
+        }
+        auto end = text.find(';', at + 1);
+        if (end == std::string_view::npos || end - at - 1 > kLongestReference) {
+            out += text[at++];
+            continue;
+        }
+        std::string_view body = text.substr(at + 1, end - at - 1);
+        bool replaced = false;
+        if (auto code = numericReference(body)) {
+            appendUTF8(out, *code);
+            replaced = true;
+        } else {
+            for (auto const& entity : kNamedEntities) {
+                if (entity.name == body) {
+                    out += entity.text;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) {
+            out += text[at++];
+            continue;
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string longDateText(double unixSeconds)
+{
+    static constexpr std::array<char const*, 12> kMonths { "January", "February", "March", "April", "May", "June", "July", "August",
+        "September", "October", "November", "December" };
+    std::time_t seconds = std::time_t(unixSeconds);
+    std::tm local {};
+    if (!localtime_r(&seconds, &local))
+        return {};
+    return std::string(kMonths[std::size_t(local.tm_mon) % 12]) + " " + std::to_string(local.tm_mday) + ", " + std::to_string(local.tm_year + 1900);
+}
+
+}

@@ -1,0 +1,323 @@
+#include "BrowseFixture.h"
+
+#include "Classes/shell/NoResultsCell.h"
+#include "Classes/shell/QVShareController.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ImageView.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace store_testing;
+using core_testing::Pairs;
+
+namespace {
+
+class BrowseViewControllerTest : public BrowseFixture {
+protected:
+    Json* featuredRecord(std::size_t index) { return const_cast<ThemeListPage&>(home->featured()).themeAt(index); }
+    std::vector<std::string> queuedIDs()
+    {
+        std::vector<std::string> ids;
+        for (auto const& job : TransferQueue::shared().transferList())
+            ids.push_back(jsonTextOr(job, "id"));
+        return ids;
+    }
+};
+
+}
+
+TEST_F(BrowseViewControllerTest, HomeLoadsTheFeaturedListWithItsAdvertsAndPagesOn)
+{
+    ASSERT_NE(home, nullptr);
+    auto request = lastSent("charts.featured");
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(ownFields(*request), (Pairs { { "action", "charts.featured" }, { "start", "1" }, { "max", "20" } }));
+    EXPECT_TRUE(table().isHidden());
+    EXPECT_TRUE(home->isLoading()->isAnimating());
+    EXPECT_FALSE(home->isLoading2()->isHidden());
+
+    Json adverts = Json::array({ { { "id", "7" }, { "name", "Advert Seven" }, { "thumb", "" } }, { { "id", "8" }, { "name", "Advert Eight" }, { "thumb", "" } } });
+    showFeatured(20, "1", adverts);
+    EXPECT_FALSE(table().isHidden());
+    EXPECT_TRUE(table().isScrollEnabled());
+    EXPECT_FALSE(home->isLoading()->isAnimating());
+    EXPECT_EQ(table().numberOfRowsInSection(0), 1);
+    EXPECT_EQ(listRows(), 21) << "20 themes and Show more...";
+    EXPECT_TRUE(driver->isTextVisible("  Advert Seven")) << driver->describeScreen();
+    EXPECT_TRUE(driver->isTextVisible("Theme 1"));
+    EXPECT_TRUE(driver->isTextVisible("November 14, 2023 - maker") || driver->isTextVisible("November 15, 2023 - maker"));
+
+    // An advert opens its theme's page.
+    auto const& banner = table().cellForRowAtIndexPath(IndexPath::forRow(0, 0))->contentView()->subviews();
+    ASSERT_TRUE(driver->tap(*banner[banner.size() - 2]));
+    TouchDriver::wait(0.5);
+    EXPECT_EQ(tabs->tab2()->viewControllers().size(), 2u);
+    tabs->tab2()->popViewController(false);
+
+    // The last row asks for the next page once, however often it is tapped.
+    scrollListTo(table().contentSize().height - table().frame().height());
+    ASSERT_TRUE(driver->tapText("Show more...")) << driver->describeScreen();
+    TouchDriver::wait(0.2);
+    EXPECT_EQ(countSent("charts.featured"), 2);
+    EXPECT_EQ(field(*lastSent("charts.featured"), "start"), "2");
+    EXPECT_EQ(field(*lastSent("charts.featured"), "max"), "20");
+    EXPECT_TRUE(driver->tapText("Show more..."));
+    TouchDriver::wait(0.2);
+    EXPECT_EQ(countSent("charts.featured"), 2) << "a turning Show more... sends nothing";
+
+    answer(lastSent("charts.featured"), pageAnswer("2", themes(21, 5), "0"));
+    EXPECT_EQ(listRows(), 25);
+    EXPECT_EQ(home->adverts().size(), 2u) << "a later page keeps the adverts";
+    EXPECT_EQ(table().numberOfRowsInSection(0), 1);
+}
+
+TEST_F(BrowseViewControllerTest, AnEmptyListShowsItsOwnTextInOneTallRow)
+{
+    struct Case {
+        char const* segment;
+        char const* action;
+        char const* text;
+    };
+    Case const cases[] = {
+        { "Featured", "charts.featured", BrowseViewController::kFeaturedEmptyText },
+        { "Popular", "charts.popular", BrowseViewController::kPopularEmptyText },
+        { "Categories", "charts.categories", BrowseViewController::kCategoriesEmptyText },
+    };
+    for (auto const& test : cases) {
+        if (std::string(test.segment) != "Featured") {
+            ASSERT_TRUE(driver->tapText(test.segment)) << test.segment;
+            EXPECT_TRUE(table().isHidden()) << test.segment;
+        }
+        auto request = lastSent(test.action);
+        ASSERT_NE(request, nullptr) << test.segment;
+        answer(request, R"({"result":{"themes":[],"page":"1","more":"0"}})");
+        EXPECT_EQ(listRows(), 1) << test.segment;
+        EXPECT_EQ(table().numberOfRowsInSection(0), 0) << test.segment;
+        auto cell = std::dynamic_pointer_cast<NoResultsCell>(table().cellForRowAtIndexPath(IndexPath::forRow(0, 1)));
+        ASSERT_NE(cell, nullptr) << test.segment;
+        EXPECT_EQ(cell->noResultsLabel()->text(), test.text);
+        EXPECT_DOUBLE_EQ(table().rectForRowAtIndexPath(IndexPath::forRow(0, 1)).height(), 480 - 156 - 70) << test.segment;
+        EXPECT_EQ(table().separatorColor(), Color::clear()) << test.segment;
+    }
+    // An empty list is asked for again whenever its segment is touched.
+    int asked = countSent("charts.featured");
+    ASSERT_TRUE(driver->tapText("Featured"));
+    EXPECT_EQ(countSent("charts.featured"), asked + 1);
+}
+
+TEST_F(BrowseViewControllerTest, TheSearchSegmentOpensTheSearchAndKeepsTheListOnShow)
+{
+    showFeatured(3);
+    auto search = home->segmentedControl()->buttons()[3];
+    ASSERT_TRUE(driver->tap(*search));
+    TouchDriver::wait(0.5);
+    EXPECT_EQ(home->segmentedControl()->selectedSegmentIndex(), 0u);
+    ASSERT_EQ(tabs->tab2()->viewControllers().size(), 2u);
+    EXPECT_EQ(tabs->tab2()->topViewController()->title(), "Search");
+    EXPECT_EQ(listRows(), 3);
+}
+
+TEST_F(BrowseViewControllerTest, AFailedLikeAfterASegmentSwitchRevertsOnlyTheHeldRecord)
+{
+    showFeatured(3);
+    swipeOpen(1);
+    EXPECT_EQ(SystemSounds::shared().played(), (std::vector<SystemSounds::Played> { { "tick", "wav" } })) << "the tick of an opened row";
+    EXPECT_FALSE(SystemSounds::fileFor("tick", "wav").empty()) << "the bundle has the tick";
+    ASSERT_TRUE(driver->tap(*row(1)->button1()));
+    auto like = lastSent("user.theme.like");
+    ASSERT_NE(like, nullptr);
+    EXPECT_EQ(ownFields(*like), (Pairs { { "action", "user.theme.like" }, { "theme", "2" }, { "likes", "1" } }));
+    EXPECT_EQ(jsonTextOr(*featuredRecord(1), "ilike"), "1");
+
+    ASSERT_TRUE(driver->tapText("Popular"));
+    answer(lastSent("charts.popular"), pageAnswer("1", themes(50, 3, "1"), "0"));
+    ASSERT_TRUE(row(1)->button1()->isSelected());
+
+    answer(like, R"({"error":"No."})");
+    EXPECT_EQ(jsonTextOr(*featuredRecord(1), "ilike"), "2") << "the Featured record is put back";
+    EXPECT_TRUE(row(1)->button1()->isSelected()) << "the Popular row is left alone";
+    EXPECT_EQ(jsonTextOr(*const_cast<ThemeListPage&>(home->popular()).themeAt(1), "ilike"), "1");
+}
+
+TEST_F(BrowseViewControllerTest, AFailedLikeLeavesARecordThatReplacedTheLikedOne)
+{
+    showFeatured(3);
+    home->cellButtonPressedWithTag(1, IndexPath::forRow(0, 1));
+    auto like = lastSent("user.theme.like");
+    ASSERT_TRUE(row(0)->button1()->isSelected());
+    // A fresh first page puts another theme in the row.
+    answer(lastSent("charts.featured"), pageAnswer("1", themes(90, 3), "0"));
+    answer(like, R"({"error":"No."})");
+    EXPECT_EQ(jsonTextOr(*featuredRecord(0), "ilike"), "2");
+    EXPECT_FALSE(row(0)->button1()->isSelected());
+}
+
+TEST_F(BrowseViewControllerTest, InstallAnimatesAtOnceAndQueuesTheThemeAMomentLaterFromItsRow)
+{
+    showFeatured(20);
+    scrollListTo(60);
+    auto windowViews = window->subviews().size();
+    home->cellButtonPressedWithTag(3, IndexPath::forRow(2, 1));
+    EXPECT_TRUE(tabs->customTabBarController()->isAnimatingTransfer());
+    TouchDriver::wait(0.29);
+    EXPECT_TRUE(queuedIDs().empty());
+    TouchDriver::wait(0.02);
+    EXPECT_EQ(queuedIDs(), std::vector<std::string> { "3" });
+    ASSERT_GT(window->subviews().size(), windowViews);
+    // The thumbnail's place: 8 into the row, the row 120 into the list,
+    // less how far the list has scrolled; the flight shrinks the picture
+    // about the middle of (42, y, 64, 43).
+    double const y = 8 + 120 + 128 - 60;
+    EXPECT_EQ(window->subviews()[windowViews]->center(), (Point { 42 + 32, y + 21.5 }));
+}
+
+TEST_F(BrowseViewControllerTest, AnInstallKeepsTheThemeThatWasPressedWhenTheListChangesMeanwhile)
+{
+    showFeatured(3);
+    home->cellButtonPressedWithTag(3, IndexPath::forRow(0, 1));
+    answer(lastSent("charts.featured"), pageAnswer("1", themes(90, 3), "0"));
+    TouchDriver::wait(0.31);
+    ASSERT_EQ(queuedIDs(), std::vector<std::string> { "1" });
+    EXPECT_EQ(jsonTextOr(TransferQueue::shared().transferList()[0], "title"), "Theme 1");
+}
+
+TEST_F(BrowseViewControllerTest, ReinstallThatCannotRemoveTheFolderSaysSoAndQueuesNothing)
+{
+    showFeatured(3);
+    source().recognizedInstalledThemes()["1"] = "Gone";
+    home->cellButtonPressedWithTag(3, IndexPath::forRow(0, 1));
+    auto sheets = ActionSheet::visibleSheets();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0]->tag(), ThemeRowActions::kReinstallSheetTag);
+    EXPECT_EQ(sheets[0]->buttonTitleAtIndex(0), "Reinstall");
+    EXPECT_EQ(sheets[0]->buttonTitleAtIndex(1), "Remove");
+    ASSERT_TRUE(TouchDriver::pressAlertButton("Reinstall"));
+    TouchDriver::wait(0.5);
+    EXPECT_EQ(core_testing::alertTexts(), std::vector<std::string> { std::string("Error|") + ThemeRowActions::kRemoveFailedMessage + "|[OK]" });
+    EXPECT_TRUE(queuedIDs().empty());
+    EXPECT_TRUE(source().recognizedInstalledThemes().contains("1")) << "the map keeps its entry";
+}
+
+TEST_F(BrowseViewControllerTest, RemoveDeletesTheInstalledFolderAndQueuesNothing)
+{
+    // A theme installed as the queue leaves it: its folder with our metadata.
+    auto const folder = handsetPath(DataSource::kThemesFolder) / "Theme 2.theme";
+    ASSERT_TRUE(files::createFolder(folder));
+    PlistDictionary meta;
+    meta.set("ID", "2");
+    meta.set("Name", "Theme 2");
+    PlistDictionary root;
+    root.set("GeneratorMeta", PlistValue(std::move(meta)));
+    ASSERT_TRUE(writePropertyList(folder / DataSource::kMetadataFileName, PlistValue(root), PlistFormat::Binary));
+    source().getInstalledThemes();
+    ASSERT_TRUE(source().recognizedInstalledThemes().contains("2"));
+    TransferQueue::shared().setShouldUpdateInstalled(false);
+
+    showFeatured(3);
+    home->cellButtonPressedWithTag(3, IndexPath::forRow(1, 1));
+    ASSERT_TRUE(TouchDriver::pressAlertButton("Remove"));
+    TouchDriver::wait(0.5);
+    EXPECT_FALSE(files::exists(folder));
+    EXPECT_FALSE(source().recognizedInstalledThemes().contains("2"));
+    EXPECT_TRUE(TransferQueue::shared().shouldUpdateInstalled());
+    EXPECT_TRUE(queuedIDs().empty());
+    EXPECT_TRUE(core_testing::alertTexts().empty());
+}
+
+TEST_F(BrowseViewControllerTest, TheSheetAnswersForTheThemeItWasShownFor)
+{
+    showFeatured(3);
+    source().recognizedInstalledThemes()["2"] = "Gone";
+    home->cellButtonPressedWithTag(3, IndexPath::forRow(1, 1));
+    ASSERT_EQ(ActionSheet::visibleSheets().size(), 1u);
+    answer(lastSent("charts.featured"), pageAnswer("1", themes(90, 3), "0"));
+    // Forgotten meanwhile (the queue rescans the folder), so nothing to remove.
+    source().recognizedInstalledThemes().erase("2");
+    ASSERT_TRUE(TouchDriver::pressAlertButton("Reinstall"));
+    TouchDriver::wait(0.5);
+    EXPECT_TRUE(core_testing::alertTexts().empty());
+    EXPECT_EQ(queuedIDs(), std::vector<std::string> { "2" });
+}
+
+TEST_F(BrowseViewControllerTest, RowButtonsOpenTheThemeItsCommentsAndTheShare)
+{
+    showFeatured(3);
+    QVShareController::resetForTesting();
+    home->cellButtonPressedWithTag(2, IndexPath::forRow(2, 1));
+    EXPECT_EQ(QVShareController::shareController().targetTitle(), "Theme 3");
+    EXPECT_EQ(QVShareController::shareController().targetURL(), QVShareController::themePageAddress("3"));
+    ASSERT_TRUE(driver->isTextVisible("Share")) << driver->describeScreen();
+    ASSERT_TRUE(TouchDriver::pressAlertButton("Cancel"));
+    TouchDriver::wait(0.5);
+    QVShareController::resetForTesting();
+
+    home->cellButtonPressedWithTag(4, IndexPath::forRow(2, 1));
+    TouchDriver::wait(0.5);
+    ASSERT_EQ(tabs->tab2()->viewControllers().size(), 2u);
+    EXPECT_EQ(tabs->tab2()->topViewController()->title(), "Comments");
+    tabs->tab2()->popViewController(false);
+
+    ASSERT_TRUE(driver->tapText("Theme 2"));
+    TouchDriver::wait(0.5);
+    ASSERT_EQ(tabs->tab2()->viewControllers().size(), 2u);
+    EXPECT_EQ(tabs->tab2()->topViewController()->title(), "Theme");
+}
+
+TEST_F(BrowseViewControllerTest, ACategoryRowOpensThatCategory)
+{
+    ASSERT_TRUE(driver->tapText("Categories"));
+    answer(lastSent("charts.categories"), R"({"result":[{"id":"4","name":"Dark"},{"id":"5","name":"Light"}]})");
+    EXPECT_EQ(listRows(), 2);
+    ASSERT_TRUE(driver->tapText("Light"));
+    TouchDriver::wait(0.5);
+    ASSERT_EQ(tabs->tab2()->viewControllers().size(), 2u);
+    EXPECT_EQ(tabs->tab2()->topViewController()->title(), "Light");
+}
+
+TEST_F(BrowseViewControllerTest, ASignInEmptiesTheListsAndAsksForFeaturedAgain)
+{
+    showFeatured(3, "0", Json::array({ { { "id", "7" }, { "name", "A" }, { "thumb", "" } } }));
+    ASSERT_TRUE(driver->tapText("Popular"));
+    answer(lastSent("charts.popular"), pageAnswer("1", themes(50, 3), "0"));
+    int asked = countSent("charts.featured");
+
+    home->didGetLoginResponse(false, "no");
+    EXPECT_EQ(home->segmentedControl()->selectedSegmentIndex(), 1u);
+    EXPECT_EQ(countSent("charts.featured"), asked);
+
+    home->didGetLoginResponse(true, std::nullopt);
+    EXPECT_EQ(home->segmentedControl()->selectedSegmentIndex(), 0u);
+    EXPECT_EQ(countSent("charts.featured"), asked + 1);
+    EXPECT_TRUE(home->adverts().empty());
+    EXPECT_EQ(home->popular().count(), 0u);
+    EXPECT_TRUE(table().isHidden());
+}
+
+TEST_F(BrowseViewControllerTest, AnswersOfUnexpectedShapesShowAnEmptyList)
+{
+    for (char const* body : { R"({"result":"none"})", R"({"result":{"themes":{"a":1},"page":[],"more":{}},"adverts":"x"})", R"([1,2])" }) {
+        auto parsed = parseJson(body);
+        ASSERT_TRUE(parsed);
+        // What the reply router hands on: an answer that is no object is one
+        // without members.
+        ASSERT_NO_THROW(home->didGetBrowseFeatured(parsed->is_object() ? *parsed : Json::object())) << body;
+        EXPECT_EQ(listRows(), 1) << body;
+        EXPECT_EQ(table().numberOfRowsInSection(0), 0) << body;
+    }
+}
+
+TEST_F(BrowseViewControllerTest, AShortListShownAfterALongScrolledOneShowsItsRows)
+{
+    showFeatured(3);
+    ASSERT_TRUE(driver->tapText("Popular"));
+    answer(lastSent("charts.popular"), pageAnswer("1", themes(50, 20), "1"));
+    scrollListTo(table().contentSize().height - table().frame().height());
+    ASSERT_FALSE(driver->isTextVisible("Theme 50"));
+    ASSERT_TRUE(driver->tapText("Featured"));
+    EXPECT_TRUE(driver->isTextVisible("Theme 1")) << driver->describeScreen();
+    EXPECT_TRUE(driver->isTextVisible("Theme 3"));
+}
