@@ -62,7 +62,8 @@ TEST_F(CommentsEndToEnd, APostedCommentReachesTheServiceAndShowsAtTheTop)
     ASSERT_EQ(runScript(script, output), 0) << output;
 
     std::vector<std::string> posted;
-    for (auto const& request : client->journal()["requests"]) {
+    Json const journal = client->journal();
+    for (auto const& request : journal["requests"]) {
         if (fieldOf(request, "action") == "user.theme.comments.post") {
             EXPECT_EQ(fieldOf(request, "theme"), kThemeID);
             posted.push_back(fieldOf(request, "comment"));
