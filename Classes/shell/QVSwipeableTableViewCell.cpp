@@ -65,6 +65,17 @@ QVSwipeableTableViewCell::~QVSwipeableTableViewCell()
     m_backView->setDelegate(nullptr);
 }
 
+void QVSwipeableTableViewCell::giveRowTitleLook(Label& label)
+{
+    label.setFont(Font::boldSystem(18));
+    label.setAdjustsFontSizeToFitWidth(false);
+    label.setLineBreakMode(LineBreakMode::TailTruncation);
+    label.setBackgroundColor(Color::clear());
+    label.setTextColor(Color::lightGray());
+    label.setShadowColor(Color::black().withAlpha(0.9));
+    label.setShadowOffset({ 0, 1 });
+}
+
 void QVSwipeableTableViewCell::addElementsToContentView()
 {
     double width = Screen::bounds().width();
@@ -86,13 +97,7 @@ void QVSwipeableTableViewCell::addElementsToContentView()
     m_thumbnailImageView->setImage(bundleImage("thumbnailLong.png"));
 
     m_themeNameLabel = std::make_shared<Label>(Rect { 88, 9, 205, 20 });
-    m_themeNameLabel->setFont(Font::boldSystem(18));
-    m_themeNameLabel->setAdjustsFontSizeToFitWidth(false);
-    m_themeNameLabel->setLineBreakMode(LineBreakMode::TailTruncation);
-    m_themeNameLabel->setBackgroundColor(Color::clear());
-    m_themeNameLabel->setTextColor(Color::lightGray());
-    m_themeNameLabel->setShadowColor(Color::black().withAlpha(0.9));
-    m_themeNameLabel->setShadowOffset({ 0, 1 });
+    giveRowTitleLook(*m_themeNameLabel);
 
     m_dateLabel = std::make_shared<Label>(Rect { 88, 30, 220, 20 });
     m_dateLabel->setFont(Font::system(12));

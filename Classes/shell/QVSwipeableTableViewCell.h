@@ -103,6 +103,10 @@ public:
     std::shared_ptr<platform::AnimationGroup> bounceAnimationWithHideDuration(double hideDuration, double initialXOrigin);
     void backViewButtonTapped(platform::Control& sender);
 
+    // The big grey name every list row shows (a theme's, a category's): bold,
+    // cut at its end rather than shrunk.
+    static void giveRowTitleLook(platform::Label& label);
+
     // Hooks for subclasses, empty here.
     virtual void drawContentView(platform::Rect const& /*rect*/) { }
     virtual void drawBackView(platform::Rect const& /*rect*/) { }

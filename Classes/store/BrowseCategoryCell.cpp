@@ -1,5 +1,6 @@
 #include "BrowseCategoryCell.h"
 
+#include "Classes/shell/QVSwipeableTableViewCell.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/Screen.h"
 
@@ -17,13 +18,7 @@ BrowseCategoryCell::BrowseCategoryCell(TableViewCellStyle style, std::string reu
     contentView()->addSubview(m_rowBG);
 
     m_categoryLabel = std::make_shared<Label>(Rect { 15, 10, 305, 40 });
-    m_categoryLabel->setFont(Font::boldSystem(18));
-    m_categoryLabel->setAdjustsFontSizeToFitWidth(false);
-    m_categoryLabel->setLineBreakMode(LineBreakMode::TailTruncation);
-    m_categoryLabel->setBackgroundColor(Color::clear());
-    m_categoryLabel->setTextColor(Color::lightGray());
-    m_categoryLabel->setShadowColor(Color::black().withAlpha(0.9));
-    m_categoryLabel->setShadowOffset({ 0, 1 });
+    QVSwipeableTableViewCell::giveRowTitleLook(*m_categoryLabel);
     contentView()->addSubview(m_categoryLabel);
 
     m_chevron = std::make_shared<ImageView>(Rect { 285, 17, 25, 25 });

@@ -290,6 +290,20 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
     }
 }
 
+void ViewController::coverWithPresentedScreens()
+{
+    for (auto host = shared_from_this(); host->m_presented; host = host->m_presented) {
+        auto const& presented = host->m_presented;
+        if (presented->m_hidHost)
+            continue;
+        presented->m_hidHost = true;
+        host->callViewWillDisappear(false);
+        if (host->isViewLoaded())
+            host->view()->setHidden(true);
+        host->callViewDidDisappear(false);
+    }
+}
+
 void ViewController::finishDismissal(std::shared_ptr<ViewController> const& host, std::shared_ptr<ViewController> const& presented, bool animated,
     std::function<void()> const& completion)
 {

@@ -66,6 +66,10 @@ public:
     std::shared_ptr<ViewController> presentedViewController() const { return m_presented; }
     // The controller that presented this one or one of its parents.
     std::shared_ptr<ViewController> presentingViewController() const;
+    // For a window that has just shown this root: the screens presented
+    // while it was hidden now cover their hosts, as if presented over shown
+    // screens, so that dismissing them brings their hosts back.
+    void coverWithPresentedScreens();
     ModalTransitionStyle modalTransitionStyle() const { return m_transitionStyle; }
     void setModalTransitionStyle(ModalTransitionStyle style) { m_transitionStyle = style; }
 

@@ -37,6 +37,18 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
         auto view = controller->view();
         view->setFrame(bounds());
         insertSubview(view, 0);
+        // A screen presented while the root's view was still loading (a
+        // first screen asking for a sign-in, say) had nowhere to go yet: it
+        // goes over the root now.
+        auto below = view;
+        for (auto presented = controller->presentedViewController(); presented; presented = presented->presentedViewController()) {
+            auto presentedView = presented->view();
+            if (!presentedView->superview()) {
+                presentedView->setFrame(bounds());
+                insertSubviewAbove(presentedView, *below);
+            }
+            below = presentedView;
+        }
         if (shown)
             controller->callViewWillAppear(false);
     }
@@ -45,8 +57,10 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
     m_root = std::move(controller);
     if (old && shown)
         old->callViewDidDisappear(false);
-    if (m_root && shown)
+    if (m_root && shown) {
         m_root->callViewDidAppear(false);
+        m_root->coverWithPresentedScreens();
+    }
 }
 
 void Window::makeKeyAndVisible()
@@ -58,6 +72,7 @@ void Window::makeKeyAndVisible()
     if (m_root) {
         m_root->callViewWillAppear(false);
         m_root->callViewDidAppear(false);
+        m_root->coverWithPresentedScreens();
     }
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "Classes/core/DataSource.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/SecureStore.h"
+#include "tests/service/SignedServiceClient.h"
 #include "tests/socketio/PushHostProcess.h"
 #include "tests/support/ThemeServiceProcess.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
@@ -27,6 +32,22 @@ inline std::optional<platform::Json> appSettings(testing_support::ThemeServicePr
     (*settings)["handset_root"] = (folder / "handset").string();
     (*settings)["bundle_path"] = QV_BUNDLE_DIR;
     return settings;
+}
+
+// The session of the demo account, stored under the installed settings'
+// handset root as the app stores it after a sign-in, so that the program's
+// first request signs in with it.
+inline void storeDemoSession(service_tests::SignedServiceClient& client)
+{
+    std::string const token = client.signIn();
+    ASSERT_FALSE(client.userID.empty());
+    platform::SecureStore::resetForTesting();
+    auto& store = platform::SecureStore::shared();
+    ASSERT_TRUE(store.set("userID", client.userID));
+    ASSERT_TRUE(store.set("username", "demo"));
+    ASSERT_TRUE(store.set("userIcon", ""));
+    ASSERT_TRUE(store.set("verify", DataSource::sharedDataSource().verificationValue(token, client.userID, "demo")));
+    ASSERT_TRUE(store.set("token", token));
 }
 
 }

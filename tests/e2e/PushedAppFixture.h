@@ -142,20 +142,7 @@ protected:
     static std::filesystem::path themes() { return platform::handsetPath(DataSource::kThemesFolder); }
     static std::vector<std::string> themeEntries() { return platform::files::listFolder(themes()).value_or(std::vector<std::string> {}); }
 
-    // The session of the demo account, stored as the app stores it after a
-    // sign-in, so that --sign-in finds it.
-    void storeSession()
-    {
-        std::string const token = client->signIn();
-        ASSERT_FALSE(client->userID.empty());
-        platform::SecureStore::resetForTesting();
-        auto& store = platform::SecureStore::shared();
-        ASSERT_TRUE(store.set("userID", client->userID));
-        ASSERT_TRUE(store.set("username", "demo"));
-        ASSERT_TRUE(store.set("userIcon", ""));
-        ASSERT_TRUE(store.set("verify", DataSource::sharedDataSource().verificationValue(token, client->userID, "demo")));
-        ASSERT_TRUE(store.set("token", token));
-    }
+    void storeSession() { storeDemoSession(*client); }
 
     void startApp(AppProcess& app, std::string const& outputName, std::vector<std::string> const& extraArguments = {})
     {

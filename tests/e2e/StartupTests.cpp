@@ -5,6 +5,8 @@
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/SecureStore.h"
+#include "platform/foundation/Settings.h"
 #include "platform/graphics/Image.h"
 #include "tests/service/SignedServiceClient.h"
 #include "tests/socketio/PushHostProcess.h"
@@ -35,6 +37,22 @@ protected:
         (*settings)["screen_height"] = 568;
         (*settings)["screen_scale"] = 1;
         ASSERT_TRUE(platform::files::writeAtomically(folder / "settings.json", platform::writeJson(*settings)));
+
+        // Home asks for its list as it starts, and so for a session: most
+        // runs start where an earlier one left the demo account signed in.
+        auto loaded = platform::Settings::load(folder / "settings.json", &error);
+        ASSERT_TRUE(loaded) << error;
+        platform::Settings::install(*loaded);
+        service_tests::SignedServiceClient client(service);
+        e2e_testing::storeDemoSession(client);
+    }
+
+    // As on a handset where nobody has signed in yet.
+    static void forgetSession()
+    {
+        auto& store = platform::SecureStore::shared();
+        for (auto const* name : { "userID", "username", "userIcon", "verify", "token" })
+            ASSERT_TRUE(store.set(name, ""));
     }
 
     // Answers the exit status; `output` gets what the program printed.
@@ -82,16 +100,27 @@ protected:
 
 }
 
+TEST_F(StartupTest, NobodySignedInMeetsTheSignInFormAndTheLinkWaits)
+{
+    forgetSession();
+    std::string output;
+    int status = run("wait 0.5\n"
+                     "expect-text Sign In\n"
+                     "expect-no-text Theme 101\n",
+        output, "--open-url 'QUORVALENT://Theme/101'");
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "handset/private/var/mobile/Library/SummerBoard/Themes"));
+}
+
 TEST_F(StartupTest, TheAppStartsOnBrowseWithTheThreeTabsAndMakesTheThemeFolders)
 {
     std::string output;
-    // Nobody is signed in, so the link given waits and Browse stays in front.
     int status = run("wait 0.5\n"
                      "expect-text Browse\n"
                      "expect-text My Themes\n"
                      "expect-text Transfers\n"
                      "shot first\n",
-        output, "--open-url 'QUORVALENT://Theme/101'");
+        output);
     ASSERT_EQ(status, 0) << output;
     auto first = platform::Image::load(folder / "shots" / "first.png");
     ASSERT_NE(first, nullptr) << output;
@@ -187,7 +216,9 @@ std::vector<std::map<std::string, std::string>> signInsIn(platform::Json const& 
 
 TEST_F(StartupTest, ASignInOnTheFormLastsIntoTheNextStart)
 {
+    forgetSession();
     service_tests::SignedServiceClient client(service);
+    client.control("/test/journal/clear");
     std::string output;
     // The deep link waits for a session, and the session is asked for at
     // launch: the form comes up over Browse. The user name field sits near
@@ -215,11 +246,13 @@ TEST_F(StartupTest, ASignInOnTheFormLastsIntoTheNextStart)
     EXPECT_EQ(signIns[0].count("t"), 0u);
     auto const firstRun = output;
 
+    // Home asks for its list at start, which signs in with the stored
+    // session by itself.
     client.control("/test/journal/clear");
     status = run("wait 2\n"
                  "expect-text Browse\n"
                  "expect-no-text Sign In\n",
-        output, "--sign-in");
+        output, "");
     ASSERT_EQ(status, 0) << output;
     signIns = signInsIn(client.journal());
     ASSERT_EQ(signIns.size(), 1u) << output;

@@ -321,3 +321,26 @@ TEST_F(BrowseViewControllerTest, AShortListShownAfterALongScrolledOneShowsItsRow
     EXPECT_TRUE(driver->isTextVisible("Theme 1")) << driver->describeScreen();
     EXPECT_TRUE(driver->isTextVisible("Theme 3"));
 }
+
+TEST_F(BrowseViewControllerTest, WithOneAdvertTheSecondPlaceStaysEmptyAndDoesNothing)
+{
+    showFeatured(3, "0", Json::array({ { { "id", "7" }, { "name", "Only Advert" }, { "thumb", "" } } }));
+    auto const& banner = table().cellForRowAtIndexPath(IndexPath::forRow(0, 0))->contentView()->subviews();
+    ASSERT_EQ(banner.size(), 7u) << "background, two pictures, two captions, two buttons";
+    EXPECT_EQ(std::dynamic_pointer_cast<Label>(banner[3])->text(), "  Only Advert");
+    EXPECT_EQ(std::dynamic_pointer_cast<Label>(banner[4])->text(), "");
+    ASSERT_TRUE(driver->tap(*banner[6]));
+    TouchDriver::wait(0.5);
+    EXPECT_EQ(tabs->tab2()->viewControllers().size(), 1u);
+
+    // A later first page with other adverts finds the banner built already.
+    home->didGetLoginResponse(true, std::nullopt);
+    answer(lastSent("charts.featured"), pageAnswer("1", themes(1, 3), "0", Json::array({ { { "id", "8" }, { "name", "New" }, { "thumb", "" } } })));
+    ASSERT_EQ(home->adverts().size(), 1u);
+    EXPECT_EQ(jsonTextOr(home->adverts()[0], "name"), "New");
+    ASSERT_EQ(table().numberOfRowsInSection(0), 1);
+    table().layoutIfNeeded();
+    ASSERT_NE(table().cellForRowAtIndexPath(IndexPath::forRow(0, 0)), nullptr) << driver->describeScreen();
+    auto const& kept = table().cellForRowAtIndexPath(IndexPath::forRow(0, 0))->contentView()->subviews();
+    EXPECT_EQ(std::dynamic_pointer_cast<Label>(kept[3])->text(), "  Only Advert");
+}

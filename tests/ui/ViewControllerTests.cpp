@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,50 @@ TEST_F(ViewControllerTest, DismissingFromAScreenInsideAPresentedStackClosesTheSt
     EXPECT_TRUE(dismissed);
     EXPECT_EQ(take(), (Journal { "inner willDisappear", "root willAppear", "inner didDisappear", "root didAppear" }));
     EXPECT_FALSE(root->presentedViewController());
+}
+
+// A first screen that asks for something as its view loads, and so has a
+// screen presented over it before the window holds it.
+class PresentingOnLoad : public RecordingScreen {
+public:
+    PresentingOnLoad(std::shared_ptr<ViewController> modal, Journal& journal)
+        : RecordingScreen("first", journal)
+        , m_modal(std::move(modal))
+    {
+    }
+
+    void viewDidLoad() override
+    {
+        RecordingScreen::viewDidLoad();
+        present(m_modal, false);
+    }
+
+private:
+    std::shared_ptr<ViewController> m_modal;
+};
+
+TEST_F(ViewControllerTest, AScreenPresentedWhileTheRootLoadsShowsOverItInTheWindow)
+{
+    auto modal = screen("modal");
+    auto first = std::make_shared<PresentingOnLoad>(modal, journal);
+    auto tabs = std::make_shared<RecordingTabs>(journal);
+    tabs->setViewControllers({ NavigationController::withRoot(first) });
+    auto window = std::make_shared<Window>();
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+
+    ASSERT_EQ(modal->presentingViewController(), tabs);
+    ASSERT_TRUE(modal->view()->superview());
+    EXPECT_EQ(modal->view()->superview().get(), window.get());
+    auto const& subviews = window->subviews();
+    auto at = [&](auto const& view) { return std::find(subviews.begin(), subviews.end(), view) - subviews.begin(); };
+    EXPECT_GT(at(modal->view()), at(tabs->view())) << "the presented screen lies over the tabs";
+
+    take();
+    modal->dismiss(false);
+    EXPECT_EQ(take(), (Journal { "modal willDisappear", "first willAppear", "modal didDisappear", "first didAppear", "tabs didAppear" }))
+        << "closing it brings back the screens it covered";
+    EXPECT_FALSE(tabs->view()->isHidden());
 }
 
 TEST_F(ViewControllerTest, TheApplicationTellsItsDelegateAtEachTurningPoint)
