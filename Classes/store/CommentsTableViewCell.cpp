@@ -55,6 +55,8 @@ CommentsTableViewCell::CommentsTableViewCell(TableViewCellStyle style, std::stri
     m_post->setDetectsLinks(true);
     m_post->setEditable(false);
     m_post->setBackgroundColor(Color::clear());
+    // Sized to its text, it has nothing to scroll: a drag on it scrolls the list.
+    m_post->setScrollEnabled(false);
     addSubview(m_post);
 
     m_nocomments = makeShadowedLabel({ 15, 14, 290, 15 }, 11, 145);

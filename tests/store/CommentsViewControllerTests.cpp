@@ -119,6 +119,17 @@ TEST_F(CommentsList, MiddleAndLastRowsHaveTheirOwnPictures)
     EXPECT_EQ(backgroundPicture(*commentRow(4)), middle);
 }
 
+TEST_F(CommentsList, ADragOnACommentsTextScrollsTheList)
+{
+    openTheme();
+    showComments(12);
+    auto const& text = *commentRow(4)->post();
+    Point const start = text.convertPoint({ 40, text.bounds().height() / 2 }, nullptr);
+    driver->drag(start, { start.x, start.y - 150 }, 0.3);
+    TouchDriver::wait(1);
+    EXPECT_GT(table().contentOffset().y, 100);
+}
+
 TEST_F(CommentsList, AFurtherPageIsNeverOfferedNorAskedFor)
 {
     openTheme();
