@@ -126,6 +126,18 @@ TEST_F(CommentEditor, TheOverlayIsReleasedWheneverThePostDoesNotSucceed)
     }
 }
 
+TEST_F(CommentEditor, WhilePostingTheOverlayCoversTheEditor)
+{
+    write("Busy");
+    post();
+    TouchDriver::wait(ProgressOverlay::kFadeDuration);
+    EXPECT_TRUE(driver->isTextVisible("Posting..."));
+    driver->tapText("Cancel");
+    TouchDriver::wait(0.6);
+    EXPECT_EQ(editor(), screen) << "Cancel lies under the overlay";
+    EXPECT_EQ(window->subviews().back(), screen->progressOverlay());
+}
+
 TEST_F(CommentEditor, SignedOutItAsksForASignInAndSendsNothing)
 {
     source().signOut();
