@@ -74,10 +74,14 @@ constexpr char const* kBuilderOfflineMessage = "You must be connected to the Int
 std::span<DataSourceReplyAction const> DataSource::replyActions()
 {
     using Screen = DataSourceDelegate;
-    // Comments on a theme and on a profile are answered alike.
+    // Comments on a theme and on a profile are answered alike. The editor
+    // waits under its "Posting..." overlay for one of the two, so an answer
+    // it cannot read is a failure, not silence.
     DataSourceReplyAction::Success const postedComment = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) {
         if (hasMember(answer, "success"))
             s->didPostComment(jsonTextOr(answer, "success"));
+        else
+            s->didFailPostingComment();
     };
     DataSourceReplyAction::Failure const failedComment = [](Screen& s, HttpContext const&, std::string const&) { s.didFailPostingComment(); };
     static DataSourceReplyAction const actions[] = {
@@ -140,8 +144,8 @@ std::span<DataSourceReplyAction const> DataSource::replyActions()
             .failure = [](Screen& s, HttpContext const& context, std::string const&) {
                 s.didFailSettingLike(contextNumber(context, "row"), contextNumber(context, "section"));
             } },
-        { .tag = "PostThemeComment", .success = postedComment, .failure = failedComment, .repointsDelegate = true },
-        { .tag = "PostProfileComment", .success = postedComment, .failure = failedComment, .repointsDelegate = true },
+        { .tag = "PostThemeComment", .success = postedComment, .failure = failedComment, .repointsDelegate = true, .failsWhenSessionEnds = true },
+        { .tag = "PostProfileComment", .success = postedComment, .failure = failedComment, .repointsDelegate = true, .failsWhenSessionEnds = true },
         { .tag = "SetFollowStatus",
             .success =
                 [](DataSource&, Screen* s, Json const& answer, HttpContext const&) {

@@ -2,6 +2,8 @@
 
 #include "Classes/core/DataSourceDelegate.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
 #include <memory>
@@ -46,6 +48,15 @@ public:
 protected:
     // Onto this screen's navigation stack, animated.
     void pushPage(std::shared_ptr<platform::ViewController> const& page);
+
+    // What a list area shows while its first answer is awaited: a white
+    // spinner a little above its middle and "Loading..." at it, both added
+    // to the view; the spinner hides when stopped.
+    struct LoadingLook {
+        std::shared_ptr<platform::ActivityIndicatorView> spinner;
+        std::shared_ptr<platform::Label> label;
+    };
+    LoadingLook addLoadingLook(platform::Rect const& list);
 
 private:
     void addDefaultButtons();

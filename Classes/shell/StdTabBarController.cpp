@@ -8,6 +8,7 @@
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
 #include "Classes/store/BrowseViewController.h"
+#include "Classes/store/CommentsViewController.h"
 #include "Classes/store/ContentFromViewController.h"
 #include "Classes/store/InternetViewController.h"
 #include "platform/foundation/Text.h"
@@ -205,8 +206,15 @@ std::shared_ptr<ViewController> StdTabBarController::makeCategoryPage(std::strin
 
 std::shared_ptr<ViewController> StdTabBarController::makeCommentsPage(std::string const& themeID)
 {
-    auto page = std::make_shared<StandInViewController>("CommentsViewController", "Comments");
-    page->setIdentifier(themeID);
+    auto page = std::make_shared<CommentsViewController>();
+    page->setThemeID(themeID);
+    return page;
+}
+
+std::shared_ptr<ViewController> StdTabBarController::makeProfileCommentsPage(std::string const& userID)
+{
+    auto page = std::make_shared<CommentsViewController>();
+    page->setUserID(userID);
     return page;
 }
 

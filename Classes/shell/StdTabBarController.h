@@ -68,6 +68,8 @@ public:
     // the search.
     virtual std::shared_ptr<platform::ViewController> makeCategoryPage(std::string const& categoryID, std::string const& categoryName);
     virtual std::shared_ptr<platform::ViewController> makeCommentsPage(std::string const& themeID);
+    // The comments on a user's profile wall.
+    virtual std::shared_ptr<platform::ViewController> makeProfileCommentsPage(std::string const& userID);
     virtual std::shared_ptr<platform::ViewController> makeSearchPage();
 
 private:

@@ -56,18 +56,9 @@ void BrowseViewController::viewDidLoad()
     m_infoTableView->setHidden(true);
 
     // The loading look of the list area, in its middle.
-    Rect const list = m_infoTableView->frame();
-    m_isLoading = std::make_shared<ActivityIndicatorView>(ActivityIndicatorView::Style::White);
-    m_isLoading->setFrame({ list.x() + list.width() / 2 - 10, list.y() + list.height() / 2 - 30, 20, 20 });
-    m_isLoading->setHidesWhenStopped(true);
-    view()->addSubview(m_isLoading);
-    m_isLoading2 = std::make_shared<Label>(Rect { 0, list.y() + list.height() / 2, screen.width(), 20 });
-    m_isLoading2->setText("Loading...");
-    m_isLoading2->setTextAlignment(TextAlignment::Center);
-    m_isLoading2->setFont(Font::boldSystem(14));
-    m_isLoading2->setTextColor(Color::lightGray());
-    m_isLoading2->setBackgroundColor(Color::clear());
-    view()->addSubview(m_isLoading2);
+    auto loading = addLoadingLook(m_infoTableView->frame());
+    m_isLoading = loading.spinner;
+    m_isLoading2 = loading.label;
 
     m_lastSelectedSegmentIndex = Featured;
     m_segmentedControl = std::make_shared<QVSegmentedControl>(

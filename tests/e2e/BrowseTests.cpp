@@ -25,35 +25,9 @@ namespace {
 namespace files = platform::files;
 using platform::Json;
 
-class BrowseEndToEnd : public e2e_testing::PushedAppFixture {
+class BrowseEndToEnd : public e2e_testing::TallHandsetAppFixture {
 protected:
-    void adjustSettings(Json& settings) override
-    {
-        settings["screen_height"] = 568;
-        settings["screen_scale"] = 1;
-    }
-
-    void TearDown() override
-    {
-        DataSource::resetForTesting();
-        platform::SecureStore::resetForTesting();
-        platform::Settings::install(platform::Settings {});
-    }
-
-    int run(std::string const& script, std::string& output)
-    {
-        std::ofstream(folder / "script.txt") << script;
-        int status = testing_support::runShell(std::string("timeout 120 '") + QV_QUORVALENT_BINARY + "' --headless --sign-in --settings '"
-            + settingsFile().string() + "' --script '" + (folder / "script.txt").string() + "' --shots '" + (folder / "shots").string()
-            + "' > '" + (folder / "output.txt").string() + "' 2>&1");
-        std::ifstream stream(folder / "output.txt");
-        std::stringstream text;
-        text << stream.rdbuf();
-        output = text.str();
-        if (char const* keep = std::getenv("QV_KEEP_SHOTS"))
-            testing_support::runShell("cp -r '" + (folder / "shots").string() + "/.' '" + keep + "'");
-        return status;
-    }
+    int run(std::string const& script, std::string& output) { return runScript(script, output); }
 };
 
 }

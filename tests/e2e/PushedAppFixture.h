@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -161,6 +163,41 @@ protected:
     }
 
     std::string output(std::string const& name) const { return platform::files::readFile(folder / name).value_or(""); }
+
+    // Runs the program headless and signed in under a script of touches,
+    // with its shots in "shots" (copied to $QV_KEEP_SHOTS when set); answers
+    // its exit status and puts what it printed into `printed`.
+    int runScript(std::string const& script, std::string& printed)
+    {
+        std::ofstream(folder / "script.txt") << script;
+        int status = testing_support::runShell(std::string("timeout 120 '") + QV_QUORVALENT_BINARY + "' --headless --sign-in --settings '"
+            + settingsFile().string() + "' --script '" + (folder / "script.txt").string() + "' --shots '" + (folder / "shots").string()
+            + "' > '" + (folder / "output.txt").string() + "' 2>&1");
+        printed = output("output.txt");
+        if (char const* keep = std::getenv("QV_KEEP_SHOTS"))
+            testing_support::runShell("cp -r '" + (folder / "shots").string() + "/.' '" + keep + "'");
+        return status;
+    }
+};
+
+
+// The program on a 568-point handset at one pixel a point, where the
+// scripts' touch positions are worked out; this process forgets the session
+// and the settings afterwards.
+class TallHandsetAppFixture : public PushedAppFixture {
+protected:
+    void adjustSettings(platform::Json& settings) override
+    {
+        settings["screen_height"] = 568;
+        settings["screen_scale"] = 1;
+    }
+
+    void TearDown() override
+    {
+        DataSource::resetForTesting();
+        platform::SecureStore::resetForTesting();
+        platform::Settings::install(platform::Settings {});
+    }
 };
 
 }

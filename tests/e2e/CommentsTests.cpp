@@ -1,0 +1,79 @@
+// The real program, headless and signed in, against the local theme service:
+// the comments button of Home's first row opens the comments on Aurora Glass,
+// and a comment written in the editor reaches the service and shows at the
+// top of the list at once.
+
+#include "PushedAppFixture.h"
+
+#include "Classes/core/DataSource.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/SecureStore.h"
+#include "platform/foundation/Settings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Json;
+
+class CommentsEndToEnd : public e2e_testing::TallHandsetAppFixture {
+protected:
+    static std::string fieldOf(Json const& request, std::string const& name)
+    {
+        for (auto const& field : request["fields"]) {
+            if (field.value("name", "") == name)
+                return field.value("value", "");
+        }
+        return {};
+    }
+};
+
+}
+
+TEST_F(CommentsEndToEnd, APostedCommentReachesTheServiceAndShowsAtTheTop)
+{
+    std::string const comment = "Lovely glass, thanks!";
+    // Home's first row (Aurora Glass, theme 101) is at y 232; swiped open,
+    // its comments button is at x 224. On the comment list "New comment..."
+    // sits at y 69 and the editor's Post button at the bar's right.
+    std::string const script = "wait 3\n"
+                               "expect-text Aurora Glass\n"
+                               "drag 60 232 220 232 0.2\n"
+                               "wait 0.5\n"
+                               "tap 224 232\n"
+                               "wait 3\n"
+                               "expect-text New comment...\n"
+                               "shot comments\n"
+                               "tap 160 69\n"
+                               "wait 1\n"
+                               "type "
+        + comment
+        + "\n"
+          "shot editor\n"
+          "tap 285 22\n"
+          "wait 3\n"
+          "expect-no-text Posting...\n"
+          "expect-text just now\n"
+          "expect-text "
+        + comment
+        + "\n"
+          "shot posted\n";
+    std::string output;
+    ASSERT_EQ(runScript(script, output), 0) << output;
+
+    std::vector<std::string> posted;
+    Json const journal = client->journal();
+    for (auto const& request : journal["requests"]) {
+        if (fieldOf(request, "action") == "user.theme.comments.post") {
+            EXPECT_EQ(fieldOf(request, "theme"), kThemeID);
+            posted.push_back(fieldOf(request, "comment"));
+        }
+    }
+    EXPECT_EQ(posted, std::vector<std::string> { comment });
+
+    // The service now lists it first on the theme.
+    Json const answer = client->action({ { "action", "user.theme.comments" }, { "theme", kThemeID }, { "start", "1" }, { "max", "50" } });
+    auto const* list = platform::jsonMember(answer["result"], "list");
+    ASSERT_TRUE(list && list->is_array() && !list->empty()) << answer.dump();
+    EXPECT_EQ(platform::jsonTextOr((*list)[0], "post"), comment);
+}

@@ -1,0 +1,269 @@
+#include "CommentsFixture.h"
+
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/ImageView.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace store_testing;
+
+namespace {
+
+class CommentsList : public CommentsFixture { };
+
+// A comment row's height from its text, as the list lays it out.
+double commentHeight(std::string const& text)
+{
+    return CommentsViewController::kCommentChromeHeight + TextMeasurer::shared().sizeOf(text, Font::system(13), 235).height;
+}
+
+std::shared_ptr<Image> backgroundPicture(TableViewCell& cell)
+{
+    auto picture = std::dynamic_pointer_cast<ImageView>(cell.backgroundView()->viewWithTag(2));
+    return picture ? picture->image() : nullptr;
+}
+
+TEST_F(CommentsList, AsksForTheThemesFirstFiftyAndShowsNoRowsUntilTheyCome)
+{
+    openTheme("101");
+    auto request = lastSent("user.theme.comments");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(field(*request, "theme"), "101");
+    EXPECT_EQ(field(*request, "start"), "1");
+    EXPECT_EQ(field(*request, "max"), "50");
+    EXPECT_EQ(list->navigationItem().title(), "Comments");
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(list->isLoading()->isAnimating());
+    EXPECT_FALSE(list->isLoading2()->isHidden());
+    EXPECT_FALSE(list->navigationItem().rightBarButtonItem()) << "no Build button";
+}
+
+TEST_F(CommentsList, RowsAreTheNewCommentRowThenASeparatorAndARowForEachComment)
+{
+    struct Case {
+        int comments;
+        std::vector<double> heights; // negative: a comment's own height
+    };
+    double const comment = -1;
+    Case const cases[] = {
+        { 0, { 50, 2, 50 } },
+        { 1, { 50, 2, comment } },
+        { 3, { 50, 2, comment, 2, comment, 2, comment } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.comments);
+        openTheme();
+        showComments(c.comments);
+        ASSERT_EQ(rows(), int(c.heights.size()));
+        for (int row = 0; row < rows(); ++row) {
+            double expected = c.heights[row];
+            if (expected < 0) {
+                expected = commentHeight("Comment " + std::to_string(row / 2));
+                if (row == rows() - 1)
+                    expected += 6;
+            }
+            EXPECT_DOUBLE_EQ(height(row), expected) << "row " << row;
+        }
+        EXPECT_FALSE(list->isLoading()->isAnimating());
+        EXPECT_TRUE(list->isLoading2()->isHidden());
+        tabs->tab2()->popViewController(false);
+    }
+}
+
+TEST_F(CommentsList, AnEmptyListInvitesTheFirstCommentOnTheBottomPicture)
+{
+    openTheme();
+    showComments(0);
+    auto cell = commentRow(2);
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->nocomments()->isHidden());
+    EXPECT_EQ(cell->nocomments()->text(), "No comments yet. Be the first!");
+    EXPECT_TRUE(cell->icon()->isHidden());
+    EXPECT_TRUE(cell->iconContainer()->isHidden());
+    EXPECT_TRUE(cell->viewProfileButton()->isHidden());
+    EXPECT_TRUE(driver->isTextVisible("No comments yet. Be the first!"));
+    EXPECT_TRUE(backgroundPicture(*cell));
+}
+
+TEST_F(CommentsList, ACommentRowShowsItsAuthorWhenAndText)
+{
+    openTheme();
+    answer(lastSent("user.theme.comments"),
+        commentsAnswer(Json::array({ { { "id", "1" }, { "user", "7" }, { "username", "ann" }, { "user_icon", "http://127.0.0.1:9/ann.png" },
+            { "posted", "3 days ago" }, { "post", "Lovely icons" } } })));
+    platform::TouchDriver::wait(0.1);
+    auto cell = commentRow(2);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->user()->text(), "ann");
+    EXPECT_EQ(cell->date()->text(), "3 days ago");
+    EXPECT_EQ(cell->post()->text(), "Lovely icons");
+    EXPECT_TRUE(cell->nocomments()->isHidden());
+    EXPECT_FALSE(cell->icon()->isHidden());
+    EXPECT_EQ(cell->icon()->lastPathToNetworkImage(), "http://127.0.0.1:9/ann.png");
+    EXPECT_EQ(cell->post()->frame().x(), 57);
+    EXPECT_EQ(cell->post()->frame().width(), 248);
+    for (char const* text : { "ann", "3 days ago", "Lovely icons" })
+        EXPECT_TRUE(driver->isTextVisible(text)) << text;
+}
+
+TEST_F(CommentsList, MiddleAndLastRowsHaveTheirOwnPictures)
+{
+    openTheme();
+    showComments(3);
+    auto middle = backgroundPicture(*commentRow(2));
+    auto last = backgroundPicture(*commentRow(6));
+    ASSERT_TRUE(middle);
+    ASSERT_TRUE(last);
+    EXPECT_NE(middle, last);
+    EXPECT_EQ(backgroundPicture(*commentRow(4)), middle);
+}
+
+TEST_F(CommentsList, ADragOnACommentsTextScrollsTheList)
+{
+    openTheme();
+    showComments(12);
+    auto const& text = *commentRow(4)->post();
+    Point const start = text.convertPoint({ 40, text.bounds().height() / 2 }, nullptr);
+    driver->drag(start, { start.x, start.y - 150 }, 0.3);
+    TouchDriver::wait(1);
+    EXPECT_GT(table().contentOffset().y, 100);
+}
+
+TEST_F(CommentsList, AFurtherPageIsNeverOfferedNorAskedFor)
+{
+    openTheme();
+    showComments(3, "1");
+    EXPECT_EQ(rows(), 7);
+    table().setContentOffset({ 0, std::max(0.0, table().contentSize().height - table().frame().height()) }, false);
+    platform::TouchDriver::wait(0.1);
+    EXPECT_EQ(countSent("user.theme.comments"), 1);
+}
+
+TEST_F(CommentsList, AFailedLoadKeepsTheSpinnerAndNoRows)
+{
+    openTheme();
+    answer(lastSent("user.theme.comments"), R"({"error":"Nope"})");
+    TouchDriver::pressAlertButton("OK");
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(list->isLoading()->isAnimating());
+    EXPECT_FALSE(list->isLoading2()->isHidden());
+}
+
+TEST_F(CommentsList, AnEmptyThemeSelectsTheProfilesWall)
+{
+    openPage(tabs->makeProfileCommentsPage("77"));
+    EXPECT_FALSE(lastSent("user.theme.comments"));
+    auto request = lastSent("user.profile.comments");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(field(*request, "user"), "77");
+    EXPECT_EQ(field(*request, "start"), "1");
+    EXPECT_EQ(field(*request, "max"), "50");
+    answer(request, commentsAnswer(comments(2)));
+    TouchDriver::wait(0.1);
+    EXPECT_EQ(rows(), 5);
+
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->userID(), "77");
+    EXPECT_EQ(editor->themeID(), "");
+    driver->type("Hello wall");
+    post();
+    auto sentPost = lastSent("user.profile.comments.post");
+    ASSERT_TRUE(sentPost);
+    EXPECT_EQ(field(*sentPost, "user"), "77");
+    EXPECT_EQ(field(*sentPost, "comment"), "Hello wall");
+}
+
+TEST_F(CommentsList, TheNewCommentFieldOpensTheEditorInsteadOfAKeyboard)
+{
+    openTheme("101");
+    showComments(1);
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->themeID(), "101");
+    EXPECT_EQ(editor->delegate(), std::dynamic_pointer_cast<CommentsPostViewControllerDelegate>(list));
+    EXPECT_EQ(editor->navigationItem().title(), "Comment");
+    // The keyboard that is up is the editor's.
+    EXPECT_EQ(Keyboard::shared().firstResponder(), editor->textView());
+}
+
+TEST_F(CommentsList, APostedCommentGoesToTheTopAtOnce)
+{
+    struct Case {
+        int before;
+        int rowsAfter;
+    };
+    Case const cases[] = { { 0, 3 }, { 1, 5 }, { 3, 9 } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.before);
+        openTheme();
+        showComments(c.before);
+        auto editor = openEditor();
+        ASSERT_TRUE(editor);
+        driver->type("  Fresh one ");
+        post();
+        answer(lastSent("user.theme.comments.post"), R"({"success":"900"})");
+        TouchDriver::wait(0.6);
+        EXPECT_FALSE(tabs->presentedViewController()) << "the editor closed";
+        EXPECT_EQ(rows(), c.rowsAfter);
+        EXPECT_EQ(countSent("user.theme.comments"), 1) << "nothing asked again";
+
+        auto const& mine = list->comments().front();
+        EXPECT_EQ(mine["id"], "900");
+        EXPECT_EQ(mine["userID"], "42");
+        EXPECT_EQ(mine["username"], "kim");
+        EXPECT_EQ(mine["user_icon"], kOwnAvatar);
+        EXPECT_EQ(mine["post"], "  Fresh one ");
+        EXPECT_FALSE(mine.contains("user"));
+        auto cell = commentRow(2);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->user()->text(), "kim");
+        EXPECT_EQ(cell->date()->text(), "just now");
+        EXPECT_EQ(cell->post()->text(), "  Fresh one ");
+        EXPECT_TRUE(cell->nocomments()->isHidden());
+        EXPECT_EQ(cell->icon()->lastPathToNetworkImage(), kOwnAvatar);
+        EXPECT_EQ(table().lastRowAnimation(), TableViewRowAnimation::Top);
+        tabs->tab2()->popViewController(false);
+        sent.clear();
+    }
+}
+
+TEST_F(CommentsList, AnAvatarOpensItsAuthorsProfileAlsoAfterAPost)
+{
+    openTheme();
+    showComments(2);
+    driver->tap(avatarOfRow(4));
+    TouchDriver::wait(0.6);
+    auto page = std::dynamic_pointer_cast<StandInViewController>(topPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->identifier(), "u2");
+    tabs->tab2()->popViewController(false);
+    TouchDriver::wait(0.1);
+
+    openEditor();
+    driver->type("Mine");
+    post();
+    answer(lastSent("user.theme.comments.post"), R"({"success":"900"})");
+    TouchDriver::wait(0.6);
+
+    struct Case {
+        int row;
+        std::string user;
+    };
+    // Row 2 is the comment just posted: its author is the one signed in,
+    // whose profile the empty id opens.
+    Case const cases[] = { { 4, "u1" }, { 6, "u2" }, { 2, "" } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.row);
+        driver->tap(avatarOfRow(c.row));
+        TouchDriver::wait(0.6);
+        auto opened = std::dynamic_pointer_cast<StandInViewController>(topPage());
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->identifier(), c.user);
+        tabs->tab2()->popViewController(false);
+        TouchDriver::wait(0.1);
+    }
+}
+
+}
