@@ -67,9 +67,10 @@ std::string postedText(std::int64_t posted)
     std::time_t time = static_cast<std::time_t>(posted);
     std::tm parts {};
     gmtime_r(&time, &parts);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%B %e, %Y", &parts);
-    return buffer;
+    // Short and unpadded ("Mar 5, 2013"): the app shows it in a narrow label.
+    char month[8];
+    std::strftime(month, sizeof month, "%b", &parts);
+    return std::string(month) + " " + std::to_string(parts.tm_mday) + ", " + std::to_string(parts.tm_year + 1900);
 }
 
 std::string likePattern(std::string const& search)
