@@ -181,6 +181,18 @@ void WindowHost::draw()
     SDL_RenderPresent(m_renderer);
 }
 
+// One notch of the wheel moves a list by about a row's worth of a finger's
+// drag; a wheel turned towards the user (or flipped) scrolls down the list.
+void WindowHost::handleWheel(SDL_Event const& event)
+{
+    if (m_mouseDown)
+        return;
+    double notches = event.wheel.preciseY != 0 ? event.wheel.preciseY : event.wheel.y;
+    if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+        notches = -notches;
+    m_driver.scrollWheel(screenPoint(event.wheel.mouseX, event.wheel.mouseY), notches * kWheelNotch);
+}
+
 void WindowHost::handleEvent(SDL_Event const& event)
 {
     switch (event.type) {
@@ -205,6 +217,9 @@ void WindowHost::handleEvent(SDL_Event const& event)
             m_mouseDown = false;
             m_driver.touchUp(screenPoint(event.button.x, event.button.y));
         }
+        break;
+    case SDL_MOUSEWHEEL:
+        handleWheel(event);
         break;
     case SDL_TEXTINPUT:
         m_driver.type(event.text.text);

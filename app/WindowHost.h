@@ -57,6 +57,8 @@ public:
 
     static constexpr double kLastRequestsWait = 2;
     static constexpr double kLongestSleep = 1;
+    // How far one notch of the mouse wheel drags a list, in points.
+    static constexpr double kWheelNotch = 40;
 
 private:
     bool pump(double sleep);
@@ -64,6 +66,7 @@ private:
     void placeScreen(int windowWidth, int windowHeight);
     void handleWindowEvent(SDL_Event const& event);
     void handleKey(SDL_Event const& event);
+    void handleWheel(SDL_Event const& event);
     void becomeActive();
     void resignActive();
     void close();

@@ -7,6 +7,8 @@
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/store/BrowseByCategory.h"
+#include "Classes/store/BrowseSearchController.h"
 #include "Classes/store/BrowseViewController.h"
 #include "Classes/store/CommentsViewController.h"
 #include "Classes/store/ContentFromViewController.h"
@@ -199,8 +201,9 @@ std::shared_ptr<ViewController> StdTabBarController::makeBrowsePage()
 
 std::shared_ptr<ViewController> StdTabBarController::makeCategoryPage(std::string const& categoryID, std::string const& categoryName)
 {
-    auto page = std::make_shared<StandInViewController>("BrowseByCategory", categoryName);
-    page->setIdentifier(categoryID);
+    auto page = std::make_shared<BrowseByCategory>();
+    page->setCategoryID(categoryID);
+    page->setCategoryName(categoryName);
     return page;
 }
 
@@ -220,5 +223,7 @@ std::shared_ptr<ViewController> StdTabBarController::makeProfileCommentsPage(std
 
 std::shared_ptr<ViewController> StdTabBarController::makeSearchPage()
 {
-    return std::make_shared<StandInViewController>("BrowseSearchController", "Search");
+    auto page = std::make_shared<BrowseSearchController>();
+    page->setIsStandalone(false);
+    return page;
 }

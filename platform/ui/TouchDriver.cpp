@@ -158,6 +158,7 @@ void TouchDriver::deliverBegan()
 
 bool TouchDriver::touchDown(Point location)
 {
+    endWheelDrag();
     if (m_touch)
         cancelTouch();
     auto root = window();
@@ -182,6 +183,44 @@ bool TouchDriver::touchDown(Point location)
     }
     RunLoop::main().runPending();
     return true;
+}
+
+void TouchDriver::scrollWheel(Point location, double distance)
+{
+    // A finger on the content holds it.
+    if (m_touch)
+        return;
+    auto scroll = m_wheel ? m_wheel->scrollView.lock() : nullptr;
+    if (!scroll) {
+        auto root = window();
+        if (!root)
+            return;
+        layoutTree(*root);
+        scroll = enclosingScrollView(root->hitTest(root->convertPointFrom(location, nullptr)));
+        while (scroll && !scroll->canScrollVertically())
+            scroll = enclosingScrollView(scroll->superview());
+        if (!scroll)
+            return;
+        scroll->touchWentDown(location);
+        scroll->beginDragging(location);
+        m_wheel = WheelDrag { scroll, location };
+    }
+    m_wheel->travel += distance;
+    scroll->dragTo({ m_wheel->anchor.x, m_wheel->anchor.y + m_wheel->travel });
+    RunLoop::main().cancel(m_wheel->rest);
+    m_wheel->rest = RunLoop::main().after(kWheelRest, m_alive, [this] { endWheelDrag(); });
+    RunLoop::main().runPending();
+}
+
+void TouchDriver::endWheelDrag()
+{
+    if (!m_wheel)
+        return;
+    auto const wheel = *m_wheel;
+    m_wheel.reset();
+    RunLoop::main().cancel(wheel.rest);
+    if (auto scroll = wheel.scrollView.lock())
+        scroll->endDragging({ wheel.anchor.x, wheel.anchor.y + wheel.travel });
 }
 
 void TouchDriver::touchMove(Point location)

@@ -57,6 +57,14 @@ public:
     void drag(std::vector<Point> const& path, double seconds);
     void drag(Point from, Point to, double seconds) { drag(std::vector<Point> { from, to }, seconds); }
 
+    // The mouse wheel: turns that follow one another drag the scroll view
+    // under `location` as a finger would, `distance` points each (positive
+    // pulls the content down), and let go once the wheel has rested
+    // kWheelRest seconds, so that pulling a list past its top works as a
+    // finger's pull does.
+    static constexpr double kWheelRest = 0.15;
+    void scrollWheel(Point location, double distance);
+
     // Keys go to the first responder.
     void type(std::string_view text);
     void pressReturn();
@@ -133,11 +141,19 @@ private:
         bool scrolling { false };
         TimerHandle pending { 0 };
     };
+    struct WheelDrag {
+        std::weak_ptr<ScrollView> scrollView;
+        Point anchor;
+        double travel { 0 };
+        TimerHandle rest { 0 };
+    };
     Touch makeTouch(Point location) const;
     void deliverBegan();
+    void endWheelDrag();
 
     std::weak_ptr<Window> m_window;
     std::optional<ActiveTouch> m_touch;
+    std::optional<WheelDrag> m_wheel;
     std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
 };
 

@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScreenUpdates.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/URLOpener.h"
 #include "platform/ui/Window.h"
 
@@ -121,6 +122,18 @@ protected:
         event.button.button = SDL_BUTTON_LEFT;
         event.button.x = int(at.x);
         event.button.y = int(at.y);
+        return event;
+    }
+
+    static SDL_Event wheel(Point at, float notches)
+    {
+        SDL_Event event {};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = int(notches);
+        event.wheel.preciseY = notches;
+        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        event.wheel.mouseX = int(at.x);
+        event.wheel.mouseY = int(at.y);
         return event;
     }
 
@@ -302,6 +315,58 @@ TEST_F(WindowHostTest, AMousePressShowsThePressedLookUntilItIsLetGo)
     EXPECT_FALSE(button->isHighlighted());
     EXPECT_EQ(presses, 1);
 
+}
+
+namespace {
+
+struct DragJournal : ScrollViewDelegate {
+    std::vector<std::string> events;
+    double endedAt { 0 };
+    void scrollViewWillBeginDragging(ScrollView&) override { events.push_back("begin"); }
+    void scrollViewDidEndDragging(ScrollView& view, bool) override
+    {
+        events.push_back("end");
+        endedAt = view.contentOffset().y;
+    }
+};
+
+}
+
+TEST_F(WindowHostTest, TheMouseWheelDragsTheListUnderThePointerAndLetsGoWhenItRests)
+{
+    auto list = std::make_shared<ScrollView>(Rect { 0, 100, 320, 300 });
+    list->setContentSize({ 320, 2000 });
+    auto journal = std::make_shared<DragJournal>();
+    list->setDelegate(journal);
+    window->addSubview(list);
+    host->pumpOnce();
+    Point over = pixelOf({ 160, 250 });
+
+    push(wheel(over, -1));
+    push(wheel(over, -1));
+    host->pumpOnce();
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 2 * WindowHost::kWheelNotch) << "two notches towards the user";
+    EXPECT_EQ(journal->events, (std::vector<std::string> { "begin" })) << "one drag while the wheel turns";
+
+    TouchDriver::wait(TouchDriver::kWheelRest + 0.05);
+    EXPECT_EQ(journal->events, (std::vector<std::string> { "begin", "end" }));
+
+    // Turned away past the top: the list is pulled down, as a finger pulls
+    // it to reload, and springs back when the wheel rests.
+    for (int notch = 0; notch < 6; ++notch)
+        push(wheel(over, 1));
+    host->pumpOnce();
+    EXPECT_LT(list->contentOffset().y, -65);
+    TouchDriver::wait(TouchDriver::kWheelRest + 0.05);
+    EXPECT_LT(journal->endedAt, -65) << "let go where the pull reached";
+    TouchDriver::wait(1);
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 0);
+
+    // Outside any list the wheel does nothing.
+    push(wheel(pixelOf({ 160, 40 }), -3));
+    host->pumpOnce();
+    TouchDriver::wait(TouchDriver::kWheelRest + 0.05);
+    EXPECT_EQ(journal->events.size(), 4u);
 }
 
 TEST_F(WindowHostTest, AStillWindowSleepsUntilItsNextTimerAndDrawsOnlyAfterAChange)

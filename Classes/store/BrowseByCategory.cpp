@@ -1,0 +1,34 @@
+#include "BrowseByCategory.h"
+
+#include "Classes/core/DataSource.h"
+#include "platform/ui/Screen.h"
+
+using namespace platform;
+
+BrowseByCategory::BrowseByCategory()
+{
+    setHideDefaultButtons(true);
+}
+
+void BrowseByCategory::viewDidLoad()
+{
+    QVViewController::viewDidLoad();
+    setTitle(m_categoryName);
+    Rect const screen = Screen::bounds();
+    buildList({ 0, 0, screen.width(), screen.height() - 112 });
+    m_infoTableView->setHidden(true);
+    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    showLoadingState();
+    askForPage(ThemeListPage::kFirstPage);
+}
+
+void BrowseByCategory::askForPage(std::string const& page)
+{
+    DataSource::sharedDataSource().getBrowseCategory(
+        std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()), m_categoryID, page, ThemeListPage::kPageSize);
+}
+
+void BrowseByCategory::didGetBrowseCategory(Json const& answer)
+{
+    showAnswer(answer);
+}

@@ -1,0 +1,333 @@
+#include "RefreshableThemeList.h"
+
+#include "ThemeRow.h"
+
+#include "Classes/core/DataSource.h"
+#include "Classes/shell/NoResultsCell.h"
+#include "Classes/shell/QVShareController.h"
+#include "Classes/shell/StdTabBarController.h"
+#include "Classes/shell/SwipableCell.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/SystemSounds.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr char const* kNoResultsCell = "NoResultsCell";
+constexpr char const* kThemeCell = "ThemeCell";
+constexpr int kListSection = 0;
+
+}
+
+void RefreshableThemeList::buildList(Rect const& frame)
+{
+    auto self = std::dynamic_pointer_cast<RefreshableThemeList>(shared_from_this());
+    m_infoTableView = std::make_shared<QVSwipeableTableView>(frame, TableViewStyle::Plain);
+    m_infoTableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
+    m_infoTableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
+    m_infoTableView->setSwipeDelegate(std::weak_ptr<QVSwipeableTableViewDelegate>(self));
+    m_infoTableView->setRowHeight(QVSwipeableTableViewCell::kRowHeight);
+    m_infoTableView->setSeparatorColor(Color::clear());
+    m_infoTableView->setBackgroundColor(Color::clear());
+    m_infoTableView->setShowsVerticalScrollIndicator(true);
+    m_infoTableView->setScrollIndicatorInsets({ 0, 0, 2, 0 });
+    view()->addSubview(m_infoTableView);
+    view()->sendSubviewToBack(*m_infoTableView);
+    m_infoTableView->setContentOffset({ 0, 0 }, false);
+    m_infoTableView->setScrollEnabled(false);
+    // A short list can be pulled down too, to reload it.
+    m_infoTableView->setAlwaysBounceVertical(true);
+
+    // As tall as the screen's view, so that however far the list is pulled
+    // no gap shows above the header.
+    double const height = view()->bounds().height();
+    m_refreshHeaderView = std::make_shared<RefreshHeaderView>(Rect { 0, -height, frame.width(), height });
+    m_infoTableView->addSubview(m_refreshHeaderView);
+
+    auto loading = addLoadingLook(frame);
+    m_isLoading = loading.spinner;
+    m_isLoading2 = loading.label;
+    m_rowActions = std::make_shared<ThemeRowActions>(std::weak_ptr<QVViewController>(self));
+    m_resultThemes.clear();
+}
+
+void RefreshableThemeList::viewDidAppear(bool animated)
+{
+    QVViewController::viewDidAppear(animated);
+    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    if (auto selected = m_infoTableView ? m_infoTableView->indexPathForSelectedRow() : std::nullopt)
+        m_infoTableView->deselectRowAtIndexPath(*selected, true);
+}
+
+void RefreshableThemeList::viewWillDisappear(bool animated)
+{
+    QVViewController::viewWillDisappear(animated);
+    dataSourceDidFinishLoadingNewData();
+}
+
+void RefreshableThemeList::showLoadingState()
+{
+    m_infoTableView->setHidden(true);
+    m_isLoading->startAnimating();
+    m_isLoading2->setHidden(false);
+}
+
+void RefreshableThemeList::showAnswer(Json const& answer)
+{
+    dataSourceDidFinishLoadingNewData();
+    auto const* result = jsonMember(answer, "result");
+    m_resultThemes.merge(result ? *result : Json::object());
+    m_isLoading->stopAnimating();
+    m_isLoading2->setHidden(true);
+    m_infoTableView->setScrollEnabled(true);
+    m_infoTableView->setHidden(false);
+    m_infoTableView->reloadData();
+    m_infoTableView->setSeparatorColor(m_resultThemes.hasThemes() ? Color::black() : Color::clear());
+}
+
+void RefreshableThemeList::emptyResults()
+{
+    m_resultThemes.clear();
+    m_infoTableView->reloadData();
+    m_infoTableView->setScrollEnabled(false);
+}
+
+// --- Table ---
+
+bool RefreshableThemeList::isShowMoreRow(IndexPath const& indexPath) const
+{
+    return m_resultThemes.hasMore() && m_resultThemes.hasThemes() && std::size_t(indexPath.row) == m_resultThemes.count();
+}
+
+int RefreshableThemeList::numberOfRowsInSection(TableView&, int)
+{
+    std::size_t const count = m_resultThemes.count();
+    if (count == 0)
+        return showsEmptyRow() ? 1 : 0;
+    return int(count) + (m_resultThemes.hasMore() ? 1 : 0);
+}
+
+double RefreshableThemeList::heightForRowAtIndexPath(TableView&, IndexPath const&)
+{
+    if (!m_resultThemes.hasThemes())
+        return m_infoTableView->frame().height() - emptyRowInset();
+    return QVSwipeableTableViewCell::kRowHeight;
+}
+
+// An empty footer keeps separator lines from being drawn below the last row.
+std::shared_ptr<View> RefreshableThemeList::viewForFooterInSection(TableView&, int)
+{
+    return std::make_shared<View>();
+}
+
+std::shared_ptr<TableViewCell> RefreshableThemeList::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
+{
+    if (!m_resultThemes.hasThemes())
+        return emptyCell(table);
+    return themeCell(table, indexPath);
+}
+
+std::shared_ptr<TableViewCell> RefreshableThemeList::emptyCell(TableView& table)
+{
+    auto cell = std::dynamic_pointer_cast<NoResultsCell>(table.dequeueReusableCellWithIdentifier(kNoResultsCell));
+    if (!cell)
+        cell = std::make_shared<NoResultsCell>(TableViewCellStyle::Default, kNoResultsCell);
+    table.setSeparatorColor(Color::clear());
+    cell->noResultsLabel()->setText(emptyText());
+    cell->setNeedsDisplay();
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> RefreshableThemeList::themeCell(TableView& table, IndexPath const& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<SwipableCell>(table.dequeueReusableCellWithIdentifier(kThemeCell));
+    if (!cell) {
+        cell = std::make_shared<SwipableCell>(TableViewCellStyle::Default, kThemeCell, true);
+        cell->setCellDelegate(std::dynamic_pointer_cast<SwipableCellDelegate>(shared_from_this()));
+        cell->setTableView(m_infoTableView);
+    }
+    ThemeRow::prepare(*cell);
+    if (isShowMoreRow(indexPath)) {
+        ThemeRow::showMore(*cell);
+        return cell;
+    }
+    auto const* record = m_resultThemes.themeAt(std::size_t(indexPath.row));
+    ThemeRow::showTheme(*cell, record ? *record : Json::object());
+    return cell;
+}
+
+void RefreshableThemeList::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)
+{
+    if (!m_resultThemes.hasThemes())
+        return;
+    if (isShowMoreRow(indexPath)) {
+        loadNextPage(indexPath);
+        return;
+    }
+    if (auto const* record = m_resultThemes.themeAt(std::size_t(indexPath.row)))
+        viewThemeWithID(jsonTextOr(*record, "id"));
+}
+
+// A turning spinner means the page is already asked for.
+void RefreshableThemeList::loadNextPage(IndexPath const& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(indexPath));
+    if (cell && cell->loadMore()->isAnimating())
+        return;
+    if (cell)
+        cell->loadMore()->startAnimating();
+    askForPage(m_resultThemes.nextPage());
+}
+
+void RefreshableThemeList::didSwipeCellAtIndexPath(QVSwipeableTableView&, IndexPath const& indexPath)
+{
+    if (!m_resultThemes.hasThemes() || isShowMoreRow(indexPath))
+        return;
+    SystemSounds::shared().play("tick", "wav");
+}
+
+void RefreshableThemeList::cellButtonPressedWithTag(int tag, IndexPath const& indexPath)
+{
+    auto* record = m_resultThemes.themeAt(std::size_t(indexPath.row));
+    if (indexPath.section != kListSection || !record)
+        return;
+    auto const theme = ThemeRowActions::Theme::from(*record);
+    switch (tag) {
+    case QVSwipeableTableViewCell::LikeOrTrashTag:
+        if (auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(indexPath)))
+            m_rowActions->toggleLike(*cell->button1(), *record, indexPath.row, kListSection);
+        return;
+    case QVSwipeableTableViewCell::ShareTag:
+        QVShareController::shareController().shareThemeWithID(theme.id, theme.name, shared_from_this());
+        return;
+    case QVSwipeableTableViewCell::DownloadTag:
+        m_rowActions->installOrOfferReinstall(theme, installOrigin(indexPath));
+        return;
+    case QVSwipeableTableViewCell::CommentsTag:
+        if (auto tabs = QVViewController::rootTabBarController())
+            pushPage(tabs->makeCommentsPage(theme.id));
+        return;
+    case QVSwipeableTableViewCell::ViewTag:
+        viewThemeWithID(theme.id);
+        return;
+    default:
+        return;
+    }
+}
+
+// The picture and the row's place are taken now; how far the list has
+// scrolled is read when the flight starts.
+ThemeRowActions::InstallOrigin RefreshableThemeList::installOrigin(IndexPath const& indexPath)
+{
+    ThemeRowActions::InstallOrigin origin;
+    double thumbnailTop = 8;
+    if (auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(indexPath))) {
+        origin.image = cell->themeImageView()->image();
+        thumbnailTop = cell->themeImageView()->frame().y();
+    }
+    double const rowTop = m_infoTableView->rectForRowAtIndexPath(indexPath).y();
+    double const listTop = installRectTop();
+    std::weak_ptr<QVSwipeableTableView> table = m_infoTableView;
+    origin.rect = [table, thumbnailTop, rowTop, listTop] {
+        double offset = 0;
+        if (auto shown = table.lock())
+            offset = shown->contentOffset().y;
+        return Rect { 42, thumbnailTop + rowTop + listTop - offset, 64, 43 };
+    };
+    return origin;
+}
+
+// Only the theme that was liked is put back: the row may show another one by
+// now.
+void RefreshableThemeList::didFailSettingLike(int row, int section)
+{
+    auto const themeID = m_rowActions->likedThemeAt(row, section);
+    if (!themeID || row < 0 || section != kListSection)
+        return;
+    auto* record = m_resultThemes.themeAt(std::size_t(row));
+    if (!ThemeRowActions::recordHasID(record, *themeID))
+        return;
+    if (auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(IndexPath::forRow(row, kListSection))))
+        cell->button1()->setSelected(!cell->button1()->isSelected());
+    ThemeRowActions::revertLike(*record);
+}
+
+// --- Pull-to-refresh ---
+
+void RefreshableThemeList::scrollViewWillBeginDragging(ScrollView&)
+{
+    if (!m_reloading)
+        m_checkForRefresh = true;
+}
+
+void RefreshableThemeList::scrollViewDidScroll(ScrollView&)
+{
+    m_infoTableView->hideVisibleBackView(false);
+    if (m_reloading || !m_checkForRefresh)
+        return;
+    double const y = m_infoTableView->contentOffset().y;
+    if (m_refreshHeaderView->isFlipped() && y > -kRefreshPull && y < 0) {
+        m_refreshHeaderView->flipImageAnimated(true);
+        m_refreshHeaderView->setState(RefreshHeaderView::State::Pull);
+    } else if (!m_refreshHeaderView->isFlipped() && y < -kRefreshPull) {
+        m_refreshHeaderView->flipImageAnimated(true);
+        m_refreshHeaderView->setState(RefreshHeaderView::State::Release);
+    }
+}
+
+void RefreshableThemeList::scrollViewDidEndDragging(ScrollView&, bool)
+{
+    if (m_reloading)
+        return;
+    if (m_infoTableView->contentOffset().y <= -kRefreshPull) {
+        showReloadAnimationAnimated(true);
+        RunLoop::main().after(kRefreshDelay, weak_from_this(), [weakSelf = weak_from_this()] {
+            if (auto self = std::dynamic_pointer_cast<RefreshableThemeList>(weakSelf.lock()))
+                self->reloadTableViewDataSource();
+        });
+    }
+    m_checkForRefresh = false;
+}
+
+void RefreshableThemeList::showReloadAnimationAnimated(bool animated)
+{
+    m_reloading = true;
+    m_refreshHeaderView->toggleActivityView(true);
+    m_refreshHeaderView->setState(RefreshHeaderView::State::Loading);
+    std::weak_ptr<QVSwipeableTableView> table = m_infoTableView;
+    auto open = [table] {
+        if (auto shown = table.lock())
+            shown->setContentInset({ kRefreshOpen, 0, 0, 0 });
+    };
+    if (animated)
+        Animator::animate(0.2, open);
+    else
+        open();
+}
+
+void RefreshableThemeList::reloadTableViewDataSource()
+{
+    askForPage(ThemeListPage::kFirstPage);
+}
+
+void RefreshableThemeList::dataSourceDidFinishLoadingNewData()
+{
+    if (!m_infoTableView)
+        return;
+    m_reloading = false;
+    if (m_refreshHeaderView->isFlipped())
+        m_refreshHeaderView->flipImageAnimated(false);
+    std::weak_ptr<QVSwipeableTableView> table = m_infoTableView;
+    std::weak_ptr<RefreshHeaderView> header = m_refreshHeaderView;
+    Animator::animate(0.3, [table, header] {
+        if (auto shown = table.lock())
+            shown->setContentInset({ 0, 0, 0, 0 });
+        if (auto refresh = header.lock()) {
+            refresh->setState(RefreshHeaderView::State::Pull);
+            refresh->toggleActivityView(false);
+        }
+    });
+    m_refreshHeaderView->setLastRefreshDate(RunLoop::main().unixTime());
+}

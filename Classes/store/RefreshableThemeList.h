@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ThemeListPage.h"
+#include "ThemeRowActions.h"
+
+#include "Classes/shell/QVSwipeableTableView.h"
+#include "Classes/shell/QVSwipeableTableViewCell.h"
+#include "Classes/shell/QVViewController.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RefreshHeaderView.h"
+
+#include <memory>
+#include <string>
+
+// A theme list in one section that pages like Home's lists and reloads its
+// first page when pulled down past the header: the base of the category and
+// search screens, which say what to ask for and what an empty list reads.
+class RefreshableThemeList : public QVViewController,
+                             public QVSwipeableTableViewDelegate,
+                             public SwipableCellDelegate,
+                             public platform::TableViewDataSource,
+                             public platform::TableViewDelegate {
+public:
+    // How far the list is pulled down before letting go reloads it, and how
+    // far the header stays open meanwhile.
+    static constexpr double kRefreshPull = 65;
+    static constexpr double kRefreshOpen = 60;
+    static constexpr double kRefreshDelay = 0.5;
+
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // Table.
+    int numberOfSectionsInTableView(platform::TableView&) override { return 1; }
+    int numberOfRowsInSection(platform::TableView&, int section) override;
+    double heightForRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
+    double heightForFooterInSection(platform::TableView&, int) override { return 1; }
+    std::shared_ptr<platform::View> viewForFooterInSection(platform::TableView&, int) override;
+    std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, platform::IndexPath const& indexPath) override;
+    void didSelectRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
+    void didSwipeCellAtIndexPath(QVSwipeableTableView&, platform::IndexPath const& indexPath) override;
+    void cellButtonPressedWithTag(int tag, platform::IndexPath const& indexPath) override;
+    void didFailSettingLike(int row, int section) override;
+
+    // Pull-to-refresh.
+    void scrollViewWillBeginDragging(platform::ScrollView&) override;
+    void scrollViewDidScroll(platform::ScrollView&) override;
+    void scrollViewDidEndDragging(platform::ScrollView&, bool willDecelerate) override;
+    void showReloadAnimationAnimated(bool animated);
+    void reloadTableViewDataSource();
+    void dataSourceDidFinishLoadingNewData();
+
+    // What tests look at.
+    std::shared_ptr<QVSwipeableTableView> const& infoTableView() const { return m_infoTableView; }
+    std::shared_ptr<platform::RefreshHeaderView> const& refreshHeaderView() const { return m_refreshHeaderView; }
+    std::shared_ptr<platform::ActivityIndicatorView> const& isLoading() const { return m_isLoading; }
+    std::shared_ptr<platform::Label> const& isLoading2() const { return m_isLoading2; }
+    std::shared_ptr<ThemeRowActions> const& rowActions() const { return m_rowActions; }
+    ThemeListPage const& resultThemes() const { return m_resultThemes; }
+    bool reloading() const { return m_reloading; }
+
+protected:
+    // The table at `frame`, the header above its first row, the loading
+    // look and the row actions; the table starts not scrollable.
+    void buildList(platform::Rect const& frame);
+    void showLoadingState();
+    // The display step after an answer: the header closes, the page joins
+    // the held list and the list shows.
+    void showAnswer(Json const& answer);
+    void emptyResults();
+
+    // Asks for `page` of what the screen lists.
+    virtual void askForPage(std::string const& page) = 0;
+    virtual std::string emptyText() const = 0;
+    virtual double emptyRowInset() const = 0;
+    // Where the list sits below the window's top, for the install flight.
+    virtual double installRectTop() const = 0;
+    // Whether an empty list shows its one row with the empty text.
+    virtual bool showsEmptyRow() const { return true; }
+
+    std::shared_ptr<QVSwipeableTableView> m_infoTableView;
+    std::shared_ptr<platform::RefreshHeaderView> m_refreshHeaderView;
+    std::shared_ptr<platform::ActivityIndicatorView> m_isLoading;
+    std::shared_ptr<platform::Label> m_isLoading2;
+    std::shared_ptr<ThemeRowActions> m_rowActions;
+    ThemeListPage m_resultThemes;
+
+private:
+    bool isShowMoreRow(platform::IndexPath const& indexPath) const;
+    std::shared_ptr<platform::TableViewCell> emptyCell(platform::TableView& table);
+    std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);
+    void loadNextPage(platform::IndexPath const& indexPath);
+    ThemeRowActions::InstallOrigin installOrigin(platform::IndexPath const& indexPath);
+
+    bool m_checkForRefresh { false };
+    bool m_reloading { false };
+};
