@@ -7,7 +7,6 @@
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
 #include "Classes/shell/NoResultsCell.h"
-#include "Classes/shell/QVShareController.h"
 #include "Classes/shell/StdTabBarController.h"
 #include "Classes/shell/SwipableCell.h"
 #include "platform/graphics/ImageRegistry.h"
@@ -23,7 +22,6 @@ namespace {
 constexpr char const* kAdvertCell = "AdvertCell";
 constexpr char const* kNoResultsCell = "NoResultsCell";
 constexpr char const* kCategoryCell = "CategoryCell";
-constexpr char const* kThemeCell = "ThemeCell";
 constexpr int kListSection = 1;
 
 }
@@ -40,19 +38,9 @@ void BrowseViewController::viewDidLoad()
     navigationItem().setTitle("Home");
     navigationItem().setTitleView(std::make_shared<ImageView>(images.named("navBarMiniLogo.png")));
 
-    m_infoTableView = std::make_shared<QVSwipeableTableView>(Rect { 0, 44, screen.width(), screen.height() - 156 }, TableViewStyle::Plain);
-    m_infoTableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
-    m_infoTableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
-    m_infoTableView->setSwipeDelegate(std::weak_ptr<QVSwipeableTableViewDelegate>(self));
-    m_infoTableView->setRowHeight(QVSwipeableTableViewCell::kRowHeight);
-    m_infoTableView->setSeparatorColor(Color::clear());
-    m_infoTableView->setBackgroundColor(Color::clear());
-    m_infoTableView->setShowsVerticalScrollIndicator(true);
-    m_infoTableView->setScrollIndicatorInsets({ 0, 0, 2, 0 });
+    m_infoTableView = ThemeRow::makeList(Rect { 0, 44, screen.width(), screen.height() - 156 }, self);
     view()->addSubview(m_infoTableView);
     view()->sendSubviewToBack(*m_infoTableView);
-    m_infoTableView->setContentOffset({ 0, 0 }, false);
-    m_infoTableView->setScrollEnabled(false);
     m_infoTableView->setHidden(true);
 
     // The loading look of the list area, in its middle.
@@ -326,15 +314,9 @@ std::shared_ptr<TableViewCell> BrowseViewController::categoryCell(TableView& tab
     return cell;
 }
 
-std::shared_ptr<TableViewCell> BrowseViewController::themeCell(TableView& table, IndexPath const& indexPath)
+std::shared_ptr<TableViewCell> BrowseViewController::themeCell(TableView&, IndexPath const& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<SwipableCell>(table.dequeueReusableCellWithIdentifier(kThemeCell));
-    if (!cell) {
-        cell = std::make_shared<SwipableCell>(TableViewCellStyle::Default, kThemeCell, true);
-        cell->setCellDelegate(std::dynamic_pointer_cast<SwipableCellDelegate>(shared_from_this()));
-        cell->setTableView(m_infoTableView);
-    }
-    ThemeRow::prepare(*cell);
+    auto cell = ThemeRow::dequeue(m_infoTableView, std::dynamic_pointer_cast<SwipableCellDelegate>(shared_from_this()));
     if (isShowMoreRow(indexPath)) {
         ThemeRow::showMore(*cell);
         return cell;
@@ -393,49 +375,7 @@ void BrowseViewController::cellButtonPressedWithTag(int tag, IndexPath const& in
     auto* record = shownRecord(std::size_t(indexPath.row));
     if (indexPath.section != kListSection || !record || m_lastSelectedSegmentIndex == Categories)
         return;
-    auto const theme = ThemeRowActions::Theme::from(*record);
-    switch (tag) {
-    case QVSwipeableTableViewCell::LikeOrTrashTag:
-        if (auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(indexPath)))
-            m_rowActions->toggleLike(*cell->button1(), *record, indexPath.row, int(m_lastSelectedSegmentIndex));
-        return;
-    case QVSwipeableTableViewCell::ShareTag:
-        QVShareController::shareController().shareThemeWithID(theme.id, theme.name, shared_from_this());
-        return;
-    case QVSwipeableTableViewCell::DownloadTag:
-        m_rowActions->installOrOfferReinstall(theme, installOrigin(indexPath));
-        return;
-    case QVSwipeableTableViewCell::CommentsTag:
-        if (auto tabs = QVViewController::rootTabBarController())
-            pushPage(tabs->makeCommentsPage(theme.id));
-        return;
-    case QVSwipeableTableViewCell::ViewTag:
-        viewThemeWithID(theme.id);
-        return;
-    default:
-        return;
-    }
-}
-
-// The picture and the row's place are taken now; how far the list has
-// scrolled is read when the flight starts.
-ThemeRowActions::InstallOrigin BrowseViewController::installOrigin(IndexPath const& indexPath)
-{
-    ThemeRowActions::InstallOrigin origin;
-    double thumbnailTop = 8;
-    if (auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(indexPath))) {
-        origin.image = cell->themeImageView()->image();
-        thumbnailTop = cell->themeImageView()->frame().y();
-    }
-    double const rowTop = m_infoTableView->rectForRowAtIndexPath(indexPath).y();
-    std::weak_ptr<QVSwipeableTableView> table = m_infoTableView;
-    origin.rect = [table, thumbnailTop, rowTop] {
-        double offset = 0;
-        if (auto shown = table.lock())
-            offset = shown->contentOffset().y;
-        return Rect { 42, thumbnailTop + rowTop + kInstallRectTop - offset, 64, 43 };
-    };
-    return origin;
+    m_rowActions->pressRowButton(tag, *record, m_infoTableView, indexPath, int(m_lastSelectedSegmentIndex), kInstallRectTop);
 }
 
 void BrowseViewController::didPressAdvert(Control& sender)

@@ -92,7 +92,6 @@ private:
     std::shared_ptr<platform::TableViewCell> categoryCell(platform::TableView& table, std::size_t row);
     std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);
     void loadNextPage(platform::IndexPath const& indexPath);
-    ThemeRowActions::InstallOrigin installOrigin(platform::IndexPath const& indexPath);
     void mergeAnswer(ThemeListPage& list, Json const& answer);
 
     std::shared_ptr<QVSwipeableTableView> m_infoTableView;

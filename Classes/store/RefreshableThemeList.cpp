@@ -4,7 +4,6 @@
 
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/NoResultsCell.h"
-#include "Classes/shell/QVShareController.h"
 #include "Classes/shell/StdTabBarController.h"
 #include "Classes/shell/SwipableCell.h"
 #include "platform/foundation/RunLoop.h"
@@ -16,7 +15,6 @@ using namespace platform;
 namespace {
 
 constexpr char const* kNoResultsCell = "NoResultsCell";
-constexpr char const* kThemeCell = "ThemeCell";
 constexpr int kListSection = 0;
 
 }
@@ -24,19 +22,9 @@ constexpr int kListSection = 0;
 void RefreshableThemeList::buildList(Rect const& frame)
 {
     auto self = std::dynamic_pointer_cast<RefreshableThemeList>(shared_from_this());
-    m_infoTableView = std::make_shared<QVSwipeableTableView>(frame, TableViewStyle::Plain);
-    m_infoTableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
-    m_infoTableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
-    m_infoTableView->setSwipeDelegate(std::weak_ptr<QVSwipeableTableViewDelegate>(self));
-    m_infoTableView->setRowHeight(QVSwipeableTableViewCell::kRowHeight);
-    m_infoTableView->setSeparatorColor(Color::clear());
-    m_infoTableView->setBackgroundColor(Color::clear());
-    m_infoTableView->setShowsVerticalScrollIndicator(true);
-    m_infoTableView->setScrollIndicatorInsets({ 0, 0, 2, 0 });
+    m_infoTableView = ThemeRow::makeList(frame, self);
     view()->addSubview(m_infoTableView);
     view()->sendSubviewToBack(*m_infoTableView);
-    m_infoTableView->setContentOffset({ 0, 0 }, false);
-    m_infoTableView->setScrollEnabled(false);
     // A short list can be pulled down too, to reload it.
     m_infoTableView->setAlwaysBounceVertical(true);
 
@@ -140,15 +128,9 @@ std::shared_ptr<TableViewCell> RefreshableThemeList::emptyCell(TableView& table)
     return cell;
 }
 
-std::shared_ptr<TableViewCell> RefreshableThemeList::themeCell(TableView& table, IndexPath const& indexPath)
+std::shared_ptr<TableViewCell> RefreshableThemeList::themeCell(TableView&, IndexPath const& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<SwipableCell>(table.dequeueReusableCellWithIdentifier(kThemeCell));
-    if (!cell) {
-        cell = std::make_shared<SwipableCell>(TableViewCellStyle::Default, kThemeCell, true);
-        cell->setCellDelegate(std::dynamic_pointer_cast<SwipableCellDelegate>(shared_from_this()));
-        cell->setTableView(m_infoTableView);
-    }
-    ThemeRow::prepare(*cell);
+    auto cell = ThemeRow::dequeue(m_infoTableView, std::dynamic_pointer_cast<SwipableCellDelegate>(shared_from_this()));
     if (isShowMoreRow(indexPath)) {
         ThemeRow::showMore(*cell);
         return cell;
@@ -193,50 +175,7 @@ void RefreshableThemeList::cellButtonPressedWithTag(int tag, IndexPath const& in
     auto* record = m_resultThemes.themeAt(std::size_t(indexPath.row));
     if (indexPath.section != kListSection || !record)
         return;
-    auto const theme = ThemeRowActions::Theme::from(*record);
-    switch (tag) {
-    case QVSwipeableTableViewCell::LikeOrTrashTag:
-        if (auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(indexPath)))
-            m_rowActions->toggleLike(*cell->button1(), *record, indexPath.row, kListSection);
-        return;
-    case QVSwipeableTableViewCell::ShareTag:
-        QVShareController::shareController().shareThemeWithID(theme.id, theme.name, shared_from_this());
-        return;
-    case QVSwipeableTableViewCell::DownloadTag:
-        m_rowActions->installOrOfferReinstall(theme, installOrigin(indexPath));
-        return;
-    case QVSwipeableTableViewCell::CommentsTag:
-        if (auto tabs = QVViewController::rootTabBarController())
-            pushPage(tabs->makeCommentsPage(theme.id));
-        return;
-    case QVSwipeableTableViewCell::ViewTag:
-        viewThemeWithID(theme.id);
-        return;
-    default:
-        return;
-    }
-}
-
-// The picture and the row's place are taken now; how far the list has
-// scrolled is read when the flight starts.
-ThemeRowActions::InstallOrigin RefreshableThemeList::installOrigin(IndexPath const& indexPath)
-{
-    ThemeRowActions::InstallOrigin origin;
-    double thumbnailTop = 8;
-    if (auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(indexPath))) {
-        origin.image = cell->themeImageView()->image();
-        thumbnailTop = cell->themeImageView()->frame().y();
-    }
-    double const rowTop = m_infoTableView->rectForRowAtIndexPath(indexPath).y();
-    double const listTop = installRectTop();
-    std::weak_ptr<QVSwipeableTableView> table = m_infoTableView;
-    origin.rect = [table, thumbnailTop, rowTop, listTop] {
-        double offset = 0;
-        if (auto shown = table.lock())
-            offset = shown->contentOffset().y;
-        return Rect { 42, thumbnailTop + rowTop + listTop - offset, 64, 43 };
-    };
-    return origin;
+    m_rowActions->pressRowButton(tag, *record, m_infoTableView, indexPath, kListSection, installRectTop());
 }
 
 // Only the theme that was liked is put back: the row may show another one by

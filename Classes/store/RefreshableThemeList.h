@@ -91,7 +91,6 @@ private:
     std::shared_ptr<platform::TableViewCell> emptyCell(platform::TableView& table);
     std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);
     void loadNextPage(platform::IndexPath const& indexPath);
-    ThemeRowActions::InstallOrigin installOrigin(platform::IndexPath const& indexPath);
 
     bool m_checkForRefresh { false };
     bool m_reloading { false };

@@ -1,5 +1,6 @@
 #include "ThemeRow.h"
 
+#include "Classes/shell/QVSwipeableTableView.h"
 #include "Classes/shell/SwipableCell.h"
 #include "platform/foundation/DisplayText.h"
 #include "platform/ui/Screen.h"
@@ -7,6 +8,35 @@
 #include <cstdlib>
 
 using namespace platform;
+
+namespace {
+
+constexpr char const* kThemeCell = "ThemeCell";
+
+}
+
+void ThemeRow::setUpList(QVSwipeableTableView& table)
+{
+    table.setRowHeight(QVSwipeableTableViewCell::kRowHeight);
+    table.setSeparatorColor(Color::clear());
+    table.setBackgroundColor(Color::clear());
+    table.setShowsVerticalScrollIndicator(true);
+    table.setScrollIndicatorInsets({ 0, 0, 2, 0 });
+    table.setContentOffset({ 0, 0 }, false);
+    table.setScrollEnabled(false);
+}
+
+std::shared_ptr<SwipableCell> ThemeRow::dequeue(std::shared_ptr<QVSwipeableTableView> const& table, std::shared_ptr<SwipableCellDelegate> const& delegate)
+{
+    auto cell = std::dynamic_pointer_cast<SwipableCell>(table->dequeueReusableCellWithIdentifier(kThemeCell));
+    if (!cell) {
+        cell = std::make_shared<SwipableCell>(TableViewCellStyle::Default, kThemeCell, true);
+        cell->setCellDelegate(delegate);
+        cell->setTableView(table);
+    }
+    prepare(*cell);
+    return cell;
+}
 
 void ThemeRow::prepare(SwipableCell& cell)
 {

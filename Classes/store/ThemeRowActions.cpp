@@ -3,11 +3,16 @@
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
 #include "Classes/core/TransferQueue.h"
+#include "Classes/shell/QVShareController.h"
+#include "Classes/shell/QVSwipeableTableView.h"
+#include "Classes/shell/QVSwipeableTableViewCell.h"
 #include "Classes/shell/QVTabBarController.h"
 #include "Classes/shell/QVViewController.h"
 #include "Classes/shell/StdTabBarController.h"
+#include "Classes/shell/SwipableCell.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationController.h"
 
 using namespace platform;
 
@@ -27,6 +32,55 @@ ThemeRowActions::Theme ThemeRowActions::Theme::from(Json const& record)
 ThemeRowActions::ThemeRowActions(std::weak_ptr<QVViewController> screen)
     : m_screen(std::move(screen))
 {
+}
+
+void ThemeRowActions::pressRowButton(int tag, Json& record, std::shared_ptr<QVSwipeableTableView> const& table, IndexPath const& indexPath,
+    int likeSection, double listTop)
+{
+    auto screen = m_screen.lock();
+    if (!screen || !table)
+        return;
+    auto const theme = Theme::from(record);
+    switch (tag) {
+    case QVSwipeableTableViewCell::LikeOrTrashTag:
+        if (auto cell = std::dynamic_pointer_cast<SwipableCell>(table->cellForRowAtIndexPath(indexPath)))
+            toggleLike(*cell->button1(), record, indexPath.row, likeSection);
+        return;
+    case QVSwipeableTableViewCell::ShareTag:
+        QVShareController::shareController().shareThemeWithID(theme.id, theme.name, screen);
+        return;
+    case QVSwipeableTableViewCell::DownloadTag:
+        installOrOfferReinstall(theme, rowOrigin(table, indexPath, listTop));
+        return;
+    case QVSwipeableTableViewCell::CommentsTag:
+        if (auto tabs = QVViewController::rootTabBarController(); tabs && screen->navigationController())
+            screen->navigationController()->pushViewController(tabs->makeCommentsPage(theme.id), true);
+        return;
+    case QVSwipeableTableViewCell::ViewTag:
+        screen->viewThemeWithID(theme.id);
+        return;
+    default:
+        return;
+    }
+}
+
+ThemeRowActions::InstallOrigin ThemeRowActions::rowOrigin(std::shared_ptr<QVSwipeableTableView> const& table, IndexPath const& indexPath, double listTop)
+{
+    InstallOrigin origin;
+    double thumbnailTop = 8;
+    if (auto cell = std::dynamic_pointer_cast<SwipableCell>(table->cellForRowAtIndexPath(indexPath))) {
+        origin.image = cell->themeImageView()->image();
+        thumbnailTop = cell->themeImageView()->frame().y();
+    }
+    double const rowTop = table->rectForRowAtIndexPath(indexPath).y();
+    std::weak_ptr<QVSwipeableTableView> list = table;
+    origin.rect = [list, thumbnailTop, rowTop, listTop] {
+        double offset = 0;
+        if (auto shown = list.lock())
+            offset = shown->contentOffset().y;
+        return Rect { 42, thumbnailTop + rowTop + listTop - offset, 64, 43 };
+    };
+    return origin;
 }
 
 void ThemeRowActions::installOrOfferReinstall(Theme const& theme, InstallOrigin origin)

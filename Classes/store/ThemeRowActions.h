@@ -5,6 +5,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/IndexPath.h"
 
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include <string>
 #include <utility>
 
+class QVSwipeableTableView;
 class QVViewController;
 
 // What every theme list does with a theme row's buttons: install (or offer
@@ -46,6 +48,16 @@ public:
 
     // `screen` sends the likes and shows the alerts; held weakly.
     explicit ThemeRowActions(std::weak_ptr<QVViewController> screen);
+
+    // A swiped-open row's buttons: like (kept under `likeSection`), share,
+    // install, comments and the theme page, for `record` shown at
+    // `indexPath` of `table`, which sits `listTop` points below the
+    // window's top.
+    void pressRowButton(int tag, platform::Json& record, std::shared_ptr<QVSwipeableTableView> const& table,
+        platform::IndexPath const& indexPath, int likeSection, double listTop);
+    // The row's thumbnail and place are taken now; how far the list has
+    // scrolled is read when the flight starts.
+    static InstallOrigin rowOrigin(std::shared_ptr<QVSwipeableTableView> const& table, platform::IndexPath const& indexPath, double listTop);
 
     // The install button: an installed theme gets the Reinstall / Remove
     // sheet, any other is installed.
