@@ -55,6 +55,8 @@ void BrowseSearchController::viewDidLoad()
     view()->addSubview(m_sBar);
 
     buildList({ 0, 44, screen.width(), screen.height() - 156 });
+    // Nothing is asked until the first search.
+    m_isLoading2->setHidden(true);
 
     Rect const list = m_infoTableView->frame();
     m_cancelSearch = std::make_shared<Button>(Rect { 0, 44, list.width(), list.height() });

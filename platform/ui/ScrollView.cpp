@@ -224,6 +224,11 @@ void ScrollView::endDragging(Point location)
     bool willDecelerate = outside || fling;
     if (auto delegate = m_delegate.lock())
         delegate->scrollViewDidEndDragging(*this, willDecelerate);
+    // The delegate may have widened the insets as the finger let go (a list
+    // holding its refresh header open): the content comes to rest within
+    // the new ones.
+    if (outside && !m_pagingEnabled)
+        resting = clampedOffset(contentOffset());
     if (outside) {
         m_decelerating = true;
         animateTo(resting, kBounceBackDuration, false);

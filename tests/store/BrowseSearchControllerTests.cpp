@@ -41,6 +41,7 @@ TEST_F(BrowseSearchControllerTest, HomeOpensTheSearchWithTheKeyboardUpAndNoRows)
     EXPECT_EQ(screen->sBar()->placeholder(), "Search themes...");
     EXPECT_FALSE(screen->infoTableView()->isHidden());
     EXPECT_EQ(rows(*screen), 0);
+    EXPECT_FALSE(driver->isTextVisible("Loading...")) << "nothing is asked yet";
     EXPECT_FALSE(screen->cancelSearch()->isHidden()) << "editing began: the list dims";
     EXPECT_DOUBLE_EQ(screen->cancelSearch()->alpha(), 0.4);
 }

@@ -153,8 +153,14 @@ TEST_F(RefreshableThemeListTest, AFingerPullingAShortListDownReloadsIt)
     auto const& table = *screen->infoTableView();
     Point top = table.convertPoint({ 160, 20 }, nullptr);
     driver->drag(top, { top.x, top.y + 250 }, 0.5);
-    TouchDriver::wait(0.6);
+    TouchDriver::wait(0.3);
+    EXPECT_DOUBLE_EQ(table.contentOffset().y, -60) << "the header stays open while the list reloads";
+    TouchDriver::wait(0.3);
     EXPECT_EQ(countSent("charts.category"), asked + 1);
+
+    answer(lastSent("charts.category"), pageAnswer("1", themes(1, 1), "0"));
+    TouchDriver::wait(1);
+    EXPECT_DOUBLE_EQ(table.contentOffset().y, 0) << "the list is back at its top";
 }
 
 TEST_F(RefreshableThemeListTest, AFailedLikeRevertsTheThemeInTheOneSection)
