@@ -269,7 +269,7 @@ void RefreshableThemeList::dataSourceDidFinishLoadingNewData()
         }
     });
     // The list rests at its top again rather than in the closed header.
-    if (Point offset = m_infoTableView->contentOffset(); offset.y < 0)
+    if (Point offset = m_infoTableView->contentOffset(); offset.y < 0 && !m_infoTableView->isDragging())
         m_infoTableView->setContentOffset({ offset.x, 0 }, true);
     m_refreshHeaderView->setLastRefreshDate(RunLoop::main().unixTime());
 }

@@ -163,6 +163,28 @@ TEST_F(RefreshableThemeListTest, AFingerPullingAShortListDownReloadsIt)
     EXPECT_DOUBLE_EQ(table.contentOffset().y, 0) << "the list is back at its top";
 }
 
+TEST_F(RefreshableThemeListTest, TheMouseWheelScrollsTheListAndTurnedPastTheTopReloadsIt)
+{
+    auto screen = categoryShowing(20, "1");
+    int const asked = countSent("charts.category");
+    auto const& table = *screen->infoTableView();
+    Point middle = table.convertPoint({ 160, 150 }, nullptr);
+
+    driver->scrollWheel(middle, -40);
+    driver->scrollWheel(middle, -40);
+    EXPECT_DOUBLE_EQ(table.contentOffset().y, 80);
+    TouchDriver::wait(TouchDriver::kWheelRest + 0.05);
+    EXPECT_FALSE(screen->reloading());
+
+    for (int notch = 0; notch < 6; ++notch)
+        driver->scrollWheel(middle, 40);
+    TouchDriver::wait(TouchDriver::kWheelRest + 0.05);
+    EXPECT_TRUE(screen->reloading());
+    TouchDriver::wait(0.5);
+    EXPECT_EQ(countSent("charts.category"), asked + 1);
+    EXPECT_EQ(field(*lastSent("charts.category"), "start"), "1");
+}
+
 TEST_F(RefreshableThemeListTest, AFailedLikeRevertsTheThemeInTheOneSection)
 {
     auto screen = categoryShowing(2);
