@@ -1,5 +1,7 @@
 #include "ThemeViewerController.h"
 
+#include "GroupedRowPictures.h"
+
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
 #include "Classes/shell/DesignerViewController.h"
@@ -27,7 +29,6 @@ using namespace platform;
 
 namespace {
 
-constexpr char const* kSeparatorCell = "Separator";
 constexpr char const* kThemeCell = "Cell";
 constexpr char const* kThumbKey = "themeThumb";
 constexpr char const* kReinstall = "Reinstall";
@@ -37,49 +38,6 @@ constexpr char const* kRemove = "Remove";
 Rect const kInstallFlightStart { 17, 86, 57, 57 };
 // The status bar, the navigation bar and the tab bar.
 constexpr double kTableHeightReserve = 112;
-
-struct RowImages {
-    char const* background;
-    char const* pressed;
-    // -1 leaves the picture unstretched.
-    int topCap;
-};
-
-enum class Position { Top, Middle, Bottom, Both, Screenshot };
-
-RowImages imagesFor(Position position)
-{
-    switch (position) {
-    case Position::Top:
-        return { "viewThemeCellTop.png", "viewThemeCellTopPressed.png", 9 };
-    case Position::Middle:
-        return { "viewThemeCellMiddle.png", "viewThemeCellMiddlePressed.png", -1 };
-    case Position::Bottom:
-        return { "viewThemeCellBottom.png", "viewThemeCellBottomPressed.png", 0 };
-    case Position::Both:
-        return { "viewThemeCellBoth.png", "viewThemeCellBothPressed.png", -1 };
-    case Position::Screenshot:
-        break;
-    }
-    return { "viewThemeScreenshot.png", "viewThemeScreenshot.png", -1 };
-}
-
-std::shared_ptr<Image> rowImage(char const* name, int topCap)
-{
-    auto image = ImageRegistry::shared().named(name);
-    if (image && topCap >= 0)
-        return image->stretchable(0, topCap);
-    return image;
-}
-
-std::shared_ptr<View> backgroundHolder(Rect const& frame, int tag)
-{
-    auto holder = std::make_shared<View>(frame);
-    auto picture = std::make_shared<ImageView>(frame);
-    picture->setTag(tag);
-    holder->addSubview(picture);
-    return holder;
-}
 
 bool isWebAddress(std::string const& address)
 {
@@ -358,25 +316,8 @@ std::shared_ptr<View> ThemeViewerController::viewForHeaderInSection(TableView& t
 std::shared_ptr<TableViewCell> ThemeViewerController::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
 {
     if (rowKind(indexPath) == RowKind::Separator)
-        return separatorCell(table);
+        return GroupedRowPictures::separatorCell(table);
     return themeCell(table, indexPath);
-}
-
-std::shared_ptr<TableViewCell> ThemeViewerController::separatorCell(TableView& table)
-{
-    if (auto cell = table.dequeueReusableCellWithIdentifier(kSeparatorCell))
-        return cell;
-    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kSeparatorCell);
-    cell->setClipsToBounds(true);
-    cell->setOpaque(false);
-    cell->setBackgroundColor(Color::clear());
-    auto middle = ImageRegistry::shared().named("viewThemeCellMiddle.png");
-    cell->setBackgroundView(std::make_shared<ImageView>(middle));
-    cell->setSelectedBackgroundView(std::make_shared<ImageView>(middle));
-    auto line = std::make_shared<ImageView>(ImageRegistry::shared().named("profileSeparator.png"));
-    line->setFrame({ 8, 0, 303, 2 });
-    cell->contentView()->addSubview(line);
-    return cell;
 }
 
 std::shared_ptr<TableViewCell> ThemeViewerController::themeCell(TableView& table, IndexPath const& indexPath)
@@ -388,8 +329,8 @@ std::shared_ptr<TableViewCell> ThemeViewerController::themeCell(TableView& table
         auto self = std::static_pointer_cast<ThemeViewerController>(shared_from_this());
         cell = std::make_shared<ThemeViewerCell>(TableViewCellStyle::Default, kThemeCell, std::weak_ptr<ThemeViewerCellDelegate>(self));
         cell->setClipsToBounds(true);
-        cell->setBackgroundView(backgroundHolder({ 0, 0, width, height }, kBackgroundImageTag));
-        cell->setSelectedBackgroundView(backgroundHolder({ 0, 0, width, height }, kSelectedBackgroundImageTag));
+        cell->setBackgroundView(GroupedRowPictures::backgroundHolder({ 0, 0, width, height }, kBackgroundImageTag));
+        cell->setSelectedBackgroundView(GroupedRowPictures::backgroundHolder({ 0, 0, width, height }, kSelectedBackgroundImageTag));
     }
     cell->setSelectionStyle(TableViewCellSelectionStyle::Blue);
     cell->setEditInstead(editsInstead(creatorText(m_themeData, "username"), DataSource::sharedDataSource().userName()));
@@ -427,6 +368,7 @@ std::shared_ptr<TableViewCell> ThemeViewerController::themeCell(TableView& table
 
 void ThemeViewerController::showRowPosition(TableViewCell& cell, IndexPath const& indexPath)
 {
+    using Position = GroupedRowPictures::Position;
     Position position = Position::Middle;
     int const rows = indexPath.section == 0 ? 5 : sectionOneRows();
     if (indexPath.section == 2)
@@ -440,16 +382,7 @@ void ThemeViewerController::showRowPosition(TableViewCell& cell, IndexPath const
 
     RowKind const kind = rowKind(indexPath);
     bool const selectable = kind == RowKind::Creator || kind == RowKind::ContentFrom || kind == RowKind::Comments || kind == RowKind::Screenshot;
-    RowImages const images = imagesFor(position);
-    Rect const frame { 0, 0, Screen::bounds().width(), std::floor(rowHeight(indexPath)) };
-    if (auto background = std::dynamic_pointer_cast<ImageView>(cell.backgroundView()->viewWithTag(kBackgroundImageTag))) {
-        background->setFrame(frame);
-        background->setImage(rowImage(images.background, images.topCap));
-    }
-    if (auto pressed = std::dynamic_pointer_cast<ImageView>(cell.selectedBackgroundView()->viewWithTag(kSelectedBackgroundImageTag))) {
-        pressed->setFrame(frame);
-        pressed->setImage(rowImage(selectable ? images.pressed : images.background, images.topCap));
-    }
+    GroupedRowPictures::show(cell, position, { 0, 0, Screen::bounds().width(), std::floor(rowHeight(indexPath)) }, selectable);
 }
 
 void ThemeViewerController::showHeader(ThemeViewerCell& cell)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GroupedRowPictures.h"
 #include "ThemeRowActions.h"
 #include "ThemeViewerCell.h"
 
@@ -32,8 +33,8 @@ public:
     // press cannot queue the theme twice.
     static constexpr double kInstallButtonPause = 1.5;
     static constexpr double kThumbnailTimeout = 10;
-    static constexpr int kBackgroundImageTag = 2;
-    static constexpr int kSelectedBackgroundImageTag = 4;
+    static constexpr int kBackgroundImageTag = GroupedRowPictures::kBackgroundImageTag;
+    static constexpr int kSelectedBackgroundImageTag = GroupedRowPictures::kSelectedBackgroundImageTag;
 
     ThemeViewerController();
 
@@ -89,7 +90,6 @@ public:
 private:
     int sectionOneRows() const;
     double rowHeight(platform::IndexPath const& indexPath) const;
-    std::shared_ptr<platform::TableViewCell> separatorCell(platform::TableView& table);
     std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);
     void showRowPosition(platform::TableViewCell& cell, platform::IndexPath const& indexPath);
     void showHeader(ThemeViewerCell& cell);
