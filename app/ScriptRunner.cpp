@@ -1,6 +1,7 @@
 #include "ScriptRunner.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 
@@ -156,6 +157,10 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
     } else if (command == "press-alert") {
         if (!TouchDriver::pressAlertButton(rest))
             status = fail(lineNumber, "no open alert or sheet has the button \"" + rest + "\"; the screen shows:\n" + m_driver.describeScreen(), 1);
+    } else if (command == "open-url") {
+        if (rest.empty())
+            return fail(lineNumber, "open-url takes a URL", 2);
+        Application::shared().openURL(rest);
     } else {
         return fail(lineNumber, "unknown command \"" + command + "\"", 2);
     }

@@ -11,6 +11,7 @@
 //   tap X Y | drag X1 Y1 X2 Y2 SECONDS | type TEXT | return | wait SECONDS
 //   shot NAME | expect-text TEXT | expect-no-text TEXT | press-alert TITLE
 //   wait-for-text SECONDS TEXT | wait-for-no-text SECONDS TEXT
+//   open-url URL (the system handing the app a link while it runs)
 // Blank lines and lines starting with '#' are skipped. Coordinates are
 // points in the window.
 class ScriptRunner {

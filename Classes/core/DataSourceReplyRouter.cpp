@@ -135,11 +135,16 @@ std::span<DataSourceReplyAction const> DataSource::replyActions()
         { .tag = "SetLiked",
             .success =
                 [](DataSource&, Screen* s, Json const& answer, HttpContext const&) {
+                    // An answer that confirms nothing leaves the like
+                    // unknown: the page puts its button back as it was.
                     if (hasMember(answer, "success"))
                         s->didFinishSettingLike();
+                    else
+                        s->didFailSettingLike();
                 },
             .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailSettingLike(); },
-            .repointsDelegate = true },
+            .repointsDelegate = true,
+            .failsWhenSessionEnds = true },
         { .tag = "SetLikedRow",
             .failure = [](Screen& s, HttpContext const& context, std::string const&) {
                 s.didFailSettingLike(contextNumber(context, "row"), contextNumber(context, "section"));

@@ -13,6 +13,7 @@
 #include "Classes/store/CommentsViewController.h"
 #include "Classes/store/ContentFromViewController.h"
 #include "Classes/store/InternetViewController.h"
+#include "Classes/store/ThemeViewerController.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -164,14 +165,15 @@ void StdTabBarController::routePendingURL()
     app->setPendingURL(std::nullopt);
 }
 
-// The theme and profile pages come with the store; until then a plain page
-// stands for each.
 std::shared_ptr<ViewController> StdTabBarController::makeThemePage(std::string const& themeID)
 {
-    auto page = std::make_shared<StandInViewController>("ThemeViewerController", "Theme");
-    page->setIdentifier(themeID);
+    auto page = std::make_shared<ThemeViewerController>();
+    page->setThemeID(themeID);
     return page;
 }
+
+// The profile page comes with the profiles; until then a plain page stands
+// for it.
 
 std::shared_ptr<ViewController> StdTabBarController::makeProfilePage(std::string const& userID)
 {

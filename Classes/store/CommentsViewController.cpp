@@ -1,5 +1,7 @@
 #include "CommentsViewController.h"
 
+#include "GroupedRowPictures.h"
+
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/StdTabBarController.h"
 #include "platform/foundation/RunLoop.h"
@@ -15,17 +17,11 @@ using namespace platform;
 
 namespace {
 
-constexpr char const* kSeparatorCell = "Separator";
 constexpr char const* kNewCommentCell = "NewComment";
 constexpr char const* kCommentCell = "Cell";
 constexpr int kBackgroundImageTag = 2;
 // The status bar, the navigation bar and the tab bar.
 constexpr double kTableHeightReserve = 112;
-
-std::shared_ptr<View> imageBackground(char const* name)
-{
-    return std::make_shared<ImageView>(ImageRegistry::shared().named(name));
-}
 
 }
 
@@ -118,26 +114,10 @@ std::shared_ptr<TableViewCell> CommentsViewController::cellForRowAtIndexPath(Tab
 {
     int const row = indexPath.row;
     if (row % 2 == 1)
-        return separatorCell(table);
+        return GroupedRowPictures::separatorCell(table);
     if (row == 0)
         return newCommentCell(table);
     return commentCell(table, row);
-}
-
-std::shared_ptr<TableViewCell> CommentsViewController::separatorCell(TableView& table)
-{
-    if (auto cell = table.dequeueReusableCellWithIdentifier(kSeparatorCell))
-        return cell;
-    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kSeparatorCell);
-    cell->setClipsToBounds(true);
-    cell->setOpaque(false);
-    cell->setBackgroundColor(Color::clear());
-    cell->setBackgroundView(imageBackground("viewThemeCellMiddle.png"));
-    cell->setSelectedBackgroundView(imageBackground("viewThemeCellMiddle.png"));
-    auto line = std::make_shared<ImageView>(ImageRegistry::shared().named("profileSeparator.png"));
-    line->setFrame({ 8, 0, 303, 2 });
-    cell->addSubview(line);
-    return cell;
 }
 
 std::shared_ptr<TableViewCell> CommentsViewController::newCommentCell(TableView& table)

@@ -72,7 +72,6 @@ private:
     int rowCount() const;
     bool isLastRow(int row) const;
     Json const* record(int row) const;
-    std::shared_ptr<platform::TableViewCell> separatorCell(platform::TableView& table);
     std::shared_ptr<platform::TableViewCell> newCommentCell(platform::TableView& table);
     std::shared_ptr<platform::TableViewCell> commentCell(platform::TableView& table, int row);
     void showComment(CommentsTableViewCell& cell, Json const& comment);

@@ -1,5 +1,6 @@
 #include "ContentFromViewController.h"
 
+#include "GroupedRowPictures.h"
 #include "InternetViewController.h"
 
 #include "platform/graphics/ImageRegistry.h"
@@ -13,44 +14,19 @@ using namespace platform;
 
 namespace {
 
-struct RowImages {
-    char const* background;
-    char const* selected;
-    // -1 leaves the picture unstretched.
-    int topCap;
-};
-
-RowImages imagesFor(ContentFromViewController::Position position)
+GroupedRowPictures::Position groupPosition(ContentFromViewController::Position position)
 {
     switch (position) {
     case ContentFromViewController::Position::Top:
-        return { "viewThemeCellTop.png", "viewThemeCellTopPressed.png", 9 };
+        return GroupedRowPictures::Position::Top;
     case ContentFromViewController::Position::Middle:
-        return { "viewThemeCellMiddle.png", "viewThemeCellMiddlePressed.png", -1 };
+        return GroupedRowPictures::Position::Middle;
     case ContentFromViewController::Position::Bottom:
-        return { "viewThemeCellBottom.png", "viewThemeCellBottomPressed.png", 0 };
+        return GroupedRowPictures::Position::Bottom;
     case ContentFromViewController::Position::Single:
         break;
     }
-    return { "viewThemeCellBoth.png", "viewThemeCellBothPressed.png", -1 };
-}
-
-std::shared_ptr<Image> rowImage(char const* name, int topCap)
-{
-    auto image = ImageRegistry::shared().named(name);
-    if (image && topCap >= 0)
-        return image->stretchable(0, topCap);
-    return image;
-}
-
-// A plain view holding one image view of its own size, tagged.
-std::shared_ptr<View> backgroundHolder(Rect const& frame, int tag)
-{
-    auto holder = std::make_shared<View>(frame);
-    auto picture = std::make_shared<ImageView>(frame);
-    picture->setTag(tag);
-    holder->addSubview(picture);
-    return holder;
+    return GroupedRowPictures::Position::Both;
 }
 
 std::shared_ptr<Label> sourceLabel(int tag, Font const& font, Color const& colour)
@@ -151,7 +127,7 @@ double ContentFromViewController::heightForRowAtIndexPath(TableView&, IndexPath 
 std::shared_ptr<TableViewCell> ContentFromViewController::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
 {
     if (indexPath.row % 2 == 1)
-        return separatorCell(table);
+        return GroupedRowPictures::separatorCell(table);
     return sourceCell(table, indexPath.row);
 }
 
@@ -166,8 +142,8 @@ std::shared_ptr<TableViewCell> ContentFromViewController::sourceCell(TableView& 
         // The row pictures are rounded and inset; the list shows around them.
         cell->setOpaque(false);
         cell->setBackgroundColor(Color::clear());
-        cell->setBackgroundView(backgroundHolder({ 0, 0, width, height }, kBackgroundImageTag));
-        cell->setSelectedBackgroundView(backgroundHolder({ 0, 0, width, height }, kSelectedBackgroundImageTag));
+        cell->setBackgroundView(GroupedRowPictures::backgroundHolder({ 0, 0, width, height }, kBackgroundImageTag));
+        cell->setSelectedBackgroundView(GroupedRowPictures::backgroundHolder({ 0, 0, width, height }, kSelectedBackgroundImageTag));
         cell->contentView()->addSubview(sourceLabel(kTitleLabelTag, Font::boldSystem(15), Color::whiteColor()));
         cell->contentView()->addSubview(sourceLabel(kSubtitleLabelTag, Font::system(13), Color::lightGray()));
         auto chevron = std::make_shared<ImageView>(ImageRegistry::shared().named("chevron.png"));
@@ -183,15 +159,7 @@ void ContentFromViewController::showSource(TableViewCell& cell, int row)
     double const height = std::floor(heightOf(row, rowCountFor(sourceCount())));
     Rect const imageFrame { 0, 0, Screen::bounds().width(), height };
     cell.setSelectionStyle(TableViewCellSelectionStyle::Blue);
-    RowImages const images = imagesFor(positionOf(row, rowCountFor(sourceCount())));
-    if (auto background = std::dynamic_pointer_cast<ImageView>(cell.backgroundView()->viewWithTag(kBackgroundImageTag))) {
-        background->setImage(rowImage(images.background, images.topCap));
-        background->setFrame(imageFrame);
-    }
-    if (auto selected = std::dynamic_pointer_cast<ImageView>(cell.selectedBackgroundView()->viewWithTag(kSelectedBackgroundImageTag))) {
-        selected->setImage(rowImage(images.selected, images.topCap));
-        selected->setFrame(imageFrame);
-    }
+    GroupedRowPictures::show(cell, groupPosition(positionOf(row, rowCountFor(sourceCount()))), imageFrame, true);
 
     Json const& source = m_themeList[std::size_t(row / 2)];
     auto title = std::static_pointer_cast<Label>(cell.contentView()->viewWithTag(kTitleLabelTag));
@@ -205,24 +173,6 @@ void ContentFromViewController::showSource(TableViewCell& cell, int row)
     auto accessory = cell.contentView()->viewWithTag(kAccessoryTag);
     accessory->setHidden(false);
     accessory->setFrame({ 286, 18, 11, 15 });
-}
-
-std::shared_ptr<TableViewCell> ContentFromViewController::separatorCell(TableView& table)
-{
-    auto cell = table.dequeueReusableCellWithIdentifier(kSeparator);
-    if (cell)
-        return cell;
-    cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kSeparator);
-    cell->setClipsToBounds(true);
-    cell->setOpaque(false);
-    cell->setBackgroundColor(Color::clear());
-    auto middle = ImageRegistry::shared().named("viewThemeCellMiddle.png");
-    cell->setBackgroundView(std::make_shared<ImageView>(middle));
-    cell->setSelectedBackgroundView(std::make_shared<ImageView>(middle));
-    auto line = std::make_shared<ImageView>(ImageRegistry::shared().named("profileSeparator.png"));
-    line->setFrame({ 8, 0, 303, 2 });
-    cell->contentView()->addSubview(line);
-    return cell;
 }
 
 void ContentFromViewController::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GroupedRowPictures.h"
+
 #include "Classes/shell/QVViewController.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/TableView.h"
@@ -16,13 +18,13 @@ class ContentFromViewController : public QVViewController,
 public:
     enum class Position { Single, Top, Middle, Bottom };
     // The cell's parts, by tag.
-    static constexpr int kBackgroundImageTag = 2;
-    static constexpr int kSelectedBackgroundImageTag = 4;
+    static constexpr int kBackgroundImageTag = GroupedRowPictures::kBackgroundImageTag;
+    static constexpr int kSelectedBackgroundImageTag = GroupedRowPictures::kSelectedBackgroundImageTag;
     static constexpr int kTitleLabelTag = 10;
     static constexpr int kSubtitleLabelTag = 11;
     static constexpr int kAccessoryTag = 12;
     static constexpr char const* kSourceCell = "SourceCell";
-    static constexpr char const* kSeparator = "Separator";
+    static constexpr char const* kSeparator = GroupedRowPictures::kSeparatorCell;
 
     ContentFromViewController();
 
@@ -48,7 +50,6 @@ public:
 private:
     int sourceCount() const;
     std::shared_ptr<platform::TableViewCell> sourceCell(platform::TableView& table, int row);
-    std::shared_ptr<platform::TableViewCell> separatorCell(platform::TableView& table);
     void showSource(platform::TableViewCell& cell, int row);
 
     platform::Json m_themeList = platform::Json::array();

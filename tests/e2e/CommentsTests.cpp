@@ -16,17 +16,7 @@ namespace {
 
 using platform::Json;
 
-class CommentsEndToEnd : public e2e_testing::TallHandsetAppFixture {
-protected:
-    static std::string fieldOf(Json const& request, std::string const& name)
-    {
-        for (auto const& field : request["fields"]) {
-            if (field.value("name", "") == name)
-                return field.value("value", "");
-        }
-        return {};
-    }
-};
+class CommentsEndToEnd : public e2e_testing::TallHandsetAppFixture { };
 
 }
 

@@ -164,6 +164,16 @@ protected:
 
     std::string output(std::string const& name) const { return platform::files::readFile(folder / name).value_or(""); }
 
+    // A form field of a request in the service's journal.
+    static std::string fieldOf(platform::Json const& request, std::string const& name)
+    {
+        for (auto const& field : request["fields"]) {
+            if (field.value("name", "") == name)
+                return field.value("value", "");
+        }
+        return {};
+    }
+
     // Runs the program headless and signed in under a script of touches,
     // with its shots in "shots" (copied to $QV_KEEP_SHOTS when set); answers
     // its exit status and puts what it printed into `printed`.

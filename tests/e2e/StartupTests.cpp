@@ -106,7 +106,7 @@ TEST_F(StartupTest, NobodySignedInMeetsTheSignInFormAndTheLinkWaits)
     std::string output;
     int status = run("wait 0.5\n"
                      "expect-text Sign In\n"
-                     "expect-no-text Theme 101\n",
+                     "expect-no-text Details\n",
         output, "--open-url 'QUORVALENT://Theme/101'");
     ASSERT_EQ(status, 0) << output;
     EXPECT_TRUE(std::filesystem::is_directory(folder / "handset/private/var/mobile/Library/SummerBoard/Themes"));
@@ -235,7 +235,7 @@ TEST_F(StartupTest, ASignInOnTheFormLastsIntoTheNextStart)
                      "return\n"
                      "wait 3\n"
                      "expect-no-text Sign In\n"
-                     "expect-text Theme 101\n"
+                     "expect-text Details\n"
                      "shot signed-in\n",
         output, "--sign-in --open-url quorvalent://theme/101");
     ASSERT_EQ(status, 0) << output;

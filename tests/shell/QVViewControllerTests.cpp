@@ -7,6 +7,7 @@
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/shell/QVViewController.h"
 #include "Classes/shell/StandInViewController.h"
+#include "Classes/store/ThemeViewerController.h"
 #include "ShellFixture.h"
 
 #include "platform/ui/ActionSheet.h"
@@ -229,8 +230,7 @@ TEST_F(QVViewControllerTest, AThemeIdOpensItsPageOnThisScreensStack)
     screen->viewThemeWithID("77");
     TouchDriver::wait(1);
     ASSERT_EQ(stack->viewControllers().size(), 2u);
-    auto page = std::dynamic_pointer_cast<StandInViewController>(stack->topViewController());
+    auto page = std::dynamic_pointer_cast<ThemeViewerController>(stack->topViewController());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->interfaceName(), "ThemeViewerController");
-    EXPECT_EQ(page->identifier(), "77");
+    EXPECT_EQ(page->themeID(), "77");
 }

@@ -5,6 +5,7 @@
 
 #include "Classes/shell/StandInViewController.h"
 #include "Classes/shell/TransfersViewController.h"
+#include "Classes/store/ThemeViewerController.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,16 @@ protected:
     static std::shared_ptr<StandInViewController> standIn(std::shared_ptr<ViewController> const& screen)
     {
         return std::dynamic_pointer_cast<StandInViewController>(screen);
+    }
+
+    // The page a link opened, as its interface name and the id it was given.
+    static std::optional<std::pair<std::string, std::string>> openedPage(std::shared_ptr<ViewController> const& screen)
+    {
+        if (auto theme = std::dynamic_pointer_cast<ThemeViewerController>(screen))
+            return std::pair { std::string("ThemeViewerController"), theme->themeID() };
+        if (auto page = standIn(screen))
+            return std::pair { page->interfaceName(), page->identifier() };
+        return std::nullopt;
     }
 
     static std::shared_ptr<ViewController> titled(std::string title)
@@ -251,10 +262,10 @@ TEST_P(DeepLinkTest, OpensThePageOnTheTabInFrontOnceSignedIn)
         ASSERT_EQ(stack(index)->viewControllers().size(), depths[index] + (pushedHere ? 1 : 0)) << "tab " << index;
         if (!pushedHere)
             continue;
-        auto page = standIn(stack(index)->topViewController());
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->interfaceName(), test.interfaceName);
-        EXPECT_EQ(page->identifier(), test.identifier);
+        auto page = openedPage(stack(index)->topViewController());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->first, test.interfaceName);
+        EXPECT_EQ(page->second, test.identifier);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Classes/shell/SwipableCell.h"
 #include "Classes/store/BrowseViewController.h"
 #include "platform/graphics/FixedTextMeasurer.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/SystemSounds.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
@@ -61,6 +62,9 @@ protected:
     void TearDown() override
     {
         home.reset();
+        // The avatar and the pictures load through the shared client; none
+        // may answer after this test's run loop has gone.
+        platform::HttpClient::resetSharedForTesting();
         TabsFixture::TearDown();
         TransferQueue::resetForTesting();
         platform::SystemSounds::resetForTesting();

@@ -2,6 +2,7 @@
 
 #include "Classes/shell/NoResultsCell.h"
 #include "Classes/shell/QVShareController.h"
+#include "Classes/store/ThemeViewerController.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/ActionSheet.h"
@@ -264,7 +265,10 @@ TEST_F(BrowseViewControllerTest, RowButtonsOpenTheThemeItsCommentsAndTheShare)
     ASSERT_TRUE(driver->tapText("Theme 2"));
     TouchDriver::wait(0.5);
     ASSERT_EQ(tabs->tab2()->viewControllers().size(), 2u);
-    EXPECT_EQ(tabs->tab2()->topViewController()->title(), "Theme");
+    EXPECT_EQ(tabs->tab2()->topViewController()->title(), "Details");
+    auto page = std::dynamic_pointer_cast<ThemeViewerController>(tabs->tab2()->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->themeID(), "2");
 }
 
 TEST_F(BrowseViewControllerTest, ACategoryRowOpensThatCategory)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/View.h"
+
+#include <memory>
+
+// The rounded group pictures behind the theme page's rows and the lists
+// drawn like it: each row shows the picture of its place in its group, and
+// thin separator rows carry a line between two rows of a group.
+class GroupedRowPictures {
+public:
+    enum class Position { Top, Middle, Bottom, Both, Screenshot };
+    // The picture views inside a row's background and selected background.
+    static constexpr int kBackgroundImageTag = 2;
+    static constexpr int kSelectedBackgroundImageTag = 4;
+    static constexpr char const* kSeparatorCell = "Separator";
+
+    // A plain view holding one image view of its own size, tagged.
+    static std::shared_ptr<platform::View> backgroundHolder(platform::Rect const& frame, int tag);
+    // Gives a row made with the two holders its place's pictures in `frame`;
+    // a row that cannot be selected keeps its normal picture when pressed.
+    static void show(platform::TableViewCell& cell, Position position, platform::Rect const& frame, bool selectable);
+    // A separator row, reused from the table when it has one.
+    static std::shared_ptr<platform::TableViewCell> separatorCell(platform::TableView& table);
+};

@@ -1,0 +1,617 @@
+#include "ThemeViewerController.h"
+
+#include "GroupedRowPictures.h"
+
+#include "Classes/core/DataSource.h"
+#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/shell/DesignerViewController.h"
+#include "Classes/shell/QVBarButton.h"
+#include "Classes/shell/QVShareController.h"
+#include "Classes/shell/StdTabBarController.h"
+#include "platform/foundation/DisplayText.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ImageRegistry.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextRange.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+using namespace platform;
+
+namespace {
+
+constexpr char const* kThemeCell = "Cell";
+constexpr char const* kThumbKey = "themeThumb";
+constexpr char const* kReinstall = "Reinstall";
+constexpr char const* kRemove = "Remove";
+// Where the thumbnail sits in the window with the page scrolled to its top;
+// the install's flight starts there.
+Rect const kInstallFlightStart { 17, 86, 57, 57 };
+// The status bar, the navigation bar and the tab bar.
+constexpr double kTableHeightReserve = 112;
+
+bool isWebAddress(std::string const& address)
+{
+    return address.starts_with("http://") || address.starts_with("https://");
+}
+
+std::string creatorText(Json const& record, std::string_view key)
+{
+    auto const* creator = jsonMember(record, "creator");
+    return creator ? jsonTextOr(*creator, key) : std::string {};
+}
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+}
+
+ThemeViewerController::ThemeViewerController()
+{
+    setHideDefaultButtons(true);
+}
+
+// --- Loading ---
+
+void ThemeViewerController::viewDidLoad()
+{
+    QVViewController::viewDidLoad();
+    setTitle("Details");
+    auto self = std::static_pointer_cast<ThemeViewerController>(shared_from_this());
+    Rect const screen = Screen::bounds();
+
+    m_aboveView = std::make_shared<View>(Rect { 0, 0, screen.width(), screen.height() - kTableHeightReserve });
+    m_aboveView->setBackgroundColor(Color::clear());
+    view()->addSubview(m_aboveView);
+
+    m_infoTableView = std::make_shared<TableView>(m_aboveView->frame(), TableViewStyle::Plain);
+    m_infoTableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
+    m_infoTableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
+    m_infoTableView->setBackgroundColor(Color::clear());
+    m_infoTableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    view()->addSubview(m_infoTableView);
+
+    auto loading = addLoadingLook(m_infoTableView->frame());
+    m_isLoading = loading.spinner;
+    m_isLoading2 = loading.label;
+
+    m_themeData = Json::object();
+    m_iconCache.clear();
+    m_rowActions = std::make_shared<ThemeRowActions>(std::weak_ptr<QVViewController>(self));
+
+    auto share = std::make_shared<QVBarButton>(ImageRegistry::shared().named("navBarButtonAction.png"), 50);
+    share->setImageEdgeInsets({ 0, 3, 1, 0 });
+    share->addTarget(std::weak_ptr<void>(self), TouchUpInside, [weak = std::weak_ptr(self)](Control&) {
+        if (auto page = weak.lock())
+            page->shareOptions();
+    });
+    navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(share));
+
+    m_infoTableView->reloadData();
+    m_isLoading->startAnimating();
+    auto& source = DataSource::sharedDataSource();
+    source.setDelegate(std::weak_ptr<DataSourceDelegate>(self));
+    source.getThemeInfo(self, m_themeID);
+}
+
+void ThemeViewerController::viewWillAppear(bool animated)
+{
+    QVViewController::viewWillAppear(animated);
+    if (!m_infoTableView)
+        return;
+    if (auto selected = m_infoTableView->indexPathForSelectedRow())
+        m_infoTableView->deselectRowAtIndexPath(*selected, true);
+}
+
+void ThemeViewerController::viewDidAppear(bool animated)
+{
+    QVViewController::viewDidAppear(animated);
+    auto self = std::static_pointer_cast<ThemeViewerController>(shared_from_this());
+    DataSource::sharedDataSource().setThemeRecognizeDelegate(std::weak_ptr<DataSourceDelegate>(self));
+    if (m_infoLoaded)
+        didRecognizeNewThemes();
+}
+
+void ThemeViewerController::viewWillDisappear(bool animated)
+{
+    QVViewController::viewWillDisappear(animated);
+    DataSource::sharedDataSource().setThemeRecognizeDelegate({});
+}
+
+void ThemeViewerController::didReceiveMemoryWarning()
+{
+    QVViewController::didReceiveMemoryWarning();
+    m_iconCache.clear();
+}
+
+// --- The user's actions ---
+
+void ThemeViewerController::installButtonPressed(Button& button)
+{
+    if (isThemeInstalled()) {
+        auto self = std::static_pointer_cast<ThemeViewerController>(shared_from_this());
+        auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), "Cancel", "",
+            std::vector<std::string> { kReinstall, kRemove });
+        sheet->setTag(ThemeRowActions::kReinstallSheetTag);
+        std::shared_ptr<View> anchor = view();
+        if (auto tabs = rootTabBarController())
+            anchor = tabs->tabBar().shared_from_this();
+        sheet->showFromTabBar(anchor);
+        return;
+    }
+    button.setEnabled(false);
+    installTheme();
+}
+
+// The row actions run the tab's animation now and the flight and queueing
+// after their pause; the button comes back a while after the queueing.
+void ThemeViewerController::installTheme()
+{
+    ThemeRowActions::InstallOrigin origin;
+    auto found = m_iconCache.find(kThumbKey);
+    if (found != m_iconCache.end())
+        origin.image = found->second;
+    origin.rect = [] { return kInstallFlightStart; };
+    m_rowActions->install(theme(), std::move(origin));
+    RunLoop::main().after(ThemeRowActions::kInstallDelay + kInstallButtonPause, weak_from_this(), [this] { revertInstallButton(); });
+}
+
+void ThemeViewerController::revertInstallButton()
+{
+    if (auto* header = headerCell())
+        header->installButton()->setEnabled(true);
+}
+
+void ThemeViewerController::actionSheetDidDismiss(ActionSheet& sheet, int index)
+{
+    QVViewController::actionSheetDidDismiss(sheet, index);
+    if (sheet.tag() != ThemeRowActions::kReinstallSheetTag)
+        return;
+    std::string const entry = sheet.buttonTitleAtIndex(index);
+    if (entry != kReinstall && entry != kRemove)
+        return;
+    if (!ThemeRowActions::removeInstalledTheme(m_themeID))
+        return;
+    didRecognizeNewThemes();
+    if (entry != kReinstall)
+        return;
+    if (auto* header = headerCell())
+        installButtonPressed(*header->installButton());
+    else
+        installTheme();
+}
+
+void ThemeViewerController::editTheme()
+{
+    // The builder opens on the theme once it can edit one; until then it
+    // opens as it does from the Build button.
+    present(NavigationController::withRoot(std::make_shared<DesignerViewController>()), true);
+}
+
+void ThemeViewerController::shareOptions()
+{
+    if (!m_infoLoaded)
+        return;
+    QVShareController::shareController().shareThemeWithID(m_themeID, jsonTextOr(m_themeData, "name"), shared_from_this());
+}
+
+// --- Answers ---
+
+void ThemeViewerController::didGetThemeInfo(Json const& answer)
+{
+    auto const* theme = jsonMember(answer, "theme");
+    m_themeData = theme && theme->is_object() ? *theme : Json::object();
+    m_descriptionHeight = descriptionHeightFor(jsonTextOr(m_themeData, "description"));
+    if (m_aboveView)
+        m_aboveView->setBackgroundColor(Color::rgb(35 / 255.0, 35 / 255.0, 35 / 255.0));
+    m_infoLoaded = true;
+    if (m_isLoading)
+        m_isLoading->stopAnimating();
+    if (m_isLoading2)
+        m_isLoading2->setHidden(true);
+    if (!m_infoTableView)
+        return;
+    m_infoTableView->reloadData();
+    m_infoTableView->flashScrollIndicators();
+}
+
+void ThemeViewerController::didRecognizeNewThemes()
+{
+    if (!m_infoLoaded || !m_infoTableView)
+        return;
+    m_infoTableView->reloadRowsAtIndexPaths({ IndexPath { 0, 0 } }, TableViewRowAnimation::None);
+}
+
+bool ThemeViewerController::isThemeInstalled() const
+{
+    return DataSource::sharedDataSource().recognizedInstalledThemes().contains(m_themeID);
+}
+
+// --- Table ---
+
+int ThemeViewerController::sectionOneRows() const
+{
+    return jsonMember(m_themeData, "contentfrom") ? 3 : 1;
+}
+
+int ThemeViewerController::numberOfRowsInSection(TableView&, int section)
+{
+    if (!m_infoLoaded)
+        return 0;
+    switch (section) {
+    case 0:
+        return 5;
+    case 1:
+        return sectionOneRows();
+    default:
+        return 1;
+    }
+}
+
+ThemeViewerController::RowKind ThemeViewerController::rowKind(IndexPath const& indexPath) const
+{
+    if (indexPath.section == 2)
+        return RowKind::Screenshot;
+    if (indexPath.row % 2 == 1)
+        return RowKind::Separator;
+    if (indexPath.section == 1)
+        return indexPath.row == 0 && sectionOneRows() == 3 ? RowKind::ContentFrom : RowKind::Comments;
+    switch (indexPath.row) {
+    case 0:
+        return RowKind::Header;
+    case 2:
+        return RowKind::Description;
+    default:
+        return RowKind::Creator;
+    }
+}
+
+double ThemeViewerController::rowHeight(IndexPath const& indexPath) const
+{
+    if (!m_infoLoaded)
+        return 0;
+    switch (rowKind(indexPath)) {
+    case RowKind::Header:
+        return 80;
+    case RowKind::Separator:
+        return 2;
+    case RowKind::Description:
+        return m_descriptionHeight;
+    case RowKind::Screenshot:
+        return 376;
+    default:
+        return 50;
+    }
+}
+
+double ThemeViewerController::heightForRowAtIndexPath(TableView&, IndexPath const& indexPath)
+{
+    return rowHeight(indexPath);
+}
+
+double ThemeViewerController::heightForHeaderInSection(TableView&, int section)
+{
+    return section == 0 ? 10 : 5;
+}
+
+std::shared_ptr<View> ThemeViewerController::viewForHeaderInSection(TableView& table, int section)
+{
+    auto header = std::make_shared<View>(Rect { 0, 0, table.bounds().width(), heightForHeaderInSection(table, section) });
+    header->setBackgroundColor(Color::clear());
+    return header;
+}
+
+std::shared_ptr<TableViewCell> ThemeViewerController::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
+{
+    if (rowKind(indexPath) == RowKind::Separator)
+        return GroupedRowPictures::separatorCell(table);
+    return themeCell(table, indexPath);
+}
+
+std::shared_ptr<TableViewCell> ThemeViewerController::themeCell(TableView& table, IndexPath const& indexPath)
+{
+    double const height = std::floor(rowHeight(indexPath));
+    double const width = Screen::bounds().width();
+    auto cell = std::dynamic_pointer_cast<ThemeViewerCell>(table.dequeueReusableCellWithIdentifier(kThemeCell));
+    if (!cell) {
+        auto self = std::static_pointer_cast<ThemeViewerController>(shared_from_this());
+        cell = std::make_shared<ThemeViewerCell>(TableViewCellStyle::Default, kThemeCell, std::weak_ptr<ThemeViewerCellDelegate>(self));
+        cell->setClipsToBounds(true);
+        cell->setBackgroundView(GroupedRowPictures::backgroundHolder({ 0, 0, width, height }, kBackgroundImageTag));
+        cell->setSelectedBackgroundView(GroupedRowPictures::backgroundHolder({ 0, 0, width, height }, kSelectedBackgroundImageTag));
+    }
+    cell->setSelectionStyle(TableViewCellSelectionStyle::Blue);
+    cell->setEditInstead(editsInstead(creatorText(m_themeData, "username"), DataSource::sharedDataSource().userName()));
+    showRowPosition(*cell, indexPath);
+
+    cell->hideAllElements();
+    cell->titleLabel()->setFrame({ 54, 0, 100, 40 });
+    cell->icon()->setFrame({ 15, 4, 32, 32 });
+    cell->accessory()->setFrame({ 286, 14, 11, 15 });
+    switch (rowKind(indexPath)) {
+    case RowKind::Header:
+        showHeader(*cell);
+        break;
+    case RowKind::Description:
+        showDescription(*cell, height);
+        break;
+    case RowKind::Creator:
+        showCreator(*cell);
+        break;
+    case RowKind::ContentFrom:
+        showContentFrom(*cell);
+        break;
+    case RowKind::Comments:
+        showComments(*cell, sectionOneRows() == 1);
+        break;
+    case RowKind::Screenshot:
+        showScreenshot(*cell);
+        break;
+    case RowKind::Separator:
+        break;
+    }
+    cell->setNeedsDisplay();
+    return cell;
+}
+
+void ThemeViewerController::showRowPosition(TableViewCell& cell, IndexPath const& indexPath)
+{
+    using Position = GroupedRowPictures::Position;
+    Position position = Position::Middle;
+    int const rows = indexPath.section == 0 ? 5 : sectionOneRows();
+    if (indexPath.section == 2)
+        position = Position::Screenshot;
+    else if (rows == 1)
+        position = Position::Both;
+    else if (indexPath.row == rows - 1)
+        position = Position::Bottom;
+    else if (indexPath.row == 0)
+        position = Position::Top;
+
+    RowKind const kind = rowKind(indexPath);
+    bool const selectable = kind == RowKind::Creator || kind == RowKind::ContentFrom || kind == RowKind::Comments || kind == RowKind::Screenshot;
+    GroupedRowPictures::show(cell, position, { 0, 0, Screen::bounds().width(), std::floor(rowHeight(indexPath)) }, selectable);
+}
+
+void ThemeViewerController::showHeader(ThemeViewerCell& cell)
+{
+    cell.setSelectionStyle(TableViewCellSelectionStyle::None);
+    cell.thumbContainer()->setHidden(false);
+    cell.thumbnail()->setHidden(false);
+    auto found = m_iconCache.find(kThumbKey);
+    cell.thumbnail()->setImage(found != m_iconCache.end() ? found->second : nullptr);
+    if (found == m_iconCache.end())
+        fetchThumbnail();
+
+    cell.themeTitle()->setHidden(false);
+    cell.themeTitle()->setText(jsonTextOr(m_themeData, "name"));
+    cell.themeDate()->setHidden(false);
+    cell.themeDate()->setText(longDateText(std::strtod(jsonTextOr(m_themeData, "created").c_str(), nullptr)));
+    cell.views()->setHidden(false);
+    cell.downloads()->setHidden(false);
+    cell.themeViewCount()->setHidden(false);
+    cell.themeViewCount()->setText(jsonTextOr(m_themeData, "views"));
+    cell.themeDownloadCount()->setHidden(false);
+    cell.themeDownloadCount()->setText(jsonTextOr(m_themeData, "downloads"));
+    cell.installButton()->setHidden(false);
+    cell.installButton()->setTitle(isThemeInstalled() ? "MODIFY" : "INSTALL");
+    cell.like()->setHidden(false);
+    showLike(*cell.like(), cell.editInstead());
+    cell.setThemeID(m_themeID);
+}
+
+void ThemeViewerController::showLike(Button& like, bool editInstead)
+{
+    if (editInstead) {
+        like.setTitle("Edit");
+        like.setImage(nullptr);
+        like.setTitleEdgeInsets({});
+        like.setImageEdgeInsets({});
+        return;
+    }
+    std::string const likes = jsonTextOr(m_themeData, "likes");
+    like.setTitle(likes.empty() || likes == "0" ? "Like" : likes);
+    bool const liked = jsonText(m_themeData, "ilike") == "1";
+    like.setBackgroundImage(ImageRegistry::shared().named(liked ? "viewThemeLikePressed.png" : "viewThemeLike.png"));
+    like.setTag(liked ? ThemeViewerCell::kLikedTag : ThemeViewerCell::kNotLikedTag);
+}
+
+void ThemeViewerController::showDescription(ThemeViewerCell& cell, double height)
+{
+    cell.descriptionLabel()->setHidden(false);
+    cell.descriptionLabel()->setFrame({ 13, 2, kDescriptionWidth, height });
+    cell.descriptionLabel()->setText(jsonTextOr(m_themeData, "description"));
+}
+
+void ThemeViewerController::showCreator(ThemeViewerCell& cell)
+{
+    cell.titleLabel()->setHidden(false);
+    cell.titleLabel()->setText("Creator");
+    cell.icon()->setHidden(false);
+    cell.icon()->setImage(imageWithFilename("creatoricon.png"));
+    cell.icon()->setFrame({ 15, 5, 32, 32 });
+    cell.detailTitleLabel()->setHidden(false);
+    cell.detailTitleLabel()->setText(creatorText(m_themeData, "username"));
+    cell.accessory()->setHidden(false);
+}
+
+void ThemeViewerController::showContentFrom(ThemeViewerCell& cell)
+{
+    cell.icon()->setHidden(false);
+    cell.icon()->setImage(imageWithFilename("contentfrom.png"));
+    cell.icon()->setFrame({ 15, 11, 32, 32 });
+    cell.subtitleLabel()->setHidden(false);
+    cell.subtitleLabel()->setText(contentFromLine(jsonTextOr(m_themeData, "contentfrom")));
+    cell.accessory()->setHidden(false);
+    cell.accessory()->setFrame({ 286, 18, 11, 15 });
+}
+
+void ThemeViewerController::showComments(ThemeViewerCell& cell, bool onlyRow)
+{
+    cell.icon()->setHidden(false);
+    cell.icon()->setImage(imageWithFilename("viewThemeComment.png"));
+    cell.icon()->setFrame({ 15, onlyRow ? 8.0 : 7.0, 32, 32 });
+    cell.titleLabel()->setHidden(false);
+    cell.titleLabel()->setText("Comments");
+    cell.accessory()->setHidden(false);
+    if (onlyRow) {
+        cell.titleLabel()->setFrame({ 54, 3, 100, 37 });
+        cell.accessory()->setFrame({ 286, 15, 11, 15 });
+    }
+    std::string const comments = jsonTextOr(m_themeData, "comments");
+    std::string const count = std::to_string(std::strtol(comments.c_str(), nullptr, 10));
+    auto frame = badgeFrame(comments, TextMeasurer::shared().widthOf(count, cell.badge()->titleLabel().font()));
+    if (!frame)
+        return;
+    cell.badge()->setHidden(false);
+    cell.badge()->setTitle(count);
+    cell.badge()->setFrame(*frame);
+}
+
+void ThemeViewerController::showScreenshot(ThemeViewerCell& cell)
+{
+    cell.screenshot()->setHidden(false);
+    cell.screenshot()->setFrame(screenshotFrame(jsonTextOr(m_themeData, "device")));
+    auto const* screenshots = jsonMember(m_themeData, "screenshots");
+    if (!screenshots || !screenshots->is_array() || screenshots->empty())
+        return;
+    if (auto first = jsonText((*screenshots)[0]))
+        cell.screenshot()->setPathToNetworkImage(*first);
+}
+
+void ThemeViewerController::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)
+{
+    auto tabs = rootTabBarController();
+    if (!tabs)
+        return;
+    switch (rowKind(indexPath)) {
+    case RowKind::Creator:
+        pushPage(tabs->makeProfilePage(creatorText(m_themeData, "id")));
+        break;
+    case RowKind::ContentFrom: {
+        auto const* sources = jsonMember(m_themeData, "contentsources");
+        pushPage(tabs->makeContentSourcesPage(sources && sources->is_array() ? *sources : Json::array()));
+        break;
+    }
+    case RowKind::Comments:
+        pushPage(tabs->makeCommentsPage(m_themeID));
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Helpers ---
+
+double ThemeViewerController::descriptionHeightFor(std::string const& description)
+{
+    double measured = 0;
+    if (!description.empty())
+        measured = std::floor(TextMeasurer::shared().sizeOf(description, Font::system(15), kDescriptionWidth).height);
+    return std::max(kMinimumDescriptionHeight, measured + 6);
+}
+
+std::string ThemeViewerController::contentFromLine(std::string const& contentFrom)
+{
+    if (TextRange::utf16Length(contentFrom) <= kContentFromLength)
+        return contentFrom;
+    return contentFrom.substr(0, TextRange::fittingByteOffset(contentFrom, kContentFromLength)) + "..";
+}
+
+std::optional<Rect> ThemeViewerController::badgeFrame(std::string const& comments, double titleWidth)
+{
+    if (std::strtol(comments.c_str(), nullptr, 10) <= 0)
+        return std::nullopt;
+    double const width = std::max(30.0, titleWidth + 14);
+    return Rect { 280 - width, 14, width, 17 };
+}
+
+Rect ThemeViewerController::screenshotFrame(std::string const& device)
+{
+    if (device.find("iPad") != std::string::npos)
+        return { 29, 12, 262, 350 };
+    return { 46, 8, 240, 360 };
+}
+
+bool ThemeViewerController::editsInstead(std::string const& creatorName, std::string const& userName)
+{
+    return !creatorName.empty() && !userName.empty() && lowered(creatorName) == lowered(userName);
+}
+
+std::shared_ptr<Image> ThemeViewerController::imageWithFilename(std::string const& name)
+{
+    auto found = m_iconCache.find(name);
+    if (found != m_iconCache.end())
+        return found->second;
+    auto image = ImageRegistry::shared().named(name);
+    if (image)
+        m_iconCache[name] = image;
+    return image;
+}
+
+// The thumbnail comes over the network, so it is fetched beside the page's
+// work rather than in its way; the header row is shown again when it is in.
+void ThemeViewerController::fetchThumbnail()
+{
+    std::string const address = jsonTextOr(m_themeData, "thumb");
+    if (m_fetchingThumbnail || !isWebAddress(address))
+        return;
+    m_fetchingThumbnail = true;
+    auto request = HttpRequest::create(address);
+    request->setTimeout(kThumbnailTimeout);
+    auto weak = std::weak_ptr(std::static_pointer_cast<ThemeViewerController>(shared_from_this()));
+    request->onFinished = [weak](std::shared_ptr<HttpRequest> const& answer) {
+        if (auto page = weak.lock()) {
+            page->m_fetchingThumbnail = false;
+            if (answer->response().isSuccessStatus())
+                page->keepThumbnail(answer->response().body);
+        }
+    };
+    request->onFailed = [weak](std::shared_ptr<HttpRequest> const&) {
+        if (auto page = weak.lock())
+            page->m_fetchingThumbnail = false;
+    };
+    HttpClient::shared().start(request);
+}
+
+void ThemeViewerController::keepThumbnail(std::string const& bytes)
+{
+    auto image = Image::decode(bytes);
+    if (!image)
+        return;
+    Size const size = image->size();
+    PixelRect const cut { int(30 * image->scale()), 0, int(size.width / 1.9 * image->scale()), image->pixelHeight() };
+    auto part = image->cropped(cut);
+    if (!part)
+        return;
+    auto rounded = part->roundedCorners(16, { 160, 160 });
+    if (!rounded)
+        return;
+    m_iconCache[kThumbKey] = rounded;
+    if (auto* header = headerCell())
+        header->thumbnail()->setImage(rounded);
+}
+
+ThemeViewerCell* ThemeViewerController::headerCell() const
+{
+    if (!m_infoTableView || !m_infoLoaded)
+        return nullptr;
+    return dynamic_cast<ThemeViewerCell*>(m_infoTableView->cellForRowAtIndexPath(IndexPath { 0, 0 }).get());
+}
+
+ThemeRowActions::Theme ThemeViewerController::theme() const
+{
+    return { m_themeID, jsonTextOr(m_themeData, "name"), jsonTextOr(m_themeData, "thumb") };
+}

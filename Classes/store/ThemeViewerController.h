@@ -1,0 +1,121 @@
+#pragma once
+
+#include "GroupedRowPictures.h"
+#include "ThemeRowActions.h"
+#include "ThemeViewerCell.h"
+
+#include "Classes/shell/QVViewController.h"
+#include "platform/foundation/Json.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+// The page of one theme: its thumbnail, name, date, counts and install (or
+// Reinstall / Remove) button, then its description, creator, content
+// sources, comments and first screenshot, as grouped picture rows. Like sits
+// in the header, or Edit when the signed-in user made the theme.
+class ThemeViewerController : public QVViewController,
+                              public ThemeViewerCellDelegate,
+                              public platform::TableViewDataSource,
+                              public platform::TableViewDelegate {
+public:
+    enum class RowKind { Header, Separator, Description, Creator, ContentFrom, Comments, Screenshot };
+    static constexpr double kMinimumDescriptionHeight = 44;
+    static constexpr double kDescriptionWidth = 284;
+    static constexpr std::size_t kContentFromLength = 60;
+    // Installs are refused for a moment after a press, so a quick second
+    // press cannot queue the theme twice.
+    static constexpr double kInstallButtonPause = 1.5;
+    static constexpr double kThumbnailTimeout = 10;
+    static constexpr int kBackgroundImageTag = GroupedRowPictures::kBackgroundImageTag;
+    static constexpr int kSelectedBackgroundImageTag = GroupedRowPictures::kSelectedBackgroundImageTag;
+
+    ThemeViewerController();
+
+    void setThemeID(std::string themeID) { m_themeID = std::move(themeID); }
+    std::string const& themeID() const { return m_themeID; }
+    platform::Json& themeData() override { return m_themeData; }
+    std::map<std::string, std::shared_ptr<platform::Image>> const& iconCache() const { return m_iconCache; }
+    bool infoLoaded() const { return m_infoLoaded; }
+    double descriptionHeight() const { return m_descriptionHeight; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void didReceiveMemoryWarning() override;
+
+    // The user's actions.
+    void installButtonPressed(platform::Button& button) override;
+    void editTheme() override;
+    void shareOptions();
+    void actionSheetDidDismiss(platform::ActionSheet& sheet, int index) override;
+
+    // Answers.
+    void didGetThemeInfo(Json const& answer) override;
+    void didRecognizeNewThemes() override;
+
+    // Table.
+    int numberOfSectionsInTableView(platform::TableView&) override { return 3; }
+    int numberOfRowsInSection(platform::TableView&, int section) override;
+    double heightForRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
+    double heightForHeaderInSection(platform::TableView&, int section) override;
+    std::shared_ptr<platform::View> viewForHeaderInSection(platform::TableView&, int section) override;
+    std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, platform::IndexPath const& indexPath) override;
+    void didSelectRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
+
+    RowKind rowKind(platform::IndexPath const& indexPath) const;
+    bool isThemeInstalled() const;
+
+    // Helpers with no state, shared with the tests.
+    static double descriptionHeightFor(std::string const& description);
+    static std::string contentFromLine(std::string const& contentFrom);
+    // The comment badge's frame for its title, or nothing for no badge.
+    static std::optional<platform::Rect> badgeFrame(std::string const& comments, double titleWidth);
+    static platform::Rect screenshotFrame(std::string const& device);
+    static bool editsInstead(std::string const& creatorName, std::string const& userName);
+
+    std::shared_ptr<platform::TableView> const& infoTableView() const { return m_infoTableView; }
+    std::shared_ptr<platform::ActivityIndicatorView> const& isLoading() const { return m_isLoading; }
+    std::shared_ptr<platform::Label> const& isLoading2() const { return m_isLoading2; }
+    std::shared_ptr<platform::View> const& aboveView() const { return m_aboveView; }
+    std::shared_ptr<ThemeRowActions> const& rowActions() const { return m_rowActions; }
+
+private:
+    int sectionOneRows() const;
+    double rowHeight(platform::IndexPath const& indexPath) const;
+    std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);
+    void showRowPosition(platform::TableViewCell& cell, platform::IndexPath const& indexPath);
+    void showHeader(ThemeViewerCell& cell);
+    void showLike(platform::Button& like, bool editInstead);
+    void showDescription(ThemeViewerCell& cell, double height);
+    void showCreator(ThemeViewerCell& cell);
+    void showContentFrom(ThemeViewerCell& cell);
+    void showComments(ThemeViewerCell& cell, bool onlyRow);
+    void showScreenshot(ThemeViewerCell& cell);
+    std::shared_ptr<platform::Image> imageWithFilename(std::string const& name);
+    void fetchThumbnail();
+    void keepThumbnail(std::string const& bytes);
+    void installTheme();
+    void revertInstallButton();
+    ThemeViewerCell* headerCell() const;
+    ThemeRowActions::Theme theme() const;
+
+    std::string m_themeID;
+    platform::Json m_themeData { platform::Json::object() };
+    std::map<std::string, std::shared_ptr<platform::Image>> m_iconCache;
+    bool m_infoLoaded { false };
+    bool m_fetchingThumbnail { false };
+    double m_descriptionHeight { 0 };
+    std::shared_ptr<platform::TableView> m_infoTableView;
+    std::shared_ptr<platform::ActivityIndicatorView> m_isLoading;
+    std::shared_ptr<platform::Label> m_isLoading2;
+    std::shared_ptr<platform::View> m_aboveView;
+    std::shared_ptr<ThemeRowActions> m_rowActions;
+};

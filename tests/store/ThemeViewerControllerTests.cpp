@@ -1,0 +1,378 @@
+#include "BrowseFixture.h"
+
+#include "Classes/core/TransferQueue.h"
+#include "Classes/shell/DesignerViewController.h"
+#include "Classes/store/CommentsViewController.h"
+#include "Classes/store/ContentFromViewController.h"
+#include "Classes/store/ThemeViewerCell.h"
+#include "Classes/store/ThemeViewerController.h"
+#include "platform/graphics/ImageRegistry.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/NavigationController.h"
+
+using namespace platform;
+using store_testing::BrowseFixture;
+
+namespace {
+
+// Measures every text as one block of a chosen height, for the
+// description row.
+class BlockMeasurer final : public TextMeasurer {
+public:
+    explicit BlockMeasurer(double height)
+        : m_height(height)
+    {
+    }
+    double widthOf(std::string_view text, Font const&) override { return double(text.size()); }
+    Size sizeOf(std::string_view, Font const&, double width, int) override { return { width, m_height }; }
+    double lineHeight(Font const&) override { return 18; }
+
+private:
+    double m_height;
+};
+
+Json theme(Json extra = Json::object())
+{
+    Json record { { "id", "101" }, { "name", "Aurora &amp; Dusk" }, { "thumb", "" }, { "description", "Soft gradients." },
+        { "created", "1700000000" }, { "creator", { { "id", "7" }, { "username", "ana" } } }, { "likes", "0" }, { "ilike", "2" },
+        { "views", "12" }, { "downloads", "3" }, { "comments", "0" }, { "screenshots", Json::array() } };
+    for (auto const& [key, value] : extra.items())
+        record[key] = value;
+    return record;
+}
+
+class ThemeViewerControllerTest : public BrowseFixture {
+protected:
+    std::shared_ptr<ThemeViewerController> page;
+
+    void TearDown() override
+    {
+        page.reset();
+        BrowseFixture::TearDown();
+    }
+
+    void openPage(std::string const& themeID = "101")
+    {
+        page = std::dynamic_pointer_cast<ThemeViewerController>(tabs->makeThemePage(themeID));
+        ASSERT_TRUE(page);
+        tabs->tab2()->pushViewController(page, false);
+        TouchDriver::wait(0.1);
+    }
+    void showTheme(Json const& record)
+    {
+        auto request = lastSent("user.theme");
+        ASSERT_TRUE(request);
+        answer(request, Json { { "theme", record } }.dump());
+        page->infoTableView()->layoutIfNeeded();
+    }
+    void open(Json const& record)
+    {
+        openPage();
+        showTheme(record);
+    }
+
+    TableView& table() { return *page->infoTableView(); }
+    std::shared_ptr<ThemeViewerCell> cell(int row, int section)
+    {
+        table().scrollToRowAtIndexPath(IndexPath::forRow(row, section), TableViewScrollPosition::None, false);
+        return std::dynamic_pointer_cast<ThemeViewerCell>(table().cellForRowAtIndexPath(IndexPath::forRow(row, section)));
+    }
+    std::shared_ptr<ThemeViewerCell> header() { return cell(0, 0); }
+    Button& like() { return *header()->like(); }
+    std::string record(char const* key) { return jsonTextOr(page->themeData(), key); }
+    std::vector<std::string> queuedIDs()
+    {
+        std::vector<std::string> ids;
+        for (auto const& job : TransferQueue::shared().transferList())
+            ids.push_back(jsonTextOr(job, "id"));
+        return ids;
+    }
+    static bool showsPicture(Button& button, char const* name)
+    {
+        return button.backgroundImage() == ImageRegistry::shared().named(name);
+    }
+};
+
+}
+
+TEST_F(ThemeViewerControllerTest, ADeepLinkOpensThePageWhichAsksForItsThemeAndShowsItsRows)
+{
+    app->handleOpenURL("quorvalent://theme/101");
+    TouchDriver::wait(1);
+    page = std::dynamic_pointer_cast<ThemeViewerController>(tabs->tab2()->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->themeID(), "101");
+    EXPECT_EQ(page->title(), "Details");
+    auto request = lastSent("user.theme");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(field(*request, "theme"), "101");
+    EXPECT_EQ(table().numberOfRowsInSection(0), 0) << "nothing shows before the answer";
+
+    showTheme(theme());
+    EXPECT_TRUE(page->infoLoaded());
+    EXPECT_TRUE(page->isLoading2()->isHidden());
+    EXPECT_EQ(table().numberOfRowsInSection(0), 5);
+    EXPECT_EQ(table().numberOfRowsInSection(1), 1);
+    EXPECT_EQ(table().numberOfRowsInSection(2), 1);
+    auto top = header();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->themeTitle()->text(), "Aurora &amp; Dusk") << "the page shows the name as received";
+    EXPECT_EQ(top->themeViewCount()->text(), "12");
+    EXPECT_EQ(top->themeDownloadCount()->text(), "3");
+    EXPECT_EQ(top->installButton()->title(), "INSTALL");
+    EXPECT_EQ(top->like()->title(), "Like");
+    EXPECT_TRUE(top->descriptionLabel()->isHidden()) << "the header row shows no description";
+}
+
+TEST_F(ThemeViewerControllerTest, DescriptionRowIsAtLeast44PointsAndSixMoreThanItsText)
+{
+    struct Case {
+        std::string description;
+        double measured;
+        double height;
+    };
+    Case const cases[] = { { "", 100, 44 }, { "Short", 38, 44 }, { "Long", 100, 106 }, { "Taller", 100.7, 106 } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.description + " " + std::to_string(c.measured));
+        TextMeasurer::replaceForTesting(std::make_shared<BlockMeasurer>(c.measured));
+        EXPECT_EQ(ThemeViewerController::descriptionHeightFor(c.description), c.height);
+    }
+}
+
+TEST_F(ThemeViewerControllerTest, ContentFromIsCutAt60UnitsAndNeverInsideACharacter)
+{
+    std::string const a59(59, 'a');
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    Case const cases[] = {
+        { std::string(60, 'a'), std::string(60, 'a') },
+        { std::string(61, 'a'), std::string(60, 'a') + ".." },
+        // The euro sign is one unit: the sixtieth is kept whole.
+        { a59 + "\u20ac\u20ac", a59 + "\u20ac.." },
+        // A face takes two units, the 60th and 61st: it is left out whole.
+        { a59 + "\U0001F600b", a59 + ".." },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ThemeViewerController::contentFromLine(c.text), c.shown);
+    }
+
+    open(theme({ { "contentfrom", std::string(61, 'a') }, { "contentsources", Json::array({ { { "name", "S" }, { "creator", "C" }, { "url", "http://x/" } } }) } }));
+    EXPECT_EQ(table().numberOfRowsInSection(1), 3);
+    auto row = cell(0, 1);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->subtitleLabel()->text(), std::string(60, 'a') + "..");
+    EXPECT_FALSE(row->subtitleLabel()->isHidden());
+    EXPECT_EQ(row->icon()->frame(), (Rect { 15, 11, 32, 32 }));
+    auto comments = cell(2, 1);
+    EXPECT_EQ(comments->icon()->frame(), (Rect { 15, 7, 32, 32 }));
+    EXPECT_EQ(comments->titleLabel()->frame(), (Rect { 54, 0, 100, 40 }));
+
+    driver->tap(*row);
+    TouchDriver::wait(0.6);
+    auto sources = std::dynamic_pointer_cast<ContentFromViewController>(tabs->tab2()->topViewController());
+    ASSERT_TRUE(sources);
+    EXPECT_EQ(sources->themeList().size(), 1u);
+}
+
+TEST_F(ThemeViewerControllerTest, TheOnlyCommentsRowSitsLowerAndItsBadgeGrowsWithItsCount)
+{
+    struct Case {
+        std::string comments;
+        double titleWidth;
+        std::optional<Rect> frame;
+    };
+    Case const cases[] = {
+        { "7", 5.5, Rect { 250, 14, 30, 17 } },
+        { "1234", 20, Rect { 246, 14, 34, 17 } },
+        { "0", 5.5, std::nullopt },
+        { "", 5.5, std::nullopt },
+        { "many", 5.5, std::nullopt },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.comments);
+        EXPECT_EQ(ThemeViewerController::badgeFrame(c.comments, c.titleWidth), c.frame);
+    }
+
+    // Counts sent as numbers read as their text.
+    open(theme({ { "comments", 7 } }));
+    auto row = cell(0, 1);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->icon()->frame(), (Rect { 15, 8, 32, 32 }));
+    EXPECT_EQ(row->titleLabel()->frame(), (Rect { 54, 3, 100, 37 }));
+    EXPECT_EQ(row->accessory()->frame(), (Rect { 286, 15, 11, 15 }));
+    EXPECT_FALSE(row->badge()->isHidden());
+    EXPECT_EQ(row->badge()->title(), "7");
+    EXPECT_EQ(row->badge()->frame(), (Rect { 250, 14, 30, 17 }));
+    EXPECT_TRUE(row->like()->isHidden()) << "a reused cell shows none of the header's elements";
+
+    driver->tap(*row);
+    TouchDriver::wait(0.6);
+    auto list = std::dynamic_pointer_cast<CommentsViewController>(tabs->tab2()->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->themeID(), "101");
+}
+
+TEST_F(ThemeViewerControllerTest, AnIPadThemeGetsTheWiderScreenshotFrame)
+{
+    struct Case {
+        std::string device;
+        Rect frame;
+    };
+    Case const cases[] = {
+        { "iPad", { 29, 12, 262, 350 } },
+        { "Apple iPad 2", { 29, 12, 262, 350 } },
+        { "ipad", { 46, 8, 240, 360 } },
+        { "iPhone", { 46, 8, 240, 360 } },
+        { "", { 46, 8, 240, 360 } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.device);
+        EXPECT_EQ(ThemeViewerController::screenshotFrame(c.device), c.frame);
+    }
+}
+
+TEST_F(ThemeViewerControllerTest, EditReplacesLikeOnlyForTheThemesOwnCreator)
+{
+    struct Case {
+        std::string creator;
+        std::string user;
+        bool edit;
+    };
+    Case const cases[] = {
+        { "kim", "kim", true },
+        { "KIM", "kim", true },
+        { "", "", false },
+        { "", "kim", false },
+        { "ana", "kim", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.creator + "/" + c.user);
+        EXPECT_EQ(ThemeViewerController::editsInstead(c.creator, c.user), c.edit);
+    }
+
+    open(theme({ { "creator", { { "id", "42" }, { "username", "Kim" } } } }));
+    EXPECT_EQ(like().title(), "Edit");
+    std::size_t const sentBefore = sent.size();
+    driver->tap(like());
+    TouchDriver::wait(0.6);
+    EXPECT_EQ(sent.size(), sentBefore) << "Edit sends no like";
+    auto presented = std::dynamic_pointer_cast<NavigationController>(tabs->presentedViewController());
+    ASSERT_TRUE(presented);
+    EXPECT_TRUE(std::dynamic_pointer_cast<DesignerViewController>(presented->viewControllers().front()));
+    EXPECT_EQ(like().title(), "Edit");
+}
+
+TEST_F(ThemeViewerControllerTest, LikeAndUnlikeChangeAtOnceAndAFailurePutsEverythingBack)
+{
+    struct Step {
+        char const* answer;
+        std::string title;
+        std::string likes;
+        std::string ilike;
+        char const* picture;
+    };
+    struct Case {
+        char const* name;
+        Json likes;
+        std::string ilike;
+        std::vector<Step> steps;
+    };
+    Case const cases[] = {
+        { "Like -> 1 -> Like", "0", "2",
+            { { R"({"success":"1"})", "1", "1", "1", "viewThemeLikePressed.png" },
+                { R"({"success":"1"})", "Like", "0", "2", "viewThemeLike.png" } } },
+        { "41 <-> 42", 41, "2",
+            { { R"({"success":"1"})", "42", "42", "1", "viewThemeLikePressed.png" },
+                { R"({"success":"1"})", "41", "41", "2", "viewThemeLike.png" } } },
+        { "a failed like", "0", "2", { { R"({"error":"Nope"})", "Like", "0", "2", "viewThemeLike.png" } } },
+        { "a failed unlike", "12", "1", { { R"({"error":"Nope"})", "12", "12", "1", "viewThemeLikePressed.png" } } },
+        { "an ended session", "5", "2", { { R"({"error":"Expired","error_code":"102"})", "5", "5", "2", "viewThemeLike.png" } } },
+        { "an answer of neither kind", "5", "2", { { R"({"likes":"6"})", "5", "5", "2", "viewThemeLike.png" } } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(theme({ { "likes", c.likes }, { "ilike", c.ilike } }));
+        for (auto const& step : c.steps) {
+            int const tagBefore = like().tag();
+            driver->tap(like());
+            EXPECT_FALSE(like().isEnabled()) << "one like at a time";
+            auto request = lastSent("user.theme.like");
+            ASSERT_TRUE(request);
+            EXPECT_EQ(field(*request, "likes"), tagBefore == ThemeViewerCell::kNotLikedTag ? "1" : "2");
+            sent.clear();
+            answer(request, step.answer);
+            EXPECT_TRUE(like().isEnabled());
+            EXPECT_EQ(like().title(), step.title);
+            EXPECT_EQ(record("likes"), step.likes);
+            EXPECT_EQ(record("ilike"), step.ilike);
+            EXPECT_EQ(like().tag(), step.ilike == "1" ? ThemeViewerCell::kLikedTag : ThemeViewerCell::kNotLikedTag);
+            EXPECT_TRUE(showsPicture(like(), step.picture));
+            TouchDriver::pressAlertButton("OK");
+        }
+        tabs->tab2()->popToRootViewController(false);
+        TouchDriver::wait(0.1);
+    }
+}
+
+TEST_F(ThemeViewerControllerTest, InstallWaitsOneAndAHalfSecondsAfterQueueingAndThenReadsModify)
+{
+    open(theme());
+    Button& install = *header()->installButton();
+    driver->tap(install);
+    EXPECT_FALSE(install.isEnabled());
+    EXPECT_TRUE(tabs->customTabBarController()->isAnimatingTransfer());
+    TouchDriver::wait(0.35);
+    EXPECT_EQ(queuedIDs(), std::vector<std::string> { "101" });
+    driver->tap(install);
+    EXPECT_EQ(queuedIDs().size(), 1u) << "a second press in the pause queues nothing";
+    TouchDriver::wait(1.3);
+    EXPECT_FALSE(header()->installButton()->isEnabled());
+    TouchDriver::wait(0.3);
+    EXPECT_TRUE(header()->installButton()->isEnabled());
+
+    // The queue finished the install and the recogniser says so.
+    source().recognizedInstalledThemes()["101"] = "Aurora";
+    page->didRecognizeNewThemes();
+    EXPECT_EQ(header()->installButton()->title(), "MODIFY");
+
+    driver->tap(*header()->installButton());
+    auto sheets = ActionSheet::visibleSheets();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0]->tag(), ThemeRowActions::kReinstallSheetTag);
+}
+
+TEST_F(ThemeViewerControllerTest, BeforeTheAnswerTheRecogniserAndShareDoNothing)
+{
+    openPage();
+    page->didRecognizeNewThemes();
+    page->shareOptions();
+    EXPECT_TRUE(ActionSheet::visibleSheets().empty());
+    EXPECT_EQ(table().numberOfRowsInSection(0), 0);
+}
+
+TEST_F(ThemeViewerControllerTest, RecordsOfTheWrongShapeShowAnEmptyPageWithoutThrowing)
+{
+    struct Case {
+        char const* name;
+        std::string body;
+    };
+    Case const cases[] = {
+        { "a theme that is a list", R"({"theme":[1,2]})" },
+        { "a theme that is text", R"({"theme":"101"})" },
+        { "odd members", R"({"theme":{"screenshots":"x.png","contentsources":"all","creator":"kim","likes":3,"views":9,"device":5}})" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        openPage();
+        answer(lastSent("user.theme"), c.body);
+        table().layoutIfNeeded();
+        ASSERT_TRUE(header());
+        EXPECT_EQ(table().numberOfRowsInSection(1), 1);
+        EXPECT_EQ(cell(0, 2)->screenshot()->frame(), (Rect { 46, 8, 240, 360 }));
+        tabs->tab2()->popToRootViewController(false);
+        TouchDriver::wait(0.1);
+    }
+}
