@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Classes/store/ThemeListPage.h"
+#include "platform/foundation/Json.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The three lists of the My Themes tab and what its table shows of the
+// chosen one: Created and Liked arrive page by page from the account's
+// `my.themes` answer, Installed is read whole from the handset.
+class MyThemesLists {
+public:
+    using Json = platform::Json;
+
+    enum Segment { Created = 0, Installed = 1, Liked = 2 };
+
+    static constexpr double kRowHeight = 60;
+    // An empty list's one row fills the table but for this much.
+    static constexpr double kEmptyRowInset = 70;
+
+    // A later page of Created appends to Created only; else a later page of
+    // Liked appends to Liked only; anything else (page 1, missing or
+    // garbage) starts both lists again from the answer.
+    void merge(Json const& answer);
+    void clearAccount();
+    void setInstalled(std::vector<Json> themes) { m_installed = std::move(themes); }
+
+    // The theme records on `segment`, and whether its service has another
+    // page (never for Installed).
+    std::size_t themeCount(Segment segment) const;
+    bool hasMore(Segment segment) const;
+    Json const* themeAt(Segment segment, std::size_t row) const;
+
+    // One row at least (the empty text), plus the "Show more..." row while
+    // another page exists, even when no theme arrived on this page.
+    std::size_t rowCount(Segment segment) const;
+    double rowHeight(Segment segment, double tableHeight) const;
+    bool isShowMoreRow(Segment segment, std::size_t row) const;
+    static char const* emptyText(Segment segment);
+
+    // The request a "Show more..." row makes: the next page and the
+    // `typeOfThemes` of its list (1 created, 2 liked).
+    struct PageRequest {
+        std::string page;
+        int typeOfThemes;
+    };
+    std::optional<PageRequest> nextPageRequest(Segment segment) const;
+
+    // The row's date line: the creator is named on Installed and Liked
+    // only, as the Created list is all the user's own.
+    std::string dateLine(Segment segment, std::size_t row) const;
+
+    // The row that now shows the theme `themeID`, if any: a row pressed a
+    // moment ago may show another theme once the list changed.
+    std::optional<std::size_t> rowOfTheme(Segment segment, std::string const& themeID) const;
+
+private:
+    ThemeListPage const* pageOf(Segment segment) const;
+
+    ThemeListPage m_created;
+    ThemeListPage m_liked;
+    std::vector<Json> m_installed;
+};

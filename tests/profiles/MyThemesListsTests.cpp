@@ -1,0 +1,161 @@
+#include "Classes/profiles/MyThemesLists.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using platform::Json;
+using Segment = MyThemesLists::Segment;
+
+namespace {
+
+Json themes(int first, int count)
+{
+    Json list = Json::array();
+    for (int index = first; index < first + count; ++index)
+        list.push_back({ { "id", std::to_string(index) }, { "name", "Theme " + std::to_string(index) },
+            { "created", "1362096000" }, { "creator", { { "username", "ana" } } } });
+    return list;
+}
+
+// One list of a `my.themes` answer; a null page leaves `page` out.
+Json section(Json page, int first, int count, char const* more = "0")
+{
+    Json result { { "themes", themes(first, count) }, { "more", more } };
+    if (!page.is_null())
+        result["page"] = page;
+    return result;
+}
+
+std::vector<std::string> idsOn(MyThemesLists const& lists, Segment segment)
+{
+    std::vector<std::string> ids;
+    for (std::size_t row = 0; row < lists.themeCount(segment); ++row)
+        ids.push_back(platform::jsonTextOr(*lists.themeAt(segment, row), "id"));
+    return ids;
+}
+
+// Both lists after a first answer: Created 1..2, Liked 11..12, each with more.
+MyThemesLists firstAnswered()
+{
+    MyThemesLists lists;
+    lists.merge({ { "created", section("1", 1, 2, "1") }, { "liked", section("1", 11, 2, "1") } });
+    return lists;
+}
+
+}
+
+// Which answer adds to which list, and which starts both again.
+TEST(MyThemesListsTest, AnAnswerAppendsToOneListOrReplacesBoth)
+{
+    struct Case {
+        char const* what;
+        Json answer;
+        std::vector<std::string> created;
+        std::vector<std::string> liked;
+        bool createdMore;
+        bool likedMore;
+    };
+    Case const cases[] = {
+        { "both on page 1 replace both",
+            { { "created", section("1", 5, 1) }, { "liked", section("1", 15, 1) } }, { "5" }, { "15" }, false, false },
+        { "created page 2 appends Created only, even beside a liked entry",
+            { { "created", section("2", 3, 1, "1") }, { "liked", section("1", 15, 1) } }, { "1", "2", "3" }, { "11", "12" }, true, true },
+        { "liked page 3 appends Liked only",
+            { { "liked", section("3", 13, 1) } }, { "1", "2" }, { "11", "12", "13" }, true, false },
+        { "a missing page replaces everything",
+            { { "created", section(Json(), 5, 1, "1") }, { "liked", section(Json(), 15, 1, "1") } }, { "5" }, { "15" }, true, true },
+        { "a garbage page replaces everything",
+            { { "created", section("x2", 5, 1, "1") }, { "liked", section(Json::array(), 15, 1) } }, { "5" }, { "15" }, true, false },
+        { "an answer without lists empties both", Json::object(), {}, {}, false, false },
+        { "lists of the wrong type count as absent", { { "created", "2" }, { "liked", 7 } }, {}, {}, false, false },
+        { "more other than 1 ends the paging", { { "created", section("2", 3, 1, "yes") } }, { "1", "2", "3" }, { "11", "12" }, false, true },
+    };
+    for (auto const& test : cases) {
+        auto lists = firstAnswered();
+        lists.merge(test.answer);
+        EXPECT_EQ(idsOn(lists, Segment::Created), test.created) << test.what;
+        EXPECT_EQ(idsOn(lists, Segment::Liked), test.liked) << test.what;
+        EXPECT_EQ(lists.hasMore(Segment::Created), test.createdMore) << test.what;
+        EXPECT_EQ(lists.hasMore(Segment::Liked), test.likedMore) << test.what;
+        EXPECT_EQ(lists.rowCount(Segment::Created), std::max<std::size_t>(test.created.size(), 1) + (test.createdMore ? 1 : 0)) << test.what;
+    }
+}
+
+TEST(MyThemesListsTest, RowsHeightsAndTheShowMoreRow)
+{
+    MyThemesLists lists;
+    // Nothing yet: one empty row filling the table on every segment.
+    for (auto segment : { Segment::Created, Segment::Installed, Segment::Liked }) {
+        EXPECT_EQ(lists.rowCount(segment), 1u);
+        EXPECT_EQ(lists.rowHeight(segment, 400), 330);
+        EXPECT_FALSE(lists.isShowMoreRow(segment, 0));
+        EXPECT_EQ(lists.themeAt(segment, 0), nullptr);
+    }
+
+    lists.merge({ { "created", section("1", 1, 20, "1") }, { "liked", section("1", 0, 0, "1") } });
+    EXPECT_EQ(lists.rowCount(Segment::Created), 21u);
+    EXPECT_EQ(lists.rowHeight(Segment::Created, 400), 60);
+    EXPECT_FALSE(lists.isShowMoreRow(Segment::Created, 19));
+    EXPECT_TRUE(lists.isShowMoreRow(Segment::Created, 20));
+    ASSERT_TRUE(lists.nextPageRequest(Segment::Created));
+    EXPECT_EQ(lists.nextPageRequest(Segment::Created)->page, "2");
+    EXPECT_EQ(lists.nextPageRequest(Segment::Created)->typeOfThemes, 1);
+
+    // An empty page that says there is more keeps a working "Show more..."
+    // row under the empty text, so the next page can still be reached.
+    EXPECT_EQ(lists.rowCount(Segment::Liked), 2u);
+    EXPECT_TRUE(lists.isShowMoreRow(Segment::Liked, 1));
+    ASSERT_TRUE(lists.nextPageRequest(Segment::Liked));
+    EXPECT_EQ(lists.nextPageRequest(Segment::Liked)->typeOfThemes, 2);
+
+    // Installed is read whole: never a "Show more..." row nor a page to ask.
+    std::vector<Json> installed;
+    for (auto const& theme : themes(1, 20))
+        installed.push_back(theme);
+    lists.setInstalled(installed);
+    EXPECT_EQ(lists.rowCount(Segment::Installed), 20u);
+    EXPECT_FALSE(lists.isShowMoreRow(Segment::Installed, 19));
+    EXPECT_FALSE(lists.nextPageRequest(Segment::Installed));
+}
+
+TEST(MyThemesListsTest, EmptyTextsBySegment)
+{
+    EXPECT_STREQ(MyThemesLists::emptyText(Segment::Created), "You haven't created any themes yet.\n\nTap Build to create one.");
+    EXPECT_STREQ(MyThemesLists::emptyText(Segment::Installed), "You haven't installed any themes yet.");
+    EXPECT_STREQ(MyThemesLists::emptyText(Segment::Liked), "You haven't liked any themes yet.");
+}
+
+// The creator is named on Installed and Liked, not on the user's own list.
+TEST(MyThemesListsTest, DateLinesInAPinnedTimeZone)
+{
+    char const* saved = std::getenv("TZ");
+    std::string previous = saved ? saved : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    MyThemesLists lists;
+    lists.merge({ { "created", section("1", 1, 1) }, { "liked", section("1", 2, 1) } });
+    lists.setInstalled({ themes(3, 1)[0] });
+    EXPECT_EQ(lists.dateLine(Segment::Created, 0), "March 1, 2013");
+    EXPECT_EQ(lists.dateLine(Segment::Installed, 0), "March 1, 2013 - ana");
+    EXPECT_EQ(lists.dateLine(Segment::Liked, 0), "March 1, 2013 - ana");
+    EXPECT_EQ(lists.dateLine(Segment::Liked, 5), "");
+    if (saved)
+        ::setenv("TZ", previous.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}
+
+// A row pressed before the list changed is found again by its theme's id.
+TEST(MyThemesListsTest, ARowIsFoundAgainByItsThemeAfterTheListChanged)
+{
+    auto lists = firstAnswered();
+    EXPECT_EQ(lists.rowOfTheme(Segment::Created, "2"), 1u);
+    lists.merge({ { "created", section("1", 2, 1) }, { "liked", section("1", 11, 1) } });
+    EXPECT_EQ(lists.rowOfTheme(Segment::Created, "2"), 0u);
+    EXPECT_FALSE(lists.rowOfTheme(Segment::Created, "1"));
+    EXPECT_FALSE(lists.rowOfTheme(Segment::Installed, "2"));
+}
