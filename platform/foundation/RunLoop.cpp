@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace platform {
 
@@ -14,8 +15,16 @@ RunLoop& RunLoop::main()
 
 void RunLoop::resetMainForTesting(std::shared_ptr<Clock> clock)
 {
+    // A worker thread of the test before (an HTTP answer, a picture being
+    // decoded) may still post to the loop it started on: the old loops stay
+    // for the life of the test program, so such work lands somewhere that
+    // exists and simply never runs. They are never destroyed, not even at
+    // exit, when what their work holds could outlive the singletons it
+    // would reach.
+    static auto* retired = new std::vector<std::shared_ptr<RunLoop>>();
     auto& slot = SharedSlot<RunLoop>::held();
-    slot.reset();
+    if (slot)
+        retired->push_back(std::move(slot));
     slot = std::make_shared<RunLoop>(std::move(clock));
 }
 
