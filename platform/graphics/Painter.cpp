@@ -7,12 +7,14 @@
 #include <cmath>
 #include <string>
 
-// Fontconfig and pango keep their font caches for the life of the process;
-// the leak checker of the test builds must not count them. Weak, so that a
-// program with suppressions of its own keeps those (and should add these).
+// Fontconfig and pango keep their font caches for the life of the process,
+// and SDL's start-up leaves a D-Bus connection's buffer behind when a desktop
+// session is there; the leak checker of the test builds must not count them.
+// Weak, so that a program with suppressions of its own keeps those (and
+// should add these).
 extern "C" __attribute__((weak)) char const* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig\nleak:libpango\nleak:libharfbuzz\nleak:libglib\nleak:libgobject\n";
+    return "leak:libfontconfig\nleak:libpango\nleak:libharfbuzz\nleak:libglib\nleak:libgobject\nleak:libdbus-1\n";
 }
 
 namespace platform {
