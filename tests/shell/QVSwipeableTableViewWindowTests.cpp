@@ -3,6 +3,7 @@
 
 #include "SwipeFixture.h"
 #include "WindowHost.h"
+#include "tests/support/WindowEvents.h"
 
 #include "platform/net/HttpClient.h"
 
@@ -35,18 +36,7 @@ protected:
     // The mouse at a point of the handset's screen, as the desktop reports it.
     void mouse(Uint32 type, Point at)
     {
-        SDL_Event event {};
-        event.type = type;
-        int x = int(host->screenArea().x() + at.x * host->drawingScale());
-        int y = int(host->screenArea().y() + at.y * host->drawingScale());
-        if (type == SDL_MOUSEMOTION) {
-            event.motion.x = x;
-            event.motion.y = y;
-        } else {
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.x = x;
-            event.button.y = y;
-        }
+        SDL_Event event = testing_support::mouseEvent(type, testing_support::windowPixel(*host, at));
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
         host->pumpOnce();
     }

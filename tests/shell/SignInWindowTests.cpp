@@ -4,12 +4,12 @@
 
 #include "SignInFixture.h"
 #include "WindowHost.h"
+#include "tests/support/WindowEvents.h"
 
 #include "platform/net/HttpClient.h"
 
 #include <SDL.h>
 
-#include <cstring>
 
 using namespace platform;
 
@@ -43,33 +43,13 @@ protected:
     void click(View const& view)
     {
         Rect shown = view.convertRect(view.bounds(), nullptr);
-        int x = int(host->screenArea().x() + shown.midX() * host->drawingScale());
-        int y = int(host->screenArea().y() + shown.midY() * host->drawingScale());
-        for (Uint32 type : { SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP }) {
-            SDL_Event event {};
-            event.type = type;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.x = x;
-            event.button.y = y;
-            host->handleEvent(event);
-        }
+        Point pixel = testing_support::windowPixel(*host, { shown.midX(), shown.midY() });
+        for (Uint32 type : { SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP })
+            host->handleEvent(testing_support::mouseEvent(type, pixel));
     }
 
-    void typeText(char const* text)
-    {
-        SDL_Event event {};
-        event.type = SDL_TEXTINPUT;
-        std::strncpy(event.text.text, text, sizeof event.text.text - 1);
-        host->handleEvent(event);
-    }
-
-    void press(SDL_Keycode key)
-    {
-        SDL_Event event {};
-        event.type = SDL_KEYDOWN;
-        event.key.keysym.sym = key;
-        host->handleEvent(event);
-    }
+    void typeText(char const* text) { host->handleEvent(testing_support::textEvent(text)); }
+    void press(SDL_Keycode key) { host->handleEvent(testing_support::keyEvent(key)); }
 };
 
 }

@@ -5,6 +5,7 @@
 #include "tests/support/LoopbackServer.h"
 
 #include "WindowHost.h"
+#include "tests/support/WindowEvents.h"
 
 #include "platform/foundation/ProcessLauncher.h"
 #include "platform/net/FormBody.h"
@@ -106,25 +107,6 @@ protected:
         return event;
     }
 
-    static SDL_Event key(SDL_Keycode code, Uint16 modifiers = KMOD_NONE)
-    {
-        SDL_Event event {};
-        event.type = SDL_KEYDOWN;
-        event.key.keysym.sym = code;
-        event.key.keysym.mod = modifiers;
-        return event;
-    }
-
-    static SDL_Event mouse(Uint32 type, Point at)
-    {
-        SDL_Event event {};
-        event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.x = int(at.x);
-        event.button.y = int(at.y);
-        return event;
-    }
-
     static SDL_Event wheel(Point at, float notches)
     {
         SDL_Event event {};
@@ -138,10 +120,7 @@ protected:
     }
 
     // The window pixel that shows a point of the handset's screen.
-    Point pixelOf(Point point) const
-    {
-        return { host->screenArea().x() + point.x * host->drawingScale(), host->screenArea().y() + point.y * host->drawingScale() };
-    }
+    Point pixelOf(Point point) const { return testing_support::windowPixel(*host, point); }
 };
 
 }
@@ -183,9 +162,9 @@ TEST_F(WindowHostTest, ControlQAndControlWCloseTheWindowAsClosingItDoes)
 {
     for (auto code : { SDLK_q, SDLK_w }) {
         openHost();
-        push(key(code));
+        push(testing_support::keyEvent(code));
         EXPECT_TRUE(host->pumpOnce()) << "without Control the key is only typed";
-        push(key(code, KMOD_LCTRL));
+        push(testing_support::keyEvent(code, KMOD_LCTRL));
         EXPECT_FALSE(host->pumpOnce()) << SDL_GetKeyName(code);
         EXPECT_EQ(delegate->journal, (Journal { "terminate" })) << SDL_GetKeyName(code);
     }
@@ -240,27 +219,27 @@ TEST_F(WindowHostTest, EscapeGoesBackWhereTheBackButtonWould)
     window->setRootViewController(navigation);
     host->pumpOnce();
 
-    push(key(SDLK_ESCAPE));
+    push(testing_support::keyEvent(SDLK_ESCAPE));
     host->pumpOnce();
     EXPECT_EQ(navigation->viewControllers().size(), 1u) << "the root has nowhere to go back to";
 
     auto page = std::make_shared<ViewController>();
     navigation->pushViewController(page, false);
     page->navigationItem().setHidesBackButton(true);
-    push(key(SDLK_ESCAPE));
+    push(testing_support::keyEvent(SDLK_ESCAPE));
     host->pumpOnce();
     EXPECT_EQ(navigation->topViewController(), page) << "a screen without a back button stays";
 
     page->navigationItem().setHidesBackButton(false);
     auto alert = std::make_shared<AlertView>("Delete?", "", std::weak_ptr<AlertViewDelegate> {}, "Cancel", std::vector<std::string> {});
     alert->show();
-    push(key(SDLK_ESCAPE));
+    push(testing_support::keyEvent(SDLK_ESCAPE));
     host->pumpOnce();
     EXPECT_EQ(navigation->topViewController(), page) << "an open alert waits for its answer first";
     TouchDriver::pressAlertButton("Cancel");
     ui.clock().advance(1);
 
-    push(key(SDLK_ESCAPE));
+    push(testing_support::keyEvent(SDLK_ESCAPE));
     host->pumpOnce();
     ui.clock().advance(ViewController::kTransitionDuration);
     EXPECT_EQ(navigation->topViewController(), root);
@@ -305,12 +284,12 @@ TEST_F(WindowHostTest, AMousePressShowsThePressedLookUntilItIsLetGo)
     host->pumpOnce();
 
     Point middle = pixelOf({ 160, 422 });
-    push(mouse(SDL_MOUSEBUTTONDOWN, middle));
+    push(testing_support::mouseEvent(SDL_MOUSEBUTTONDOWN, middle));
     host->pumpOnce();
     EXPECT_TRUE(button->isHighlighted()) << "held down, before it is let go";
     EXPECT_EQ(presses, 0);
 
-    push(mouse(SDL_MOUSEBUTTONUP, middle));
+    push(testing_support::mouseEvent(SDL_MOUSEBUTTONUP, middle));
     host->pumpOnce();
     EXPECT_FALSE(button->isHighlighted());
     EXPECT_EQ(presses, 1);
