@@ -151,6 +151,26 @@ TEST_F(BuilderApplicationListTest, TheIconIsTheSharpestPictureTheInfoPlistNames)
     }
 }
 
+#ifdef QV_DEMO_APPS_BINARY
+TEST_F(BuilderApplicationListTest, TheDemoHandsetsApplicationsAllReachTheIconsTab)
+{
+    ASSERT_EQ(testing_support::runShell(std::string("'") + QV_DEMO_APPS_BINARY + "' '" + handset.root().string() + "'"), 0);
+    auto const entries = sortedList();
+    ASSERT_GE(entries.size(), 30u);
+    auto const firstStore = std::find_if(entries.begin(), entries.end(), [](ApplicationEntry const& e) { return e.system != "1"; });
+    EXPECT_TRUE(std::all_of(firstStore, entries.end(), [](ApplicationEntry const& e) { return e.system == "2"; }));
+    for (auto const& entry : entries) {
+        SCOPED_TRACE(entry.id);
+        ASSERT_TRUE(entry.image);
+        EXPECT_EQ(entry.image->pixelWidth(), 118);
+        EXPECT_NE(entry.id, BuilderApplicationList::kHomeScreenIdentifier);
+    }
+    auto const own = std::find_if(entries.begin(), entries.end(), [](ApplicationEntry const& e) { return e.id == BuilderApplicationList::kOwnBundleIdentifier; });
+    ASSERT_NE(own, entries.end());
+    EXPECT_EQ(own->titleAlt, "Quorvalent");
+}
+#endif
+
 TEST_F(BuilderApplicationListTest, AHandsetWithoutApplicationsGivesAnEmptyList)
 {
     EXPECT_TRUE(sortedList().empty());
