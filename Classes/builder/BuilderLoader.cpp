@@ -26,7 +26,7 @@ void BuilderLoader::didFinishLoadingApps()
 
 void BuilderLoader::didGetThemeJSON(Json const& data)
 {
-    m_document.setPublishedData(data);
+    m_document->setPublishedData(data);
     m_didLoadData = true;
     didFinishLoadingBuilder();
 }
@@ -42,7 +42,7 @@ void BuilderLoader::didFinishLoadingBuilder()
 {
     if (!m_didLoadIcons || (m_editingTheme && !m_didLoadData))
         return;
-    BuilderApplicationList::putThemeApplicationsFirst(m_iconsList, m_document.publishedData());
+    BuilderApplicationList::putThemeApplicationsFirst(m_iconsList, m_document->publishedData());
     m_isLoaded = true;
     if (onFinishLoading)
         onFinishLoading();

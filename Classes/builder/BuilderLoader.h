@@ -49,8 +49,11 @@ public:
 
     std::optional<std::string> const& editingTheme() const { return m_editingTheme; }
     std::vector<ApplicationEntry> const& iconsList() const { return m_iconsList; }
-    ThemeEditsDocument& document() { return m_document; }
-    ThemeEditsDocument const& document() const { return m_document; }
+    ThemeEditsDocument& document() { return *m_document; }
+    ThemeEditsDocument const& document() const { return *m_document; }
+    // The same document for the New Theme form, which adds its `meta` to it
+    // rather than to a copy.
+    std::shared_ptr<ThemeEditsDocument> const& sharedDocument() const { return m_document; }
     bool didLoadIcons() const { return m_didLoadIcons; }
     bool didLoadData() const { return m_didLoadData; }
     // Whether the grid has been shown.
@@ -59,7 +62,7 @@ public:
 private:
     std::optional<std::string> m_editingTheme;
     std::vector<ApplicationEntry> m_iconsList;
-    ThemeEditsDocument m_document;
+    std::shared_ptr<ThemeEditsDocument> m_document { std::make_shared<ThemeEditsDocument>() };
     bool m_didLoadIcons { false };
     bool m_didLoadData { false };
     bool m_isLoaded { false };

@@ -266,6 +266,17 @@ TEST_F(ThemeEditsDocumentTest, NewPublishedDataReplacesTheOldAndIsNeverSent)
     EXPECT_TRUE(document.edits().empty());
 }
 
+TEST_F(ThemeEditsDocumentTest, BytesThatAreNoTextStillMakeAJsonObject)
+{
+    auto const app = entry("com.example.bytes", "Bad \xFF\xFE name");
+    document.setPickedImage("http://i/\xC3", ThemeEditsDocument::ApplicationIcon, &app);
+    auto const text = platform::writeJson(document.edits());
+    auto const reread = platform::parseJsonObject(text);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ((*reread)["device"]["app-bundles"]["com.example.bytes"]["displayName"], "Bad \uFFFD\uFFFD name");
+    EXPECT_EQ((*reread)["homescreen"]["icons-bundles"]["com.example.bytes"], "http://i/\uFFFD");
+}
+
 TEST_F(ThemeEditsDocumentTest, SavingReplacesMetaAndOnlyTheFirstSheetButtonDiscards)
 {
     document.setPickedImage("W", ThemeEditsDocument::LockScreenWallpaper, nullptr);
