@@ -1,6 +1,7 @@
 #include "SearchBar.h"
 
 #include "Button.h"
+#include "SearchBarButtonAppearance.h"
 
 #include "platform/graphics/Painter.h"
 
@@ -104,6 +105,8 @@ void SearchBar::setShowsCancelButton(bool shows)
         m_cancelButton->addTarget(m_fieldDelegate, TouchUpInside, [this](Control&) { pressCancel(); });
         addSubview(m_cancelButton);
     }
+    if (shows)
+        SearchBarButtonAppearance::shared().applyTo(*m_cancelButton);
     if (m_cancelButton)
         m_cancelButton->setHidden(!shows);
     setNeedsLayout();

@@ -1,8 +1,10 @@
 #include "UiFixture.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchBarButtonAppearance.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/TouchDriver.h"
@@ -259,4 +261,49 @@ TEST_F(TextInputTest, ASearchBarReportsTypingSearchAndCancel)
     driver.tapText("Cancel");
     EXPECT_EQ(searchLog->events, (std::vector<std::string> { "began", "text dark", "search", "cancel" }));
     EXPECT_EQ(bar->text(), "dark");
+}
+
+TEST_F(TextInputTest, TheSearchBarButtonLookSetForTheAppDressesEveryCancelButtonUntilReset)
+{
+    auto cancelOf = [](SearchBar& bar) -> std::shared_ptr<Button> {
+        for (auto const& child : bar.subviews()) {
+            if (auto button = std::dynamic_pointer_cast<Button>(child); button && !button->isHidden())
+                return button;
+        }
+        return nullptr;
+    };
+    auto normal = Image::blank(12, 12);
+    auto pressed = Image::blank(12, 12);
+    auto& appearance = SearchBarButtonAppearance::shared();
+    appearance.setBackgroundImage(normal->stretchable(6, 6), Normal);
+    appearance.setBackgroundImage(pressed->stretchable(6, 6), Highlighted);
+    appearance.setTitleColor(Color::whiteColor());
+    appearance.setTitleFont(Font::boldSystem(12));
+
+    // Every bar that shows its Cancel button from now on.
+    for (int made = 0; made < 2; ++made) {
+        auto bar = std::make_shared<SearchBar>(Rect { 0, 0, 320, 44 });
+        window->addSubview(bar);
+        bar->setShowsCancelButton(true);
+        auto cancel = cancelOf(*bar);
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->currentTitle(), "Cancel");
+        ASSERT_TRUE(cancel->backgroundImage(Normal));
+        EXPECT_EQ(cancel->backgroundImage(Normal)->leftCapWidth(), 6);
+        EXPECT_EQ(cancel->backgroundImage(Highlighted)->pixelWidth(), pressed->pixelWidth());
+        EXPECT_TRUE(cancel->backgroundColor().isClear()) << "the picture replaces the bar's colour";
+        EXPECT_EQ(cancel->titleLabel().font(), Font::boldSystem(12));
+        cancel->setHighlighted(true);
+        EXPECT_EQ(cancel->currentBackgroundImage(), cancel->backgroundImage(Highlighted));
+    }
+
+    SearchBarButtonAppearance::resetForTesting();
+    auto plain = std::make_shared<SearchBar>(Rect { 0, 0, 320, 44 });
+    window->addSubview(plain);
+    plain->setShowsCancelButton(true);
+    auto cancel = cancelOf(*plain);
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->backgroundImage(Normal), nullptr);
+    EXPECT_FALSE(cancel->backgroundColor().isClear()) << "the bar's own look is back";
+    EXPECT_FALSE(SearchBarButtonAppearance::shared().titleFont());
 }
