@@ -227,6 +227,7 @@ TEST_F(ImagePickerTest, CancelOnTheSquareGoesBackToTheGrid)
     auto picker = present(true);
     tapThumbnail(0);
     ASSERT_TRUE(driver.isTextVisible("Move and Scale"));
+    EXPECT_FALSE(driver.isTextVisible("Photos")) << "the square's own title and buttons stand in for the bar";
     ASSERT_TRUE(driver.tapText("Cancel"));
     TouchDriver::wait(1);
     EXPECT_TRUE(driver.isTextVisible("Photos"));
