@@ -54,9 +54,10 @@ void PhotoAlbumViewController::loadView()
     m_grid->setDataSource(std::static_pointer_cast<PhotoAlbumViewController>(shared_from_this()));
     m_grid->setDelegate(std::static_pointer_cast<PhotoAlbumViewController>(shared_from_this()));
 
-    m_emptyLabel = std::make_shared<Label>(Rect { 20, 120, screen.width() - 40, 90 });
+    m_emptyLabel = std::make_shared<Label>(Rect { 20, 120, screen.width() - 40, 120 });
     m_emptyLabel->setText("No Photos\n\nDrop PNG or JPEG pictures on the window to add them.");
     m_emptyLabel->setNumberOfLines(0);
+    m_emptyLabel->setLineBreakMode(LineBreakMode::WordWrap);
     m_emptyLabel->setTextAlignment(TextAlignment::Center);
     m_emptyLabel->setTextColor(Color::white(0.5));
     m_emptyLabel->setFont(Font::system(16));
