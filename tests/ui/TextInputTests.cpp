@@ -1,8 +1,10 @@
 #include "UiFixture.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/ImageCanvas.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchBarButtonAppearance.h"
 #include "platform/ui/TextField.h"
@@ -306,4 +308,35 @@ TEST_F(TextInputTest, TheSearchBarButtonLookSetForTheAppDressesEveryCancelButton
     EXPECT_EQ(cancel->backgroundImage(Normal), nullptr);
     EXPECT_FALSE(cancel->backgroundColor().isClear()) << "the bar's own look is back";
     EXPECT_FALSE(SearchBarButtonAppearance::shared().titleFont());
+}
+
+TEST_F(TextInputTest, ASearchBarDrawsItsOwnPicturesForTheBarTheFieldAndTheIcon)
+{
+    auto solid = [](int side, Color const& color) {
+        ImageCanvas canvas({ double(side), double(side) }, 1);
+        canvas.painter().fill(Rect { 0, 0, double(side), double(side) }, color);
+        return canvas.finish();
+    };
+    auto bar = std::make_shared<SearchBar>(Rect { 0, 0, 320, 45 });
+    window->addSubview(bar);
+    bar->setPlaceholder("Search apps...");
+    bar->setBackgroundImage(solid(4, Color::rgb(1, 0, 0)));
+    bar->setSearchFieldBackgroundImage(solid(4, Color::rgb(0, 0, 1)));
+    bar->setSearchIconImage(solid(12, Color::rgb(0, 1, 0)));
+    bar->layoutIfNeeded();
+
+    auto shot = Renderer::render(*bar, 1);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->pixelAt(2, 2), (Pixel { 255, 0, 0, 255 })) << "the bar's picture, stretched";
+    Rect field = bar->searchField().frame();
+    EXPECT_EQ(shot->pixelAt(int(field.maxX()) - 3, int(field.midY())), (Pixel { 0, 0, 255, 255 })) << "the field's picture";
+    EXPECT_EQ(shot->pixelAt(int(field.x()) + 13, int(field.midY())), (Pixel { 0, 255, 0, 255 })) << "the icon at the field's left";
+    EXPECT_EQ(bar->searchField().borderStyle(), TextBorderStyle::None);
+    Rect text = bar->searchField().textRectForBounds(bar->searchField().bounds());
+    EXPECT_GE(text.x(), 26) << "the text starts after the icon";
+
+    // The placeholder is still read where it shows, and typing still works.
+    EXPECT_TRUE(driver.tapText("Search apps..."));
+    driver.type("mail");
+    EXPECT_EQ(bar->text(), "mail");
 }
