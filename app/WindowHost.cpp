@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Renderer.h"
@@ -229,16 +230,29 @@ void WindowHost::handleEvent(SDL_Event const& event)
         break;
     case SDL_DROPTEXT:
     case SDL_DROPFILE:
-        // An address dropped on the window reaches the app as one opened
-        // from elsewhere on the handset (a deep link, say).
         if (event.drop.file) {
-            Application::shared().openURL(event.drop.file);
+            handleDrop(event.drop.file, event.type == SDL_DROPFILE);
             SDL_free(event.drop.file);
         }
         break;
     default:
         break;
     }
+}
+
+void WindowHost::handleDrop(char const* dropped, bool isFile)
+{
+    // A file dropped while the photo chooser shows is a picture for the
+    // handset's photo folder.
+    if (isFile) {
+        if (auto chooser = ImagePickerController::onScreen(m_driver.presentedChain())) {
+            chooser->addPictureFile(dropped);
+            return;
+        }
+    }
+    // Anything else reaches the app as an address opened from elsewhere on
+    // the handset (a deep link, say).
+    Application::shared().openURL(dropped);
 }
 
 void WindowHost::handleWindowEvent(SDL_Event const& event)

@@ -16,8 +16,10 @@ union SDL_Event;
 // back button, Ctrl+Q and Ctrl+W close. The window's comings and goings are
 // the application's: shown or focused, it becomes active; hidden, minimised
 // or left, it resigns; closed, it ends. Sounds play through SDL and web
-// addresses open in the desktop's browser. An address dropped on the window
-// is opened by the app, as a deep link from elsewhere would be.
+// addresses open in the desktop's browser. A picture file dropped on the
+// window while the photo chooser shows goes into the handset's photo folder;
+// any other address dropped on it is opened by the app, as a deep link from
+// elsewhere would be.
 class WindowHost {
 public:
     explicit WindowHost(platform::TouchDriver& driver);
@@ -67,6 +69,7 @@ private:
     void handleWindowEvent(SDL_Event const& event);
     void handleKey(SDL_Event const& event);
     void handleWheel(SDL_Event const& event);
+    void handleDrop(char const* dropped, bool isFile);
     void becomeActive();
     void resignActive();
     void close();

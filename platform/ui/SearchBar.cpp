@@ -1,6 +1,7 @@
 #include "SearchBar.h"
 
 #include "Button.h"
+#include "SearchBarButtonAppearance.h"
 
 #include "platform/graphics/Painter.h"
 
@@ -42,6 +43,33 @@ private:
     SearchBar& m_bar;
 };
 
+// The bar's field, with room for the search icon at its left.
+class SearchBar::SearchField final : public TextField {
+public:
+    static constexpr double kIconRoom = 26;
+
+    std::shared_ptr<Image> icon;
+
+    Rect textRectForBounds(Rect const& bounds) const override
+    {
+        Rect text = TextField::textRectForBounds(bounds);
+        if (!icon)
+            return text;
+        double shift = std::max(0.0, bounds.x() + kIconRoom - text.x());
+        return { text.x() + shift, text.y(), std::max(0.0, text.width() - shift), text.height() };
+    }
+
+    void draw(Painter& painter, Rect const& rect) override
+    {
+        TextField::draw(painter, rect);
+        if (!icon)
+            return;
+        Size size = icon->size();
+        Rect area = bounds();
+        painter.drawImage(*icon, { area.x() + (kIconRoom - size.width) / 2 + 2, area.y() + (area.height() - size.height) / 2, size.width, size.height });
+    }
+};
+
 SearchBar::SearchBar()
     : SearchBar(Rect { 0, 0, 320, 44 })
 {
@@ -49,7 +77,7 @@ SearchBar::SearchBar()
 
 SearchBar::SearchBar(Rect const& frame)
     : View(frame)
-    , m_field(std::make_shared<TextField>())
+    , m_field(std::make_shared<SearchField>())
     , m_fieldDelegate(std::make_shared<FieldDelegate>(*this))
 {
     m_field->setBorderStyle(TextBorderStyle::RoundedRect);
@@ -63,6 +91,12 @@ SearchBar::SearchBar(Rect const& frame)
             delegate->textDidChange(*this, m_field->text());
     });
     addSubview(m_field);
+}
+
+SearchBar::SearchField& SearchBar::iconField() const
+{
+    // Made as one in the constructor.
+    return static_cast<SearchField&>(*m_field);
 }
 
 std::string const& SearchBar::text() const
@@ -91,6 +125,34 @@ void SearchBar::setTintColor(Color const& color)
     setNeedsDisplay();
 }
 
+void SearchBar::setBackgroundImage(std::shared_ptr<Image> image)
+{
+    m_backgroundImage = std::move(image);
+    setNeedsDisplay();
+}
+
+std::shared_ptr<Image> const& SearchBar::searchFieldBackgroundImage() const
+{
+    return m_field->background();
+}
+
+void SearchBar::setSearchFieldBackgroundImage(std::shared_ptr<Image> image)
+{
+    m_field->setBorderStyle(image ? TextBorderStyle::None : TextBorderStyle::RoundedRect);
+    m_field->setBackground(std::move(image));
+}
+
+std::shared_ptr<Image> const& SearchBar::searchIconImage() const
+{
+    return iconField().icon;
+}
+
+void SearchBar::setSearchIconImage(std::shared_ptr<Image> image)
+{
+    iconField().icon = std::move(image);
+    m_field->setNeedsDisplay();
+}
+
 void SearchBar::setShowsCancelButton(bool shows)
 {
     m_showsCancel = shows;
@@ -104,6 +166,8 @@ void SearchBar::setShowsCancelButton(bool shows)
         m_cancelButton->addTarget(m_fieldDelegate, TouchUpInside, [this](Control&) { pressCancel(); });
         addSubview(m_cancelButton);
     }
+    if (shows)
+        SearchBarButtonAppearance::shared().applyTo(*m_cancelButton);
     if (m_cancelButton)
         m_cancelButton->setHidden(!shows);
     setNeedsLayout();
@@ -141,6 +205,10 @@ void SearchBar::layoutSubviews()
 
 void SearchBar::draw(Painter& painter, Rect const& rect)
 {
+    if (m_backgroundImage) {
+        painter.drawImage(*m_backgroundImage, bounds());
+        return;
+    }
     if (backgroundPattern() || !backgroundColor().isClear())
         return;
     painter.fill(rect, m_tint);

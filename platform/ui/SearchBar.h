@@ -21,9 +21,11 @@ public:
     virtual void searchBarCancelButtonClicked(SearchBar&) { }
 };
 
-// A search field on a tinted bar, 44 points high; a background colour or
-// pattern set on the bar replaces the tint. Its field's return key
-// reads "Search" and sends searchBarSearchButtonClicked.
+// A search field on a tinted bar, 44 points high; a background colour,
+// pattern or picture set on the bar replaces the tint. Its field's return
+// key reads "Search" and sends searchBarSearchButtonClicked. A picture given
+// for the field replaces its rounded border, and a search icon stands at the
+// field's left with the text after it.
 class SearchBar : public View {
 public:
     SearchBar();
@@ -36,6 +38,13 @@ public:
     void setPlaceholder(std::string placeholder);
     Color tintColor() const { return m_tint; }
     void setTintColor(Color const& color);
+    // Stretched over the whole bar.
+    std::shared_ptr<Image> const& backgroundImage() const { return m_backgroundImage; }
+    void setBackgroundImage(std::shared_ptr<Image> image);
+    std::shared_ptr<Image> const& searchFieldBackgroundImage() const;
+    void setSearchFieldBackgroundImage(std::shared_ptr<Image> image);
+    std::shared_ptr<Image> const& searchIconImage() const;
+    void setSearchIconImage(std::shared_ptr<Image> image);
     bool showsCancelButton() const { return m_showsCancel; }
     void setShowsCancelButton(bool shows);
     void setDelegate(std::weak_ptr<SearchBarDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -55,12 +64,16 @@ public:
 
 private:
     class FieldDelegate;
+    class SearchField;
+
+    SearchField& iconField() const;
 
     std::shared_ptr<TextField> m_field;
     std::shared_ptr<Button> m_cancelButton;
     std::shared_ptr<FieldDelegate> m_fieldDelegate;
     std::weak_ptr<SearchBarDelegate> m_delegate;
     Color m_tint { Color::rgb(0.43, 0.52, 0.62) };
+    std::shared_ptr<Image> m_backgroundImage;
     bool m_showsCancel { false };
 };
 

@@ -43,6 +43,15 @@ inline SDL_Event keyEvent(SDL_Keycode code, Uint16 modifiers = KMOD_NONE)
     return event;
 }
 
+// A file or a text dropped on the window; the host frees what it carries.
+inline SDL_Event dropEvent(Uint32 type, char const* dropped)
+{
+    SDL_Event event {};
+    event.type = type;
+    event.drop.file = SDL_strdup(dropped);
+    return event;
+}
+
 inline SDL_Event textEvent(char const* text)
 {
     SDL_Event event {};

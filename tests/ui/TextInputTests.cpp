@@ -1,8 +1,12 @@
 #include "UiFixture.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/ImageCanvas.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchBarButtonAppearance.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/TouchDriver.h"
@@ -259,4 +263,80 @@ TEST_F(TextInputTest, ASearchBarReportsTypingSearchAndCancel)
     driver.tapText("Cancel");
     EXPECT_EQ(searchLog->events, (std::vector<std::string> { "began", "text dark", "search", "cancel" }));
     EXPECT_EQ(bar->text(), "dark");
+}
+
+TEST_F(TextInputTest, TheSearchBarButtonLookSetForTheAppDressesEveryCancelButtonUntilReset)
+{
+    auto cancelOf = [](SearchBar& bar) -> std::shared_ptr<Button> {
+        for (auto const& child : bar.subviews()) {
+            if (auto button = std::dynamic_pointer_cast<Button>(child); button && !button->isHidden())
+                return button;
+        }
+        return nullptr;
+    };
+    auto normal = Image::blank(12, 12);
+    auto pressed = Image::blank(12, 12);
+    auto& appearance = SearchBarButtonAppearance::shared();
+    appearance.setBackgroundImage(normal->stretchable(6, 6), Normal);
+    appearance.setBackgroundImage(pressed->stretchable(6, 6), Highlighted);
+    appearance.setTitleColor(Color::whiteColor());
+    appearance.setTitleFont(Font::boldSystem(12));
+
+    // Every bar that shows its Cancel button from now on.
+    for (int made = 0; made < 2; ++made) {
+        auto bar = std::make_shared<SearchBar>(Rect { 0, 0, 320, 44 });
+        window->addSubview(bar);
+        bar->setShowsCancelButton(true);
+        auto cancel = cancelOf(*bar);
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->currentTitle(), "Cancel");
+        ASSERT_TRUE(cancel->backgroundImage(Normal));
+        EXPECT_EQ(cancel->backgroundImage(Normal)->leftCapWidth(), 6);
+        EXPECT_EQ(cancel->backgroundImage(Highlighted)->pixelWidth(), pressed->pixelWidth());
+        EXPECT_TRUE(cancel->backgroundColor().isClear()) << "the picture replaces the bar's colour";
+        EXPECT_EQ(cancel->titleLabel().font(), Font::boldSystem(12));
+        cancel->setHighlighted(true);
+        EXPECT_EQ(cancel->currentBackgroundImage(), cancel->backgroundImage(Highlighted));
+    }
+
+    SearchBarButtonAppearance::resetForTesting();
+    auto plain = std::make_shared<SearchBar>(Rect { 0, 0, 320, 44 });
+    window->addSubview(plain);
+    plain->setShowsCancelButton(true);
+    auto cancel = cancelOf(*plain);
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->backgroundImage(Normal), nullptr);
+    EXPECT_FALSE(cancel->backgroundColor().isClear()) << "the bar's own look is back";
+    EXPECT_FALSE(SearchBarButtonAppearance::shared().titleFont());
+}
+
+TEST_F(TextInputTest, ASearchBarDrawsItsOwnPicturesForTheBarTheFieldAndTheIcon)
+{
+    auto solid = [](int side, Color const& color) {
+        ImageCanvas canvas({ double(side), double(side) }, 1);
+        canvas.painter().fill(Rect { 0, 0, double(side), double(side) }, color);
+        return canvas.finish();
+    };
+    auto bar = std::make_shared<SearchBar>(Rect { 0, 0, 320, 45 });
+    window->addSubview(bar);
+    bar->setPlaceholder("Search apps...");
+    bar->setBackgroundImage(solid(4, Color::rgb(1, 0, 0)));
+    bar->setSearchFieldBackgroundImage(solid(4, Color::rgb(0, 0, 1)));
+    bar->setSearchIconImage(solid(12, Color::rgb(0, 1, 0)));
+    bar->layoutIfNeeded();
+
+    auto shot = Renderer::render(*bar, 1);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->pixelAt(2, 2), (Pixel { 255, 0, 0, 255 })) << "the bar's picture, stretched";
+    Rect field = bar->searchField().frame();
+    EXPECT_EQ(shot->pixelAt(int(field.maxX()) - 3, int(field.midY())), (Pixel { 0, 0, 255, 255 })) << "the field's picture";
+    EXPECT_EQ(shot->pixelAt(int(field.x()) + 13, int(field.midY())), (Pixel { 0, 255, 0, 255 })) << "the icon at the field's left";
+    EXPECT_EQ(bar->searchField().borderStyle(), TextBorderStyle::None);
+    Rect text = bar->searchField().textRectForBounds(bar->searchField().bounds());
+    EXPECT_GE(text.x(), 26) << "the text starts after the icon";
+
+    // The placeholder is still read where it shows, and typing still works.
+    EXPECT_TRUE(driver.tapText("Search apps..."));
+    driver.type("mail");
+    EXPECT_EQ(bar->text(), "mail");
 }

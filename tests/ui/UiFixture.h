@@ -7,6 +7,7 @@
 #include "platform/ui/ButtonPanel.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/SearchBarButtonAppearance.h"
 #include "platform/ui/StatusBarOverlay.h"
 #include "platform/ui/SystemSounds.h"
 #include "platform/ui/URLOpener.h"
@@ -51,6 +52,7 @@ private:
         platform::URLOpener::resetForTesting();
         platform::SystemSounds::resetForTesting();
         platform::Pasteboard::resetForTesting();
+        platform::SearchBarButtonAppearance::resetForTesting();
     }
 };
 

@@ -3,15 +3,19 @@
 
 #include "UiFixture.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TestPictures.h"
 
 #include "WindowHost.h"
 #include "tests/support/WindowEvents.h"
 
+#include "platform/foundation/Files.h"
 #include "platform/foundation/ProcessLauncher.h"
 #include "platform/net/FormBody.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/PhotoLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -44,6 +48,11 @@ public:
 
     void didBecomeActive(Application&) override { journal.push_back("active"); }
     void willResignActive(Application&) override { journal.push_back("resign"); }
+    bool openURL(Application&, std::string const& url) override
+    {
+        journal.push_back("open " + url);
+        return true;
+    }
     void willTerminate(Application&) override
     {
         journal.push_back("terminate");
@@ -392,4 +401,43 @@ TEST_F(WindowHostTest, CopiedTextReachesTheDesktopClipboardAndOnlyWebAndMailAddr
     host.reset();
     Pasteboard::general().setString("kept here");
     EXPECT_TRUE(URLOpener::shared().open("http://example.com/"));
+}
+
+TEST_F(WindowHostTest, AFileDroppedWhileThePhotoChooserShowsGoesIntoThePhotoFolder)
+{
+    auto desktop = ui.root() / "desktop";
+    ASSERT_TRUE(files::createFolder(desktop));
+    auto picture = desktop / "holiday.png";
+    ASSERT_TRUE(files::writeAtomically(picture, testing_support::coordinatePicture(50, 40)));
+    auto notes = desktop / "notes.txt";
+    ASSERT_TRUE(files::writeAtomically(notes, "words"));
+    auto root = std::make_shared<ViewController>();
+    window->setRootViewController(root);
+
+    // With no chooser on screen a dropped file is an address to open.
+    push(testing_support::dropEvent(SDL_DROPFILE, picture.c_str()));
+    host->pumpOnce();
+    EXPECT_EQ(delegate->journal, (Journal { "open " + picture.string() }));
+    EXPECT_FALSE(files::exists(handsetPath(PhotoLibrary::kImportFolder)));
+
+    auto chooser = std::make_shared<ImagePickerController>();
+    root->present(chooser, false);
+    host->pumpOnce();
+    delegate->journal.clear();
+    push(testing_support::dropEvent(SDL_DROPFILE, picture.c_str()));
+    host->pumpOnce();
+    EXPECT_TRUE(delegate->journal.empty()) << "nothing is opened";
+    EXPECT_EQ(chooser->shownPicturePaths(), (std::vector<std::string> { std::string(PhotoLibrary::kImportFolder) + "/holiday.png" }));
+
+    push(testing_support::dropEvent(SDL_DROPFILE, notes.c_str()));
+    host->pumpOnce();
+    ASSERT_EQ(TouchDriver::alerts().size(), 1u);
+    EXPECT_EQ(TouchDriver::alerts().front()->title(), "Not Added");
+    EXPECT_EQ(chooser->shownPicturePaths().size(), 1u);
+
+    // Dropped text is never a file to copy.
+    TouchDriver::pressAlertButton("OK");
+    push(testing_support::dropEvent(SDL_DROPTEXT, "quorvalent://theme/7"));
+    host->pumpOnce();
+    EXPECT_EQ(delegate->journal, (Journal { "open quorvalent://theme/7" }));
 }
