@@ -5,6 +5,7 @@
 // home-screen restart is left out of both sides: it is a process the
 // handset runs, not our work.
 #include "BenchmarkMain.h"
+#include "DemoSignIn.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/TransferQueue.h"
@@ -59,17 +60,6 @@ private:
     platform::SpawnLauncher m_spawn;
 };
 
-class SignInWaiter : public DataSourceDelegate {
-public:
-    bool answered { false };
-    bool success { false };
-    void didGetLoginResponse(bool ok, std::optional<std::string> const&) override
-    {
-        answered = true;
-        success = ok;
-    }
-};
-
 bool setUp()
 {
     world = new World;
@@ -98,11 +88,7 @@ bool setUp()
         return false;
     world->archiveAddress = world->service.address() + "/archives/101.zip";
 
-    auto waiter = std::make_shared<SignInWaiter>();
-    DataSource::sharedDataSource().setDelegate(waiter);
-    DataSource::sharedDataSource().loginWithUsername("demo", "themes");
-    platform::RunLoop::main().runUntil([&] { return waiter->answered; }, 20);
-    return waiter->success;
+    return signInAsDemo();
 }
 
 double installThroughQueue()
