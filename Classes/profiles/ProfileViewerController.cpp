@@ -431,7 +431,9 @@ void ProfileViewerController::showCountRow(ProfileViewerCell& cell, char const* 
         badge->setTitle(count);
         badge->setFrame(*frame);
     }
-    cell.titleLabel()->setFrame({ 25, 0, 100, 40 });
+    // Our font needs more than the handset's 100 points for "Comments"; the
+    // title still ends well left of the badge.
+    cell.titleLabel()->setFrame({ 25, 0, 150, 40 });
     cell.titleLabel()->setHidden(false);
     cell.titleLabel()->setText(title);
     cell.accessory()->setHidden(false);
