@@ -67,11 +67,6 @@ void RefreshableThemeList::showAnswer(Json const& answer)
     dataSourceDidFinishLoadingNewData();
     auto const* result = jsonMember(answer, "result");
     m_resultThemes.merge(result ? *result : Json::object());
-    showList();
-}
-
-void RefreshableThemeList::showList()
-{
     m_isLoading->stopAnimating();
     m_isLoading2->setHidden(true);
     m_infoTableView->setScrollEnabled(true);
@@ -95,7 +90,7 @@ bool RefreshableThemeList::isShowMoreRow(IndexPath const& indexPath)
     if (!list.hasMore())
         return false;
     if (!list.hasThemes())
-        return keepsShowMoreWhenEmpty() && indexPath.row == 1;
+        return keepsShowMoreWhenEmpty() && indexPath.row == (showsEmptyRow() ? 1 : 0);
     return std::size_t(indexPath.row) == list.count();
 }
 
@@ -146,8 +141,9 @@ std::shared_ptr<TableViewCell> RefreshableThemeList::themeCell(TableView&, Index
         ThemeRow::showMore(*cell);
         return cell;
     }
+    static Json const noRecord = Json::object();
     auto const* record = shownList().themeAt(std::size_t(indexPath.row));
-    Json const& shown = record ? *record : Json::object();
+    Json const& shown = record ? *record : noRecord;
     ThemeRow::showTheme(*cell, shown, dateLineAt(std::size_t(indexPath.row), shown));
     return cell;
 }

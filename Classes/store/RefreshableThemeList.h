@@ -69,8 +69,6 @@ protected:
     // The display step after an answer: the header closes, the page joins
     // the held list and the list shows.
     void showAnswer(Json const& answer);
-    // The held list on show, scrollable, loading look gone.
-    void showList();
     void emptyResults();
 
     // The list the table shows: the one held here, or one of several that

@@ -261,3 +261,19 @@ TEST_F(MyThemesRowActionsTest, ShareCommentsAndThePageActOnTheRowsTheme)
     ASSERT_EQ(tabs->tab1()->viewControllers().size(), 2u);
     EXPECT_EQ(field(*sent.back(), "theme"), "2");
 }
+
+TEST_F(MyThemesRowActionsTest, AReinstallWhoseFolderCannotBeDeletedSaysSoAndQueuesNothing)
+{
+    auto const folder = installOnHandset("Aurora.theme", "1", "Theme 1");
+    screen->reloadTransferList();
+    answerMyThemes(accountList("1", accountThemes(1, 2)), accountList("1", Json::array()));
+    // Another theme's metadata by the time the sheet is answered.
+    writeMetadata(folder, "77", "Someone Else");
+    pressRowButton(0, 3);
+    ASSERT_TRUE(TouchDriver::pressAlertButton("Reinstall"));
+    TouchDriver::wait(0.5);
+    EXPECT_EQ(core_testing::alertTexts(), removalAlert());
+    EXPECT_TRUE(files::exists(folder));
+    EXPECT_TRUE(queuedIDs().empty());
+    EXPECT_EQ(rowNames(), (std::vector<std::string> { "Theme 1", "Theme 2" }));
+}
