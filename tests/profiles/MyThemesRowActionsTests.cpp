@@ -179,6 +179,12 @@ TEST_F(MyThemesRowActionsTest, RemoveKeepsAnAccountRowAndItsInstallButtonThenIns
     answerMyThemes(accountList("1", accountThemes(1, 2)), accountList("1", Json::array()));
     pressRowButton(0, 3);
     EXPECT_EQ(openSheet(), "2395||[Reinstall][Remove][Cancel]");
+    ASSERT_TRUE(TouchDriver::pressAlertButton("Cancel"));
+    TouchDriver::wait(0.5);
+    EXPECT_TRUE(files::exists(folder));
+    EXPECT_TRUE(queuedIDs().empty());
+
+    pressRowButton(0, 3);
     ASSERT_TRUE(TouchDriver::pressAlertButton("Remove"));
     TouchDriver::wait(0.5);
     EXPECT_FALSE(files::exists(folder));
