@@ -42,6 +42,19 @@ void MyThemesLists::clearAccount()
     m_liked.clear();
 }
 
+void MyThemesLists::setInstalled(std::vector<Json> const& themes)
+{
+    Json list = Json::array();
+    for (auto const& theme : themes)
+        list.push_back(theme);
+    m_installed.merge(Json { { "themes", std::move(list) } });
+}
+
+ThemeListPage& MyThemesLists::list(Segment segment)
+{
+    return const_cast<ThemeListPage&>(*pageOf(segment));
+}
+
 ThemeListPage const* MyThemesLists::pageOf(Segment segment) const
 {
     switch (segment) {
@@ -52,29 +65,22 @@ ThemeListPage const* MyThemesLists::pageOf(Segment segment) const
     case Installed:
         break;
     }
-    return nullptr;
+    return &m_installed;
 }
 
 std::size_t MyThemesLists::themeCount(Segment segment) const
 {
-    if (auto const* page = pageOf(segment))
-        return page->count();
-    return m_installed.size();
+    return pageOf(segment)->count();
 }
 
 bool MyThemesLists::hasMore(Segment segment) const
 {
-    auto const* page = pageOf(segment);
-    return page && page->hasMore();
+    return segment != Installed && pageOf(segment)->hasMore();
 }
 
 Json const* MyThemesLists::themeAt(Segment segment, std::size_t row) const
 {
-    if (auto const* page = pageOf(segment))
-        return page->themeAt(row);
-    if (row >= m_installed.size() || !m_installed[row].is_object())
-        return nullptr;
-    return &m_installed[row];
+    return pageOf(segment)->themeAt(row);
 }
 
 std::size_t MyThemesLists::rowCount(Segment segment) const
@@ -107,10 +113,9 @@ char const* MyThemesLists::emptyText(Segment segment)
 
 std::optional<MyThemesLists::PageRequest> MyThemesLists::nextPageRequest(Segment segment) const
 {
-    auto const* page = pageOf(segment);
-    if (!page || !page->hasMore())
+    if (!hasMore(segment))
         return std::nullopt;
-    return PageRequest { page->nextPage(), segment == Created ? 1 : 2 };
+    return PageRequest { pageOf(segment)->nextPage(), segment == Created ? 1 : 2 };
 }
 
 std::string MyThemesLists::dateLine(Segment segment, std::size_t row) const
@@ -129,4 +134,12 @@ std::optional<std::size_t> MyThemesLists::rowOfTheme(Segment segment, std::strin
         if (auto const* record = themeAt(segment, row); record && platform::jsonText(*record, "id") == themeID)
             return row;
     return std::nullopt;
+}
+
+std::optional<std::size_t> MyThemesLists::removeTheme(Segment segment, std::string const& themeID)
+{
+    auto row = rowOfTheme(segment, themeID);
+    if (row)
+        list(segment).removeAt(*row);
+    return row;
 }

@@ -26,7 +26,10 @@ public:
     // garbage) starts both lists again from the answer.
     void merge(Json const& answer);
     void clearAccount();
-    void setInstalled(std::vector<Json> themes) { m_installed = std::move(themes); }
+    void setInstalled(std::vector<Json> const& themes);
+
+    // The list a segment shows, as the table reads and changes it.
+    ThemeListPage& list(Segment segment);
 
     // The theme records on `segment`, and whether its service has another
     // page (never for Installed).
@@ -56,11 +59,15 @@ public:
     // The row that now shows the theme `themeID`, if any: a row pressed a
     // moment ago may show another theme once the list changed.
     std::optional<std::size_t> rowOfTheme(Segment segment, std::string const& themeID) const;
+    // Takes the theme `themeID` out of `segment`'s list; answers the row it
+    // had, or nothing when the list does not hold it.
+    std::optional<std::size_t> removeTheme(Segment segment, std::string const& themeID);
 
 private:
     ThemeListPage const* pageOf(Segment segment) const;
 
     ThemeListPage m_created;
     ThemeListPage m_liked;
-    std::vector<Json> m_installed;
+    // Read whole from the handset: no page and never more.
+    ThemeListPage m_installed;
 };

@@ -7,6 +7,7 @@
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/profiles/MyThemesViewController.h"
 #include "Classes/profiles/ProfileViewerController.h"
 #include "Classes/store/BrowseByCategory.h"
 #include "Classes/store/BrowseSearchController.h"
@@ -73,7 +74,7 @@ void StdTabBarController::viewDidLoad()
     if (auto container = tabBar().superview())
         container->addSubview(m_customTabBarController->view());
 
-    m_tab1->pushViewController(std::make_shared<StandInViewController>("MyThemesViewController", "My Themes"), false);
+    m_tab1->pushViewController(makeMyThemesPage(), false);
     m_tab2->pushViewController(makeBrowsePage(), false);
     m_tab2->navigationBar().setShadowImage(ImageRegistry::shared().named("profileSeparator.png"));
     m_tab3->pushViewController(std::make_shared<TransfersViewController>(), false);
@@ -192,6 +193,11 @@ std::shared_ptr<ViewController> StdTabBarController::makeContentSourcesPage(Json
     auto page = std::make_shared<ContentFromViewController>();
     page->setThemeList(contentSources);
     return page;
+}
+
+std::shared_ptr<ViewController> StdTabBarController::makeMyThemesPage()
+{
+    return std::make_shared<MyThemesViewController>();
 }
 
 std::shared_ptr<ViewController> StdTabBarController::makeBrowsePage()

@@ -62,7 +62,8 @@ public:
     virtual std::shared_ptr<platform::ViewController> makeWebPage(std::string const& address);
     // The content sources a theme credits (its record's "contentsources").
     virtual std::shared_ptr<platform::ViewController> makeContentSourcesPage(platform::Json const& contentSources);
-    // The Browse tab's first screen.
+    // The My Themes and Browse tabs' first screens.
+    virtual std::shared_ptr<platform::ViewController> makeMyThemesPage();
     virtual std::shared_ptr<platform::ViewController> makeBrowsePage();
     // The store's other pages: one category's list, a theme's comments and
     // the search.

@@ -141,14 +141,9 @@ void BrowseViewController::showList()
     m_infoTableView->setHidden(false);
 }
 
-// A shorter list shown after a long one scrolled far down would otherwise
-// leave the table looking past its last row, at nothing.
 void BrowseViewController::keepOffsetWithinList()
 {
-    double const lowest = std::max(0.0, m_infoTableView->contentSize().height - m_infoTableView->frame().height());
-    Point offset = m_infoTableView->contentOffset();
-    if (offset.y > lowest)
-        m_infoTableView->setContentOffset({ offset.x, lowest }, false);
+    ThemeRow::keepOffsetWithinList(*m_infoTableView);
 }
 
 // --- The list on show ---

@@ -72,7 +72,7 @@ void RefreshableThemeList::showAnswer(Json const& answer)
     m_infoTableView->setScrollEnabled(true);
     m_infoTableView->setHidden(false);
     m_infoTableView->reloadData();
-    m_infoTableView->setSeparatorColor(m_resultThemes.hasThemes() ? Color::black() : Color::clear());
+    m_infoTableView->setSeparatorColor(shownList().hasThemes() ? Color::black() : Color::clear());
 }
 
 void RefreshableThemeList::emptyResults()
@@ -84,22 +84,28 @@ void RefreshableThemeList::emptyResults()
 
 // --- Table ---
 
-bool RefreshableThemeList::isShowMoreRow(IndexPath const& indexPath) const
+bool RefreshableThemeList::isShowMoreRow(IndexPath const& indexPath)
 {
-    return m_resultThemes.hasMore() && m_resultThemes.hasThemes() && std::size_t(indexPath.row) == m_resultThemes.count();
+    auto const& list = shownList();
+    if (!list.hasMore())
+        return false;
+    if (!list.hasThemes())
+        return keepsShowMoreWhenEmpty() && indexPath.row == (showsEmptyRow() ? 1 : 0);
+    return std::size_t(indexPath.row) == list.count();
 }
 
 int RefreshableThemeList::numberOfRowsInSection(TableView&, int)
 {
-    std::size_t const count = m_resultThemes.count();
+    auto const& list = shownList();
+    std::size_t const count = list.count();
     if (count == 0)
-        return showsEmptyRow() ? 1 : 0;
-    return int(count) + (m_resultThemes.hasMore() ? 1 : 0);
+        return (showsEmptyRow() ? 1 : 0) + (keepsShowMoreWhenEmpty() && list.hasMore() ? 1 : 0);
+    return int(count) + (list.hasMore() ? 1 : 0);
 }
 
 double RefreshableThemeList::heightForRowAtIndexPath(TableView&, IndexPath const&)
 {
-    if (!m_resultThemes.hasThemes())
+    if (!shownList().hasThemes())
         return m_infoTableView->frame().height() - emptyRowInset();
     return QVSwipeableTableViewCell::kRowHeight;
 }
@@ -112,7 +118,7 @@ std::shared_ptr<View> RefreshableThemeList::viewForFooterInSection(TableView&, i
 
 std::shared_ptr<TableViewCell> RefreshableThemeList::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
 {
-    if (!m_resultThemes.hasThemes())
+    if (!shownList().hasThemes() && !isShowMoreRow(indexPath))
         return emptyCell(table);
     return themeCell(table, indexPath);
 }
@@ -130,25 +136,32 @@ std::shared_ptr<TableViewCell> RefreshableThemeList::emptyCell(TableView& table)
 
 std::shared_ptr<TableViewCell> RefreshableThemeList::themeCell(TableView&, IndexPath const& indexPath)
 {
-    auto cell = ThemeRow::dequeue(m_infoTableView, std::dynamic_pointer_cast<SwipableCellDelegate>(shared_from_this()));
+    auto cell = ThemeRow::dequeue(m_infoTableView, std::dynamic_pointer_cast<SwipableCellDelegate>(shared_from_this()), rowsHideTrash());
     if (isShowMoreRow(indexPath)) {
         ThemeRow::showMore(*cell);
         return cell;
     }
-    auto const* record = m_resultThemes.themeAt(std::size_t(indexPath.row));
-    ThemeRow::showTheme(*cell, record ? *record : Json::object());
+    static Json const noRecord = Json::object();
+    auto const* record = shownList().themeAt(std::size_t(indexPath.row));
+    Json const& shown = record ? *record : noRecord;
+    ThemeRow::showTheme(*cell, shown, dateLineAt(std::size_t(indexPath.row), shown));
     return cell;
+}
+
+std::string RefreshableThemeList::dateLineAt(std::size_t, Json const& record)
+{
+    return ThemeRow::dateLine(record);
 }
 
 void RefreshableThemeList::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)
 {
-    if (!m_resultThemes.hasThemes())
-        return;
     if (isShowMoreRow(indexPath)) {
         loadNextPage(indexPath);
         return;
     }
-    if (auto const* record = m_resultThemes.themeAt(std::size_t(indexPath.row)))
+    if (!shownList().hasThemes())
+        return;
+    if (auto const* record = shownList().themeAt(std::size_t(indexPath.row)))
         viewThemeWithID(jsonTextOr(*record, "id"));
 }
 
@@ -160,19 +173,19 @@ void RefreshableThemeList::loadNextPage(IndexPath const& indexPath)
         return;
     if (cell)
         cell->loadMore()->startAnimating();
-    askForPage(m_resultThemes.nextPage());
+    askForPage(shownList().nextPage());
 }
 
 void RefreshableThemeList::didSwipeCellAtIndexPath(QVSwipeableTableView&, IndexPath const& indexPath)
 {
-    if (!m_resultThemes.hasThemes() || isShowMoreRow(indexPath))
+    if (!shownList().hasThemes() || isShowMoreRow(indexPath))
         return;
     SystemSounds::shared().play("tick", "wav");
 }
 
 void RefreshableThemeList::cellButtonPressedWithTag(int tag, IndexPath const& indexPath)
 {
-    auto* record = m_resultThemes.themeAt(std::size_t(indexPath.row));
+    auto* record = shownList().themeAt(std::size_t(indexPath.row));
     if (indexPath.section != kListSection || !record)
         return;
     m_rowActions->pressRowButton(tag, *record, m_infoTableView, indexPath, kListSection, installRectTop());
@@ -185,7 +198,7 @@ void RefreshableThemeList::didFailSettingLike(int row, int section)
     auto const themeID = m_rowActions->likedThemeAt(row, section);
     if (!themeID || row < 0 || section != kListSection)
         return;
-    auto* record = m_resultThemes.themeAt(std::size_t(row));
+    auto* record = shownList().themeAt(std::size_t(row));
     if (!ThemeRowActions::recordHasID(record, *themeID))
         return;
     if (auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(IndexPath::forRow(row, kListSection))))

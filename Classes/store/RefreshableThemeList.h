@@ -48,7 +48,8 @@ public:
     void scrollViewDidScroll(platform::ScrollView&) override;
     void scrollViewDidEndDragging(platform::ScrollView&, bool willDecelerate) override;
     void showReloadAnimationAnimated(bool animated);
-    void reloadTableViewDataSource();
+    // Asks the first page again.
+    virtual void reloadTableViewDataSource();
     void dataSourceDidFinishLoadingNewData();
 
     // What tests look at.
@@ -70,6 +71,17 @@ protected:
     void showAnswer(Json const& answer);
     void emptyResults();
 
+    // The list the table shows: the one held here, or one of several that
+    // a screen with segments switches between.
+    virtual ThemeListPage& shownList() { return m_resultThemes; }
+    // Whether an empty list with a further page keeps its "Show more..."
+    // row under the empty text.
+    virtual bool keepsShowMoreWhenEmpty() const { return false; }
+    // New rows' first button: the like, or the trash of one's own lists.
+    virtual bool rowsHideTrash() const { return true; }
+    // The line under a theme's name at `row`.
+    virtual std::string dateLineAt(std::size_t row, Json const& record);
+
     // Asks for `page` of what the screen lists.
     virtual void askForPage(std::string const& page) = 0;
     virtual std::string emptyText() const = 0;
@@ -87,7 +99,7 @@ protected:
     ThemeListPage m_resultThemes;
 
 private:
-    bool isShowMoreRow(platform::IndexPath const& indexPath) const;
+    bool isShowMoreRow(platform::IndexPath const& indexPath);
     std::shared_ptr<platform::TableViewCell> emptyCell(platform::TableView& table);
     std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);
     void loadNextPage(platform::IndexPath const& indexPath);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstddef>
 
 using platform::Json;
 
@@ -90,4 +91,13 @@ Json* ThemeListPage::themeAt(std::size_t index)
 Json const* ThemeListPage::themeAt(std::size_t index) const
 {
     return const_cast<ThemeListPage*>(this)->themeAt(index);
+}
+
+bool ThemeListPage::removeAt(std::size_t index)
+{
+    auto found = m_list.find("themes");
+    if (found == m_list.end() || !found->is_array() || index >= found->size())
+        return false;
+    found->erase(found->begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
 }

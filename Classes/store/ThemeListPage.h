@@ -36,6 +36,8 @@ public:
     // item that is no record.
     Json* themeAt(std::size_t index);
     Json const* themeAt(std::size_t index) const;
+    // Takes the record at `index` out of the list; false past the end.
+    bool removeAt(std::size_t index);
     Json const& list() const { return m_list; }
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/foundation/DisplayText.h"
 #include "platform/ui/Screen.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace platform;
@@ -26,11 +27,20 @@ void ThemeRow::setUpList(QVSwipeableTableView& table)
     table.setScrollEnabled(false);
 }
 
-std::shared_ptr<SwipableCell> ThemeRow::dequeue(std::shared_ptr<QVSwipeableTableView> const& table, std::shared_ptr<SwipableCellDelegate> const& delegate)
+void ThemeRow::keepOffsetWithinList(QVSwipeableTableView& table)
+{
+    double const lowest = std::max(0.0, table.contentSize().height - table.frame().height());
+    Point offset = table.contentOffset();
+    if (offset.y > lowest)
+        table.setContentOffset({ offset.x, lowest }, false);
+}
+
+std::shared_ptr<SwipableCell> ThemeRow::dequeue(std::shared_ptr<QVSwipeableTableView> const& table, std::shared_ptr<SwipableCellDelegate> const& delegate,
+    bool hidesTrash)
 {
     auto cell = std::dynamic_pointer_cast<SwipableCell>(table->dequeueReusableCellWithIdentifier(kThemeCell));
     if (!cell) {
-        cell = std::make_shared<SwipableCell>(TableViewCellStyle::Default, kThemeCell, true);
+        cell = std::make_shared<SwipableCell>(TableViewCellStyle::Default, kThemeCell, hidesTrash);
         cell->setCellDelegate(delegate);
         cell->setTableView(table);
     }
@@ -50,10 +60,18 @@ std::string ThemeRow::dateLine(Json const& record)
     std::string username;
     if (auto const* creator = jsonMember(record, "creator"))
         username = jsonTextOr(*creator, "username");
+    // A dangling " - " would read as a name gone missing.
+    if (username.empty())
+        return longDateText(created);
     return longDateText(created) + " - " + username;
 }
 
 void ThemeRow::showTheme(SwipableCell& cell, Json const& record)
+{
+    showTheme(cell, record, dateLine(record));
+}
+
+void ThemeRow::showTheme(SwipableCell& cell, Json const& record, std::string const& date)
 {
     cell.themeImageView()->setHidden(false);
     cell.thumbnailImageView()->setHidden(false);
@@ -64,7 +82,6 @@ void ThemeRow::showTheme(SwipableCell& cell, Json const& record)
     cell.loadMore()->stopAnimating();
 
     cell.button1()->setSelected(jsonText(record, "ilike") == "1");
-    std::string date = dateLine(record);
     cell.setTitle(decodingHTMLEntities(jsonTextOr(record, "name")), date);
     cell.themeNameLabel()->setFrame(date.empty() ? Rect { 88, 18, 205, 20 } : Rect { 88, 9, 205, 20 });
 

@@ -29,14 +29,20 @@ public:
     }
 
     // A theme row of `table` whose buttons tell `delegate`: a free one
-    // again, or a new one; prepared either way.
+    // again, or a new one; prepared either way. A new row's first button is
+    // the like, or with `hidesTrash` false the trash of one's own lists.
     static std::shared_ptr<SwipableCell> dequeue(std::shared_ptr<QVSwipeableTableView> const& table,
-        std::shared_ptr<SwipableCellDelegate> const& delegate);
+        std::shared_ptr<SwipableCellDelegate> const& delegate, bool hidesTrash = true);
     // Before either fill: a reused row forgets the picture it showed.
     static void prepare(SwipableCell& cell);
     static void showTheme(SwipableCell& cell, platform::Json const& record);
+    static void showTheme(SwipableCell& cell, platform::Json const& record, std::string const& dateLine);
     static void showMore(SwipableCell& cell);
     static void setUpList(QVSwipeableTableView& table);
-    // The name under the thumbnail's row and date line: "MMMM d, y - user".
+    // A shorter list shown after a long one scrolled far down would otherwise
+    // leave the table looking past its last row, at nothing.
+    static void keepOffsetWithinList(QVSwipeableTableView& table);
+    // The line under the theme's name: "MMMM d, y - user", or the date
+    // alone when the record names no creator.
     static std::string dateLine(platform::Json const& record);
 };

@@ -97,7 +97,7 @@ void ThemeRowActions::install(Theme const& theme, InstallOrigin origin)
         tabs->customTabBarController()->transformTransferIntoContainer(QVTabBarController::kStageHideTransfers);
     RunLoop::main().after(kInstallDelay, weak_from_this(), [theme, origin = std::move(origin)] {
         if (auto app = QuorvalentAppDelegate::sharedDelegate(); app && origin.rect)
-            app->animateInstall(origin.image, origin.rect());
+            app->animateInstall(origin.currentImage ? origin.currentImage() : origin.image, origin.rect());
         TransferQueue::shared().transferThemeWithID(theme.id, theme.name, theme.thumb);
     });
 }
@@ -108,14 +108,17 @@ void ThemeRowActions::showReinstallSheet(Theme const& theme, InstallOrigin origi
     m_sheetOrigin = std::move(origin);
     m_sheet = std::make_shared<ActionSheet>("", weak_from_this(), kCancel, "", std::vector<std::string> { kReinstall, kRemove });
     m_sheet->setTag(kReinstallSheetTag);
+    showFromRootTabBar(*m_sheet, m_screen.lock());
+}
+
+void ThemeRowActions::showFromRootTabBar(ActionSheet& sheet, std::shared_ptr<QVViewController> const& screen)
+{
     std::shared_ptr<View> anchor;
     if (auto tabs = QVViewController::rootTabBarController())
         anchor = tabs->tabBar().shared_from_this();
-    if (!anchor) {
-        if (auto screen = m_screen.lock())
-            anchor = screen->view();
-    }
-    m_sheet->showFromTabBar(anchor);
+    if (!anchor && screen)
+        anchor = screen->view();
+    sheet.showFromTabBar(anchor);
 }
 
 void ThemeRowActions::actionSheetDidDismiss(ActionSheet& sheet, int index)
@@ -132,6 +135,8 @@ void ThemeRowActions::actionSheetDidDismiss(ActionSheet& sheet, int index)
         return;
     if (entry == kReinstall)
         install(theme, origin);
+    else if (m_onRemove)
+        m_onRemove(theme.id);
 }
 
 bool ThemeRowActions::removeInstalledTheme(std::string const& themeID)

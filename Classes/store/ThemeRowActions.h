@@ -44,6 +44,9 @@ public:
     struct InstallOrigin {
         std::shared_ptr<platform::Image> image;
         std::function<platform::Rect()> rect;
+        // When set, the picture is asked for when the flight starts instead
+        // (none when the row shows another theme by then).
+        std::function<std::shared_ptr<platform::Image>()> currentImage;
     };
 
     // `screen` sends the likes and shows the alerts; held weakly.
@@ -66,6 +69,9 @@ public:
     // kInstallDelay.
     void install(Theme const& theme, InstallOrigin origin);
     void showReinstallSheet(Theme const& theme, InstallOrigin origin);
+    // Every sheet of a theme list rises over the root tab bar (over
+    // `screen`'s view when there is none).
+    static void showFromRootTabBar(platform::ActionSheet& sheet, std::shared_ptr<QVViewController> const& screen);
     // Deletes an installed theme's folder and forgets it. Answers false only
     // when a folder could not be deleted (after saying so); a theme that is
     // not installed is left alone.
@@ -83,6 +89,10 @@ public:
 
     void actionSheetDidDismiss(platform::ActionSheet& sheet, int index) override;
 
+    // Told after "Remove" on the Reinstall sheet deleted a theme's folder,
+    // for a list that shows installed themes.
+    void setOnRemove(std::function<void(std::string const& themeID)> onRemove) { m_onRemove = std::move(onRemove); }
+
     std::shared_ptr<platform::ActionSheet> const& reinstallSheet() const { return m_sheet; }
 
 private:
@@ -91,4 +101,5 @@ private:
     std::shared_ptr<platform::ActionSheet> m_sheet;
     Theme m_sheetTheme;
     InstallOrigin m_sheetOrigin;
+    std::function<void(std::string const&)> m_onRemove;
 };

@@ -142,6 +142,9 @@ TEST(MyThemesListsTest, DateLinesInAPinnedTimeZone)
     EXPECT_EQ(lists.dateLine(Segment::Installed, 0), "March 1, 2013 - ana");
     EXPECT_EQ(lists.dateLine(Segment::Liked, 0), "March 1, 2013 - ana");
     EXPECT_EQ(lists.dateLine(Segment::Liked, 5), "");
+    // A record that names no creator ends at its date, not at a dangling " - ".
+    lists.setInstalled({ Json { { "id", "7" }, { "name", "Loose" }, { "created", "1362096000" } } });
+    EXPECT_EQ(lists.dateLine(Segment::Installed, 0), "March 1, 2013");
     if (saved)
         ::setenv("TZ", previous.c_str(), 1);
     else

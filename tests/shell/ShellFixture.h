@@ -47,11 +47,15 @@ protected:
     static std::shared_ptr<platform::Image> bundleImage(char const* name) { return platform::ImageRegistry::shared().named(name); }
 };
 
-// The root tab bar controller with a plain page for Browse: the shell's
-// tests look at the frame, and the real Home would ask the service (and so
-// for a sign-in) as soon as it loads.
+// The root tab bar controller with plain pages for My Themes and Browse:
+// the shell's tests look at the frame, and the real screens would ask the
+// service (and so for a sign-in) as soon as they load.
 class TabsWithPlainBrowse : public StdTabBarController {
 public:
+    std::shared_ptr<platform::ViewController> makeMyThemesPage() override
+    {
+        return std::make_shared<StandInViewController>("MyThemesViewController", "My Themes");
+    }
     std::shared_ptr<platform::ViewController> makeBrowsePage() override
     {
         return std::make_shared<StandInViewController>("BrowseViewController", "Browse");
@@ -102,6 +106,23 @@ protected:
     virtual std::shared_ptr<StdTabBarController> makeTabs() { return std::make_shared<TabsWithPlainBrowse>(); }
 
     std::shared_ptr<QVTabBarController> const& bar() const { return tabs->customTabBarController(); }
+
+    // The last recorded request of an action, or null.
+    std::shared_ptr<platform::HttpRequest> lastSent(std::string const& action)
+    {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
+            if (field(**it, "action") == action)
+                return *it;
+        }
+        return nullptr;
+    }
+    int countSent(std::string const& action)
+    {
+        int count = 0;
+        for (auto const& request : sent)
+            count += field(*request, "action") == action;
+        return count;
+    }
 
     // Signed in as "kim" with no avatar, so that no account button goes to
     // the network.

@@ -70,23 +70,6 @@ protected:
         platform::SystemSounds::resetForTesting();
     }
 
-    // The last recorded request of an action, or null.
-    std::shared_ptr<platform::HttpRequest> lastSent(std::string const& action)
-    {
-        for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
-            if (field(**it, "action") == action)
-                return *it;
-        }
-        return nullptr;
-    }
-    int countSent(std::string const& action)
-    {
-        int count = 0;
-        for (auto const& request : sent)
-            count += field(*request, "action") == action;
-        return count;
-    }
-
     // Featured's first page of `count` themes from id 1.
     void showFeatured(int count, std::string const& more = "0", Json adverts = nullptr)
     {

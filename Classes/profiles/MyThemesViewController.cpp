@@ -1,0 +1,250 @@
+#include "MyThemesViewController.h"
+
+#include "Classes/core/DataSource.h"
+#include "Classes/store/ThemeRow.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Screen.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kListSection = 0;
+
+}
+
+void MyThemesViewController::viewDidLoad()
+{
+    QVViewController::viewDidLoad();
+    setTitle("My Themes");
+    auto self = std::dynamic_pointer_cast<MyThemesViewController>(shared_from_this());
+    Rect const screen = Screen::bounds();
+    buildList({ 0, 44, screen.width(), screen.height() - 156 });
+
+    m_segmentedControl = std::make_shared<QVSegmentedControl>(
+        std::vector<QVSegmentedControl::Item> { std::string("Created"), std::string("Installed"), std::string("Liked") },
+        std::weak_ptr<QVSegmentedControlDelegate>(self), false);
+    view()->addSubview(m_segmentedControl);
+    m_myThemesRowActions = std::make_shared<MyThemesRowActions>(
+        m_rowActions, std::weak_ptr<QVViewController>(self), std::weak_ptr<MyThemesRowActionsDelegate>(self), true);
+
+    DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
+    m_lists.clearAccount();
+    rereadInstalled();
+
+    std::weak_ptr<MyThemesViewController> weakSelf = self;
+    NotificationCenter::shared().addObserver(std::weak_ptr<void>(self), kCreatedThemeNotification, [weakSelf](Notification const&) {
+        if (auto screen = weakSelf.lock())
+            screen->didCreateNewTheme();
+    });
+
+    showLoadingState();
+    // The tab's screen is made at launch, behind Home, which signs in with
+    // the stored session by itself; asking now would sign in a second time.
+    if (DataSource::sharedDataSource().isLoggedIn())
+        askForBothFirstPages();
+    else
+        m_firstPagesUnsent = true;
+}
+
+// An install finished while another tab was in front shows up here.
+void MyThemesViewController::viewWillAppear(bool animated)
+{
+    RefreshableThemeList::viewWillAppear(animated);
+    auto& queue = TransferQueue::shared();
+    if (queue.shouldUpdateInstalled()) {
+        rereadInstalled();
+        if (selectedSegment() == Segment::Installed)
+            showSegment();
+        queue.setShouldUpdateInstalled(false);
+    }
+    queue.setDelegate(std::dynamic_pointer_cast<TransferQueueDelegate>(shared_from_this()));
+}
+
+// What could not be asked signed out is asked on coming into view: signed
+// in by then, or, the first time, to start the sign-in from here. A sign-in
+// turned down is not offered again each time the screen shows.
+void MyThemesViewController::viewDidAppear(bool animated)
+{
+    RefreshableThemeList::viewDidAppear(animated);
+    bool const firstTime = !m_hasAppeared;
+    m_hasAppeared = true;
+    if (m_firstPagesUnsent && (firstTime || DataSource::sharedDataSource().isLoggedIn()))
+        askForBothFirstPages();
+}
+
+// The Transfers screen may have taken the queue's delegate slot already; it
+// keeps it.
+void MyThemesViewController::viewWillDisappear(bool animated)
+{
+    RefreshableThemeList::viewWillDisappear(animated);
+    auto& queue = TransferQueue::shared();
+    if (queue.delegate().get() == static_cast<TransferQueueDelegate*>(this))
+        queue.setDelegate({});
+}
+
+// --- Segments ---
+
+void MyThemesViewController::segmentAction(Button&)
+{
+    showSegment();
+}
+
+MyThemesViewController::Segment MyThemesViewController::selectedSegment() const
+{
+    if (!m_segmentedControl)
+        return Segment::Created;
+    switch (m_segmentedControl->selectedSegmentIndex()) {
+    case 1:
+        return Segment::Installed;
+    case 2:
+        return Segment::Liked;
+    default:
+        return Segment::Created;
+    }
+}
+
+// While the first answer is awaited the list stays hidden; choosing a
+// segment only ends the loading look.
+void MyThemesViewController::showSegment()
+{
+    if (!m_infoTableView)
+        return;
+    m_infoTableView->hideVisibleBackView(false);
+    m_isLoading->stopAnimating();
+    m_isLoading2->setHidden(true);
+    m_infoTableView->reloadData();
+    ThemeRow::keepOffsetWithinList(*m_infoTableView);
+    m_infoTableView->setSeparatorColor(shownList().hasThemes() ? Color::black() : Color::clear());
+}
+
+// --- Answers and events ---
+
+void MyThemesViewController::didGetMyThemes(Json const& answer)
+{
+    dataSourceDidFinishLoadingNewData();
+    m_lists.merge(answer);
+    showSegment();
+    m_infoTableView->setScrollEnabled(true);
+    m_infoTableView->setHidden(false);
+}
+
+void MyThemesViewController::didGetLoginResponse(bool success, std::optional<std::string> const&)
+{
+    if (success)
+        startOver();
+}
+
+void MyThemesViewController::didCreateNewTheme()
+{
+    startOver();
+}
+
+void MyThemesViewController::startOver()
+{
+    if (!m_infoTableView)
+        return;
+    m_infoTableView->setHidden(true);
+    m_lists.clearAccount();
+    rereadInstalled();
+    m_infoTableView->reloadData();
+    m_segmentedControl->setSelectedSegmentIndex(0);
+    askForBothFirstPages();
+    showLoadingState();
+}
+
+void MyThemesViewController::reloadTransferList()
+{
+    rereadInstalled();
+    if (selectedSegment() == Segment::Installed)
+        showSegment();
+}
+
+// The installed rows are redrawn with the list they now read, so that no
+// row stands for a record that has gone; the account's lists wait for the
+// answer.
+void MyThemesViewController::reloadTableViewDataSource()
+{
+    rereadInstalled();
+    if (selectedSegment() == Segment::Installed)
+        m_infoTableView->reloadData();
+    askForBothFirstPages();
+}
+
+void MyThemesViewController::askForBothFirstPages()
+{
+    m_firstPagesUnsent = !DataSource::sharedDataSource().getMyThemes(
+        std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()), ThemeListPage::kFirstPage, ThemeListPage::kPageSize, 0);
+}
+
+void MyThemesViewController::askForPage(std::string const& page)
+{
+    auto request = m_lists.nextPageRequest(selectedSegment());
+    if (!request)
+        return;
+    DataSource::sharedDataSource().getMyThemes(
+        std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()), page, ThemeListPage::kPageSize, request->typeOfThemes);
+}
+
+void MyThemesViewController::rereadInstalled()
+{
+    m_lists.setInstalled(DataSource::sharedDataSource().getInstalledThemes());
+}
+
+std::string MyThemesViewController::dateLineAt(std::size_t row, Json const&)
+{
+    return m_lists.dateLine(selectedSegment(), row);
+}
+
+// --- Row buttons ---
+
+void MyThemesViewController::cellButtonPressedWithTag(int tag, IndexPath const& indexPath)
+{
+    auto* record = shownList().themeAt(std::size_t(indexPath.row));
+    if (indexPath.section != kListSection || !record)
+        return;
+    Segment const segment = selectedSegment();
+    List const list = segment == Segment::Installed ? List::Installed : segment == Segment::Liked ? List::Liked : List::Created;
+    m_myThemesRowActions->pressRowButton(tag, *record, list, { m_infoTableView, indexPath, kInstallRectTop, int(segment) });
+}
+
+MyThemesViewController::Segment MyThemesViewController::segmentOf(List list)
+{
+    switch (list) {
+    case List::Installed:
+        return Segment::Installed;
+    case List::Liked:
+        return Segment::Liked;
+    case List::Created:
+        break;
+    }
+    return Segment::Created;
+}
+
+// The row slides out; the last one gives way to the empty text instead.
+void MyThemesViewController::removeThemeFromList(List list, std::string const& themeID)
+{
+    Segment const segment = segmentOf(list);
+    auto const row = m_lists.removeTheme(segment, themeID);
+    if (!row || selectedSegment() != segment || !m_infoTableView)
+        return;
+    if (!shownList().hasThemes())
+        m_infoTableView->reloadRowsAtIndexPaths({ IndexPath::forRow(0, kListSection) }, TableViewRowAnimation::Fade);
+    else
+        m_infoTableView->deleteRowsAtIndexPaths({ IndexPath::forRow(int(*row), kListSection) }, TableViewRowAnimation::Right);
+}
+
+// On Installed the removed theme's row goes; elsewhere the row stays and its
+// install button installs again.
+void MyThemesViewController::didRemoveInstalledTheme(std::string const& themeID)
+{
+    if (selectedSegment() == Segment::Installed)
+        removeThemeFromList(List::Installed, themeID);
+    else
+        reloadTransferList();
+}
+
+bool MyThemesViewController::rowShowsTheme(int row, std::string const& themeID)
+{
+    return row >= 0 && ThemeRowActions::recordHasID(shownList().themeAt(std::size_t(row)), themeID);
+}
