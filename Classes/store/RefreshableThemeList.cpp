@@ -130,7 +130,7 @@ std::shared_ptr<TableViewCell> RefreshableThemeList::emptyCell(TableView& table)
 
 std::shared_ptr<TableViewCell> RefreshableThemeList::themeCell(TableView&, IndexPath const& indexPath)
 {
-    auto cell = ThemeRow::dequeue(m_infoTableView, std::dynamic_pointer_cast<SwipableCellDelegate>(shared_from_this()));
+    auto cell = ThemeRow::dequeue(m_infoTableView, std::dynamic_pointer_cast<SwipableCellDelegate>(shared_from_this()), rowsHideTrash());
     if (isShowMoreRow(indexPath)) {
         ThemeRow::showMore(*cell);
         return cell;

@@ -78,6 +78,8 @@ protected:
     virtual double installRectTop() const = 0;
     // Whether an empty list shows its one row with the empty text.
     virtual bool showsEmptyRow() const { return true; }
+    // Whether the rows' first button is the like (else the trash).
+    virtual bool rowsHideTrash() const { return true; }
 
     std::shared_ptr<QVSwipeableTableView> m_infoTableView;
     std::shared_ptr<platform::RefreshHeaderView> m_refreshHeaderView;

@@ -26,11 +26,12 @@ void ThemeRow::setUpList(QVSwipeableTableView& table)
     table.setScrollEnabled(false);
 }
 
-std::shared_ptr<SwipableCell> ThemeRow::dequeue(std::shared_ptr<QVSwipeableTableView> const& table, std::shared_ptr<SwipableCellDelegate> const& delegate)
+std::shared_ptr<SwipableCell> ThemeRow::dequeue(std::shared_ptr<QVSwipeableTableView> const& table, std::shared_ptr<SwipableCellDelegate> const& delegate,
+    bool hidesTrash)
 {
     auto cell = std::dynamic_pointer_cast<SwipableCell>(table->dequeueReusableCellWithIdentifier(kThemeCell));
     if (!cell) {
-        cell = std::make_shared<SwipableCell>(TableViewCellStyle::Default, kThemeCell, true);
+        cell = std::make_shared<SwipableCell>(TableViewCellStyle::Default, kThemeCell, hidesTrash);
         cell->setCellDelegate(delegate);
         cell->setTableView(table);
     }
