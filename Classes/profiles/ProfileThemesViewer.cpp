@@ -145,7 +145,7 @@ void ProfileThemesViewer::removeTheme(Segment segment, std::string const& themeI
     for (std::size_t row = 0; row < list.count(); ++row) {
         if (!ThemeRowActions::recordHasID(list.themeAt(row), themeID))
             continue;
-        list.removeThemeAt(row);
+        list.removeAt(row);
         if (segment != m_shown)
             return;
         if (list.hasThemes())

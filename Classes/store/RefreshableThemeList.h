@@ -70,6 +70,9 @@ protected:
     void showAnswer(Json const& answer);
     void emptyResults();
 
+    // New rows' first button: the like, or the trash of one's own lists.
+    virtual bool rowsHideTrash() const { return true; }
+
     // Asks for `page` of what the screen lists.
     virtual void askForPage(std::string const& page) = 0;
     virtual std::string emptyText() const = 0;
@@ -78,8 +81,6 @@ protected:
     virtual double installRectTop() const = 0;
     // Whether an empty list shows its one row with the empty text.
     virtual bool showsEmptyRow() const { return true; }
-    // Whether the rows' first button is the like (else the trash).
-    virtual bool rowsHideTrash() const { return true; }
 
     std::shared_ptr<QVSwipeableTableView> m_infoTableView;
     std::shared_ptr<platform::RefreshHeaderView> m_refreshHeaderView;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstddef>
 
 using platform::Json;
 
@@ -84,14 +85,6 @@ void ThemeListPage::mergeCreatedAndLiked(ThemeListPage& created, ThemeListPage& 
     liked.merge(likedPage);
 }
 
-void ThemeListPage::removeThemeAt(std::size_t index)
-{
-    auto found = m_list.find("themes");
-    if (found == m_list.end() || !found->is_array() || index >= found->size())
-        return;
-    found->erase(index);
-}
-
 std::size_t ThemeListPage::count() const
 {
     auto const* themes = themesOf(m_list);
@@ -119,4 +112,13 @@ Json* ThemeListPage::themeAt(std::size_t index)
 Json const* ThemeListPage::themeAt(std::size_t index) const
 {
     return const_cast<ThemeListPage*>(this)->themeAt(index);
+}
+
+bool ThemeListPage::removeAt(std::size_t index)
+{
+    auto found = m_list.find("themes");
+    if (found == m_list.end() || !found->is_array() || index >= found->size())
+        return false;
+    found->erase(found->begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
 }

@@ -28,8 +28,6 @@ public:
     // later page of Created appends to Created only; else a later page of
     // Liked to Liked only; anything else starts both again.
     static void mergeCreatedAndLiked(ThemeListPage& created, ThemeListPage& liked, Json const& answer);
-    // Takes one theme out; nothing happens past the end.
-    void removeThemeAt(std::size_t index);
 
     // Whether a list is held that has at least one theme.
     bool hasThemes() const { return count() > 0; }
@@ -42,6 +40,8 @@ public:
     // item that is no record.
     Json* themeAt(std::size_t index);
     Json const* themeAt(std::size_t index) const;
+    // Takes the record at `index` out of the list; false past the end.
+    bool removeAt(std::size_t index);
     Json const& list() const { return m_list; }
 
 private:

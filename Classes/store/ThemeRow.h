@@ -29,8 +29,8 @@ public:
     }
 
     // A theme row of `table` whose buttons tell `delegate`: a free one
-    // again, or a new one (with the like button, or the trash in its place);
-    // prepared either way.
+    // again, or a new one; prepared either way. A new row's first button is
+    // the like, or with `hidesTrash` false the trash of one's own lists.
     static std::shared_ptr<SwipableCell> dequeue(std::shared_ptr<QVSwipeableTableView> const& table,
         std::shared_ptr<SwipableCellDelegate> const& delegate, bool hidesTrash = true);
     // Before either fill: a reused row forgets the picture it showed.
