@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
-#include <cmath>
 #include <cstdlib>
 
 using namespace platform;
