@@ -1,6 +1,7 @@
 #include "ProfileViewerController.h"
 
 #include "ProfileFollowersController.h"
+#include "ProfileThemesViewer.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/QVAccountBarButton.h"
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
-#include <cmath>
 #include <cstdlib>
 
 using namespace platform;
@@ -453,8 +453,10 @@ void ProfileViewerController::didSelectRowAtIndexPath(TableView&, IndexPath cons
         return;
     switch (rowKind(indexPath)) {
     case RowKind::Themes: {
-        auto themes = std::make_shared<StandInViewController>("ProfileThemesViewer", "Themes");
-        themes->setIdentifier(text("id").empty() ? m_userID : text("id"));
+        auto themes = std::make_shared<ProfileThemesViewer>();
+        // A record without its id still lists the user the page was opened on.
+        themes->setUserID(text("id").empty() ? m_userID : text("id"));
+        themes->setUsesTrash(isOwnProfile());
         pushPage(themes);
         break;
     }

@@ -1,6 +1,7 @@
 // The real program, headless and signed in as the demo user, against the
 // local theme service: a quorvalent://user/ link opens another user's
-// profile, where the user is followed and their followers are listed.
+// profile, where the user is followed and their followers are listed; the
+// account sheet opens one's own profile and its themes.
 
 #include "PushedAppFixture.h"
 
@@ -65,4 +66,56 @@ TEST_F(ProfileEndToEnd, ALinkOpensAProfileWhereTheUserIsFollowedAndTheirFollower
     EXPECT_EQ(lists, std::vector<std::string> { "3 followers 1" });
     Json const after = client->action({ { "action", "user.profile" }, { "user", kPixelsmith } });
     EXPECT_EQ(platform::jsonTextOr(after, "ifollow"), "1");
+}
+
+TEST_F(ProfileEndToEnd, TheAccountSheetOpensOnesOwnProfileAndItsThemesWithTheTrash)
+{
+    Json const lists = client->action({ { "action", "user.themes" }, { "user", "1" }, { "list", "both" }, { "start", "1" }, { "max", "20" } });
+    std::string const firstCreated = platform::jsonTextOr(lists["created"]["themes"][0], "name");
+    ASSERT_FALSE(firstCreated.empty()) << lists.dump();
+    client->control("/test/journal/clear");
+
+    // The account button is at the bar's left. Under the bar the one-line
+    // bio leaves the Themes row at y 204; on the themes screen the first row
+    // is at y 118, its trash at x 37 once swiped open.
+    std::string const script = "wait 3\n"
+                               "tap 20 22\n"
+                               "wait 1\n"
+                               "press-alert View Profile\n"
+                               "wait 3\n"
+                               "expect-text My Profile\n"
+                               "expect-text Edit\n"
+                               "expect-text demo\n"
+                               "expect-text Cupertino, CA\n"
+                               "shot own-profile\n"
+                               "tap 160 204\n"
+                               "wait 3\n"
+                               "expect-text Created\n"
+                               "expect-text Liked\n"
+                               "expect-text "
+        + firstCreated
+        + "\n"
+          "shot own-themes\n"
+          "drag 200 118 60 118 0.2\n"
+          "wait 1\n"
+          "shot own-themes-open\n"
+          "tap 37 115\n"
+          "wait 1\n"
+          "expect-text Delete From My Account\n"
+          "shot own-themes-sheet\n"
+          "press-alert Cancel\n"
+          "wait 1\n"
+          "expect-text "
+        + firstCreated + "\n";
+    std::string printed;
+    ASSERT_EQ(runScript(script, printed), 0) << printed;
+
+    std::vector<std::string> asked;
+    Json const journal = client->journal();
+    for (auto const& request : journal["requests"]) {
+        std::string const action = fieldOf(request, "action");
+        if (action == "my.profile" || action == "user.themes" || action == "my.themes.delete")
+            asked.push_back(action + " " + fieldOf(request, "user") + fieldOf(request, "list"));
+    }
+    EXPECT_EQ(asked, (std::vector<std::string> { "my.profile ", "user.themes 1both" }));
 }

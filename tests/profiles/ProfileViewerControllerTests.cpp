@@ -534,3 +534,17 @@ TEST_F(ProfileViewerControllerTest, TheStandInEditorCanBeLeftWithCancel)
     EXPECT_EQ(tabs->presentedViewController(), nullptr);
     EXPECT_EQ(profileTable().numberOfRowsInSection(0), 7) << "a cancel keeps the page as it was";
 }
+
+TEST_F(ProfileViewerControllerTest, AFollowThatCannotLeaveForWantOfASessionDoesNotLeaveTheButtonDead)
+{
+    open(userRecord());
+    freshDataSource();
+    ASSERT_TRUE(driver->tap(*page->barButton()));
+    EXPECT_EQ(countSent("user.profile.follow"), 0);
+    // The saved session signs in again instead; the follow is not repeated.
+    EXPECT_EQ(countSent("login"), 1);
+    answer(lastSent("login"), R"({"success":"TOKEN-2","userID":"42","username":"kim","usericon":"","syncapps":"1","syncapps_asked":"1"})");
+    EXPECT_EQ(countSent("user.profile.follow"), 0);
+    EXPECT_EQ(barTitle(), "Follow");
+    EXPECT_TRUE(page->barButton()->isEnabled());
+}

@@ -6,12 +6,15 @@
 #include "Classes/shell/SwipableCell.h"
 #include "Classes/store/BrowseViewController.h"
 #include "platform/graphics/FixedTextMeasurer.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/SystemSounds.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 #include "tests/shell/ShellFixture.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -98,6 +101,24 @@ protected:
         platform::TouchDriver::wait(QVSwipeableTableViewCell::kRevealDuration + 0.05);
     }
     void scrollListTo(double y) { table().setContentOffset({ 0, y }, false); }
+
+    // Theme `id` installed as the queue leaves a theme, "Theme <id>.theme"
+    // with our metadata, and known to DataSource; answers its folder.
+    std::filesystem::path installThemeFolder(std::string const& id)
+    {
+        auto const folder = platform::handsetPath(DataSource::kThemesFolder) / ("Theme " + id + ".theme");
+        EXPECT_TRUE(platform::files::createFolder(folder));
+        platform::PlistDictionary meta;
+        meta.set("ID", id);
+        meta.set("Name", "Theme " + id);
+        platform::PlistDictionary root;
+        root.set("GeneratorMeta", platform::PlistValue(std::move(meta)));
+        EXPECT_TRUE(platform::writePropertyList(folder / DataSource::kMetadataFileName, platform::PlistValue(root), platform::PlistFormat::Binary));
+        source().getInstalledThemes();
+        EXPECT_TRUE(source().recognizedInstalledThemes().contains(id));
+        TransferQueue::shared().setShouldUpdateInstalled(false);
+        return folder;
+    }
 };
 
 }

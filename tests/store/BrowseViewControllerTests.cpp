@@ -205,18 +205,7 @@ TEST_F(BrowseViewControllerTest, ReinstallThatCannotRemoveTheFolderSaysSoAndQueu
 
 TEST_F(BrowseViewControllerTest, RemoveDeletesTheInstalledFolderAndQueuesNothing)
 {
-    // A theme installed as the queue leaves it: its folder with our metadata.
-    auto const folder = handsetPath(DataSource::kThemesFolder) / "Theme 2.theme";
-    ASSERT_TRUE(files::createFolder(folder));
-    PlistDictionary meta;
-    meta.set("ID", "2");
-    meta.set("Name", "Theme 2");
-    PlistDictionary root;
-    root.set("GeneratorMeta", PlistValue(std::move(meta)));
-    ASSERT_TRUE(writePropertyList(folder / DataSource::kMetadataFileName, PlistValue(root), PlistFormat::Binary));
-    source().getInstalledThemes();
-    ASSERT_TRUE(source().recognizedInstalledThemes().contains("2"));
-    TransferQueue::shared().setShouldUpdateInstalled(false);
+    auto const folder = installThemeFolder("2");
 
     showFeatured(3);
     home->cellButtonPressedWithTag(3, IndexPath::forRow(1, 1));
