@@ -21,10 +21,14 @@ run: deps
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
-	build/bench/bench/installed_themes_bench
-	build/bench/bench/install_bench
-	build/bench/bench/image_processing_bench
-	build/bench/bench/browse_list_bench
+	rm -f build/bench/results.tsv
+	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/startup_bench
+	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/installed_themes_bench
+	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/install_bench
+	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/image_processing_bench
+	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/browse_list_bench
+	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/scrolling_bench
+	build/bench/bench/bench_table build/bench/results.tsv
 
 clean:
 	rm -rf build

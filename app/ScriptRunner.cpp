@@ -1,13 +1,26 @@
 #include "ScriptRunner.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/ViewController.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -46,6 +59,65 @@ bool isPlainName(std::string const& name)
     return true;
 }
 
+// A caption made into a shot name: lower case words joined by '-'.
+std::string plainName(std::string const& caption)
+{
+    std::string name;
+    for (unsigned char c : caption) {
+        if (std::isalnum(c))
+            name += char(std::tolower(c));
+        else if (!name.empty() && name.back() != '-')
+            name += '-';
+        if (name.size() >= 40)
+            break;
+    }
+    while (!name.empty() && name.back() == '-')
+        name.pop_back();
+    return name.empty() ? "screen" : name;
+}
+
+template<typename Kind>
+std::shared_ptr<Kind> ancestorOfClass(std::shared_ptr<View> view)
+{
+    for (; view; view = view->superview()) {
+        if (auto match = std::dynamic_pointer_cast<Kind>(view))
+            return match;
+    }
+    return nullptr;
+}
+
+bool isInside(std::shared_ptr<View> view, View const* ancestor)
+{
+    for (; view; view = view->superview()) {
+        if (view.get() == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// Whether a finger put on the middle of `rect` lands on `view` or on a view
+// inside it or around it, rather than on something lying over it.
+bool reachable(Window& window, std::shared_ptr<View> const& view, Rect const& rect)
+{
+    auto hit = window.hitTest(window.convertPointFrom(Point { rect.midX(), rect.midY() }, nullptr));
+    return hit && (isInside(hit, view.get()) || isInside(view, hit.get()));
+}
+
+// A text that answers a touch: on a control, a table row or the tab bar.
+bool isTouchable(std::shared_ptr<View> const& view)
+{
+    return ancestorOfClass<Control>(view) || ancestorOfClass<TableViewCell>(view) || ancestorOfClass<TabBar>(view);
+}
+
+bool isShown(std::shared_ptr<View> view)
+{
+    for (; view; view = view->superview()) {
+        if (view->isHidden() || view->presentedAlpha() <= 0.01)
+            return false;
+    }
+    return true;
+}
+
 std::string trimmed(std::string const& text)
 {
     auto start = text.find_first_not_of(" \t\r");
@@ -67,6 +139,8 @@ ScriptRunner::ScriptRunner(TouchDriver& driver, std::filesystem::path shotsFolde
 int ScriptRunner::fail(int lineNumber, std::string const& message, int status)
 {
     m_out << "script line " << lineNumber << ": " << message << "\n";
+    if (status == 1)
+        m_out << "the screen shows:\n" << m_driver.describeScreen();
     return status;
 }
 
@@ -130,19 +204,43 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
     } else if (command == "shot") {
         if (!isPlainName(rest))
             return fail(lineNumber, "shot takes a NAME of letters, digits, '-', '_' and '.'", 2);
-        auto window = m_driver.window();
-        auto file = m_shots / (rest + ".png");
-        if (!window || !Renderer::writePNG(*window, file, Screen::scale()))
-            return fail(lineNumber, "could not write " + file.string(), 2);
-        m_out << "shot " << file.string() << "\n";
-    } else if (command == "expect-text") {
+        if (!shoot(rest, rest))
+            return fail(lineNumber, "could not write " + (m_shots / (rest + ".png")).string(), 2);
+    } else if (command == "expect-text" || command == "expect-no-text") {
+        bool const wanted = command == "expect-text";
+        if (rest.empty())
+            return fail(lineNumber, command + " takes a TEXT", 2);
         TouchDriver::wait(0);
-        if (!m_driver.isTextVisible(rest))
-            status = fail(lineNumber, "expected the text \"" + rest + "\"; the screen shows:\n" + m_driver.describeScreen(), 1);
-    } else if (command == "expect-no-text") {
+        if (anyTextHolds(rest) != wanted)
+            status = fail(lineNumber, std::string(wanted ? "expected" : "did not expect") + " the text \"" + rest + "\"", 1);
+    } else if (command == "wait-text") {
+        double seconds = 0;
+        if (arguments.size() < 2 || !number(arguments.back(), seconds) || seconds < 0 || seconds > 600)
+            return fail(lineNumber, "wait-text takes a TEXT and SECONDS (at most 600)", 2);
+        std::string const text = trimmed(rest.substr(0, rest.size() - arguments.back().size()));
         TouchDriver::wait(0);
-        if (m_driver.isTextVisible(rest))
-            status = fail(lineNumber, "did not expect the text \"" + rest + "\"; the screen shows:\n" + m_driver.describeScreen(), 1);
+        if (!RunLoop::main().runUntil([&] { return anyTextHolds(text); }, seconds))
+            status = fail(lineNumber, "no text \"" + text + "\" after " + arguments.back() + " seconds", 1);
+    } else if (command == "tap-text") {
+        std::string problem;
+        auto shown = uniqueText(rest, problem);
+        if (!shown)
+            status = fail(lineNumber, problem, 1);
+        else
+            m_driver.tap(Point { shown->rect.midX(), shown->rect.midY() });
+    } else if (command == "press-button") {
+        TouchDriver::wait(0);
+        if (!pressBarButton(rest))
+            status = fail(lineNumber, "no bar button \"" + rest + "\"", 1);
+    } else if (command == "swipe-row") {
+        std::string problem;
+        if (!swipeRow(rest, problem))
+            status = fail(lineNumber, problem, 1);
+    } else if (command == "scroll-to-text") {
+        if (rest.empty())
+            return fail(lineNumber, "scroll-to-text takes a TEXT", 2);
+        if (!scrollToText(rest))
+            status = fail(lineNumber, "scrolled the list to both ends without meeting \"" + rest + "\"", 1);
     } else if (command == "wait-for-text" || command == "wait-for-no-text") {
         bool const shown = command == "wait-for-text";
         double seconds = 0;
@@ -152,11 +250,11 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
         TouchDriver::wait(0);
         if (!RunLoop::main().runUntil([&] { return m_driver.isTextVisible(text) == shown; }, seconds))
             status = fail(lineNumber, std::string(shown ? "the text \"" : "still the text \"") + text + "\" after " + arguments.front()
-                    + " seconds; the screen shows:\n" + m_driver.describeScreen(),
+                    + " seconds",
                 1);
     } else if (command == "press-alert") {
         if (!TouchDriver::pressAlertButton(rest))
-            status = fail(lineNumber, "no open alert or sheet has the button \"" + rest + "\"; the screen shows:\n" + m_driver.describeScreen(), 1);
+            status = fail(lineNumber, "no open alert or sheet has the button \"" + rest + "\"", 1);
     } else if (command == "open-url") {
         if (rest.empty())
             return fail(lineNumber, "open-url takes a URL", 2);
@@ -166,5 +264,191 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
     }
     if (m_afterEach)
         m_afterEach();
+    if (m_shootEveryScreen)
+        shootIfTheScreenChanged();
     return status;
+}
+
+bool ScriptRunner::shoot(std::string const& name, std::string const& caption)
+{
+    auto window = m_driver.window();
+    auto file = m_shots / (name + ".png");
+    if (!window || !Renderer::writePNG(*window, file, Screen::scale()))
+        return false;
+    m_out << "shot " << file.string() << "\n";
+    std::ofstream(m_shots / "shots.txt", std::ios::app) << file.filename().string() << "\t" << caption << "\n";
+    // What the shot shows in words, beside it, for a reader who cannot see
+    // it and for checks on what the screens may show.
+    std::ofstream(m_shots / (name + ".txt")) << m_driver.describeScreen();
+    return true;
+}
+
+// What tells one screen from another to a person: the screens shown, the
+// tab, and the open alerts and sheets.
+std::string ScriptRunner::screenKey() const
+{
+    std::string key;
+    for (auto const& screen : m_driver.presentedChain())
+        key += "|" + screen->title();
+    for (auto const& title : m_driver.navigationStack())
+        key += ">" + title;
+    if (auto tab = m_driver.selectedTab())
+        key += "#" + std::to_string(*tab);
+    for (auto const& alert : TouchDriver::alerts())
+        key += "!" + alert->title() + "/" + alert->message();
+    for (auto const& sheet : TouchDriver::sheets())
+        key += "?" + sheet->title() + std::to_string(sheet->numberOfButtons());
+    return key;
+}
+
+std::string ScriptRunner::screenCaption() const
+{
+    if (auto alerts = TouchDriver::alerts(); !alerts.empty())
+        return "alert: " + (alerts.back()->title().empty() ? alerts.back()->message() : alerts.back()->title());
+    if (auto sheets = TouchDriver::sheets(); !sheets.empty())
+        return "sheet: " + (sheets.back()->title().empty() ? sheets.back()->buttonTitleAtIndex(0) : sheets.back()->title());
+    if (auto screen = m_driver.visibleViewController(); screen && !screen->title().empty())
+        return screen->title();
+    auto stack = m_driver.navigationStack();
+    if (!stack.empty() && !stack.back().empty())
+        return stack.back();
+    auto const texts = m_driver.visibleTexts();
+    return texts.empty() ? "screen" : texts.front();
+}
+
+void ScriptRunner::shootIfTheScreenChanged()
+{
+    TouchDriver::wait(0);
+    if (screenKey() == m_lastScreenKey)
+        return;
+    // A pushed or presented screen slides in; shoot it at rest.
+    TouchDriver::wait(0.6);
+    m_lastScreenKey = screenKey();
+    auto const caption = screenCaption();
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", ++m_shotCount);
+    shoot(std::string("screen-") + number + "-" + plainName(caption), caption);
+}
+
+bool ScriptRunner::anyTextHolds(std::string const& text) const
+{
+    for (auto const& shown : m_driver.textsOnScreen()) {
+        if (shown.text.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::optional<TouchDriver::TextOnScreen> ScriptRunner::uniqueText(std::string const& text, std::string& problem) const
+{
+    TouchDriver::wait(0);
+    auto window = m_driver.window();
+    if (!window) {
+        problem = "no window";
+        return std::nullopt;
+    }
+    std::vector<TouchDriver::TextOnScreen> candidates;
+    std::vector<std::string> near;
+    for (auto const& shown : m_driver.textsOnScreen()) {
+        if (shown.text == text && reachable(*window, shown.view, shown.rect))
+            candidates.push_back(shown);
+        else if (shown.text.find(text) != std::string::npos)
+            near.push_back(shown.text);
+    }
+    // A plain label that reads the same as a button (a screen's title over
+    // its tab) is not what a finger is after.
+    if (std::any_of(candidates.begin(), candidates.end(), [](auto const& shown) { return isTouchable(shown.view); }))
+        std::erase_if(candidates, [](auto const& shown) { return !isTouchable(shown.view); });
+    if (candidates.size() == 1)
+        return candidates.front();
+    if (candidates.empty()) {
+        problem = "no view a finger can reach reads \"" + text + "\"";
+        for (auto const& other : near)
+            problem += "\n  a text holding it: \"" + other + "\"";
+        return std::nullopt;
+    }
+    problem = std::to_string(candidates.size()) + " views read \"" + text + "\":";
+    for (auto const& shown : candidates)
+        problem += "\n  at " + std::to_string(int(shown.rect.midX())) + " " + std::to_string(int(shown.rect.midY()));
+    return std::nullopt;
+}
+
+bool ScriptRunner::pressBarButton(std::string const& title)
+{
+    if (title == "<left>" || title == "<right>") {
+        auto screen = m_driver.visibleViewController();
+        if (!screen)
+            return false;
+        auto const& item = title == "<left>" ? screen->navigationItem().leftBarButtonItem() : screen->navigationItem().rightBarButtonItem();
+        auto view = item ? item->view() : nullptr;
+        return view && isShown(view) && m_driver.tap(*view);
+    }
+    auto window = m_driver.window();
+    auto texts = m_driver.textsOnScreen();
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        bool const onABar = ancestorOfClass<NavigationBar>(it->view) || ancestorOfClass<Toolbar>(it->view);
+        if (it->text == title && onABar && reachable(*window, it->view, it->rect))
+            return m_driver.tap(Point { it->rect.midX(), it->rect.midY() });
+    }
+    return false;
+}
+
+bool ScriptRunner::swipeRow(std::string const& text, std::string& problem)
+{
+    auto shown = uniqueText(text, problem);
+    if (!shown)
+        return false;
+    auto row = ancestorOfClass<TableViewCell>(shown->view);
+    if (!row) {
+        problem = "\"" + text + "\" is not on a table row";
+        return false;
+    }
+    Rect const area = row->convertRect(row->bounds(), nullptr);
+    m_driver.drag(Point { area.x() + area.width() * 0.15, area.midY() }, Point { area.x() + area.width() * 0.75, area.midY() }, 0.2);
+    TouchDriver::wait(0.5);
+    return true;
+}
+
+// Drags the largest list a finger can reach, a screenful at a time, down to
+// its end and then back up to its top, until the text shows.
+bool ScriptRunner::scrollToText(std::string const& text)
+{
+    constexpr int kMostDrags = 40;
+    TouchDriver::wait(0);
+    if (anyTextHolds(text))
+        return true;
+    auto window = m_driver.window();
+    std::shared_ptr<ScrollView> list;
+    Rect listArea;
+    for (auto const& scrollView : m_driver.viewsOfClass<ScrollView>()) {
+        if (!window || !isShown(scrollView) || !scrollView->isScrollEnabled())
+            continue;
+        Rect const area = scrollView->convertRect(scrollView->bounds(), nullptr).intersection(window->bounds());
+        if (area.isEmpty() || !reachable(*window, scrollView, area))
+            continue;
+        if (!list || area.width() * area.height() > listArea.width() * listArea.height()) {
+            list = scrollView;
+            listArea = area;
+        }
+    }
+    if (!list)
+        return false;
+    Point const low { listArea.midX(), listArea.y() + listArea.height() * 0.75 };
+    Point const high { listArea.midX(), listArea.y() + listArea.height() * 0.25 };
+    bool downwards = true;
+    for (int drag = 0; drag < kMostDrags; ++drag) {
+        Point const before = list->contentOffset();
+        m_driver.drag(downwards ? low : high, downwards ? high : low, 0.3);
+        for (int step = 0; step < 30 && list->isDecelerating(); ++step)
+            TouchDriver::wait(0.1);
+        TouchDriver::wait(0.2);
+        if (anyTextHolds(text))
+            return true;
+        if (list->contentOffset() == before) {
+            if (!downwards)
+                return false;
+            downwards = false;
+        }
+    }
+    return false;
 }

@@ -5,21 +5,39 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 // Drives the app from a script, one command a line:
 //   tap X Y | drag X1 Y1 X2 Y2 SECONDS | type TEXT | return | wait SECONDS
-//   shot NAME | expect-text TEXT | expect-no-text TEXT | press-alert TITLE
+//   shot NAME | press-alert TITLE | open-url URL (the system handing the app
+//   a link while it runs)
+// and, by what the screen shows rather than where:
+//   tap-text TEXT          taps the one visible view reading exactly TEXT
+//   press-button TITLE     taps a bar button by its title; one that shows a
+//                          picture only is "<left>" or "<right>"
+//   swipe-row TEXT         swipes open the table row showing TEXT
+//   scroll-to-text TEXT    scrolls the frontmost list until TEXT shows
+//   expect-text TEXT       some visible text holds TEXT (so one line of a
+//                          longer alert message will do)
+//   expect-no-text TEXT    no visible text holds TEXT
+//   wait-text TEXT SECONDS waits until some visible text holds TEXT
 //   wait-for-text SECONDS TEXT | wait-for-no-text SECONDS TEXT
-//   open-url URL (the system handing the app a link while it runs)
+//                          wait for a text reading exactly TEXT, or its going
 // Blank lines and lines starting with '#' are skipped. Coordinates are
-// points in the window.
+// points in the window. A failed command prints what the screen shows.
 class ScriptRunner {
 public:
     ScriptRunner(platform::TouchDriver& driver, std::filesystem::path shotsFolder, std::ostream& out);
 
     // Called after every command (the window host redraws there).
     void setAfterEachCommand(std::function<void()> hook) { m_afterEach = std::move(hook); }
+
+    // Also writes a shot, named after it, of every new screen, alert and
+    // sheet a command leads to, for the gallery. Every shot is listed in
+    // order in the shots folder's "shots.txt" as "FILE<tab>CAPTION", and
+    // its visible texts go into NAME.txt beside it.
+    void setShootEveryScreen(bool shoot) { m_shootEveryScreen = shoot; }
 
     // 0 when every command ran and every expectation held; 1 for a failed
     // expectation; 2 for a script that cannot be read or run.
@@ -28,9 +46,24 @@ public:
 
 private:
     int fail(int lineNumber, std::string const& message, int status);
+    bool shoot(std::string const& name, std::string const& caption);
+    void shootIfTheScreenChanged();
+    std::string screenKey() const;
+    std::string screenCaption() const;
+
+    // The one view a finger can reach that shows exactly `text`; else absent
+    // with `problem` naming the candidates.
+    std::optional<platform::TouchDriver::TextOnScreen> uniqueText(std::string const& text, std::string& problem) const;
+    bool anyTextHolds(std::string const& text) const;
+    bool pressBarButton(std::string const& title);
+    bool swipeRow(std::string const& text, std::string& problem);
+    bool scrollToText(std::string const& text);
 
     platform::TouchDriver& m_driver;
     std::filesystem::path m_shots;
     std::ostream& m_out;
     std::function<void()> m_afterEach;
+    bool m_shootEveryScreen { false };
+    std::string m_lastScreenKey;
+    int m_shotCount { 0 };
 };

@@ -30,12 +30,14 @@ struct Options {
     std::filesystem::path shots { "." };
     std::optional<std::string> openURL;
     bool signIn { false };
+    bool shootEveryScreen { false };
 };
 
 void usage()
 {
-    std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL] [--sign-in]\n"
-                 "  --sign-in  sign in at launch: with the session a previous run stored, else on the sign-in screen\n";
+    std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL] [--sign-in] [--shoot-every-screen]\n"
+                 "  --sign-in  sign in at launch: with the session a previous run stored, else on the sign-in screen\n"
+                 "  --shoot-every-screen  under a script, also shoot every screen, alert and sheet it leads to\n";
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -52,6 +54,8 @@ bool parse(int argc, char** argv, Options& options)
             options.headless = true;
         } else if (argument == "--sign-in") {
             options.signIn = true;
+        } else if (argument == "--shoot-every-screen") {
+            options.shootEveryScreen = true;
         } else if (argument == "--open-url") {
             if (i + 1 >= argc)
                 return false;
@@ -103,6 +107,7 @@ int main(int argc, char** argv)
         RunLoop::main().runPending();
     }
     ScriptRunner runner(driver, options.shots, std::cout);
+    runner.setShootEveryScreen(options.shootEveryScreen);
     if (options.headless) {
         if (options.script.empty()) {
             RunLoop::main().run();

@@ -1,62 +1,103 @@
 #include "BenchmarkMain.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 
-namespace {
+double secondsSince(std::function<void()> const& work)
+{
+    auto const start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
-// Keeps each benchmark's time per iteration beside the usual console output.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
+double SideBySide::oursMedian() const
+{
+    return median(ours);
+}
 
-    void ReportRuns(std::vector<Run> const& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (auto const& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+double SideBySide::floorMedian() const
+{
+    return median(floor);
+}
+
+SideBySide compareSideBySide(int repetitions, TimedRun const& ours, TimedRun const& floor)
+{
+    SideBySide result;
+    if (ours() < 0 || floor() < 0) {
+        result.failed = true;
+        return result;
+    }
+    for (int repetition = 0; repetition < repetitions; ++repetition) {
+        bool const oursFirst = repetition % 2 == 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            bool const isOurs = oursFirst == (turn == 0);
+            double const seconds = isOurs ? ours() : floor();
+            if (seconds < 0) {
+                result.failed = true;
+                return result;
+            }
+            (isOurs ? result.ours : result.floor).push_back(seconds);
         }
     }
-};
-
-// Runs the benchmarks; answers the seconds per iteration of both, or false.
-bool measure(int argc, char** argv, std::string const& measured, std::string const& floor, double& ourSeconds, double& floorSeconds)
-{
-    benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto ours = reporter.seconds.find(measured);
-    auto plain = reporter.seconds.find(floor);
-    if (ours == reporter.seconds.end() || plain == reporter.seconds.end() || plain->second <= 0 || ours->second <= 0)
-        return false;
-    ourSeconds = ours->second;
-    floorSeconds = plain->second;
-    return true;
+    return result;
 }
 
+double median(std::vector<double> values)
+{
+    return percentile(std::move(values), 0.5);
 }
 
-int runAgainstFloor(int argc, char** argv, std::string const& measured, std::string const& floor, double goal)
+double percentile(std::vector<double> values, double fraction)
 {
-    double ours = 0, plain = 0;
-    if (!measure(argc, argv, measured, floor, ours, plain))
+    if (values.empty())
         return 0;
-    double const ratio = ours / plain;
-    std::printf("%s: %.3f ms, %s: %.3f ms, ratio %.2f (goal at most %.2f)\n", measured.c_str(), ours * 1e3, floor.c_str(),
-        plain * 1e3, ratio, goal);
-    return 0;
+    std::sort(values.begin(), values.end());
+    auto const rank = std::size_t(std::ceil(fraction * double(values.size())));
+    return values[std::min(values.size() - 1, rank == 0 ? 0 : rank - 1)];
 }
 
-int runThroughputAgainstFloor(int argc, char** argv, std::string const& measured, std::string const& floor, double items, double goal)
+void reportRow(BenchmarkRow const& row)
 {
-    double ours = 0, plain = 0;
-    if (!measure(argc, argv, measured, floor, ours, plain))
-        return 0;
-    std::printf("%s: %.0f a second, %s: %.0f a second, ratio %.2f of the floor (goal at least %.2f)\n", measured.c_str(), items / ours,
-        floor.c_str(), items / plain, plain / ours, goal);
-    return 0;
+    std::printf("%s: ours %s, floor %s, ratio %s (goal %s): %s\n", row.benchmark.c_str(), row.ours.c_str(), row.floor.c_str(), row.ratio.c_str(),
+        row.goal.c_str(), row.holds ? "holds" : "misses");
+    std::fflush(stdout);
+    char const* file = std::getenv("QV_BENCH_RESULTS");
+    if (!file || !*file)
+        return;
+    std::FILE* table = std::fopen(file, "a");
+    if (!table)
+        return;
+    std::fprintf(table, "%s\t%s\t%s\t%s\t%s\t%s\n", row.benchmark.c_str(), row.ours.c_str(), row.floor.c_str(), row.ratio.c_str(), row.goal.c_str(),
+        row.holds ? "holds" : "misses");
+    std::fclose(table);
+}
+
+std::string milliseconds(double seconds)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+    return text;
+}
+
+std::string fixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string readWithStdio(char const* path)
+{
+    std::string bytes;
+    std::FILE* stream = std::fopen(path, "rb");
+    if (!stream)
+        return bytes;
+    char buffer[8192];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
+        bytes.append(buffer, count);
+    std::fclose(stream);
+    return bytes;
 }

@@ -1,8 +1,11 @@
 // One frame of Home's Featured list (the list's table: the adverts' row and
 // 20 themes, their thumbnails loaded) at screen scale 2, beside the floor
 // for the same picture: a bare cairo and pango loop that draws the 20 names
-// and 20 thumbnails on a surface of the table's size. Each is timed over 200 frames; the median and the 95th
-// percentile of both, and their ratio, are printed.
+// and 20 thumbnails on a surface of the table's size. The two draw in turns
+// over 200 frames; the median and the 95th percentile of both, and their
+// ratio, are printed.
+#include "BenchmarkMain.h"
+
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
 #include "Classes/shell/StdTabBarController.h"
@@ -17,10 +20,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,25 +30,7 @@ constexpr int kFrames = 200;
 constexpr int kThemes = 20;
 constexpr double kScale = 2;
 constexpr double kMedianGoalMilliseconds = 4;
-constexpr double kRatioGoal = 3;
-
-struct Timing {
-    double median { 0 };
-    double percentile95 { 0 };
-};
-
-Timing timeFrames(std::function<void()> const& frame)
-{
-    frame(); // warm the caches, as a person's second frame would find them
-    std::vector<double> milliseconds;
-    for (int index = 0; index < kFrames; ++index) {
-        auto start = std::chrono::steady_clock::now();
-        frame();
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(milliseconds.begin(), milliseconds.end());
-    return { milliseconds[milliseconds.size() / 2], milliseconds[std::size_t(double(milliseconds.size()) * 0.95)] };
-}
+constexpr double kRatioGoal = 1.5;
 
 platform::Json featuredAnswer()
 {
@@ -134,7 +116,6 @@ int main()
     auto thumbnail = platform::Image::decode(thumbnailBytes, kScale);
     auto shown = showHome(thumbnail);
     auto& list = *shown.home->infoTableView();
-    Timing const ours = timeFrames([&] { platform::Renderer::render(list, kScale); });
 
     auto bareThumbnail = platform::Image::decode(thumbnailBytes);
     cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bareThumbnail->pixelWidth(), bareThumbnail->pixelHeight());
@@ -147,14 +128,18 @@ int main()
     }
     cairo_surface_mark_dirty(plain);
     platform::Size const size = list.bounds().size;
-    Timing const bare = timeFrames([&] { bareFrame(size, plain, bareThumbnail->pixelWidth(), bareThumbnail->pixelHeight()); });
+    auto const result = compareSideBySide(
+        kFrames, [&] { return secondsSince([&] { platform::Renderer::render(list, kScale); }); },
+        [&] { return secondsSince([&] { bareFrame(size, plain, bareThumbnail->pixelWidth(), bareThumbnail->pixelHeight()); }); });
     cairo_surface_destroy(plain);
 
-    std::printf("Featured list frame (%d frames at scale %.0f): median %.3f ms, 95th percentile %.3f ms (goal: median under %.0f ms)\n", kFrames,
-        kScale, ours.median, ours.percentile95, kMedianGoalMilliseconds);
-    std::printf("Bare cairo loop, same %d names and pictures: median %.3f ms, 95th percentile %.3f ms\n", kThemes, bare.median, bare.percentile95);
-    std::printf("Ratio of medians %.2f, of 95th percentiles %.2f (goal at most %.0f)\n", ours.median / bare.median, ours.percentile95 / bare.percentile95,
-        kRatioGoal);
+    double const ours95 = percentile(result.ours, 0.95);
+    double const floor95 = percentile(result.floor, 0.95);
+    std::printf("Featured list frame (%d frames at scale %.0f): median %.3f ms, 95th percentile %.3f ms; bare loop: median %.3f ms, 95th percentile %.3f ms\n",
+        kFrames, kScale, result.oursMedian() * 1e3, ours95 * 1e3, result.floorMedian() * 1e3, floor95 * 1e3);
+    reportRow({ "Featured list frame, 20 rows at scale 2 (median)", milliseconds(result.oursMedian()), milliseconds(result.floorMedian()),
+        fixed(result.ratio()), "under " + fixed(kMedianGoalMilliseconds, 0) + " ms, at most " + fixed(kRatioGoal),
+        result.oursMedian() * 1e3 < kMedianGoalMilliseconds && result.ratio() <= kRatioGoal });
 
     shown = {};
     QuorvalentAppDelegate::setSharedDelegate(nullptr);

@@ -8,11 +8,11 @@
 #include "platform/foundation/Settings.h"
 #include "tests/support/TestPictures.h"
 
-#include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <stb/stb_image.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +25,8 @@ constexpr double kDisplayWidth = 150;
 constexpr double kDisplayHeight = 225;
 constexpr double kScreenScale = 2;
 constexpr int kRadius = 3;
+constexpr int kRepetitions = 11;
+constexpr double kShareGoal = 0.8;
 
 std::vector<std::string>& thumbnails()
 {
@@ -40,29 +42,26 @@ void makeThumbnails()
         thumbnails().push_back(index % 2 ? jpeg : png);
 }
 
-void ThumbnailPipeline(benchmark::State& state)
+double thumbnailPipeline()
 {
-    for (auto _ : state) {
-        int made = 0;
+    int made = 0;
+    double const seconds = secondsSince([&] {
         for (auto const& bytes : thumbnails()) {
             auto decoded = platform::Image::decode(bytes);
             auto shown = LMHTTPImageRequest::imageFromSource(decoded, platform::ContentMode::ScaleAspectFill, {},
                 { kDisplayWidth, kDisplayHeight }, 0, platform::InterpolationQuality::Default, kRadius);
             made += shown ? 1 : 0;
-            benchmark::DoNotOptimize(shown);
         }
-        if (made != kPictures)
-            state.SkipWithError("the pipeline dropped pictures");
-    }
-    state.SetItemsProcessed(state.iterations() * kPictures);
+    });
+    return made == kPictures ? seconds : -1;
 }
 
-void BareDecodeAndScale(benchmark::State& state)
+double bareDecodeAndScale()
 {
     int const width = int(kDisplayWidth * kScreenScale);
     int const height = int(kDisplayHeight * kScreenScale);
-    for (auto _ : state) {
-        int made = 0;
+    int made = 0;
+    double const seconds = secondsSince([&] {
         for (auto const& bytes : thumbnails()) {
             int sourceWidth = 0, sourceHeight = 0, channels = 0;
             stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<stbi_uc const*>(bytes.data()), int(bytes.size()), &sourceWidth, &sourceHeight, &channels, 4);
@@ -91,22 +90,26 @@ void BareDecodeAndScale(benchmark::State& state)
             cairo_surface_destroy(target);
             cairo_surface_destroy(source);
         }
-        if (made != kPictures)
-            state.SkipWithError("the bare loop dropped pictures");
-    }
-    state.SetItemsProcessed(state.iterations() * kPictures);
+    });
+    return made == kPictures ? seconds : -1;
 }
 
 }
 
-BENCHMARK(ThumbnailPipeline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareDecodeAndScale)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
+int main()
 {
     auto settings = platform::Settings::shared();
     settings.screenScale = kScreenScale;
     platform::Settings::install(settings);
     makeThumbnails();
-    return runThroughputAgainstFloor(argc, argv, "ThumbnailPipeline", "BareDecodeAndScale", kPictures, 0.8);
+    auto const result = compareSideBySide(kRepetitions, thumbnailPipeline, bareDecodeAndScale);
+    if (result.failed) {
+        std::fprintf(stderr, "image_processing_bench: pictures were dropped\n");
+        return 1;
+    }
+    // Counted in pictures a second: the share of the floor's throughput reached.
+    double const share = 1 / result.ratio();
+    reportRow({ "Thumbnail decode and scale, 200 pictures", fixed(kPictures / result.oursMedian(), 0) + " a second",
+        fixed(kPictures / result.floorMedian(), 0) + " a second", fixed(share) + " of the floor", "at least " + fixed(kShareGoal), share >= kShareGoal });
+    return 0;
 }

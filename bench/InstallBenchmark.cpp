@@ -1,7 +1,11 @@
-// Installing one 5 MB theme through the transfer queue, from the local theme
-// service on loopback, beside the floor for the same work: downloading the
-// archive with libcurl into a file and running unzip on it.
+// Installing one 5 MB theme through the transfer queue and applying it, from
+// the local theme service on loopback, beside the floor for the same work:
+// downloading the archive with libcurl into a file, running unzip on it and
+// rewriting WinterBoard's preferences with libplist as applying does. The
+// home-screen restart is left out of both sides: it is a process the
+// handset runs, not our work.
 #include "BenchmarkMain.h"
+#include "DemoSignIn.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/TransferQueue.h"
@@ -15,16 +19,21 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/ThemeServiceProcess.h"
 
-#include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
+#include <plist/plist.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr char const* kThemeID = "101";
+constexpr int kRepetitions = 15;
+constexpr double kRatioGoal = 1.2;
 
 struct World {
     testing_support::TemporaryFolder handset;
@@ -32,19 +41,23 @@ struct World {
     testing_support::TemporaryFolder scratch;
     testing_support::ThemeServiceProcess service;
     std::string archiveAddress;
+    std::filesystem::path killall;
 };
 
 World* world = nullptr;
 
-class SignInWaiter : public DataSourceDelegate {
+// Runs every program for real but the home screen's restart.
+class LauncherWithoutRestart : public platform::ProcessLauncher {
 public:
-    bool answered { false };
-    bool success { false };
-    void didGetLoginResponse(bool ok, std::optional<std::string> const&) override
+    int run(std::string const& program, std::vector<std::string> const& arguments) override
     {
-        answered = true;
-        success = ok;
+        if (program == world->killall.string())
+            return 0;
+        return m_spawn.run(program, arguments);
     }
+
+private:
+    platform::SpawnLauncher m_spawn;
 };
 
 bool setUp()
@@ -60,9 +73,11 @@ bool setUp()
         return false;
     settings->handsetRoot = world->handset.path();
     settings->bundlePath = world->bundle.path();
-    settings->values["killall_path"] = (std::filesystem::path(QV_SOURCE_DIR) / "tools/restart-recorder/restart-recorder").string();
+    world->killall = std::filesystem::path(QV_SOURCE_DIR) / "tools/restart-recorder/restart-recorder";
+    settings->values["killall_path"] = world->killall.string();
     platform::Settings::install(*settings);
-    platform::DeviceLog::shared().setEchoToStandardError(false);
+    platform::ProcessLauncher::replaceForTesting(std::make_shared<LauncherWithoutRestart>());
+    platform::DeviceLog::shared().setEchoToStandardError(std::getenv("QV_BENCH_LOG") != nullptr);
     std::filesystem::create_symlink("/usr/bin/unzip", world->bundle / "unzip");
     platform::files::createFolder(platform::handsetPath(DataSource::kThemesFolder));
     platform::UserDefaults::standard().set("ask_winterboard", true);
@@ -73,27 +88,21 @@ bool setUp()
         return false;
     world->archiveAddress = world->service.address() + "/archives/101.zip";
 
-    auto waiter = std::make_shared<SignInWaiter>();
-    DataSource::sharedDataSource().setDelegate(waiter);
-    DataSource::sharedDataSource().loginWithUsername("demo", "themes");
-    platform::RunLoop::main().runUntil([&] { return waiter->answered; }, 20);
-    return waiter->success;
+    return signInAsDemo();
 }
 
-void InstallThroughQueue(benchmark::State& state)
+double installThroughQueue()
 {
     auto& queue = TransferQueue::shared();
-    for (auto _ : state) {
+    double const seconds = secondsSince([&] {
         queue.transferThemeWithID(kThemeID, "Large Theme", "");
         platform::RunLoop::main().runUntil([&] { return queue.transferList().empty(); }, 30);
         queue.applyWinterBoardTheme("Large Theme");
-        state.PauseTiming();
-        if (DataSource::sharedDataSource().recognizedInstalledThemes().count(kThemeID) == 0)
-            state.SkipWithError("the theme was not installed");
-        platform::files::removeRecursively(platform::handsetPath(DataSource::kThemesFolder) / "Large Theme");
-        DataSource::sharedDataSource().recognizedInstalledThemes().clear();
-        state.ResumeTiming();
-    }
+    });
+    bool const installed = DataSource::sharedDataSource().recognizedInstalledThemes().count(kThemeID) == 1;
+    platform::files::removeRecursively(platform::handsetPath(DataSource::kThemesFolder) / "Large Theme");
+    DataSource::sharedDataSource().recognizedInstalledThemes().clear();
+    return installed ? seconds : -1;
 }
 
 std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* file)
@@ -101,42 +110,108 @@ std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* f
     return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
 }
 
-void DownloadAndUnzip(benchmark::State& state)
+bool download(std::filesystem::path const& archive)
+{
+    std::FILE* file = std::fopen(archive.c_str(), "wb");
+    if (!file)
+        return false;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, world->archiveAddress.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    CURLcode const result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return std::fclose(file) == 0 && result == CURLE_OK;
+}
+
+plist_t readPlist(std::filesystem::path const& file)
+{
+    std::string const bytes = readWithStdio(file.c_str());
+    if (bytes.empty())
+        return nullptr;
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), uint32_t(bytes.size()), &root);
+    return root;
+}
+
+// WinterBoard's preferences with `folder` first and active, written beside
+// the file, synced, read back, compared and moved over it, as applying does.
+bool rewritePreferences(std::filesystem::path const& file, std::string const& folder)
+{
+    plist_t root = readPlist(file);
+    if (!root)
+        root = plist_new_dict();
+    plist_t themes = plist_new_array();
+    plist_t first = plist_new_dict();
+    plist_dict_set_item(first, "Name", plist_new_string(folder.c_str()));
+    plist_dict_set_item(first, "Active", plist_new_bool(1));
+    plist_array_append_item(themes, first);
+    if (plist_t old = plist_dict_get_item(root, "Themes"); old && plist_get_node_type(old) == PLIST_ARRAY) {
+        for (uint32_t index = 0; index < plist_array_get_size(old); ++index) {
+            plist_t name = plist_dict_get_item(plist_array_get_item(old, index), "Name");
+            char* text = nullptr;
+            if (name)
+                plist_get_string_val(name, &text);
+            if (!text || folder != text)
+                plist_array_append_item(themes, plist_copy(plist_array_get_item(old, index)));
+            std::free(text);
+        }
+    }
+    plist_dict_set_item(root, "Themes", themes);
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &bytes, &length);
+    auto const temporary = file.string() + ".new";
+    int const descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool written = descriptor >= 0 && ::write(descriptor, bytes, length) == ssize_t(length) && ::fsync(descriptor) == 0;
+    if (descriptor >= 0)
+        written = ::close(descriptor) == 0 && written;
+    // Read back and serialised again, the file must give the same bytes.
+    plist_t back = written ? readPlist(temporary) : nullptr;
+    char* again = nullptr;
+    uint32_t againLength = 0;
+    if (back)
+        plist_to_bin(back, &again, &againLength);
+    bool const same = again && againLength == length && std::memcmp(again, bytes, length) == 0;
+    plist_to_bin_free(again);
+    plist_to_bin_free(bytes);
+    plist_free(back);
+    plist_free(root);
+    return same && ::rename(temporary.c_str(), file.c_str()) == 0;
+}
+
+double downloadUnzipAndApply()
 {
     auto const archive = world->scratch / "floor.zip";
     auto const folder = world->scratch / "floor";
+    auto const preferences = platform::handsetPath(TransferQueue::kWinterBoardPreferences);
     platform::SpawnLauncher launcher;
-    for (auto _ : state) {
-        std::FILE* file = std::fopen(archive.c_str(), "wb");
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, world->archiveAddress.c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
-        CURLcode result = curl_easy_perform(curl);
-        curl_easy_cleanup(curl);
-        std::fclose(file);
-        int const status = launcher.run("/usr/bin/unzip", { "-qq", "-o", archive.string(), "-d", folder.string() });
-        if (result != CURLE_OK || status != 0)
-            state.SkipWithError("the floor's download or unzip failed");
-        state.PauseTiming();
-        platform::files::removeRecursively(folder);
-        state.ResumeTiming();
-    }
+    bool done = false;
+    double const seconds = secondsSince([&] {
+        done = download(archive) && launcher.run("/usr/bin/unzip", { "-qq", "-o", archive.string(), "-d", folder.string() }) == 0
+            && rewritePreferences(preferences, "Large Theme");
+    });
+    platform::files::removeRecursively(folder);
+    return done ? seconds : -1;
 }
 
 }
 
-BENCHMARK(InstallThroughQueue)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(DownloadAndUnzip)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-int main(int argc, char** argv)
+int main()
 {
     if (!setUp())
         return 1;
-    int const status = runAgainstFloor(argc, argv, "InstallThroughQueue/iterations:10", "DownloadAndUnzip/iterations:10", 1.2);
+    auto const result = compareSideBySide(kRepetitions, installThroughQueue, downloadUnzipAndApply);
+    if (result.failed) {
+        std::fprintf(stderr, "install_bench: a run failed\n");
+    } else {
+        reportRow({ "Install of a 5 MB theme, applied (median of " + std::to_string(kRepetitions) + ")", milliseconds(result.oursMedian()),
+            milliseconds(result.floorMedian()), fixed(result.ratio()), "at most " + fixed(kRatioGoal), result.ratio() <= kRatioGoal });
+    }
     TransferQueue::resetForTesting();
     platform::HttpClient::resetSharedForTesting();
     DataSource::resetForTesting();
+    platform::ProcessLauncher::replaceForTesting(nullptr);
     delete world;
-    return status;
+    return result.failed ? 1 : 0;
 }

@@ -6,7 +6,6 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
 
-#include <benchmark/benchmark.h>
 #include <plist/plist.h>
 
 #include <cstdio>
@@ -16,7 +15,9 @@
 
 namespace {
 
-constexpr int kThemes = 1000;
+constexpr std::size_t kThemes = 1000;
+constexpr int kRepetitions = 21;
+constexpr double kRatioGoal = 1.5;
 
 std::filesystem::path& themesFolder()
 {
@@ -38,7 +39,7 @@ void makeHandset()
     handsetRoot() = root;
     platform::HandsetRoot::set(root);
     themesFolder() = platform::handsetPath(DataSource::kThemesFolder);
-    for (int i = 0; i < kThemes; ++i) {
+    for (std::size_t i = 0; i < kThemes; ++i) {
         auto const folder = themesFolder() / ("Theme " + std::to_string(i) + ".theme");
         platform::files::createFolder(folder);
         platform::PlistDictionary meta;
@@ -55,31 +56,22 @@ void makeHandset()
     }
 }
 
-void InstalledThemeScan(benchmark::State& state)
+double installedThemeScan()
 {
-    auto& source = DataSource::sharedDataSource();
-    for (auto _ : state) {
-        auto themes = source.getInstalledThemes();
-        if (themes.size() != kThemes)
-            state.SkipWithError("the scan missed themes");
-        benchmark::DoNotOptimize(themes);
-    }
+    std::size_t found = 0;
+    double const seconds = secondsSince([&] { found = DataSource::sharedDataSource().getInstalledThemes().size(); });
+    return found == kThemes ? seconds : -1;
 }
 
-void BareLibplistRead(benchmark::State& state)
+double bareLibplistRead()
 {
-    for (auto _ : state) {
-        int read = 0;
+    std::size_t read = 0;
+    double const seconds = secondsSince([&] {
         for (auto const& entry : std::filesystem::directory_iterator(themesFolder())) {
             auto const file = entry.path() / DataSource::kMetadataFileName;
-            std::FILE* stream = std::fopen(file.c_str(), "rb");
-            if (!stream)
+            std::string const bytes = readWithStdio(file.c_str());
+            if (bytes.empty())
                 continue;
-            std::string bytes;
-            char buffer[8192];
-            for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
-                bytes.append(buffer, count);
-            std::fclose(stream);
             plist_t node = nullptr;
             plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &node);
             if (node) {
@@ -87,20 +79,21 @@ void BareLibplistRead(benchmark::State& state)
                 plist_free(node);
             }
         }
-        if (read != kThemes)
-            state.SkipWithError("the bare loop missed files");
-    }
+    });
+    return read == kThemes ? seconds : -1;
 }
 
 }
 
-BENCHMARK(InstalledThemeScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareLibplistRead)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
+int main()
 {
     makeHandset();
-    int const status = runAgainstFloor(argc, argv, "InstalledThemeScan", "BareLibplistRead", 1.5);
+    auto const result = compareSideBySide(kRepetitions, installedThemeScan, bareLibplistRead);
+    if (result.failed)
+        std::fprintf(stderr, "installed_themes_bench: a scan missed themes\n");
+    else
+        reportRow({ "Installed-theme scan, 1,000 folders", milliseconds(result.oursMedian()), milliseconds(result.floorMedian()), fixed(result.ratio()),
+            "at most " + fixed(kRatioGoal), result.ratio() <= kRatioGoal });
     std::filesystem::remove_all(handsetRoot());
-    return status;
+    return result.failed ? 1 : 0;
 }

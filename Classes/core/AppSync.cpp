@@ -1,5 +1,6 @@
 #include "AppSync.h"
 
+#include "ApplicationRecord.h"
 #include "DataSource.h"
 
 #include "platform/applist/ApplicationList.h"
@@ -41,18 +42,6 @@ std::string replaceEvery(std::string text, std::string_view piece, std::string_v
     return text;
 }
 
-Json textList(PlistValue const* list)
-{
-    Json texts = Json::array();
-    if (!list || !list->array())
-        return texts;
-    for (auto const& entry : *list->array()) {
-        if (entry.string())
-            texts.push_back(*entry.string());
-    }
-    return texts;
-}
-
 bool isHiddenInAnyCase(PlistValue const& info)
 {
     auto const* tags = info.member("SBAppTags");
@@ -79,7 +68,7 @@ std::string applicationName(PlistValue const& info, std::filesystem::path const&
 Json iconFiles(PlistValue const& info, std::filesystem::path const& folder)
 {
     if (auto const* list = info.member("CFBundleIconFiles"); list && list->array() && !list->array()->empty())
-        return textList(list);
+        return ApplicationRecord::textList(list);
     Json icons = Json::array();
     auto addIfPresent = [&](std::string const& name) {
         if (!name.empty() && name.find('/') == std::string::npos && platform::files::isRegularFile(folder / name))
@@ -306,35 +295,9 @@ platform::Json AppSync::libraryRecords() const
 {
     Json records = Json::object();
     for (auto const& application : platform::ApplicationList::sharedInstance().installedApplications()) {
-        if (application.isWebApplication || application.displayIdentifier == "com.apple.springboard")
+        if (!ApplicationRecord::takesThemeIcon(application))
             continue;
-        if (std::find(application.tags.begin(), application.tags.end(), "hidden") != application.tags.end())
-            continue;
-        Json record = Json::object();
-        record["displayName"] = application.displayName;
-        record["urlSchemes"] = Json::array();
-        record["iconFiles"] = Json::array();
-        auto info = platform::readPropertyList(application.bundlePath / "Info.plist");
-        if (info && info.value->dictionary()) {
-            if (auto name = textMember(*info.value, "CFBundleDisplayName"); !name.empty())
-                record["displayName"] = name;
-            if (auto const* types = info.value->member("CFBundleURLTypes"); types && types->array()) {
-                for (auto const& type : *types->array()) {
-                    for (auto const& scheme : textList(type.member("CFBundleURLSchemes")))
-                        record["urlSchemes"].push_back(scheme);
-                }
-            }
-            PlistValue const* primary = nullptr;
-            if (auto const* icons = info.value->member("CFBundleIcons"))
-                if (auto const* primaryIcon = icons->member("CFBundlePrimaryIcon"))
-                    primary = primaryIcon->member("CFBundleIconFiles");
-            if (primary && primary->array())
-                record["iconFiles"] = textList(primary);
-            else if (auto const* files = info.value->member("CFBundleIconFiles"); files && files->array())
-                record["iconFiles"] = textList(files);
-            else if (auto single = textMember(*info.value, "CFBundleIconFile"); !single.empty())
-                record["iconFiles"] = Json::array({ single });
-        }
+        Json record = ApplicationRecord::read(application.bundlePath, application.displayName, ApplicationRecord::IconFilesRule::PrimaryListElseOlderKeys);
         record["system"] = application.isSystemApplication ? "1" : "2";
         records[application.displayIdentifier] = std::move(record);
     }

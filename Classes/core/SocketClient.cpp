@@ -7,8 +7,7 @@
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SharedSlot.h"
-
-#include <charconv>
+#include "platform/foundation/Text.h"
 
 namespace {
 
@@ -73,14 +72,7 @@ void SocketClient::disconnect() { m_socketIO->disconnect(); }
 
 bool SocketClient::isConnected() const { return m_socketIO->isConnected(); }
 
-std::string SocketClient::progressText(double progress)
-{
-    char text[64];
-    auto const result = std::to_chars(text, text + sizeof text, progress, std::chars_format::fixed, 6);
-    if (result.ec != std::errc())
-        return "0.000000";
-    return std::string(text, result.ptr);
-}
+std::string SocketClient::progressText(double progress) { return platform::sixDecimalText(progress); }
 
 std::string SocketClient::identificationSignature(std::string const& token)
 {

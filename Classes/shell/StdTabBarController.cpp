@@ -7,6 +7,7 @@
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/profiles/ProfileViewerController.h"
 #include "Classes/store/BrowseByCategory.h"
 #include "Classes/store/BrowseSearchController.h"
 #include "Classes/store/BrowseViewController.h"
@@ -172,13 +173,10 @@ std::shared_ptr<ViewController> StdTabBarController::makeThemePage(std::string c
     return page;
 }
 
-// The profile page comes with the profiles; until then a plain page stands
-// for it.
-
 std::shared_ptr<ViewController> StdTabBarController::makeProfilePage(std::string const& userID)
 {
-    auto page = std::make_shared<StandInViewController>("ProfileViewerController", "Profile");
-    page->setIdentifier(userID);
+    auto page = std::make_shared<ProfileViewerController>();
+    page->setUserID(userID);
     return page;
 }
 

@@ -50,6 +50,13 @@ std::shared_ptr<View> GroupedRowPictures::backgroundHolder(Rect const& frame, in
     return holder;
 }
 
+void GroupedRowPictures::addBackgroundHolders(TableViewCell& cell, Size size)
+{
+    Rect const frame { 0, 0, size.width, size.height };
+    cell.setBackgroundView(backgroundHolder(frame, kBackgroundImageTag));
+    cell.setSelectedBackgroundView(backgroundHolder(frame, kSelectedBackgroundImageTag));
+}
+
 void GroupedRowPictures::show(TableViewCell& cell, Position position, Rect const& frame, bool selectable)
 {
     RowImages const images = imagesFor(position);

@@ -76,11 +76,7 @@ void ThemeViewerController::viewDidLoad()
     m_aboveView->setBackgroundColor(Color::clear());
     view()->addSubview(m_aboveView);
 
-    m_infoTableView = std::make_shared<TableView>(m_aboveView->frame(), TableViewStyle::Plain);
-    m_infoTableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
-    m_infoTableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
-    m_infoTableView->setBackgroundColor(Color::clear());
-    m_infoTableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    m_infoTableView = GroupedRowPictures::makeTable(m_aboveView->frame(), self);
     view()->addSubview(m_infoTableView);
 
     auto loading = addLoadingLook(m_infoTableView->frame());
@@ -329,8 +325,7 @@ std::shared_ptr<TableViewCell> ThemeViewerController::themeCell(TableView& table
         auto self = std::static_pointer_cast<ThemeViewerController>(shared_from_this());
         cell = std::make_shared<ThemeViewerCell>(TableViewCellStyle::Default, kThemeCell, std::weak_ptr<ThemeViewerCellDelegate>(self));
         cell->setClipsToBounds(true);
-        cell->setBackgroundView(GroupedRowPictures::backgroundHolder({ 0, 0, width, height }, kBackgroundImageTag));
-        cell->setSelectedBackgroundView(GroupedRowPictures::backgroundHolder({ 0, 0, width, height }, kSelectedBackgroundImageTag));
+        GroupedRowPictures::addBackgroundHolders(*cell, { width, height });
     }
     cell->setSelectionStyle(TableViewCellSelectionStyle::Blue);
     cell->setEditInstead(editsInstead(creatorText(m_themeData, "username"), DataSource::sharedDataSource().userName()));

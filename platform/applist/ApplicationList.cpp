@@ -15,6 +15,46 @@ std::string textMember(PlistValue const& plist, std::string_view key)
     return value && value->string() ? *value->string() : std::string();
 }
 
+void addTexts(std::vector<std::string>& names, PlistValue const* list)
+{
+    if (!list)
+        return;
+    if (list->string())
+        names.push_back(*list->string());
+    if (!list->array())
+        return;
+    for (auto const& name : *list->array()) {
+        if (name.string())
+            names.push_back(*name.string());
+    }
+}
+
+// A name without an extension means its PNG, and handsets with the sharper
+// screen look for the "@2x" variant beside it first.
+std::filesystem::path iconFile(PlistValue const& info, std::filesystem::path const& bundle)
+{
+    std::vector<std::string> names;
+    if (auto const* icons = info.member("CFBundleIcons"))
+        if (auto const* primary = icons->member("CFBundlePrimaryIcon"))
+            addTexts(names, primary->member("CFBundleIconFiles"));
+    addTexts(names, info.member("CFBundleIconFiles"));
+    addTexts(names, info.member("CFBundleIconFile"));
+    names.insert(names.end(), { "Icon", "icon" });
+    for (auto name : names) {
+        if (name.empty() || name.find('/') != std::string::npos || name.starts_with(".."))
+            continue;
+        auto stem = std::filesystem::path(name).stem().string();
+        auto extension = std::filesystem::path(name).extension().string();
+        if (extension.empty())
+            extension = ".png";
+        for (auto const& candidate : { stem + "@2x" + extension, stem + extension }) {
+            if (files::isRegularFile(bundle / candidate))
+                return bundle / candidate;
+        }
+    }
+    return {};
+}
+
 std::optional<InstalledApplication> readApplication(std::filesystem::path const& bundle, bool system)
 {
     if (!files::isFolder(bundle))
@@ -38,6 +78,7 @@ std::optional<InstalledApplication> readApplication(std::filesystem::path const&
         }
     }
     application.bundlePath = bundle;
+    application.iconFile = iconFile(*plist.value, bundle);
     application.isSystemApplication = system;
     application.isWebApplication = application.displayIdentifier.starts_with("com.apple.webapp");
     return application;

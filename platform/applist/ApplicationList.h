@@ -15,6 +15,9 @@ struct InstalledApplication {
     std::vector<std::string> tags;
     // The real path of the ".app" folder.
     std::filesystem::path bundlePath;
+    // The bundle's own icon picture, the sharpest named by its Info.plist
+    // (or the customary "Icon.png") that is there; empty when none is.
+    std::filesystem::path iconFile;
     bool isWebApplication { false };
     bool isSystemApplication { false };
 };

@@ -107,7 +107,8 @@ std::optional<Settings> Settings::fromJson(Json const& object, std::filesystem::
         && read(object, "handset_root", handsetRoot, error)
         && read(object, "bundle_path", bundlePath, error)
         && read(object, "screen_height", settings.screenHeight, 1, std::numeric_limits<int>::max(), error)
-        && read(object, "screen_scale", settings.screenScale, error);
+        && read(object, "screen_scale", settings.screenScale, error)
+        && read(object, "image_cache_megabytes", settings.imageCacheMegabytes, 1, 4096, error);
     if (!ok)
         return std::nullopt;
     settings.handsetRoot = resolved(handsetRoot, folder);

@@ -28,6 +28,8 @@ struct Settings {
     std::filesystem::path bundlePath;
     int screenHeight { 480 };
     double screenScale { 1 };
+    // What the network pictures held in memory may take together.
+    int imageCacheMegabytes { 64 };
 
     // Every key of the file, for values that only one part reads.
     Json values = Json::object();

@@ -1,6 +1,8 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 namespace platform {
 
@@ -64,6 +66,15 @@ std::string percentEscapedAddress(std::string_view text)
         escaped += kHex[byte & 0xF];
     }
     return escaped;
+}
+
+std::string sixDecimalText(double value)
+{
+    char text[400];
+    auto const result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    if (result.ec != std::errc())
+        return "0.000000";
+    return std::string(text, result.ptr);
 }
 
 }

@@ -25,4 +25,9 @@ std::string joinedPairs(std::span<std::pair<std::string, std::string> const> pai
 // while "%XX" escapes already there are kept, so nothing is escaped twice.
 std::string percentEscapedAddress(std::string_view text);
 
+// A number as printf's "%f" writes it in the C locale ("0.500000"): six
+// decimals and a full stop whatever locale the program runs under, since
+// the texts go to the service and the push host, which read only that form.
+std::string sixDecimalText(double value);
+
 }

@@ -1,6 +1,7 @@
 #include "ImageMemoryCache.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
 
 namespace platform {
 
@@ -18,7 +19,7 @@ std::shared_ptr<ImageMemoryCache> const& ImageMemoryCache::shared()
 {
     auto& cache = sharedSlot();
     if (!cache)
-        cache = std::make_shared<ImageMemoryCache>();
+        cache = std::make_shared<ImageMemoryCache>(std::size_t(Settings::shared().imageCacheMegabytes) * 1024u * 1024u);
     return cache;
 }
 

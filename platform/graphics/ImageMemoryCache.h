@@ -17,9 +17,10 @@ namespace platform {
 // pixels held pass the limit. Used from the main loop only.
 class ImageMemoryCache {
 public:
-    static constexpr std::size_t kDefaultByteLimit = 48u * 1024u * 1024u;
+    static constexpr std::size_t kDefaultByteLimit = 64u * 1024u * 1024u;
 
-    // The program's cache, made on first use.
+    // The program's cache, made on first use, with the byte budget the
+    // settings give.
     static std::shared_ptr<ImageMemoryCache> const& shared();
     static void resetSharedForTesting();
 
@@ -35,6 +36,7 @@ public:
     void clear();
 
     std::size_t count() const { return m_entries.size(); }
+    std::size_t byteLimit() const { return m_byteLimit; }
     std::size_t bytesHeld() const { return m_bytes; }
 
 private:

@@ -18,7 +18,7 @@ TEST(Settings, TheRepositoryFileHoldsEveryKeyTheAppReads)
     ASSERT_TRUE(settings) << error;
     for (char const* key : { "api_base_url", "web_base_url", "push_host", "push_port", "push_prefix", "push_secure", "client_key",
              "signing_secret", "verify_salt_1", "verify_salt_2", "staff_usernames", "handset_root", "bundle_path", "screen_height",
-             "screen_scale" })
+             "screen_scale", "image_cache_megabytes" })
         EXPECT_TRUE(settings->values.contains(key)) << key;
 
     EXPECT_EQ(settings->apiBaseURL.back(), '/');
@@ -43,6 +43,8 @@ TEST(Settings, RelativePathsCountFromTheFileAndBadFilesAreReported)
     files::writeAtomically(folder / "fractional-port.json", R"({"push_port": 80.5})");
     files::writeAtomically(folder / "huge-height.json", R"({"screen_height": -1e300})");
     files::writeAtomically(folder / "broken.json", "{");
+    files::writeAtomically(folder / "no-image-cache.json", R"({"image_cache_megabytes": 0})");
+    files::writeAtomically(folder / "text-image-cache.json", R"({"image_cache_megabytes": "64"})");
 
     auto good = Settings::load(folder / "good.json");
     ASSERT_TRUE(good);
@@ -51,7 +53,7 @@ TEST(Settings, RelativePathsCountFromTheFileAndBadFilesAreReported)
     EXPECT_EQ(good->text("later_key"), "x");
 
     for (char const* name : { "wrong-type.json", "array.json", "broken.json", "missing.json", "huge-port.json", "negative-port.json",
-             "wide-port.json", "fractional-port.json", "huge-height.json" }) {
+             "wide-port.json", "fractional-port.json", "huge-height.json", "no-image-cache.json", "text-image-cache.json" }) {
         std::string error;
         EXPECT_FALSE(Settings::load(folder / name, &error)) << name;
         EXPECT_FALSE(error.empty()) << name;

@@ -1,3 +1,4 @@
+#include "platform/foundation/Collation.h"
 #include "platform/foundation/Text.h"
 
 #include <gtest/gtest.h>
@@ -68,4 +69,43 @@ TEST(Text, AddressesAreEscapedOnceAndOnlyWhereNeeded)
     };
     for (auto const& c : cases)
         EXPECT_EQ(percentEscapedAddress(c.text), c.expected) << c.text;
+}
+
+TEST(Text, SixDecimalTextIsPrintfsCLocaleForm)
+{
+    struct Case {
+        double value;
+        char const* expected;
+    } const cases[] = {
+        { 0.5, "0.500000" },
+        { 0, "0.000000" },
+        { 1, "1.000000" },
+        { 0.1234567, "0.123457" },
+        { -2.25, "-2.250000" },
+        { 1e20, "100000000000000000000.000000" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(sixDecimalText(c.value), c.expected) << c.value;
+}
+
+TEST(Text, FoldedOrderSetsCaseAndAccentsAsideButKeepsTheLetters)
+{
+    struct Case {
+        char const* a;
+        char const* b;
+        int sign;
+    } const cases[] = {
+        { "eclair", "Éclair", 0 },
+        { "ÉCLAIR", "éclair", 0 },
+        { "apple", "Banana", -1 },
+        { "Zebra", "apple", 1 },
+        { "Échecs", "Eclair", -1 },
+        { "Ölfarbe", "Orange", -1 },
+        { "", "a", -1 },
+        { "\xFF", "\xFF", 0 },
+    };
+    for (auto const& c : cases) {
+        int const order = compareFolded(c.a, c.b);
+        EXPECT_EQ((order > 0) - (order < 0), c.sign) << c.a << " / " << c.b;
+    }
 }

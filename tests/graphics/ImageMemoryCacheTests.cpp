@@ -1,3 +1,4 @@
+#include "platform/foundation/Settings.h"
 #include "platform/graphics/ImageMemoryCache.h"
 
 #include <gtest/gtest.h>
@@ -72,4 +73,33 @@ TEST_F(ImageMemoryCacheTest, TheLeastRecentlyUsedPicturesGoFirstPastTheLimit)
     cache.store("huge", Image::blank(100, 100));
     EXPECT_TRUE(cache.image("huge")) << "the newest picture stays even alone past the limit";
     EXPECT_EQ(cache.count(), 1u);
+}
+
+// Scrolling a long list past a budget of 1 MB: 1,000 thumbnails of 11 KB go
+// through the program's cache while the row under the finger stays in use.
+TEST(ImageMemoryCacheBudget, TheProgramsCacheKeepsToTheSettingsBudgetAndKeepsWhatIsInUse)
+{
+    Settings settings;
+    settings.imageCacheMegabytes = 1;
+    Settings::install(settings);
+    ImageMemoryCache::resetSharedForTesting();
+    auto const& cache = ImageMemoryCache::shared();
+    EXPECT_EQ(cache->byteLimit(), 1024u * 1024u);
+
+    cache->store("held", Image::blank(64, 43));
+    std::size_t mostHeld = 0;
+    for (int row = 0; row < 1000; ++row) {
+        cache->store("row " + std::to_string(row), Image::blank(64, 43));
+        EXPECT_TRUE(cache->image("held")) << "row " << row;
+        mostHeld = std::max(mostHeld, cache->bytesHeld());
+    }
+    EXPECT_LE(mostHeld, cache->byteLimit());
+    EXPECT_FALSE(cache->image("row 0"));
+    EXPECT_TRUE(cache->image("row 999"));
+    EXPECT_EQ(cache->count(), cache->byteLimit() / (64 * 43 * 4));
+
+    Settings::install(Settings());
+    ImageMemoryCache::resetSharedForTesting();
+    EXPECT_EQ(ImageMemoryCache::shared()->byteLimit(), 64u * 1024u * 1024u) << "the budget when the settings name none";
+    ImageMemoryCache::resetSharedForTesting();
 }

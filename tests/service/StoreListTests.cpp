@@ -224,3 +224,58 @@ TEST_F(ServiceTest, CommentsPageAndAPostedCommentComesFirst)
 }
 
 }
+
+namespace service_tests {
+
+// A service with a long generated catalogue, as the scrolling benchmark uses.
+TEST(GeneratedCatalogue, FeaturedListsEveryGeneratedThemeAfterTheDemoOnesEachWithAThumbnailOfItsOwn)
+{
+    testing_support::ThemeServiceProcess::Options options;
+    options.generatedThemes = 188;
+    testing_support::ThemeServiceProcess service(options);
+    std::string error;
+    ASSERT_TRUE(service.start(&error)) << error;
+    SignedServiceClient client(service);
+    client.signIn();
+
+    std::vector<std::string> ids;
+    std::set<std::string> thumbnails;
+    for (int page = 1; page <= 3; ++page) {
+        Json answer = client.action({ { "action", "charts.featured" }, { "start", std::to_string(page) }, { "max", "100" } });
+        for (auto const& theme : answer["result"]["themes"]) {
+            ids.push_back(theme["id"]);
+            thumbnails.insert(theme["thumb"]);
+        }
+        EXPECT_EQ(answer["result"]["more"], page < 2 ? "1" : "2") << page;
+    }
+    ASSERT_EQ(ids.size(), 200u);
+    EXPECT_EQ(thumbnails.size(), 200u);
+    EXPECT_EQ(ids[11], "134") << "the demo's featured themes come first";
+    EXPECT_EQ(ids[12], "1001");
+    EXPECT_EQ(ids.back(), "1188");
+
+    Json generated = themeById(client, "1188");
+    EXPECT_EQ(generated["name"], "Generated Theme 188");
+    struct Case {
+        std::string address;
+        int status;
+        std::string type;
+    };
+    Case const cases[] = {
+        { platform::jsonTextOr(generated, "thumb"), 200, "image/png" },
+        { "/archives/1188.zip", 200, "application/zip" },
+        { "/catalogue/generated/1189/thumb.png", 404, "" },
+        { "/catalogue/generated/99/thumb.png", 404, "" },
+    };
+    for (auto const& entry : cases) {
+        auto answer = client.get(entry.address);
+        ASSERT_TRUE(answer) << entry.address;
+        EXPECT_EQ(answer->status, entry.status) << entry.address;
+        if (entry.status == 200) {
+            EXPECT_EQ(answer->get_header_value("Content-Type"), entry.type) << entry.address;
+            EXPECT_GT(answer->body.size(), 100u) << entry.address;
+        }
+    }
+}
+
+}

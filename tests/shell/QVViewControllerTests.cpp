@@ -2,6 +2,7 @@
 // account sheet, the builder and the theme page it opens.
 
 #include "Classes/core/AppSync.h"
+#include "Classes/profiles/ProfileViewerController.h"
 #include "Classes/shell/DesignerViewController.h"
 #include "Classes/shell/QVAccountBarButton.h"
 #include "Classes/shell/QVBarButton.h"
@@ -182,11 +183,12 @@ TEST_F(QVViewControllerTest, TheAccountSheetOffersSyncToStaffOnlyAndEachEntryDoe
         if (test.signedOut) {
             EXPECT_EQ(source().delegate(), screen) << test.name;
         }
-        auto profile = std::dynamic_pointer_cast<StandInViewController>(stack->topViewController());
+        auto profile = std::dynamic_pointer_cast<ProfileViewerController>(stack->topViewController());
         EXPECT_EQ(profile != nullptr, test.profileShown) << test.name;
         if (profile) {
-            EXPECT_EQ(profile->interfaceName(), "ProfileViewerController");
-            EXPECT_EQ(profile->identifier(), "");
+            // Opened without an id: one's own profile, shown under one's own id.
+            EXPECT_EQ(profile->title(), "My Profile");
+            EXPECT_EQ(profile->userID(), "42");
         }
         bool synced = std::any_of(sent.begin(), sent.end(), [](auto const& request) { return field(*request, "action") == "builder.appsync"; });
         EXPECT_EQ(synced, test.synced) << test.name;

@@ -3,6 +3,7 @@
 
 #include "ShellFixture.h"
 
+#include "Classes/profiles/ProfileViewerController.h"
 #include "Classes/shell/StandInViewController.h"
 #include "Classes/shell/TransfersViewController.h"
 #include "Classes/store/ThemeViewerController.h"
@@ -31,6 +32,8 @@ protected:
     {
         if (auto theme = std::dynamic_pointer_cast<ThemeViewerController>(screen))
             return std::pair { std::string("ThemeViewerController"), theme->themeID() };
+        if (auto profile = std::dynamic_pointer_cast<ProfileViewerController>(screen))
+            return std::pair { std::string("ProfileViewerController"), profile->userID() };
         if (auto page = standIn(screen))
             return std::pair { page->interfaceName(), page->identifier() };
         return std::nullopt;
@@ -293,7 +296,7 @@ TEST_F(StdTabBarControllerTest, ALinkHeldWhileSignedOutOpensAtTheNextAppearanceA
     tabs->viewDidAppear(false);
     TouchDriver::wait(1);
     ASSERT_EQ(tabs->tab2()->viewControllers().size(), 2u);
-    EXPECT_EQ(standIn(tabs->tab2()->topViewController())->identifier(), "7");
+    EXPECT_EQ(openedPage(tabs->tab2()->topViewController()), (std::pair { std::string("ProfileViewerController"), std::string("7") }));
     EXPECT_FALSE(app->pendingURL().has_value());
 }
 

@@ -1,5 +1,6 @@
 #include "CommentsFixture.h"
 
+#include "Classes/profiles/ProfileViewerController.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ImageView.h"
 
@@ -235,9 +236,9 @@ TEST_F(CommentsList, AnAvatarOpensItsAuthorsProfileAlsoAfterAPost)
     showComments(2);
     driver->tap(avatarOfRow(4));
     TouchDriver::wait(0.6);
-    auto page = std::dynamic_pointer_cast<StandInViewController>(topPage());
+    auto page = std::dynamic_pointer_cast<ProfileViewerController>(topPage());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->identifier(), "u2");
+    EXPECT_EQ(page->userID(), "u2");
     tabs->tab2()->popViewController(false);
     TouchDriver::wait(0.1);
 
@@ -252,15 +253,15 @@ TEST_F(CommentsList, AnAvatarOpensItsAuthorsProfileAlsoAfterAPost)
         std::string user;
     };
     // Row 2 is the comment just posted: its author is the one signed in,
-    // whose profile the empty id opens.
-    Case const cases[] = { { 4, "u1" }, { 6, "u2" }, { 2, "" } };
+    // whose profile the empty id opens, under the signed-in user's id.
+    Case const cases[] = { { 4, "u1" }, { 6, "u2" }, { 2, "42" } };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.row);
         driver->tap(avatarOfRow(c.row));
         TouchDriver::wait(0.6);
-        auto opened = std::dynamic_pointer_cast<StandInViewController>(topPage());
+        auto opened = std::dynamic_pointer_cast<ProfileViewerController>(topPage());
         ASSERT_TRUE(opened);
-        EXPECT_EQ(opened->identifier(), c.user);
+        EXPECT_EQ(opened->userID(), c.user);
         tabs->tab2()->popViewController(false);
         TouchDriver::wait(0.1);
     }

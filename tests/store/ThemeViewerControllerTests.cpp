@@ -9,27 +9,14 @@
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/NavigationController.h"
+#include "tests/support/BlockMeasurer.h"
 
 using namespace platform;
 using store_testing::BrowseFixture;
 
 namespace {
 
-// Measures every text as one block of a chosen height, for the
-// description row.
-class BlockMeasurer final : public TextMeasurer {
-public:
-    explicit BlockMeasurer(double height)
-        : m_height(height)
-    {
-    }
-    double widthOf(std::string_view text, Font const&) override { return double(text.size()); }
-    Size sizeOf(std::string_view, Font const&, double width, int) override { return { width, m_height }; }
-    double lineHeight(Font const&) override { return 18; }
-
-private:
-    double m_height;
-};
+using testing_support::BlockMeasurer;
 
 Json theme(Json extra = Json::object())
 {

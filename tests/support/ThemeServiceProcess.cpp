@@ -84,6 +84,10 @@ bool ThemeServiceProcess::start(std::string* error)
         arguments.push_back("--db");
         arguments.push_back(m_options.databaseFile);
     }
+    if (m_options.generatedThemes > 0) {
+        arguments.push_back("--generated-themes");
+        arguments.push_back(std::to_string(m_options.generatedThemes));
+    }
     if (!m_process.start(std::move(arguments), kStartLimit, {}, error))
         return false;
     m_port = m_process.port();

@@ -17,6 +17,7 @@ public:
     struct Options {
         int pushPort { 0 };
         std::string databaseFile; // empty: a fresh seeded database
+        int generatedThemes { 0 }; // featured themes added after the demo ones
     };
 
     ThemeServiceProcess();

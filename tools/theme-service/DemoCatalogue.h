@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -47,6 +48,13 @@ public:
     static std::vector<DemoTheme> const& themes();
     static std::vector<BuilderPresetKind> const& presetKinds();
     static DemoTheme const* theme(int id);
+
+    // Generated themes (--generated-themes) are numbered from here; each
+    // borrows the files of a demo theme, its model.
+    static constexpr int kFirstGeneratedThemeId = 1001;
+    static constexpr int kMostGeneratedThemes = 100000;
+    static bool isGeneratedTheme(std::int64_t id) { return id >= kFirstGeneratedThemeId && id < kFirstGeneratedThemeId + kMostGeneratedThemes; }
+    static int modelTheme(std::int64_t generatedId);
 
     // The archive's one top folder: the theme's name with ".theme".
     static std::string themeFolderName(std::string const& name);

@@ -144,6 +144,31 @@ bool ServiceStore::prepare(Database& database, std::string* error)
     return true;
 }
 
+bool ServiceStore::addGeneratedThemes(Database& database, int count, std::string* error)
+{
+    auto ranked = database.query("SELECT COALESCE(MAX(featured), 0) AS rank FROM themes WHERE id < ?", { std::int64_t(DemoCatalogue::kFirstGeneratedThemeId) });
+    std::int64_t const firstRank = (ranked.empty() ? 0 : ranked.first().integer("rank")) + 1;
+    auto const& categories = DemoCatalogue::categories();
+    auto const& users = DemoCatalogue::users();
+    bool ok = database.execute("BEGIN");
+    for (int index = 0; index < count && ok; ++index) {
+        std::int64_t const id = DemoCatalogue::kFirstGeneratedThemeId + index;
+        std::string const model = "/catalogue/themes/" + std::to_string(DemoCatalogue::modelTheme(id)) + "/";
+        ok = database.execute(
+            "INSERT OR IGNORE INTO themes (id, name, description, category_id, creator_id, created, downloads, views, featured, device, thumb, screenshots, catalogue)"
+            " VALUES (?, ?, ?, (SELECT id FROM categories WHERE name = ?), ?, ?, ?, ?, ?, 'iPhone', ?, ?, 1)",
+            { id, "Generated Theme " + std::to_string(index + 1), std::string("A generated theme for long lists."),
+                categories[std::size_t(index) % categories.size()], std::int64_t(users[std::size_t(index) % users.size()].id),
+                std::int64_t(kSeedTime + index * 3600), std::int64_t(index % 500 + 10), std::int64_t(index % 2000 + 100), firstRank + index,
+                "/catalogue/generated/" + std::to_string(id) + "/thumb.png",
+                "[\"" + model + "screenshot-1.png\",\"" + model + "screenshot-2.png\"]" });
+    }
+    ok = database.execute(ok ? "COMMIT" : "ROLLBACK") && ok;
+    if (!ok && error)
+        *error = database.lastError();
+    return ok;
+}
+
 bool ServiceStore::seed(Database& database)
 {
     bool ok = database.execute("BEGIN");

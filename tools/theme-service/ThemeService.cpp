@@ -98,7 +98,8 @@ bool ThemeService::start(std::string* error)
     }
 
     if (!m_database.open(m_options.databaseFile.empty() ? ":memory:" : m_options.databaseFile, &problem)
-        || !ServiceStore::prepare(m_database, &problem)) {
+        || !ServiceStore::prepare(m_database, &problem)
+        || (m_options.generatedThemes > 0 && !ServiceStore::addGeneratedThemes(m_database, m_options.generatedThemes, &problem))) {
         *error = "cannot prepare the database: " + problem;
         return false;
     }
@@ -259,10 +260,26 @@ void ThemeService::handleGet(httplib::Request const& request, httplib::Response&
         return;
 
     static std::regex const catalogueFile(R"(^/catalogue/((?:[A-Za-z0-9_-][A-Za-z0-9._-]*/)*[A-Za-z0-9_-][A-Za-z0-9._-]*\.png)$)");
+    static std::regex const generatedThumbnail(R"(^/catalogue/generated/([0-9]{1,15})/thumb\.png$)");
     static std::regex const archive(R"(^/archives/([0-9]{1,15})\.zip$)");
     static std::regex const upload(R"(^/uploads/([0-9]{1,15})\.png$)");
     static std::regex const themePageAddress(R"(^/themes/([0-9]{1,15})/?$)");
     std::smatch match;
+    if (std::regex_match(path, match, generatedThumbnail)) {
+        auto const id = *numberIn(match[1].str());
+        bool known = false;
+        if (DemoCatalogue::isGeneratedTheme(id)) {
+            std::lock_guard guard(m_lock);
+            known = !m_database.query("SELECT id FROM themes WHERE id = ?", { id }).empty();
+        }
+        if (!known) {
+            response.status = 404;
+            response.set_content("Not Found", "text/plain");
+            return;
+        }
+        serveFile(m_catalogue / "themes" / std::to_string(DemoCatalogue::modelTheme(id)) / "thumb.png", "image/png", response);
+        return;
+    }
     if (std::regex_match(path, match, catalogueFile)) {
         serveFile(m_catalogue / match[1].str(), "image/png", response);
         return;
@@ -375,8 +392,10 @@ std::optional<std::string> ThemeService::archiveFor(std::int64_t themeId)
     auto rows = m_database.query("SELECT t.*, u.username AS creator_name FROM themes t JOIN users u ON u.id = t.creator_id WHERE t.id = ? AND t.deleted = 0", { themeId });
     if (rows.empty())
         return std::nullopt;
-    if (rows.first().integer("catalogue") == 1)
-        return platform::files::readFile(m_catalogue / "archives" / (std::to_string(themeId) + ".zip"));
+    if (rows.first().integer("catalogue") == 1) {
+        auto const model = DemoCatalogue::isGeneratedTheme(themeId) ? DemoCatalogue::modelTheme(themeId) : themeId;
+        return platform::files::readFile(m_catalogue / "archives" / (std::to_string(model) + ".zip"));
+    }
     return builderArchive(rows.first());
 }
 

@@ -31,6 +31,8 @@ struct ServiceOptions {
     std::filesystem::path dataFolder;
     // When set, the catalogue drawn there beforehand; nothing is drawn.
     std::filesystem::path catalogueFolder;
+    // Featured themes generated after the demo ones, for long lists.
+    int generatedThemes { 0 };
 };
 
 // The local theme service: the signed API, the sync address, the files the

@@ -1,11 +1,13 @@
 // theme-service --settings FILE --port N --push-port M [--db FILE]
-//               [--data DIR | --catalogue-dir DIR] [--stop-with-parent]
+//               [--data DIR | --catalogue-dir DIR] [--generated-themes N]
+//               [--stop-with-parent]
 // theme-service --draw-catalogue DIR
 //
 // The local theme service on 127.0.0.1. It prints one line, "listening on
 // http://127.0.0.1:PORT/", once it takes requests. With --stop-with-parent it
 // ends when the process that started it has gone, so that a test that crashed
-// leaves no service behind. --draw-catalogue draws the demo catalogue's
+// leaves no service behind. --generated-themes adds N featured themes after the
+// demo ones, for measuring long lists. --draw-catalogue draws the demo catalogue's
 // pictures and archives into DIR and ends; a later start given that folder
 // with --catalogue-dir only reads it.
 
@@ -25,19 +27,24 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: theme-service --settings FILE --port N --push-port M [--db FILE] [--data DIR | --catalogue-dir DIR] [--stop-with-parent]\n"
+    std::fprintf(stderr, "usage: theme-service --settings FILE --port N --push-port M [--db FILE] [--data DIR | --catalogue-dir DIR] [--generated-themes N] [--stop-with-parent]\n"
                          "       theme-service --draw-catalogue DIR\n");
     return 2;
 }
 
-bool parsePort(char const* text, int& port)
+bool parseWholeNumber(char const* text, long most, int& number)
 {
     char* end = nullptr;
     long value = std::strtol(text, &end, 10);
-    if (!end || *end != '\0' || value < 0 || value > 65535)
+    if (!end || end == text || *end != '\0' || value < 0 || value > most)
         return false;
-    port = static_cast<int>(value);
+    number = static_cast<int>(value);
     return true;
+}
+
+bool parsePort(char const* text, int& port)
+{
+    return parseWholeNumber(text, 65535, port);
 }
 
 // "build/catalogue/" names the folder "catalogue", as "build/catalogue" does;
@@ -103,7 +110,12 @@ int main(int argc, char** argv)
             options.databaseFile = value;
         else if (argument == "--data")
             options.dataFolder = value;
-        else if (argument == "--catalogue-dir") {
+        else if (argument == "--generated-themes") {
+            int count = 0;
+            if (!parseWholeNumber(value, theme_service::DemoCatalogue::kMostGeneratedThemes, count))
+                return usage();
+            options.generatedThemes = count;
+        } else if (argument == "--catalogue-dir") {
             options.catalogueFolder = folderArgument(value);
             if (options.catalogueFolder.empty())
                 return usage();

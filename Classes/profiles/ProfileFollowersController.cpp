@@ -1,0 +1,250 @@
+#include "ProfileFollowersController.h"
+
+#include "ProfileViewerController.h"
+
+#include "Classes/core/DataSource.h"
+#include "Classes/shell/NoResultsCell.h"
+#include "Classes/shell/SwipableCell.h"
+#include "Classes/store/ThemeListPage.h"
+#include "Classes/store/ThemeRow.h"
+#include "platform/graphics/ImageRegistry.h"
+#include "platform/ui/Screen.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr char const* kNoResultsCell = "NoResultsCell";
+// The status bar, the navigation bar and the tab bar.
+constexpr double kTableHeightReserve = 112;
+
+// The user rows of an answer's list; anything that is no user row is left
+// out.
+Json usersOf(Json const& result)
+{
+    Json users = Json::array();
+    auto const* list = jsonMember(result, "list");
+    if (!list || !list->is_array())
+        return users;
+    for (auto const& user : *list) {
+        if (user.is_object())
+            users.push_back(user);
+    }
+    return users;
+}
+
+}
+
+ProfileFollowersController::ProfileFollowersController()
+{
+    setHideDefaultButtons(true);
+}
+
+std::string ProfileFollowersController::titleFor(std::string const& followType)
+{
+    return followType == kFollowersType ? "Followers" : "Following";
+}
+
+std::string ProfileFollowersController::listFor(std::string const& followType)
+{
+    return followType == kFollowersType ? "followers" : "following";
+}
+
+std::string ProfileFollowersController::emptyTextFor(std::string const& followType)
+{
+    return followType == kFollowersType ? "Nobody follows me yet." : "I'm not following anyone yet.";
+}
+
+// --- Loading ---
+
+void ProfileFollowersController::viewDidLoad()
+{
+    QVViewController::viewDidLoad();
+    setTitle(titleFor(m_followType));
+    m_resultData = Json::object();
+    auto self = std::static_pointer_cast<ProfileFollowersController>(shared_from_this());
+    DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
+
+    Rect const screen = Screen::bounds();
+    m_infoTableView = ThemeRow::makeList({ 0, 0, screen.width(), screen.height() - kTableHeightReserve }, self);
+    view()->addSubview(m_infoTableView);
+    auto loading = addLoadingLook(m_infoTableView->frame());
+    m_isLoading = loading.spinner;
+    m_isLoading2 = loading.label;
+    view()->sendSubviewToBack(*m_infoTableView);
+    m_infoTableView->setHidden(true);
+
+    askForPage(ThemeListPage::kFirstPage);
+    m_isLoading->startAnimating();
+}
+
+void ProfileFollowersController::askForPage(std::string const& page)
+{
+    auto self = std::static_pointer_cast<ProfileFollowersController>(shared_from_this());
+    DataSource::sharedDataSource().getFollowersOfUser(m_userID, m_followType, page, ThemeListPage::kPageSize, self);
+}
+
+void ProfileFollowersController::viewDidAppear(bool animated)
+{
+    QVViewController::viewDidAppear(animated);
+    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    if (auto selected = m_infoTableView ? m_infoTableView->indexPathForSelectedRow() : std::nullopt)
+        m_infoTableView->deselectRowAtIndexPath(*selected, true);
+}
+
+// --- Answers ---
+
+// A later page adds its rows after the held ones; a first page (or one
+// without a page) starts the list again.
+void ProfileFollowersController::didGetFollowers(Json const& answer)
+{
+    auto const* given = jsonMember(answer, "result");
+    Json const result = given && given->is_object() ? *given : Json::object();
+    Json users = usersOf(result);
+    if (ThemeListPage::pageNumber(result) > 1) {
+        Json held = usersOf(m_resultData);
+        for (auto& user : users)
+            held.push_back(std::move(user));
+        users = std::move(held);
+    }
+    m_resultData = result;
+    m_resultData["list"] = std::move(users);
+
+    if (!m_infoTableView)
+        return;
+    m_infoTableView->hideVisibleBackView(false);
+    m_isLoading->stopAnimating();
+    m_isLoading2->setHidden(true);
+    m_infoTableView->setHidden(false);
+    m_infoTableView->setScrollEnabled(true);
+    m_infoTableView->reloadData();
+    m_infoTableView->setSeparatorColor(userCount() > 0 ? Color::black() : Color::clear());
+}
+
+// --- Table ---
+
+std::size_t ProfileFollowersController::userCount() const
+{
+    auto const* list = jsonMember(m_resultData, "list");
+    return list && list->is_array() ? list->size() : 0;
+}
+
+bool ProfileFollowersController::hasMore() const
+{
+    return jsonText(m_resultData, "more") == "1";
+}
+
+Json const* ProfileFollowersController::userAt(std::size_t index) const
+{
+    auto const* list = jsonMember(m_resultData, "list");
+    if (!list || !list->is_array() || index >= list->size())
+        return nullptr;
+    return &(*list)[index];
+}
+
+bool ProfileFollowersController::isShowMoreRow(IndexPath const& indexPath) const
+{
+    return hasMore() && std::size_t(indexPath.row) == std::max<std::size_t>(userCount(), 1);
+}
+
+int ProfileFollowersController::numberOfRowsInSection(TableView&, int)
+{
+    return int(std::max<std::size_t>(userCount(), 1)) + (hasMore() ? 1 : 0);
+}
+
+double ProfileFollowersController::heightForRowAtIndexPath(TableView&, IndexPath const&)
+{
+    if (userCount() == 0)
+        return m_infoTableView->frame().height() - kEmptyRowInset;
+    return QVSwipeableTableViewCell::kRowHeight;
+}
+
+std::shared_ptr<View> ProfileFollowersController::viewForFooterInSection(TableView& table, int)
+{
+    return std::make_shared<View>(Rect { 0, 0, table.bounds().width(), 1 });
+}
+
+std::shared_ptr<TableViewCell> ProfileFollowersController::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
+{
+    if (userCount() == 0)
+        return emptyCell(table);
+    return userCell(table, indexPath);
+}
+
+std::shared_ptr<TableViewCell> ProfileFollowersController::emptyCell(TableView& table)
+{
+    auto cell = std::dynamic_pointer_cast<NoResultsCell>(table.dequeueReusableCellWithIdentifier(kNoResultsCell));
+    if (!cell)
+        cell = std::make_shared<NoResultsCell>(TableViewCellStyle::Default, kNoResultsCell);
+    table.setSeparatorColor(Color::clear());
+    cell->noResultsLabel()->setText(emptyTextFor(m_followType));
+    cell->setNeedsDisplay();
+    return cell;
+}
+
+// Each row keeps to its own index, so a row never shows another user's
+// avatar while its own loads.
+std::shared_ptr<TableViewCell> ProfileFollowersController::userCell(TableView& table, IndexPath const& indexPath)
+{
+    std::string const identifier = "Cell-" + std::to_string(indexPath.row);
+    auto cell = std::dynamic_pointer_cast<SwipableCell>(table.dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) {
+        cell = std::make_shared<SwipableCell>(TableViewCellStyle::Default, identifier, true);
+        cell->setCellDelegate(std::dynamic_pointer_cast<SwipableCellDelegate>(shared_from_this()));
+        cell->setTableView(m_infoTableView);
+    }
+    cell->dateLabel()->setHidden(true);
+    cell->setDisableSwiping(true);
+    cell->thumbnailImageView()->setImage(ImageRegistry::shared().named("viewThemeThumbnail.png"));
+    if (isShowMoreRow(indexPath)) {
+        ThemeRow::showMore(*cell);
+        return cell;
+    }
+
+    auto const* user = userAt(std::size_t(indexPath.row));
+    auto const& avatar = cell->themeImageView();
+    cell->thumbnailImageView()->setHidden(false);
+    cell->thumbnailImageView()->setFrame({ 7, 6, 47, 47 });
+    avatar->setHidden(false);
+    avatar->setBorderRadius(3);
+    avatar->setSizeForDisplay(true);
+    avatar->setFrame({ 9, 8, kAvatarSide, kAvatarSide });
+    avatar->setBackgroundColor(Color::clear());
+    cell->setTitle(user ? jsonTextOr(*user, "username") : std::string {}, "");
+    cell->themeNameLabel()->setFrame({ 70, 10, 195, 40 });
+    cell->themeNameLabel()->setTextAlignment(TextAlignment::Left);
+    cell->chevron()->setHidden(false);
+    cell->loadMore()->stopAnimating();
+    double const side = DataSource::sharedDataSource().isRetinaScreen() ? 2 * kAvatarSide : kAvatarSide;
+    avatar->setPathToNetworkImage(user ? jsonTextOr(*user, "icon") : std::string {}, Size { side, side });
+    return cell;
+}
+
+void ProfileFollowersController::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)
+{
+    if (userCount() == 0)
+        return;
+    if (isShowMoreRow(indexPath)) {
+        loadNextPage(indexPath);
+        return;
+    }
+    auto const* user = userAt(std::size_t(indexPath.row));
+    // A row without an id would open one's own profile instead.
+    std::string const userID = user ? jsonTextOr(*user, "id") : std::string {};
+    if (userID.empty())
+        return;
+    auto profile = std::make_shared<ProfileViewerController>();
+    profile->setUserID(userID);
+    pushPage(profile);
+}
+
+// A turning spinner means the page is already asked for.
+void ProfileFollowersController::loadNextPage(IndexPath const& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(indexPath));
+    if (cell && cell->loadMore()->isAnimating())
+        return;
+    if (cell)
+        cell->loadMore()->startAnimating();
+    askForPage(std::to_string(ThemeListPage::pageNumber(m_resultData) + 1));
+}

@@ -1,0 +1,513 @@
+#include "ProfileViewerController.h"
+
+#include "ProfileFollowersController.h"
+
+#include "Classes/core/DataSource.h"
+#include "Classes/shell/QVAccountBarButton.h"
+#include "Classes/shell/QVBarButton.h"
+#include "Classes/shell/StandInViewController.h"
+#include "Classes/shell/StdTabBarController.h"
+#include "Classes/store/GroupedRowPictures.h"
+#include "Classes/store/InternetViewController.h"
+#include "Classes/store/ThemeViewerController.h"
+#include "platform/foundation/UTF8.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextView.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+using namespace platform;
+
+namespace {
+
+constexpr char const* kProfileCell = "Cell";
+// The status bar, the navigation bar and the tab bar.
+constexpr double kTableHeightReserve = 112;
+constexpr int kHeaderRow = 0;
+constexpr int kBioRow = 2;
+constexpr int kThemesRow = 4;
+constexpr int kCommentsRow = 6;
+constexpr int kSectionZeroRows = 7;
+
+std::string percentDecoded(std::string const& text)
+{
+    std::string decoded;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '%' && at + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[at + 1]))
+            && std::isxdigit(static_cast<unsigned char>(text[at + 2]))) {
+            decoded += char(std::strtol(text.substr(at + 1, 2).c_str(), nullptr, 16));
+            at += 2;
+            continue;
+        }
+        decoded += text[at];
+    }
+    return isValidUTF8(decoded) ? decoded : text;
+}
+
+// The part of an address before its query or fragment.
+std::string beforeQuery(std::string const& text)
+{
+    return text.substr(0, text.find_first_of("?#"));
+}
+
+// The host of an authority ("user@host:port", "[::1]:80").
+std::string hostOf(std::string authority)
+{
+    if (auto at = authority.rfind('@'); at != std::string::npos)
+        authority.erase(0, at + 1);
+    if (authority.starts_with('[')) {
+        auto close = authority.find(']');
+        return close == std::string::npos ? authority.substr(1) : authority.substr(1, close - 1);
+    }
+    return authority.substr(0, authority.find(':'));
+}
+
+}
+
+ProfileViewerController::ProfileViewerController()
+{
+    setHideDefaultButtons(true);
+}
+
+bool ProfileViewerController::isOwnProfile() const
+{
+    return m_userID.empty() || m_userID == DataSource::sharedDataSource().userID();
+}
+
+// --- Loading ---
+
+void ProfileViewerController::viewDidLoad()
+{
+    QVViewController::viewDidLoad();
+    auto self = std::static_pointer_cast<ProfileViewerController>(shared_from_this());
+    Rect const screen = Screen::bounds();
+    m_infoTableView = GroupedRowPictures::makeTable({ 0, 0, screen.width(), screen.height() - kTableHeightReserve }, self);
+    view()->addSubview(m_infoTableView);
+    auto loading = addLoadingLook(m_infoTableView->frame());
+    m_isLoading = loading.spinner;
+    m_isLoading2 = loading.label;
+
+    *m_userData = Json::object();
+    bool const own = isOwnProfile();
+    if (own)
+        m_userID = DataSource::sharedDataSource().userID();
+    setTitle(own ? "My Profile" : "Profile");
+    m_infoTableView->reloadData();
+    askForProfile();
+}
+
+void ProfileViewerController::askForProfile()
+{
+    m_isLoading->startAnimating();
+    auto self = std::static_pointer_cast<ProfileViewerController>(shared_from_this());
+    auto& source = DataSource::sharedDataSource();
+    source.setDelegate(std::weak_ptr<DataSourceDelegate>(self));
+    if (isOwnProfile())
+        source.getMyProfile(self);
+    else
+        source.getUserProfile(self, m_userID);
+}
+
+void ProfileViewerController::viewWillAppear(bool animated)
+{
+    QVViewController::viewWillAppear(animated);
+    if (!m_infoTableView)
+        return;
+    if (auto selected = m_infoTableView->indexPathForSelectedRow())
+        m_infoTableView->deselectRowAtIndexPath(*selected, true);
+}
+
+// --- The user's actions ---
+
+void ProfileViewerController::followUser()
+{
+    if (text("ifollow") == "1") {
+        auto self = std::static_pointer_cast<ProfileViewerController>(shared_from_this());
+        auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), "Cancel", "Unfollow");
+        sheet->setTag(kUnfollowSheetTag);
+        std::shared_ptr<View> anchor = view();
+        if (auto tabs = rootTabBarController())
+            anchor = tabs->tabBar().shared_from_this();
+        sheet->showFromTabBar(anchor);
+        return;
+    }
+    setFollowButton(text("ifollow"), false);
+    auto self = std::static_pointer_cast<ProfileViewerController>(shared_from_this());
+    // Nobody signed in: no answer will come, so the button must not wait.
+    if (!DataSource::sharedDataSource().setFollowing(true, m_userID, self))
+        didFailSettingFollow();
+}
+
+void ProfileViewerController::actionSheetDidDismiss(ActionSheet& sheet, int index)
+{
+    QVViewController::actionSheetDidDismiss(sheet, index);
+    if (sheet.tag() != kUnfollowSheetTag || index != sheet.destructiveButtonIndex())
+        return;
+    setFollowButton(text("ifollow"), false);
+    auto self = std::static_pointer_cast<ProfileViewerController>(shared_from_this());
+    if (!DataSource::sharedDataSource().setFollowing(false, m_userID, self))
+        didFailSettingFollow();
+}
+
+void ProfileViewerController::editProfile()
+{
+    auto editor = NavigationController::withRoot(makeProfileEditor());
+    m_editor = editor;
+    present(editor, true);
+}
+
+// Editing profiles comes later; until then a plain page holds its place, with
+// a way back.
+std::shared_ptr<ViewController> ProfileViewerController::makeProfileEditor()
+{
+    auto editor = std::make_shared<StandInViewController>("ProfileEdit", "Edit Profile");
+    auto cancel = std::make_shared<QVBarButton>("Cancel", 60);
+    std::weak_ptr<ViewController> weakEditor = editor;
+    cancel->addTarget(weakEditor, TouchUpInside, [weakEditor](Control&) {
+        if (auto shown = weakEditor.lock())
+            shown->dismiss(true);
+    });
+    editor->navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(cancel));
+    return editor;
+}
+
+void ProfileViewerController::viewFollowers(Button& button)
+{
+    auto list = std::make_shared<ProfileFollowersController>();
+    list->setUserID(m_userID);
+    list->setFollowType(button.tag() == ProfileFollowersButton::kFollowersTag ? "1" : "2");
+    pushPage(list);
+}
+
+// --- Answers ---
+
+void ProfileViewerController::didGetProfileInfo(Json const& answer)
+{
+    *m_userData = answer.is_object() ? answer : Json::object();
+    m_descriptionHeight = bioRowHeight(text("bio"));
+    if (isOwnProfile()) {
+        setRightButton("Edit", kEditWidth, &ProfileViewerController::editProfile, true);
+        // The editor may have put a new picture at the same address.
+        (*m_userData)["icon"] = QVAccountBarButton::freshAddress(text("icon"));
+    } else {
+        setFollowButton(text("ifollow"), true);
+    }
+    m_infoLoaded = true;
+    if (m_isLoading)
+        m_isLoading->stopAnimating();
+    if (m_isLoading2)
+        m_isLoading2->setHidden(true);
+    if (!m_infoTableView)
+        return;
+    m_infoTableView->reloadData();
+    m_infoTableView->flashScrollIndicators();
+}
+
+void ProfileViewerController::didFinishSettingFollow()
+{
+    setFollowButton(text("ifollow") == "1" ? "2" : "1", true);
+}
+
+void ProfileViewerController::didFailSettingFollow()
+{
+    setFollowButton(text("ifollow"), true);
+}
+
+void ProfileViewerController::profileChanged()
+{
+    // The editor is presented over the whole tab bar, not over this page.
+    if (auto editor = m_editor.lock())
+        editor->dismiss(true);
+    m_infoLoaded = false;
+    if (!m_infoTableView)
+        return;
+    m_infoTableView->reloadData();
+    m_isLoading2->setHidden(false);
+    askForProfile();
+}
+
+// --- Bar button ---
+
+void ProfileViewerController::setFollowButton(std::string const& ifollow, bool enabled)
+{
+    (*m_userData)["ifollow"] = ifollow;
+    if (ifollow == "1")
+        setRightButton("Unfollow", kUnfollowWidth, &ProfileViewerController::followUser, enabled);
+    else
+        setRightButton("Follow", kFollowWidth, &ProfileViewerController::followUser, enabled);
+}
+
+void ProfileViewerController::setRightButton(std::string const& title, double width, void (ProfileViewerController::*action)(), bool enabled)
+{
+    auto button = std::make_shared<QVBarButton>(title, width);
+    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    button->addTarget(weakSelf, TouchUpInside, [weakSelf, action](Control&) {
+        if (auto self = std::static_pointer_cast<ProfileViewerController>(weakSelf.lock()))
+            (self.get()->*action)();
+    });
+    button->setEnabled(enabled);
+    navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(button));
+}
+
+std::shared_ptr<QVBarButton> ProfileViewerController::barButton()
+{
+    auto const& item = navigationItem().rightBarButtonItem();
+    return item ? std::dynamic_pointer_cast<QVBarButton>(item->customView()) : nullptr;
+}
+
+// --- Table ---
+
+ProfileViewerController::RowKind ProfileViewerController::rowKind(IndexPath const& indexPath)
+{
+    if (indexPath.section == 1)
+        return RowKind::Website;
+    switch (indexPath.row) {
+    case kHeaderRow:
+        return RowKind::Header;
+    case kBioRow:
+        return RowKind::Bio;
+    case kThemesRow:
+        return RowKind::Themes;
+    case kCommentsRow:
+        return RowKind::Comments;
+    default:
+        return RowKind::Separator;
+    }
+}
+
+bool ProfileViewerController::hasWebsite() const
+{
+    return !text("website").empty();
+}
+
+int ProfileViewerController::numberOfRowsInSection(TableView&, int section)
+{
+    if (!m_infoLoaded)
+        return 0;
+    if (section == 0)
+        return kSectionZeroRows;
+    return hasWebsite() ? 1 : 0;
+}
+
+double ProfileViewerController::rowHeight(IndexPath const& indexPath) const
+{
+    switch (rowKind(indexPath)) {
+    case RowKind::Header:
+        return 80;
+    case RowKind::Separator:
+        return 2;
+    case RowKind::Bio:
+        return m_descriptionHeight;
+    case RowKind::Themes:
+        return 44;
+    case RowKind::Comments:
+        return 50;
+    case RowKind::Website:
+        break;
+    }
+    return 55;
+}
+
+double ProfileViewerController::heightForRowAtIndexPath(TableView&, IndexPath const& indexPath)
+{
+    return rowHeight(indexPath);
+}
+
+std::shared_ptr<View> ProfileViewerController::viewForHeaderInSection(TableView&, int)
+{
+    return std::make_shared<View>();
+}
+
+std::shared_ptr<View> ProfileViewerController::viewForFooterInSection(TableView&, int)
+{
+    return std::make_shared<View>();
+}
+
+std::shared_ptr<TableViewCell> ProfileViewerController::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
+{
+    if (rowKind(indexPath) == RowKind::Separator)
+        return GroupedRowPictures::separatorCell(table);
+    return profileCell(table, indexPath);
+}
+
+std::shared_ptr<TableViewCell> ProfileViewerController::profileCell(TableView& table, IndexPath const& indexPath)
+{
+    double const height = rowHeight(indexPath);
+    double const width = Screen::bounds().width();
+    auto cell = std::dynamic_pointer_cast<ProfileViewerCell>(table.dequeueReusableCellWithIdentifier(kProfileCell));
+    if (!cell) {
+        auto self = std::static_pointer_cast<ProfileViewerController>(shared_from_this());
+        cell = std::make_shared<ProfileViewerCell>(TableViewCellStyle::Default, kProfileCell, std::weak_ptr<ProfileViewerCellDelegate>(self));
+        cell->setClipsToBounds(true);
+        GroupedRowPictures::addBackgroundHolders(*cell, { width, height });
+    }
+    cell->setSelectionStyle(TableViewCellSelectionStyle::Blue);
+    showRowPosition(*cell, indexPath);
+    cell->resetElements();
+    switch (rowKind(indexPath)) {
+    case RowKind::Header:
+        showHeader(*cell);
+        break;
+    case RowKind::Bio:
+        showBio(*cell, height);
+        break;
+    case RowKind::Themes:
+        showCountRow(*cell, "Themes", "created");
+        break;
+    case RowKind::Comments:
+        showCountRow(*cell, "Comments", "comments");
+        break;
+    case RowKind::Website:
+        showWebsite(*cell);
+        break;
+    case RowKind::Separator:
+        break;
+    }
+    cell->setNeedsDisplay();
+    return cell;
+}
+
+void ProfileViewerController::showRowPosition(ProfileViewerCell& cell, IndexPath const& indexPath)
+{
+    using Position = GroupedRowPictures::Position;
+    Position position = Position::Middle;
+    if (indexPath.section == 1)
+        position = Position::Both;
+    else if (indexPath.row == kSectionZeroRows - 1)
+        position = Position::Bottom;
+    else if (indexPath.row == 0)
+        position = Position::Top;
+    RowKind const kind = rowKind(indexPath);
+    bool const opens = kind == RowKind::Themes || kind == RowKind::Comments || kind == RowKind::Website;
+    GroupedRowPictures::show(cell, position, { 0, 0, Screen::bounds().width(), rowHeight(indexPath) }, opens);
+}
+
+void ProfileViewerController::showHeader(ProfileViewerCell& cell)
+{
+    cell.setSelectionStyle(TableViewCellSelectionStyle::None);
+    cell.thumbContainer()->setHidden(false);
+    cell.thumbnail()->setHidden(false);
+    double const side = DataSource::sharedDataSource().isRetinaScreen() ? 112 : 56;
+    cell.thumbnail()->setPathToNetworkImage(text("icon"), Size { side, side });
+    cell.userTitle()->setHidden(false);
+    cell.userTitle()->setText(text("username"));
+    cell.followersButton()->setHidden(false);
+    cell.followersButton()->setTitle(text("followers"));
+    cell.followingButton()->setHidden(false);
+    cell.followingButton()->setTitle(text("following"));
+    std::string const location = text("location");
+    if (location.empty()) {
+        cell.userTitle()->setFrame({ 86, 23, 95, 26 });
+        return;
+    }
+    cell.userLocation()->setHidden(false);
+    cell.userLocation()->setText(location);
+    cell.userTitle()->setFrame({ 86, 14, 95, 26 });
+}
+
+void ProfileViewerController::showBio(ProfileViewerCell& cell, double height)
+{
+    auto const& bio = cell.descriptionLabel();
+    bio->setHidden(false);
+    bio->setFrame({ 13, 2, kBioWidth, height - 5 });
+    std::string const given = text("bio");
+    bio->setFont(given.empty() ? Font::italicSystem(15) : Font::system(15));
+    bio->setText(given.empty() ? "No bio available." : given);
+}
+
+void ProfileViewerController::showCountRow(ProfileViewerCell& cell, char const* title, char const* countKey)
+{
+    std::string const count = std::to_string(std::strtol(text(countKey).c_str(), nullptr, 10));
+    auto const& badge = cell.badge();
+    if (auto frame = ThemeViewerController::badgeFrame(text(countKey), TextMeasurer::shared().widthOf(count, badge->titleLabel().font()))) {
+        badge->setHidden(false);
+        badge->setTitle(count);
+        badge->setFrame(*frame);
+    }
+    // Our font needs more than the handset's 100 points for "Comments"; the
+    // title still ends well left of the badge.
+    cell.titleLabel()->setFrame({ 25, 0, 150, 40 });
+    cell.titleLabel()->setHidden(false);
+    cell.titleLabel()->setText(title);
+    cell.accessory()->setHidden(false);
+}
+
+void ProfileViewerController::showWebsite(ProfileViewerCell& cell)
+{
+    cell.detailTitleLabel()->setFrame({ 20, 8, 284, 35 });
+    cell.detailTitleLabel()->setHidden(false);
+    cell.detailTitleLabel()->setText(websiteText(text("website")));
+}
+
+void ProfileViewerController::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)
+{
+    auto tabs = rootTabBarController();
+    if (!tabs)
+        return;
+    switch (rowKind(indexPath)) {
+    case RowKind::Themes: {
+        auto themes = std::make_shared<StandInViewController>("ProfileThemesViewer", "Themes");
+        themes->setIdentifier(text("id").empty() ? m_userID : text("id"));
+        pushPage(themes);
+        break;
+    }
+    case RowKind::Comments:
+        pushPage(tabs->makeProfileCommentsPage(m_userID));
+        break;
+    case RowKind::Website:
+        if (opensWebsite(text("website")))
+            pushPage(tabs->makeWebPage(text("website")));
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Helpers ---
+
+std::string ProfileViewerController::text(char const* key) const
+{
+    return jsonTextOr(*m_userData, key);
+}
+
+int ProfileViewerController::heightOfCellWithTitle(std::string const& bio)
+{
+    if (bio.empty())
+        return 0;
+    TextView measuring;
+    measuring.setFont(Font::system(15));
+    measuring.setText(bio);
+    return int(measuring.sizeThatFits({ kBioWidth, FLT_MAX }).height);
+}
+
+double ProfileViewerController::bioRowHeight(std::string const& bio)
+{
+    return std::max(kMinimumBioHeight, double(heightOfCellWithTitle(bio) + 5));
+}
+
+std::string ProfileViewerController::websiteText(std::string const& website)
+{
+    std::string const withScheme = InternetViewController::addressFor(website);
+    if (withScheme != website || website.empty())
+        return percentDecoded(beforeQuery(website));
+    std::string rest = website.substr(website.find(':') + 1);
+    if (!rest.starts_with("//"))
+        return percentDecoded(beforeQuery(rest));
+    rest.erase(0, 2);
+    auto const pathStart = rest.find_first_of("/?#");
+    std::string const host = hostOf(rest.substr(0, pathStart));
+    std::string const path = pathStart == std::string::npos ? std::string {} : beforeQuery(rest.substr(pathStart));
+    return host + percentDecoded(path);
+}
+
+bool ProfileViewerController::opensWebsite(std::string const& website)
+{
+    return InternetViewController::opensAddress(InternetViewController::addressFor(website));
+}

@@ -1,0 +1,239 @@
+// Scrolling Home's Featured list over a catalogue of 1,000 themes from the
+// local theme service, from the top to the bottom and back at a finger's
+// speed on the manual clock, while the pages and the thumbnails arrive from
+// the service. Every frame (the finger's step, the work it brings due, and
+// drawing the window at scale 2) is timed; the 95th percentile and the
+// longest frame are set against a 60 Hz display's frame budget. The image
+// memory cache's bytes are followed frame by frame against its budget, and
+// the process's peak resident memory is printed beside them.
+#include "BenchmarkMain.h"
+#include "DemoSignIn.h"
+
+#include "Startup.h"
+
+#include "Classes/core/DataSource.h"
+#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/shell/StdTabBarController.h"
+#include "Classes/store/BrowseViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/graphics/ImageMemoryCache.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TouchDriver.h"
+#include "platform/ui/Window.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/ThemeServiceProcess.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <sys/resource.h>
+
+namespace {
+
+// With the demo's 12 featured themes the list holds 1,000.
+constexpr int kGeneratedThemes = 988;
+constexpr std::size_t kFeaturedThemes = 1000;
+constexpr double kScale = 2;
+constexpr double kFrameBudgetSeconds = 1.0 / 60;
+constexpr double kLongestFrameGoalSeconds = 0.050;
+// A finger's flick: 300 points in 0.3 s, then lifted and put down again.
+constexpr double kStrokePoints = 300;
+constexpr int kStrokeFrames = 18;
+constexpr int kMostFrames = 20000;
+
+struct Run {
+    std::vector<double> frames;
+    std::size_t mostImageBytes { 0 };
+    bool reachedBottom { false };
+    bool backAtTop { false };
+};
+
+class Scroller {
+public:
+    Scroller(std::shared_ptr<platform::Window> const& window, BrowseViewController& home, Run& run)
+        : m_window(*window)
+        , m_home(home)
+        , m_list(*home.infoTableView())
+        , m_driver(window)
+        , m_run(run)
+    {
+    }
+
+    // Flicks until `done`; answers false when the frames ran out first.
+    bool flickUntil(double direction, std::function<bool()> const& done)
+    {
+        double const top = m_list.convertPoint(m_list.bounds().origin, nullptr).y;
+        double const middle = top + m_list.bounds().size.height / 2;
+        platform::Point const from { 160, middle + direction * kStrokePoints / 2 };
+        while (!done()) {
+            if (m_run.frames.size() >= std::size_t(kMostFrames))
+                return false;
+            if (direction > 0 && atEndOfWhatIsListed() && m_home.featured().hasMore()) {
+                showMore();
+                continue;
+            }
+            m_lastPoint = from;
+            frame([&] { m_driver.touchDown(from); });
+            for (int step = 1; step <= kStrokeFrames && !done(); ++step) {
+                platform::Point const at { from.x, from.y - direction * kStrokePoints * step / kStrokeFrames };
+                m_lastPoint = at;
+                frame([&] { m_driver.touchMove(at); });
+            }
+            frame([&] { m_driver.touchUp(m_lastPoint); });
+        }
+        return true;
+    }
+
+    bool atBottom()
+    {
+        double const bottom = m_list.contentOffset().y + m_list.bounds().size.height;
+        return !m_home.featured().hasMore() && m_home.featured().count() >= kFeaturedThemes && bottom >= m_list.contentSize().height - 1;
+    }
+
+    bool atTop() { return m_list.contentOffset().y <= 0.5; }
+
+    bool atEndOfWhatIsListed() { return m_list.contentOffset().y + m_list.bounds().size.height >= m_list.contentSize().height - 1; }
+
+private:
+    // A tap on the last row, "Show more...", and frames until the next page
+    // has come.
+    void showMore()
+    {
+        int const section = m_list.numberOfSections() - 1;
+        platform::IndexPath const last { section, m_list.numberOfRowsInSection(section) - 1 };
+        platform::Rect const row = m_list.rectForRowAtIndexPath(last);
+        platform::Point const at = m_list.convertPoint({ row.midX(), row.midY() }, nullptr);
+        std::size_t const listed = m_home.featured().count();
+        frame([&] { m_driver.touchDown(at); });
+        for (int held = 0; held < int(platform::TouchDriver::kTapDuration / kFrameBudgetSeconds); ++held)
+            frame([] { });
+        frame([&] { m_driver.touchUp(at); });
+        for (int waited = 0; waited < 6000 && m_home.featured().count() == listed; ++waited)
+            frame([] { });
+    }
+
+    // One display frame: time passes, the finger acts, the window is drawn.
+    void frame(std::function<void()> const& touch)
+    {
+        m_run.frames.push_back(secondsSince([&] {
+            platform::TouchDriver::wait(kFrameBudgetSeconds);
+            touch();
+            platform::Renderer::render(m_window, kScale);
+        }));
+        m_run.mostImageBytes = std::max(m_run.mostImageBytes, platform::ImageMemoryCache::shared()->bytesHeld());
+    }
+
+    platform::Window& m_window;
+    BrowseViewController& m_home;
+    platform::TableView& m_list;
+    platform::TouchDriver m_driver;
+    Run& m_run;
+    platform::Point m_lastPoint;
+};
+
+// The distinct generated thumbnails the service was asked for.
+std::size_t thumbnailsServed(testing_support::ThemeServiceProcess const& service)
+{
+    httplib::Client control(service.host(), service.port());
+    auto answer = control.Get("/test/journal");
+    if (!answer || answer->status != 200)
+        return 0;
+    std::set<std::string> paths;
+    auto journal = platform::parseJson(answer->body);
+    if (!journal)
+        return 0;
+    for (auto const& request : (*journal)["requests"]) {
+        auto path = platform::jsonTextOr(request, "path");
+        if (path.starts_with("/catalogue/generated/"))
+            paths.insert(path);
+    }
+    return paths.size();
+}
+
+double peakResidentMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
+}
+
+int main()
+{
+    platform::RunLoop::resetMainForTesting(std::make_shared<platform::ManualClock>());
+    testing_support::TemporaryFolder handset;
+    testing_support::ThemeServiceProcess::Options options;
+    options.generatedThemes = kGeneratedThemes;
+    testing_support::ThemeServiceProcess service(options);
+    std::string error;
+    if (!service.start(&error)) {
+        std::fprintf(stderr, "scrolling_bench: the theme service did not start: %s\n", error.c_str());
+        return 1;
+    }
+    auto settings = platform::Settings::load(service.settingsFile(), &error);
+    if (!settings)
+        return 1;
+    settings->handsetRoot = handset.path();
+    settings->bundlePath = QV_BUNDLE_DIR;
+    settings->screenHeight = 568;
+    settings->screenScale = kScale;
+    platform::Settings::install(*settings);
+    platform::DeviceLog::shared().setEchoToStandardError(false);
+    platform::TableView::setStrictUpdates(false);
+    if (!signInAsDemo()) {
+        std::fprintf(stderr, "scrolling_bench: could not sign in\n");
+        return 1;
+    }
+
+    auto window = startApplication(std::nullopt);
+    auto tabs = QuorvalentAppDelegate::sharedDelegate()->tabBarController();
+    auto home = std::dynamic_pointer_cast<BrowseViewController>(tabs->tab2()->viewControllers().front());
+    platform::RunLoop::main().runUntil([&] { return home && home->featured().count() > 0; }, 20);
+    if (!home || home->featured().count() == 0) {
+        std::fprintf(stderr, "scrolling_bench: Home showed no featured themes\n");
+        return 1;
+    }
+
+    Run run;
+    Scroller scroller(window, *home, run);
+    run.reachedBottom = scroller.flickUntil(1, [&] { return scroller.atBottom(); });
+    run.backAtTop = run.reachedBottom && scroller.flickUntil(-1, [&] { return scroller.atTop(); });
+    std::size_t const served = thumbnailsServed(service);
+    if (!run.backAtTop) {
+        std::fprintf(stderr, "scrolling_bench: the list did not reach its end and come back within %d frames (%zu themes listed)\n", kMostFrames,
+            home->featured().count());
+        return 1;
+    }
+
+    double const frame95 = percentile(run.frames, 0.95);
+    double const longest = percentile(run.frames, 1);
+    std::printf("Scrolled %zu featured themes and back in %zu frames; %zu generated thumbnails fetched; median frame %.2f ms, 95th percentile %.2f ms, "
+                "longest %.2f ms\n",
+        home->featured().count(), run.frames.size(), served, median(run.frames) * 1e3, frame95 * 1e3, longest * 1e3);
+    reportRow({ "Scrolling 1,000 themes at scale 2 (95th percentile frame)", milliseconds(frame95), milliseconds(kFrameBudgetSeconds) + " (60 Hz)",
+        fixed(frame95 / kFrameBudgetSeconds), "under 1.00", frame95 < kFrameBudgetSeconds });
+    reportRow({ "Scrolling 1,000 themes at scale 2 (longest frame)", milliseconds(longest), milliseconds(kLongestFrameGoalSeconds),
+        fixed(longest / kLongestFrameGoalSeconds), "at most 1.00", longest <= kLongestFrameGoalSeconds });
+    double const budget = double(platform::ImageMemoryCache::shared()->byteLimit());
+    char held[96];
+    std::snprintf(held, sizeof held, "%.1f MB (peak resident %.0f MB)", double(run.mostImageBytes) / (1024 * 1024), peakResidentMegabytes());
+    reportRow({ "Image memory, 1,000 thumbnails and back", held, fixed(budget / (1024 * 1024), 0) + " MB budget", fixed(double(run.mostImageBytes) / budget),
+        "at most 1.00", double(run.mostImageBytes) <= budget });
+
+    window.reset();
+    home.reset();
+    tabs.reset();
+    platform::Window::resetForTesting();
+    platform::HttpClient::resetSharedForTesting();
+    DataSource::resetForTesting();
+    return 0;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Classes/profiles/ProfileViewerController.h"
+#include "Classes/shell/QVBarButton.h"
+#include "tests/store/BrowseFixture.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace profiles_testing {
+
+using platform::Json;
+
+// Answers to port 9 of the loopback are refused at once: pictures asked for
+// there never arrive and never hold a test up.
+constexpr char const* kAvatar = "http://127.0.0.1:9/avatars/7.png";
+
+// Another user's record as the service answers it, with `extra` laid over.
+inline Json userRecord(Json extra = Json::object())
+{
+    Json record { { "id", "7" }, { "username", "nightowl" }, { "icon", kAvatar }, { "location", "Lisbon" }, { "bio", "Night themes." },
+        { "website", "http://127.0.0.1:9/nightowl" }, { "followers", "12" }, { "following", "3" }, { "created", "4" },
+        { "comments", "2" }, { "ifollow", "2" }, { "fullname", "Night Owl" }, { "privateAccount", "2" } };
+    for (auto const& [key, value] : extra.items())
+        record[key] = value;
+    return record;
+}
+
+// The signed-in handset of the store's tests (user 42, "kim") with a
+// profile page pushed on the Browse tab.
+class ProfilesFixture : public store_testing::BrowseFixture {
+protected:
+    std::shared_ptr<ProfileViewerController> page;
+
+    void TearDown() override
+    {
+        page.reset();
+        BrowseFixture::TearDown();
+    }
+
+    // Pushes a profile page made as the openers make it; no id at all is
+    // the account sheet's "View Profile".
+    void openProfile(std::optional<std::string> userID)
+    {
+        page = std::make_shared<ProfileViewerController>();
+        if (userID)
+            page->setUserID(*userID);
+        tabs->tab2()->pushViewController(page, false);
+        platform::TouchDriver::wait(0.1);
+    }
+    // Answers the page's last profile request with `record`.
+    void showProfile(Json const& record)
+    {
+        auto request = lastSent(page->isOwnProfile() ? "my.profile" : "user.profile");
+        ASSERT_TRUE(request);
+        answer(request, record.dump());
+        page->infoTableView()->layoutIfNeeded();
+    }
+    void open(Json const& record, std::string const& userID = "7")
+    {
+        openProfile(userID);
+        showProfile(record);
+    }
+
+    platform::TableView& profileTable() { return *page->infoTableView(); }
+    std::shared_ptr<ProfileViewerCell> profileCell(int row, int section = 0)
+    {
+        platform::IndexPath const path = platform::IndexPath::forRow(row, section);
+        profileTable().scrollToRowAtIndexPath(path, platform::TableViewScrollPosition::None, false);
+        return std::dynamic_pointer_cast<ProfileViewerCell>(profileTable().cellForRowAtIndexPath(path));
+    }
+    std::shared_ptr<platform::ViewController> topPage() { return tabs->tab2()->topViewController(); }
+    std::string barTitle()
+    {
+        auto button = page->barButton();
+        return button ? button->title() : "(none)";
+    }
+};
+
+}

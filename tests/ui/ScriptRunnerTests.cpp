@@ -1,0 +1,230 @@
+// The script language by what the screen shows: texts found anywhere in a
+// label, taps and bar buttons by their titles, lists scrolled to a text, and
+// failures that say what the screen showed.
+
+#include "UiFixture.h"
+
+#include "ScriptRunner.h"
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    testing_support::UiFixture ui;
+    testing_support::TemporaryFolder shots;
+    std::shared_ptr<ViewController> screen = std::make_shared<ViewController>();
+    std::shared_ptr<NavigationController> navigation;
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    TouchDriver driver { window };
+    std::ostringstream printed;
+    ScriptRunner runner { driver, shots.path(), printed };
+
+    ScriptRunnerTest()
+    {
+        screen->setTitle("Home");
+        navigation = NavigationController::withRoot(screen);
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        RunLoop::main().runPending();
+    }
+
+    std::shared_ptr<Button> addButton(std::string const& title, Rect const& frame, int& presses)
+    {
+        auto button = std::make_shared<Button>(frame);
+        button->setTitle(title);
+        button->addTarget({}, TouchUpInside, [&presses](Control&) { ++presses; });
+        screen->view()->addSubview(button);
+        return button;
+    }
+
+    std::shared_ptr<Label> addLabel(std::string const& text, Rect const& frame, std::shared_ptr<View> const& into = nullptr)
+    {
+        auto label = std::make_shared<Label>(frame);
+        label->setText(text);
+        (into ? into : screen->view())->addSubview(label);
+        return label;
+    }
+
+    int run(std::string const& script)
+    {
+        int status = 0;
+        int lineNumber = 0;
+        std::istringstream lines(script);
+        std::string line;
+        while (!status && std::getline(lines, line))
+            status = runner.runLine(line, ++lineNumber);
+        return status;
+    }
+};
+
+}
+
+TEST_F(ScriptRunnerTest, ExpectTextFindsAWordInsideALabelAndExpectNoTextIsItsOpposite)
+{
+    auto alert = std::make_shared<AlertView>("Sign In Failed", "The service did not answer.\nTry again later.", std::weak_ptr<AlertViewDelegate> {}, "OK");
+    alert->show();
+    addLabel("Aurora Glass by demo", { 10, 100, 300, 20 });
+    struct Case {
+        std::string line;
+        int status;
+    };
+    std::vector<Case> const cases {
+        { "expect-text Try again later.", 0 },
+        { "expect-text Aurora Glass", 0 },
+        { "expect-text Sign In Failed", 0 },
+        { "expect-text Paper Cranes", 1 },
+        { "expect-no-text Paper Cranes", 0 },
+        { "expect-no-text did not answer", 1 },
+        { "expect-no-text Glass", 1 },
+        { "expect-text", 2 },
+    };
+    for (auto const& test : cases) {
+        printed.str("");
+        EXPECT_EQ(runner.runLine(test.line, 1), test.status) << test.line << "\n" << printed.str();
+        if (test.status == 1) {
+            EXPECT_NE(printed.str().find("the screen shows:\n"), std::string::npos) << printed.str();
+            EXPECT_NE(printed.str().find("Aurora Glass by demo\n"), std::string::npos) << printed.str();
+        }
+    }
+}
+
+TEST_F(ScriptRunnerTest, TapTextTapsTheOneViewAFingerCanReachOrNamesTheCandidates)
+{
+    int signIns = 0, saves = 0, others = 0;
+    addButton("Sign In", { 20, 100, 120, 40 }, signIns);
+    // The same words on a plain label: a finger is after the button.
+    addLabel("Sign In", { 20, 300, 120, 20 });
+    addButton("Save", { 20, 160, 120, 40 }, saves);
+    addButton("Save", { 160, 160, 120, 40 }, saves);
+    addButton("Save All", { 20, 220, 120, 40 }, others);
+
+    EXPECT_EQ(run("tap-text Sign In"), 0) << printed.str();
+    EXPECT_EQ(signIns, 1);
+
+    printed.str("");
+    EXPECT_EQ(run("tap-text Save"), 1);
+    EXPECT_EQ(saves, 0);
+    EXPECT_NE(printed.str().find("2 views read \"Save\":\n  at 80 224\n  at 220 224"), std::string::npos) << printed.str();
+
+    printed.str("");
+    EXPECT_EQ(run("tap-text Sav"), 1);
+    EXPECT_NE(printed.str().find("a text holding it: \"Save All\""), std::string::npos) << printed.str();
+    EXPECT_EQ(others, 0);
+}
+
+TEST_F(ScriptRunnerTest, TapTextNeverReachesUnderAnAlert)
+{
+    int presses = 0;
+    addButton("Delete", { 20, 100, 120, 40 }, presses);
+    auto alert = std::make_shared<AlertView>("Sure?", "", std::weak_ptr<AlertViewDelegate> {}, "Cancel");
+    alert->show();
+    RunLoop::main().runPending();
+    EXPECT_EQ(run("tap-text Delete"), 1);
+    EXPECT_EQ(presses, 0);
+    EXPECT_EQ(run("tap-text Cancel"), 0) << printed.str();
+    TouchDriver::wait(1);
+    EXPECT_TRUE(TouchDriver::alerts().empty());
+    EXPECT_EQ(run("tap-text Delete"), 0) << printed.str();
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(ScriptRunnerTest, PressButtonTapsBarButtonsByTitleOrByTheirSide)
+{
+    int edits = 0, accounts = 0;
+    auto const target = std::make_shared<int>(0);
+    screen->navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>("Edit", target, [&edits](Control&) { ++edits; }));
+    auto account = std::make_shared<Button>(Rect { 0, 0, 31, 31 });
+    account->addTarget({}, TouchUpInside, [&accounts](Control&) { ++accounts; });
+    screen->navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(account));
+    // A button with the same title off the bar is not a bar button.
+    int elsewhere = 0;
+    addButton("Done", { 20, 300, 120, 40 }, elsewhere);
+    RunLoop::main().runPending();
+
+    EXPECT_EQ(run("press-button Edit"), 0) << printed.str();
+    EXPECT_EQ(run("press-button <left>"), 0) << printed.str();
+    EXPECT_EQ(run("press-button Done"), 1);
+    EXPECT_EQ(run("press-button <right>"), 0) << printed.str();
+    EXPECT_EQ(edits, 2);
+    EXPECT_EQ(accounts, 1);
+    EXPECT_EQ(elsewhere, 0);
+}
+
+TEST_F(ScriptRunnerTest, ScrollToTextDragsTheListEitherWayUntilTheTextShows)
+{
+    auto list = std::make_shared<ScrollView>(Rect { 0, 64, 320, 300 });
+    list->setContentSize({ 320, 3000 });
+    screen->view()->addSubview(list);
+    addLabel("Near the top", { 10, 20, 200, 20 }, list);
+    addLabel("Far down", { 10, 2500, 200, 20 }, list);
+
+    EXPECT_EQ(run("scroll-to-text Far down"), 0) << printed.str();
+    EXPECT_GT(list->contentOffset().y, 2000);
+    EXPECT_EQ(run("scroll-to-text Near the top"), 0) << printed.str();
+    EXPECT_LT(list->contentOffset().y, 20);
+    EXPECT_EQ(run("scroll-to-text Nowhere"), 1);
+    EXPECT_NE(printed.str().find("without meeting \"Nowhere\""), std::string::npos) << printed.str();
+}
+
+TEST_F(ScriptRunnerTest, SwipeRowWantsATextOnATableRow)
+{
+    addLabel("Loose text", { 10, 100, 200, 20 });
+    EXPECT_EQ(run("swipe-row Loose text"), 1);
+    EXPECT_NE(printed.str().find("\"Loose text\" is not on a table row"), std::string::npos) << printed.str();
+}
+
+TEST_F(ScriptRunnerTest, WaitTextWaitsOnTheRealClockForATextAndGivesUpAfterItsBound)
+{
+    auto label = addLabel("Loading...", { 10, 100, 300, 20 });
+    std::thread later([label] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        RunLoop::main().post([label] { label->setText("3 themes found"); });
+    });
+    EXPECT_EQ(run("wait-text themes found 5"), 0) << printed.str();
+    later.join();
+
+    auto const start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run("wait-text Nothing like this 0.3"), 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_NE(printed.str().find("no text \"Nothing like this\" after 0.3 seconds\nthe screen shows:"), std::string::npos) << printed.str();
+    EXPECT_EQ(run("wait-text 5"), 2) << "a text is wanted";
+    EXPECT_EQ(run("wait-text Loading... soon"), 2);
+}
+
+TEST_F(ScriptRunnerTest, EveryNewScreenAndAlertIsShotOnceAndListedInOrder)
+{
+    runner.setShootEveryScreen(true);
+    auto page = std::make_shared<ViewController>();
+    page->setTitle("Aurora Glass");
+    EXPECT_EQ(run("wait 0.1"), 0);
+    navigation->pushViewController(page, false);
+    EXPECT_EQ(run("wait 0.1\nwait 0.1"), 0);
+    auto alert = std::make_shared<AlertView>("Installed", "Apply now?", std::weak_ptr<AlertViewDelegate> {}, "Close");
+    alert->show();
+    EXPECT_EQ(run("wait 0.1\nshot chosen"), 0);
+    auto const list = platform::files::readFile(shots.path() / "shots.txt").value_or("");
+    EXPECT_EQ(list,
+        "screen-001-home.png\tHome\n"
+        "screen-002-aurora-glass.png\tAurora Glass\n"
+        "screen-003-alert-installed.png\talert: Installed\n"
+        "chosen.png\tchosen\n");
+    EXPECT_TRUE(std::filesystem::exists(shots.path() / "screen-003-alert-installed.png"));
+}
