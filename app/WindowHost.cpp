@@ -340,6 +340,10 @@ void WindowHost::goBack()
 {
     if (!TouchDriver::alerts().empty() || !TouchDriver::sheets().empty())
         return;
+    if (auto chooser = ImagePickerController::onScreen(m_driver.presentedChain())) {
+        chooser->goBack();
+        return;
+    }
     auto navigation = m_driver.navigationController();
     if (!navigation || navigation->viewControllers().size() < 2 || navigation->isNavigationBarHidden())
         return;

@@ -13,7 +13,7 @@ union SDL_Event;
 // scale, or smaller to fit the display, keeping its shape however the window
 // is sized, drawn again only when the views changed or something moves. The
 // mouse is the finger and the keyboard the handset's keyboard; Escape is the
-// back button, Ctrl+Q and Ctrl+W close. The window's comings and goings are
+// back button (and the photo chooser's way out), Ctrl+Q and Ctrl+W close. The window's comings and goings are
 // the application's: shown or focused, it becomes active; hidden, minimised
 // or left, it resigns; closed, it ends. Sounds play through SDL and web
 // addresses open in the desktop's browser. A picture file dropped on the

@@ -1,5 +1,7 @@
 #include "CollectionView.h"
 
+#include "Animator.h"
+
 #include "platform/foundation/DeviceLog.h"
 
 #include <algorithm>
@@ -437,11 +439,14 @@ void CollectionView::applyItemChanges(std::vector<IndexPath> const& inserted, st
         return IndexPath::forItem(item, path.section);
     };
     std::map<IndexPath, std::shared_ptr<CollectionViewCell>> kept;
+    std::map<IndexPath, std::pair<CollectionViewCell const*, Rect>> wasAt;
     for (auto const& [path, cell] : m_visibleCells) {
-        if (auto target = moved(path))
+        if (auto target = moved(path)) {
             kept[*target] = cell;
-        else
+            wasAt[*target] = { cell.get(), cell->frame() };
+        } else {
             recycle(cell);
+        }
     }
     m_visibleCells = std::move(kept);
     std::set<IndexPath> selected;
@@ -456,6 +461,27 @@ void CollectionView::applyItemChanges(std::vector<IndexPath> const& inserted, st
         m_touchedItem = moved(*m_touchedItem);
     m_layoutValid = false;
     layoutVisibleElements();
+    animateChanges(wasAt);
+}
+
+void CollectionView::animateChanges(std::map<IndexPath, std::pair<CollectionViewCell const*, Rect>> const& wasAt)
+{
+    // Items that stay slide to their new places; new ones fade in. Only the
+    // look moves: every frame is already where the layout puts it. A cell
+    // that moved out of view and came back for another item is new there.
+    for (auto const& [path, cell] : m_visibleCells) {
+        auto before = wasAt.find(path);
+        if (before == wasAt.end() || before->second.first != cell.get()) {
+            cell->setAlpha(0);
+            Animator::animate(kChangeDuration, [cell] { cell->setAlpha(1); });
+            continue;
+        }
+        Rect target = cell->frame();
+        if (before->second.second == target)
+            continue;
+        cell->setFrame(before->second.second);
+        Animator::animate(kChangeDuration, [cell, target] { cell->setFrame(target); });
+    }
 }
 
 // Reading what is shown.

@@ -98,7 +98,8 @@ public:
     // The data source already holds the change: after the call each section
     // must hold what it held, plus the inserted, less the deleted items. One
     // that does not add up is logged and the grid reloads from the data
-    // source. Items that stay keep their views and their selection.
+    // source. Items that stay keep their views and their selection, and
+    // slide to their new places while the new ones fade in.
     void insertItemsAtIndexPaths(std::vector<IndexPath> const& indexPaths);
     void deleteItemsAtIndexPaths(std::vector<IndexPath> const& indexPaths);
 
@@ -132,6 +133,7 @@ public:
     void touchesCancelled(Touch const& touch) override;
 
     static constexpr double kTouchDrift = 10;
+    static constexpr double kChangeDuration = 0.3;
 
 protected:
     void didScroll() override;
@@ -148,6 +150,7 @@ private:
     void recycle(std::shared_ptr<CollectionReusableView> const& view, std::string const& kind = {});
     void recycleAll();
     void applyItemChanges(std::vector<IndexPath> const& inserted, std::vector<IndexPath> const& deleted);
+    void animateChanges(std::map<IndexPath, std::pair<CollectionViewCell const*, Rect>> const& wasAt);
     void setHighlightedItem(std::optional<IndexPath> indexPath);
     void selectFromTouch(IndexPath const& indexPath);
     Rect currentFrameOf(IndexPath const& indexPath);

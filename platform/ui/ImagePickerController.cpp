@@ -106,11 +106,20 @@ void ImagePickerController::pickPicture(std::string const& handsetPath)
 
 void ImagePickerController::cancel()
 {
+    // Kept alive through the delegate's call, which usually dismisses us.
     auto self = std::static_pointer_cast<ImagePickerController>(shared_from_this());
     if (auto delegate = m_pickerDelegate.lock())
         delegate->imagePickerControllerDidCancel(*this);
     else
         dismiss(true);
+}
+
+void ImagePickerController::goBack()
+{
+    if (viewControllers().size() > 1)
+        popViewController(true);
+    else
+        cancel();
 }
 
 void ImagePickerController::finishPicking(ImagePickerMediaInfo const& info)

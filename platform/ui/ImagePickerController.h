@@ -79,6 +79,9 @@ public:
     // The person's choices.
     void pickPicture(std::string const& handsetPath);
     void cancel();
+    // The way back a person takes without a button (the desktop's Escape):
+    // from the square back to the grid, from the grid out as Cancel.
+    void goBack();
     void finishPicking(ImagePickerMediaInfo const& info);
 
     // The chooser on screen among `screens` (or what they present), if any.

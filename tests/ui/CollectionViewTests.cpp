@@ -329,6 +329,15 @@ TEST_F(CollectionViewTest, InsertingAndDeletingMovesTheCellsAndTheSelection)
     EXPECT_EQ(textOf(IndexPath::forItem(0, 0)), "New first");
     EXPECT_EQ(grid->cellForItemAtIndexPath(IndexPath::forItem(3, 0)), third) << "the old third item moved on by one, keeping its cell";
     EXPECT_EQ(describe(third->frame()), describe({ 240, 0, 80, 95 }));
+    // It slides there from where it stood, and the new item fades in.
+    EXPECT_EQ(describe(third->presentedFrame()), describe({ 160, 0, 80, 95 }));
+    EXPECT_LT(grid->cellForItemAtIndexPath(IndexPath::forItem(0, 0))->presentedAlpha(), 0.01);
+    TouchDriver::wait(CollectionView::kChangeDuration / 2);
+    EXPECT_GT(third->presentedFrame().x(), 160);
+    EXPECT_LT(third->presentedFrame().x(), 240);
+    TouchDriver::wait(CollectionView::kChangeDuration);
+    EXPECT_EQ(describe(third->presentedFrame()), describe({ 240, 0, 80, 95 }));
+    EXPECT_EQ(grid->cellForItemAtIndexPath(IndexPath::forItem(0, 0))->presentedAlpha(), 1);
     EXPECT_EQ(grid->indexPathsForSelectedItems(), std::vector { IndexPath::forItem(3, 0) });
     EXPECT_TRUE(third->isSelected());
 

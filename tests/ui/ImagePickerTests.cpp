@@ -157,6 +157,12 @@ TEST_F(ImagePickerTest, TheGridShowsEveryPictureOfTheFolderAndItsSubfoldersAndNo
         EXPECT_EQ(thumbnail->image()->size(), (Size { 75, 75 })) << "a square thumbnail";
     }
     EXPECT_EQ(cells.front()->frame(), (Rect { 4, 4, 75, 75 }));
+    // The first picture is 40 x 30: its thumbnail is its middle 30 x 30.
+    auto first = std::dynamic_pointer_cast<ImageView>(grid()->cellForItemAtIndexPath(IndexPath::forItem(0, 0))->contentView()->viewWithTag(
+        PhotoAlbumViewController::kThumbnailTag));
+    ASSERT_TRUE(first && first->image());
+    EXPECT_EQ(first->image()->pixelAt(0, 0), (Pixel { 5, 0, 255, 255 }));
+    EXPECT_EQ(first->image()->pixelWidth(), 30);
     EXPECT_FALSE(driver.isTextVisible("No Photos\n\nDrop PNG or JPEG pictures on the window to add them."));
     bool told = false;
     for (auto const& line : DeviceLog::shared().recentLines())

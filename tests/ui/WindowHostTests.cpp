@@ -441,3 +441,30 @@ TEST_F(WindowHostTest, AFileDroppedWhileThePhotoChooserShowsGoesIntoThePhotoFold
     host->pumpOnce();
     EXPECT_EQ(delegate->journal, (Journal { "open quorvalent://theme/7" }));
 }
+
+TEST_F(WindowHostTest, EscapeLeavesThePhotoChooserTheWayItsButtonsWould)
+{
+    auto folder = handsetPath(PhotoLibrary::kImportFolder);
+    ASSERT_TRUE(files::createFolder(folder));
+    ASSERT_TRUE(files::writeAtomically(folder / "IMG_0001.PNG", testing_support::coordinatePicture(40, 30)));
+    auto root = std::make_shared<ViewController>();
+    window->setRootViewController(root);
+    auto chooser = std::make_shared<ImagePickerController>();
+    chooser->setAllowsEditing(true);
+    root->present(chooser, false);
+    host->pumpOnce();
+    chooser->pickPicture(std::string(PhotoLibrary::kImportFolder) + "/IMG_0001.PNG");
+    ui.clock().advance(1);
+    ASSERT_EQ(chooser->viewControllers().size(), 2u) << "the square to move is up";
+
+    push(testing_support::keyEvent(SDLK_ESCAPE));
+    host->pumpOnce();
+    ui.clock().advance(1);
+    EXPECT_EQ(chooser->viewControllers().size(), 1u) << "back to the grid";
+    EXPECT_EQ(root->presentedViewController(), chooser);
+
+    push(testing_support::keyEvent(SDLK_ESCAPE));
+    host->pumpOnce();
+    ui.clock().advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr) << "out of the chooser, as its Cancel";
+}
