@@ -134,7 +134,8 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
         auto file = m_shots / (rest + ".png");
         if (!window || !Renderer::writePNG(*window, file, Screen::scale()))
             return fail(lineNumber, "could not write " + file.string(), 2);
-        m_out << "shot " << file.string() << "\n";
+        // Flushed at once: whoever drives the app may be waiting for the shot.
+        m_out << "shot " << file.string() << std::endl;
     } else if (command == "expect-text") {
         TouchDriver::wait(0);
         if (!m_driver.isTextVisible(rest))
