@@ -275,7 +275,8 @@ bool ScriptRunner::shoot(std::string const& name, std::string const& caption)
     auto file = m_shots / (name + ".png");
     if (!window || !Renderer::writePNG(*window, file, Screen::scale()))
         return false;
-    m_out << "shot " << file.string() << "\n";
+    // Flushed at once: whoever drives the app may be waiting for the shot.
+    m_out << "shot " << file.string() << std::endl;
     std::ofstream(m_shots / "shots.txt", std::ios::app) << file.filename().string() << "\t" << caption << "\n";
     // What the shot shows in words, beside it, for a reader who cannot see
     // it and for checks on what the screens may show.

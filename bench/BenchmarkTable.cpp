@@ -34,7 +34,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_table FILE\n");
         return 2;
     }
-    std::vector<Row> rows { { "Benchmark", "Ours", "Floor", "Ratio", "Goal", "" } };
+    std::vector<Row> rows { { "Benchmark", "Ours", "Floor", "Ratio", "Goal", "Result" } };
     std::ifstream file(argv[1]);
     for (std::string line; std::getline(file, line);) {
         Row cells = split(line);

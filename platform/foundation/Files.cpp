@@ -251,7 +251,7 @@ bool writeAtomically(fs::path const& path, std::string_view bytes, mode_t mode)
     return writeAtomically(path, bytes, mode, nullptr);
 }
 
-bool writeAtomically(fs::path const& path, std::string_view bytes, mode_t mode, std::function<bool(fs::path const& written)> const& accept)
+static bool writeThroughTemporary(fs::path const& path, std::string_view bytes, mode_t mode, std::function<bool(fs::path const& written)> const& accept, bool sync)
 {
     std::string temporary = path.string() + ".XXXXXX";
     int descriptor = ::mkstemp(temporary.data());
@@ -269,13 +269,23 @@ bool writeAtomically(fs::path const& path, std::string_view bytes, mode_t mode, 
         }
         offset += static_cast<std::size_t>(count);
     }
-    written = written && ::fsync(descriptor) == 0;
+    written = written && (!sync || ::fsync(descriptor) == 0);
     written = (::close(descriptor) == 0) && written;
     if (!written || (accept && !accept(temporary)) || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
     return true;
+}
+
+bool writeAtomically(fs::path const& path, std::string_view bytes, mode_t mode, std::function<bool(fs::path const& written)> const& accept)
+{
+    return writeThroughTemporary(path, bytes, mode, accept, true);
+}
+
+bool writeAtomicallyUnsynced(fs::path const& path, std::string_view bytes, mode_t mode)
+{
+    return writeThroughTemporary(path, bytes, mode, nullptr, false);
 }
 
 }

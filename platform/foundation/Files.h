@@ -68,6 +68,11 @@ bool writeAtomically(std::filesystem::path const& path, std::string_view bytes, 
 // The same, but `accept` is shown the written temporary file first; when it
 // answers false the temporary file is removed and the target left as it was.
 bool writeAtomically(std::filesystem::path const& path, std::string_view bytes, mode_t mode, std::function<bool(std::filesystem::path const& written)> const& accept);
+// The same without waiting for the bytes to reach the disk, for output that
+// can be made again (a screen shot): a reader still never sees a part, but a
+// power cut may lose it. Waiting for the disk can take a busy machine a
+// tenth of a second.
+bool writeAtomicallyUnsynced(std::filesystem::path const& path, std::string_view bytes, mode_t mode = 0644);
 
 }
 

@@ -50,6 +50,10 @@ std::optional<std::string> SecureStore::get(std::string_view name) const
 
 bool SecureStore::set(std::string_view name, std::string_view value)
 {
+    // The file holds it already: a sign-in with the stored session sets every
+    // item to what it was, and each write waits for the disk.
+    if (auto found = m_items.find(name); found != m_items.end() && found->second == value)
+        return true;
     m_items.insert_or_assign(std::string(name), std::string(value));
     return save();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Files.h"
 
+#include <png.h>
 #include <stb/stb_image.h>
 
 #include <algorithm>
@@ -183,14 +184,78 @@ std::vector<std::uint32_t> Image::argbPixels() const
     return pixels;
 }
 
+namespace {
+
+void appendToString(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char const*>(data), length);
+}
+
+// Straight (not premultiplied) RGBA rows, rounded as cairo's own PNG writer
+// rounds them, so that a picture reads back the same either way.
+void unpremultiplyRow(std::uint32_t const* from, int width, unsigned char* to)
+{
+    for (int x = 0; x < width; ++x, to += 4) {
+        std::uint32_t const pixel = from[x];
+        unsigned const alpha = pixel >> 24;
+        // Most of a screen is opaque, where there is nothing to divide.
+        if (alpha == 255) {
+            to[0] = static_cast<unsigned char>(pixel >> 16);
+            to[1] = static_cast<unsigned char>(pixel >> 8);
+            to[2] = static_cast<unsigned char>(pixel);
+            to[3] = 255;
+            continue;
+        }
+        if (alpha == 0) {
+            to[0] = to[1] = to[2] = to[3] = 0;
+            continue;
+        }
+        to[0] = static_cast<unsigned char>((((pixel >> 16) & 0xff) * 255 + alpha / 2) / alpha);
+        to[1] = static_cast<unsigned char>((((pixel >> 8) & 0xff) * 255 + alpha / 2) / alpha);
+        to[2] = static_cast<unsigned char>(((pixel & 0xff) * 255 + alpha / 2) / alpha);
+        to[3] = static_cast<unsigned char>(alpha);
+    }
+}
+
+// libpng reports a failure by jumping back into this function, so nothing
+// here needs a destructor; the caller owns the text and the row.
+bool encodePNG(unsigned char const* data, int width, int height, int stride, std::string* bytes, unsigned char* row)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, bytes, appendToString, nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
+    // Shots are written while a person or a test waits. On a screen of flat
+    // colours the fastest compression without row filters took a third of
+    // the time of the defaults (7 ms against 20 for a 640 x 1136 shot), for
+    // a file a fifth larger.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        unpremultiplyRow(reinterpret_cast<std::uint32_t const*>(data + std::size_t(y) * std::size_t(stride)), width, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}
+
 std::optional<std::string> Image::pngData() const
 {
+    cairo_surface_flush(m_surface->handle);
     std::string bytes;
-    auto write = [](void* closure, unsigned char const* data, unsigned int length) {
-        static_cast<std::string*>(closure)->append(reinterpret_cast<char const*>(data), length);
-        return CAIRO_STATUS_SUCCESS;
-    };
-    if (cairo_surface_write_to_png_stream(m_surface->handle, write, &bytes) != CAIRO_STATUS_SUCCESS)
+    std::vector<unsigned char> row(std::size_t(m_width) * 4);
+    if (!encodePNG(cairo_image_surface_get_data(m_surface->handle), m_width, m_height, cairo_image_surface_get_stride(m_surface->handle), &bytes, row.data()))
         return std::nullopt;
     return bytes;
 }
@@ -198,7 +263,7 @@ std::optional<std::string> Image::pngData() const
 bool Image::writePNG(std::filesystem::path const& file) const
 {
     auto bytes = pngData();
-    return bytes && files::writeAtomically(file, *bytes);
+    return bytes && files::writeAtomicallyUnsynced(file, *bytes);
 }
 
 std::shared_ptr<Image> Image::cropped(PixelRect rect) const

@@ -77,9 +77,15 @@ std::shared_ptr<Image> ImageRegistry::named(std::string_view name)
         std::error_code error;
         if (!std::filesystem::is_regular_file(candidate.file, error))
             continue;
-        image = Image::load(candidate.file, candidate.scale);
-        if (image)
+        if (auto read = m_byFile.find(candidate.file); read != m_byFile.end()) {
+            image = read->second;
             break;
+        }
+        image = Image::load(candidate.file, candidate.scale);
+        if (image) {
+            m_byFile.emplace(candidate.file, image);
+            break;
+        }
     }
     if (image)
         m_cache.emplace(std::string(name), image);

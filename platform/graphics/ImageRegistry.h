@@ -28,6 +28,9 @@ public:
 private:
     std::mutex m_mutex;
     std::map<std::string, std::shared_ptr<Image>, std::less<>> m_cache;
+    // By the file read: two names of one file ("background" and
+    // "background-568h" on a tall screen) share one decoded picture.
+    std::map<std::filesystem::path, std::shared_ptr<Image>> m_byFile;
 };
 
 }

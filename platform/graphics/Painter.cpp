@@ -2,6 +2,7 @@
 
 #include "CairoSurface.h"
 #include "PangoText.h"
+#include "TextLayoutCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,11 @@ void appendPath(cairo_t* context, Path const& path)
 }
 
 PangoLayout* makeTextLayout(cairo_t* context, std::string_view text, Font const& font, double width, TextStyle const& style)
+{
+    return TextLayoutCache::forThisThread().layout(context, text, font, width, style);
+}
+
+PangoLayout* newTextLayout(cairo_t* context, std::string_view text, Font const& font, double width, TextStyle const& style)
 {
     PangoLayout* layout = pango_cairo_create_layout(context);
     cairo_font_options_t* options = cairo_font_options_create();

@@ -12,8 +12,11 @@
 
 namespace platform {
 
-// A layout for `text` at `width` points (no wrapping when width <= 0).
-// The caller releases it with g_object_unref.
+// A layout for `text` at `width` points (no wrapping when width <= 0), from
+// this thread's cache of recent layouts. The caller releases it with
+// g_object_unref and does not change it.
 PangoLayout* makeTextLayout(cairo_t* context, std::string_view text, Font const& font, double width, TextStyle const& style);
+// The same, always made anew.
+PangoLayout* newTextLayout(cairo_t* context, std::string_view text, Font const& font, double width, TextStyle const& style);
 
 }

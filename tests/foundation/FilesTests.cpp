@@ -88,12 +88,26 @@ TEST_F(FilesTest, MovingNeverReplacesWhatIsAtTheDestination)
 
 TEST_F(FilesTest, AtomicWriteReplacesWholeAndFailsCleanlyWhereItCannotWrite)
 {
-    auto const file = root / "Quorvalent.plist";
-    ASSERT_TRUE(files::writeAtomically(file, "old", 0600));
-    ASSERT_TRUE(files::writeAtomically(file, std::string(100000, 'n'), 0644));
-    EXPECT_EQ(files::readFile(file)->size(), 100000u);
-    EXPECT_FALSE(files::writeAtomically(root / "missing/folder/file", "x"));
-    EXPECT_EQ(files::listFolder(root.path())->size(), 1u);
+    struct Case {
+        char const* name;
+        bool (*write)(fs::path const&, std::string_view, mode_t);
+    };
+    Case const cases[] = {
+        { "synced", [](fs::path const& path, std::string_view bytes, mode_t mode) { return files::writeAtomically(path, bytes, mode); } },
+        { "unsynced", files::writeAtomicallyUnsynced },
+    };
+    for (auto const& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        auto const file = root / (std::string(entry.name) + ".plist");
+        ASSERT_TRUE(entry.write(file, "old", 0600));
+        ASSERT_TRUE(entry.write(file, std::string(100000, 'n'), 0644));
+        EXPECT_EQ(files::readFile(file)->size(), 100000u);
+        struct stat info { };
+        ::stat(file.c_str(), &info);
+        EXPECT_EQ(info.st_mode & 0777, 0644u);
+        EXPECT_FALSE(entry.write(root / "missing/folder/file", "x", 0644));
+    }
+    EXPECT_EQ(files::listFolder(root.path())->size(), 2u) << "no temporary file is left";
 }
 
 TEST_F(FilesTest, AWriteRefusedOnReadingItBackLeavesTheOldFileAndNoTemporaryOne)

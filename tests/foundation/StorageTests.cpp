@@ -84,6 +84,27 @@ TEST_F(StorageTest, CredentialsAreKeptInAnOwnerOnlyFileAndSurviveARestart)
     EXPECT_EQ(again.get("userIcon"), "") << "an empty item is still an item";
 }
 
+TEST_F(StorageTest, SettingACredentialToWhatItHoldsLeavesTheFileAsItWas)
+{
+    auto& store = SecureStore::shared();
+    ASSERT_TRUE(store.set("token", "abc"));
+    ASSERT_TRUE(store.set("userIcon", ""));
+    auto const file = handsetPath(SecureStore::kDefaultFile);
+    auto inodeOf = [&] {
+        struct stat info { };
+        ::stat(file.c_str(), &info);
+        return info.st_ino;
+    };
+    auto const written = inodeOf();
+    EXPECT_TRUE(store.set("token", "abc"));
+    EXPECT_TRUE(store.set("userIcon", ""));
+    EXPECT_EQ(inodeOf(), written) << "every write replaces the file";
+    EXPECT_TRUE(store.set("token", "abd"));
+    EXPECT_NE(inodeOf(), written);
+    SecureStore::resetForTesting();
+    EXPECT_EQ(SecureStore::shared().get("token"), "abd");
+}
+
 TEST_F(StorageTest, ReplacingACredentialLeavesNoOtherCopyBehind)
 {
     auto& store = SecureStore::shared();

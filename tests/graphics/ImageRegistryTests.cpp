@@ -96,3 +96,24 @@ TEST_F(ImageRegistryTest, ABrokenBundleFileGivesNothing)
     ASSERT_TRUE(files::writeAtomically(bundle / "broken.png", "not a png"));
     EXPECT_FALSE(ImageRegistry::shared().named("broken.png"));
 }
+
+// The screens ask for "background" and for "background-568h"; on a tall
+// screen both are one file, decoded once.
+TEST_F(ImageRegistryTest, NamesOfOneFileShareOneDecodedPicture)
+{
+    addPicture("background@2x.png", 2);
+    addPicture("background-568h@2x.png", 4);
+    useScreen(568, 2);
+    auto& images = ImageRegistry::shared();
+    auto const plain = images.named("background.png");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->pixelWidth(), 4);
+    EXPECT_EQ(images.named("background-568h.png"), plain);
+    EXPECT_EQ(images.named("background-568h"), plain);
+
+    useScreen(480, 2);
+    auto const small = ImageRegistry::shared().named("background.png");
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->pixelWidth(), 2);
+    EXPECT_NE(ImageRegistry::shared().named("background-568h.png"), small) << "on a short screen they are two files";
+}

@@ -280,3 +280,38 @@ TEST(ImageDecoding, PicturesClaimingSidesPastTheLimitAreRefusedUnread)
     }
     EXPECT_TRUE(Image::decode(tiny));
 }
+
+// What a shot is written with: each kind of pixel must read back as drawn,
+// colour channels in their places and translucent ones not darkened.
+TEST(Image, AnEncodedPictureReadsBackWithTheSamePixels)
+{
+    struct Case {
+        char const* name;
+        Color color;
+    };
+    Case const cases[] = {
+        { "opaque red", Color::rgb(1, 0, 0) },
+        { "opaque blue", Color::rgb(0, 0, 1) },
+        { "half-clear green", Color::rgb(0, 1, 0).withAlpha(0.5) },
+        { "faint white", Color::rgb(1, 1, 1).withAlpha(0.25) },
+        { "clear", Color::rgb(0.3, 0.6, 0.9).withAlpha(0) },
+    };
+    int const count = int(std::size(cases));
+    ImageCanvas canvas({ double(count), 1 }, 1);
+    for (int index = 0; index < count; ++index)
+        canvas.painter().fill({ double(index), 0, 1, 1 }, cases[index].color);
+    auto const drawn = canvas.finish();
+    auto const png = drawn->pngData();
+    ASSERT_TRUE(png);
+    auto const back = Image::decode(*png);
+    ASSERT_TRUE(back);
+    for (int index = 0; index < count; ++index) {
+        SCOPED_TRACE(cases[index].name);
+        auto const want = drawn->pixelAt(index, 0);
+        auto const got = back->pixelAt(index, 0);
+        EXPECT_NEAR(got.red, want.red, 1);
+        EXPECT_NEAR(got.green, want.green, 1);
+        EXPECT_NEAR(got.blue, want.blue, 1);
+        EXPECT_EQ(got.alpha, want.alpha);
+    }
+}

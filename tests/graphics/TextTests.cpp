@@ -2,6 +2,7 @@
 #include "platform/graphics/ContentMode.h"
 #include "platform/graphics/ImageCanvas.h"
 #include "platform/graphics/FixedTextMeasurer.h"
+#include "platform/graphics/TextLayoutCache.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +99,41 @@ TEST(Color, HexTextBothWays)
     EXPECT_EQ(Color::rgb(1, 128 / 255.0, 0).hexText(), "FF8000");
     for (auto bad : { "", "#12345", "GG0000", "#1234567", "12 456" })
         EXPECT_FALSE(Color::fromHex(bad)) << bad;
+}
+
+namespace {
+
+std::string drawnText(std::string const& text, double scale)
+{
+    ImageCanvas canvas({ 160, 30 }, scale);
+    canvas.painter().fill({ 0, 0, 160, 30 }, Color::whiteColor());
+    canvas.painter().setTextShadow(Shadow { Color::black().withAlpha(0.5), { 0, 1 }, 0 });
+    canvas.painter().drawText(text, Font::boldSystem(16), { 4, 4, 150, 22 }, Color::black());
+    return canvas.finish()->pngData().value_or("");
+}
+
+}
+
+// Layouts are kept from frame to frame; what is drawn must not depend on
+// what was drawn before, at another scale or before the layout was let go.
+TEST(TextDrawing, ATextDrawsTheSameWhetherItsLayoutWasKeptOrMadeAnew)
+{
+    auto& cache = TextLayoutCache::forThisThread();
+    cache.clear();
+    std::string const atTwo = drawnText("Featured Theme 12", 2);
+    std::size_t const kept = cache.count();
+    EXPECT_EQ(kept, 1u) << "the shadow and the text share one layout";
+    std::string const atOne = drawnText("Featured Theme 12", 1);
+    EXPECT_EQ(cache.count(), 2u) << "another scale is laid out on its own";
+    EXPECT_EQ(drawnText("Featured Theme 12", 2), atTwo);
+    EXPECT_EQ(cache.count(), 2u) << "drawn again, nothing is laid out again";
+
+    cache.clear();
+    EXPECT_EQ(drawnText("Featured Theme 12", 1), atOne);
+    EXPECT_EQ(drawnText("Featured Theme 12", 2), atTwo);
+
+    for (std::size_t index = 0; index < TextLayoutCache::kCapacity + 10; ++index)
+        drawnText("Theme " + std::to_string(index), 2);
+    EXPECT_EQ(cache.count(), TextLayoutCache::kCapacity);
+    EXPECT_EQ(drawnText("Featured Theme 12", 2), atTwo) << "after its layout was let go";
 }
