@@ -307,8 +307,12 @@ std::string ScriptRunner::screenCaption() const
         return "alert: " + (alerts.back()->title().empty() ? alerts.back()->message() : alerts.back()->title());
     if (auto sheets = TouchDriver::sheets(); !sheets.empty())
         return "sheet: " + (sheets.back()->title().empty() ? sheets.back()->buttonTitleAtIndex(0) : sheets.back()->title());
-    if (auto screen = m_driver.visibleViewController(); screen && !screen->title().empty())
-        return screen->title();
+    if (auto screen = m_driver.visibleViewController()) {
+        if (!screen->title().empty())
+            return screen->title();
+        if (!screen->navigationItem().title().empty())
+            return screen->navigationItem().title();
+    }
     auto stack = m_driver.navigationStack();
     if (!stack.empty() && !stack.back().empty())
         return stack.back();

@@ -198,7 +198,9 @@ TEST_F(Journey, SearchForAWordOpenACategoryAndPullToRefresh)
                                "drag 160 150 160 400 0.5\n"
                                "wait 2\n"
                                "wait-text Forest Floor 20\n"
-                               "shot category-refreshed\n";
+                               "shot category-refreshed\n"
+                               "swipe-row Polar Night\n"
+                               "shot category-row-open\n";
     std::string printed;
     ASSERT_EQ(runPart("browse", script, printed), 0) << printed;
 
