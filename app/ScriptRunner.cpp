@@ -221,6 +221,8 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
         TouchDriver::wait(0);
         if (!RunLoop::main().runUntil([&] { return anyTextHolds(text); }, seconds))
             status = fail(lineNumber, "no text \"" + text + "\" after " + arguments.back() + " seconds", 1);
+    } else if ((command == "tap-text" || command == "press-button" || command == "swipe-row") && rest.empty()) {
+        return fail(lineNumber, command + " takes a TEXT", 2);
     } else if (command == "tap-text") {
         std::string problem;
         auto shown = uniqueText(rest, problem);
