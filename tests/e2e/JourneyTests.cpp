@@ -358,10 +358,17 @@ TEST_F(FaultJourney, EveryScreenShowsItsErrorAndTheJourneyGoesOnAfterRetryOrANew
         "wait-text Don't have an account? 20\n"
         "wait 1\n"
         "shot signed-out\n"
+        // A sign-in whose request fails keeps what was typed for another go.
+        "shot mark-sign-in-fails\n"
+        "wait 1\n"
         "tap-text Username\n"
         "type "
         + std::string(kName) + "\nreturn\ntype " + kPassword
         + "\nreturn\n"
+          "wait-text Could not connect to the server. 20\n"
+          "shot sign-in-failed\n"
+          "press-alert OK\n"
+          "tap-text Sign In\n"
           "wait-for-no-text 20 Don't have an account? Sign Up\n"
           "shot signed-in-again\n"
           "wait-text Featured 20\n"
@@ -376,6 +383,7 @@ TEST_F(FaultJourney, EveryScreenShowsItsErrorAndTheJourneyGoesOnAfterRetryOrANew
     atMark("mark-delay-over", "/test/delay", Json { { "seconds", 0 } });
     atMark("mark-install-fails", "/test/fail", Json { { "count", 1 }, { "mode", "close" } });
     atMark("mark-expire", "/test/expire", Json { { "user", kName } });
+    atMark("mark-sign-in-fails", "/test/fail", Json { { "count", 1 }, { "mode", "close" } });
     ASSERT_EQ(app.wait(std::chrono::seconds(150)), 0) << output("faults.output");
     keepForTheGallery("faults");
 
