@@ -221,6 +221,8 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
         TouchDriver::wait(0);
         if (!RunLoop::main().runUntil([&] { return anyTextHolds(text); }, seconds))
             status = fail(lineNumber, "no text \"" + text + "\" after " + arguments.back() + " seconds", 1);
+    } else if ((command == "tap-text" || command == "press-button" || command == "swipe-row") && rest.empty()) {
+        return fail(lineNumber, command + " takes a TEXT", 2);
     } else if (command == "tap-text") {
         std::string problem;
         auto shown = uniqueText(rest, problem);
@@ -308,8 +310,12 @@ std::string ScriptRunner::screenCaption() const
         return "alert: " + (alerts.back()->title().empty() ? alerts.back()->message() : alerts.back()->title());
     if (auto sheets = TouchDriver::sheets(); !sheets.empty())
         return "sheet: " + (sheets.back()->title().empty() ? sheets.back()->buttonTitleAtIndex(0) : sheets.back()->title());
-    if (auto screen = m_driver.visibleViewController(); screen && !screen->title().empty())
-        return screen->title();
+    if (auto screen = m_driver.visibleViewController()) {
+        if (!screen->title().empty())
+            return screen->title();
+        if (!screen->navigationItem().title().empty())
+            return screen->navigationItem().title();
+    }
     auto stack = m_driver.navigationStack();
     if (!stack.empty() && !stack.back().empty())
         return stack.back();

@@ -214,7 +214,7 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     auto finish = [weakHost, weakController, hostShown, animated, completion] {
         auto host = weakHost.lock();
         auto controller = weakController.lock();
-        if (!host || !controller || host->m_presented != controller)
+        if (!host || !controller || host->m_presented != controller || controller->m_dismissing)
             return;
         if (hostShown) {
             if (host->isViewLoaded())
@@ -263,6 +263,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
     if (presented->m_presented)
         presented->dismiss(false);
 
+    presented->m_dismissing = true;
     presented->callViewWillDisappear(animated);
     if (presented->m_hidHost) {
         if (host->isViewLoaded())
@@ -316,6 +317,7 @@ void ViewController::finishDismissal(std::shared_ptr<ViewController> const& host
     host->m_presented.reset();
     presented->m_presenting.reset();
     presented->m_hidHost = false;
+    presented->m_dismissing = false;
     if (hidHost)
         host->callViewDidAppear(animated);
     if (completion)

@@ -103,6 +103,9 @@ private:
     std::weak_ptr<ViewController> m_presenting;
     // Whether presenting this controller took its host off the screen.
     bool m_hidHost { false };
+    // Set from the start of this controller's dismissal to its end, so that
+    // a presentation still sliding or fading in does not finish over it.
+    bool m_dismissing { false };
     ModalTransitionStyle m_transitionStyle { ModalTransitionStyle::CoverVertical };
     AppearanceState m_appearance { AppearanceState::Disappeared };
     bool m_loading { false };

@@ -4,6 +4,8 @@
 // archive over HTTP, unpacks it with the real unzip, applies it and restarts
 // the home screen through the restart recorder, reporting each step back.
 
+#include "AppSettings.h"
+
 #include "Classes/core/DataSource.h"
 #include "Classes/core/DataSourceDelegate.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
@@ -108,20 +110,7 @@ protected:
     }
 
     // The names of WinterBoard's themes, "Name:1" when active.
-    static std::vector<std::string> winterBoardThemes()
-    {
-        std::vector<std::string> names;
-        auto preferences = platform::readPropertyList(platform::handsetPath(TransferQueue::kWinterBoardPreferences));
-        auto const* list = preferences.value ? preferences.value->member("Themes") : nullptr;
-        if (!list || !list->array())
-            return names;
-        for (auto const& entry : *list->array()) {
-            auto const* name = entry.member("Name");
-            auto const* active = entry.member("Active");
-            names.push_back((name && name->string() ? *name->string() : "?") + ":" + (active && active->boolean() && *active->boolean() ? "1" : "0"));
-        }
-        return names;
-    }
+    static std::vector<std::string> winterBoardThemes() { return e2e_testing::winterBoardThemes(); }
 
     // What the push host heard, as "theme status/progress".
     std::vector<std::string> transferReports(std::string const& token) const

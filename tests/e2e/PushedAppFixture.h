@@ -153,13 +153,28 @@ protected:
 
     // Pushes the theme from the desktop web site once the handset has
     // identified itself to the push host.
-    bool pushTheme()
+    bool pushTheme(std::string const& user = "demo")
     {
         return eventually([&] {
-            auto const answer = client->control("/test/push", platform::Json { { "user", "demo" }, { "theme", kThemeID }, { "apply", "1" } });
+            auto const answer = client->control("/test/push", platform::Json { { "user", user }, { "theme", kThemeID }, { "apply", "1" } });
             return answer.is_object() && answer.value("delivered", 0) == 1;
         },
             std::chrono::seconds(30), std::chrono::milliseconds(200));
+    }
+
+    // The pushed theme's name; its archive goes out slowly enough to take
+    // some `seconds`, so that a shot half way through finds the download
+    // under way. Empty when the service does not know the theme.
+    std::string pacePushedTheme(double seconds)
+    {
+        platform::Json const theme = client->action({ { "action", "user.theme" }, { "theme", kThemeID } });
+        std::string const title = platform::jsonTextOr(theme["theme"], "name");
+        platform::Json const info = client->action({ { "action", "user.theme.download" }, { "theme", kThemeID } });
+        auto const archive = client->get(platform::jsonTextOr(info, "download"));
+        if (!archive || archive->status != 200)
+            return {};
+        client->control("/test/pace", platform::Json { { "bytes_per_second", double(archive->body.size()) / seconds } });
+        return title;
     }
 
     std::string output(std::string const& name) const { return platform::files::readFile(folder / name).value_or(""); }

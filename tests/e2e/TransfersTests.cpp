@@ -53,15 +53,10 @@ protected:
 
 TEST_F(TransfersTest, APushedThemeShowsItsRowWithItsProgressAndTheRowGoesOnceItIsInstalled)
 {
-    Json const theme = client->action({ { "action", "user.theme" }, { "theme", kThemeID } });
-    std::string const title = platform::jsonTextOr(theme["theme"], "name");
-    ASSERT_FALSE(title.empty()) << theme.dump();
     // The archive comes slowly enough, over some six seconds, that a shot
     // half way through finds the bar well short of either end.
-    Json const info = client->action({ { "action", "user.theme.download" }, { "theme", kThemeID } });
-    auto const archive = client->get(platform::jsonTextOr(info, "download"));
-    ASSERT_TRUE(archive && archive->status == 200);
-    client->control("/test/pace", Json { { "bytes_per_second", double(archive->body.size()) / 6 } });
+    std::string const title = pacePushedTheme(6);
+    ASSERT_FALSE(title.empty());
 
     std::ofstream(folder / "script.txt") << "tap 266 " << kScreenHeight - 25 << "\n"
                                          << "wait 0.5\n"

@@ -228,3 +228,13 @@ TEST_F(ScriptRunnerTest, EveryNewScreenAndAlertIsShotOnceAndListedInOrder)
         "chosen.png\tchosen\n");
     EXPECT_TRUE(std::filesystem::exists(shots.path() / "screen-003-alert-installed.png"));
 }
+
+TEST_F(ScriptRunnerTest, CommandsByTextRefuseALineWithoutTheText)
+{
+    for (auto const* line : { "tap-text", "press-button", "swipe-row", "scroll-to-text", "expect-text", "expect-no-text", "wait-text 3" }) {
+        printed.str("");
+        EXPECT_EQ(runner.runLine(line, 7), 2) << line;
+        EXPECT_NE(printed.str().find("script line 7: "), std::string::npos) << printed.str();
+        EXPECT_NE(printed.str().find("TEXT"), std::string::npos) << printed.str();
+    }
+}

@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -441,4 +442,28 @@ TEST_F(ViewControllerTest, ScreensLeftMidTransitionAreReleased)
     }
     EXPECT_TRUE(popped.expired());
     EXPECT_TRUE(presented.expired());
+}
+
+TEST_F(ViewControllerTest, AScreenClosedWhileItStillFadesInLeavesTheScreenUnderItShowing)
+{
+    auto root = screen("root");
+    auto window = std::make_shared<Window>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    for (auto style : { ModalTransitionStyle::CrossDissolve, ModalTransitionStyle::CoverVertical }) {
+        auto modal = screen("modal");
+        modal->setModalTransitionStyle(style);
+        root->present(modal, true);
+        ui.clock().advance(ViewController::kTransitionDuration / 3);
+        RunLoop::main().runPending();
+        take();
+        modal->dismiss(true);
+        ui.clock().advance(ViewController::kTransitionDuration * 3);
+        RunLoop::main().runPending();
+
+        EXPECT_FALSE(root->view()->isHidden());
+        EXPECT_FALSE(modal->view()->superview());
+        EXPECT_FALSE(root->presentedViewController());
+        EXPECT_EQ(take(), (Journal { "modal willDisappear", "root willAppear", "modal didDisappear", "root didAppear" }));
+    }
 }

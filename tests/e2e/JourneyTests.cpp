@@ -1,0 +1,392 @@
+// Whole journeys through the real program as a person makes them, against
+// the local theme service and the push host: scripts of what a person
+// taps, types and reads, and checks of what reached the service, the
+// handset and the desktop site. No journey leaves a secret in the log, in
+// what the program printed or on a screen.
+
+#include "JourneyFixture.h"
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+using e2e_testing::AppProcess;
+using platform::Json;
+
+class Journey : public e2e_testing::JourneyFixture {
+protected:
+    // The sign-in form: the user name field, then the password on return.
+    static std::string signInOnTheForm(std::string const& name, std::string const& password)
+    {
+        return "wait-text Don't have an account? 20\n"
+               "tap-text Username\n"
+               "type "
+            + name
+            + "\n"
+              "return\n"
+              "type "
+            + password
+            + "\n"
+              "return\n"
+              "wait-for-no-text 20 Don't have an account? Sign Up\n";
+    }
+
+    std::size_t count(std::vector<std::string> const& actions, std::string const& action) const
+    {
+        return std::size_t(std::count(actions.begin(), actions.end(), action));
+    }
+};
+
+}
+
+TEST_F(Journey, SignUpSignOutSignInAndTheNextStartIsStillSignedIn)
+{
+    forgetSession();
+    std::string const name = "frost_fern";
+    // Spaces and marks, so that a percent-encoded password would differ.
+    std::string const password = "Fr0st & Fern@ly";
+    std::string printed;
+    std::string const signUp = "wait-text Don't have an account? 20\n"
+                               "shot sign-in-form\n"
+                               "tap-text Don't have an account? Sign Up\n"
+                               "wait-text Terms of Service 10\n"
+                               "shot sign-up-form\n"
+                               "tap-text Required\n"
+                               "type "
+        + name + "\nreturn\ntype " + password + "\nreturn\ntype " + password
+        + "\nreturn\n"
+          "type frost@example.org\nreturn\ntype frost@example.org\n"
+          "shot sign-up-filled\n"
+          "return\n"
+          "wait-text Success 20\n"
+          "shot signed-up\n"
+          "press-alert OK\n"
+          "wait 1\n"
+        + signInOnTheForm(name, password)
+        + "wait-text Featured 20\n"
+          "shot signed-in\n"
+          "press-button <left>\n"
+          "wait 1\n"
+          "shot account-sheet\n"
+          "press-alert Sign Out\n"
+          // The form fades in over the tabs before a person types on it.
+          "wait-text Don't have an account? 20\n"
+          "wait 1\n"
+        + signInOnTheForm(name, password)
+        + "wait-text Featured 20\n"
+          "shot signed-in-again\n";
+    ASSERT_EQ(runPart("first", signUp, printed, true), 0) << printed;
+
+    auto actions = actionsAsked();
+    EXPECT_EQ(count(actions, "register"), 1u) << testing::PrintToString(actions);
+    EXPECT_EQ(count(actions, "login"), 2u) << testing::PrintToString(actions);
+    EXPECT_EQ(count(actions, "logout"), 1u) << testing::PrintToString(actions);
+
+    // The next start signs in by itself with the stored session.
+    client->control("/test/journal/clear");
+    ASSERT_EQ(runPart("next-start", "wait-text Featured 20\nexpect-no-text Don't have an account?\nshot next-start\n", printed, false), 0) << printed;
+    Json const journal = client->journal();
+    std::vector<std::string> signIns;
+    for (auto const& request : journal["requests"]) {
+        if (fieldOf(request, "action") == "login")
+            signIns.push_back(fieldOf(request, "p").empty() && !fieldOf(request, "t").empty() ? "with the session" : "with a password");
+    }
+    EXPECT_EQ(signIns, std::vector<std::string> { "with the session" });
+
+    expectNoSecretShows({ password });
+}
+
+TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
+{
+    std::string const theme = "Forest Floor";
+    std::string const comment = "Moss for days, thank you!";
+    // Forest Floor is on the second page of Popular. On its page the header
+    // row starts at y 54 under the bar, with Like at (262, 76).
+    std::string const script = "wait-text Aurora Glass 20\n"
+                               "shot browse-featured\n"
+                               "tap-text Popular\n"
+                               "wait-text Sunday Drive 20\n"
+                               "shot browse-popular\n"
+                               "scroll-to-text Show more...\n"
+                               "shot popular-end\n"
+                               "tap-text Show more...\n"
+                               "scroll-to-text "
+        + theme + "\nshot popular-page-2\ntap-text " + theme
+        + "\n"
+          "wait-text INSTALL 20\n"
+          "expect-text Details\n"
+          "shot theme-page\n"
+          "tap 262 76\n"
+          "wait 2\n"
+          "shot theme-liked\n"
+          "tap-text Comments\n"
+          "wait-text New comment... 20\n"
+          "shot comments\n"
+          "tap-text New comment...\n"
+          "wait 1\n"
+          "type "
+        + comment
+        + "\n"
+          "shot comment-editor\n"
+          "press-button Post\n"
+          "wait-text just now 20\n"
+          "expect-text "
+        + comment
+        + "\n"
+          "shot comment-posted\n"
+          "press-button Details\n"
+          "wait 1\n"
+          "tap-text INSTALL\n"
+          "wait-text Apply this theme to your device now? 60\n"
+          "shot theme-installed\n"
+          "press-alert Apply\n"
+          "wait-text MODIFY 20\n"
+          "shot theme-page-installed\n";
+    std::string printed;
+    ASSERT_EQ(runPart("browse", script, printed), 0) << printed;
+
+    Json const journal = client->journal();
+    std::vector<std::string> popularPages, likes, comments;
+    for (auto const& request : journal["requests"]) {
+        auto const action = fieldOf(request, "action");
+        if (action == "charts.popular")
+            popularPages.push_back(fieldOf(request, "start"));
+        if (action == "user.theme.like")
+            likes.push_back(fieldOf(request, "likes"));
+        if (action == "user.theme.comments.post")
+            comments.push_back(fieldOf(request, "comment"));
+    }
+    EXPECT_EQ(popularPages, (std::vector<std::string> { "1", "2" }));
+    EXPECT_EQ(likes.size(), 1u);
+    EXPECT_EQ(comments, std::vector<std::string> { comment });
+    EXPECT_EQ(themeEntries(), std::vector<std::string> { theme });
+    EXPECT_EQ(winterBoardThemes(), std::vector<std::string> { theme + ":1" });
+
+    expectNoSecretShows({});
+}
+
+TEST_F(Journey, SearchForAWordOpenACategoryAndPullToRefresh)
+{
+    // The search segment is the picture at the right end of Home's
+    // segments; the keyboard is up as the search opens.
+    std::string const script = "wait-text Aurora Glass 20\n"
+                               "tap 300 66\n"
+                               "wait-text Search 10\n"
+                               "type Classic\n"
+                               "return\n"
+                               "wait-text Aqua Classic 20\n"
+                               "expect-text Classic Mac\n"
+                               "expect-no-text Aurora Glass\n"
+                               "shot search-results\n"
+                               "press-button Home\n"
+                               "wait 1\n"
+                               "tap-text Categories\n"
+                               "wait-text Abstract 20\n"
+                               "shot categories\n"
+                               "scroll-to-text Nature\n"
+                               "tap-text Nature\n"
+                               "wait-text Forest Floor 20\n"
+                               "expect-text Polar Night\n"
+                               "expect-no-text Aurora Glass\n"
+                               "shot category-nature\n"
+                               "drag 160 150 160 400 0.5\n"
+                               "wait 2\n"
+                               "wait-text Forest Floor 20\n"
+                               "shot category-refreshed\n"
+                               "swipe-row Polar Night\n"
+                               "shot category-row-open\n";
+    std::string printed;
+    ASSERT_EQ(runPart("browse", script, printed), 0) << printed;
+
+    auto const actions = actionsAsked();
+    std::vector<std::string> searches, categories;
+    platform::Json const journal = client->journal();
+    for (auto const& request : journal["requests"]) {
+        if (fieldOf(request, "action") == "charts.search")
+            searches.push_back(fieldOf(request, "search"));
+        if (fieldOf(request, "action") == "charts.category")
+            categories.push_back(fieldOf(request, "category"));
+    }
+    EXPECT_EQ(searches, std::vector<std::string> { "Classic" });
+    ASSERT_EQ(categories.size(), 2u) << "the list asked once, then once more when pulled: " << testing::PrintToString(actions);
+    EXPECT_EQ(categories[0], categories[1]);
+
+    expectNoSecretShows({});
+}
+
+TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAndApplied)
+{
+    // The archive comes over some six seconds, so that the row is met with
+    // its download under way.
+    std::string const title = pacePushedTheme(6);
+    ASSERT_FALSE(title.empty());
+
+    std::string const script = "wait-text Aurora Glass 20\n"
+                               "tap-text Transfers\n"
+                               "wait-text No pending transfers. 10\n"
+                               "shot transfers-empty\n"
+                               "wait-for-text 60 "
+        + title
+        + "\n"
+          "wait 3\n"
+          "shot transfers-installing\n"
+          "wait-for-no-text 60 "
+        + title
+        + "\n"
+          "expect-text No pending transfers.\n"
+          "shot transfers-done\n"
+          // The theme is applied a moment after it is installed.
+          "wait 2\n";
+    AppProcess app;
+    startPart(app, "transfers", script);
+    ASSERT_TRUE(e2e_testing::eventually([&] { return hasShot("transfers", "transfers-empty"); }, std::chrono::seconds(60))) << output("transfers.output");
+    ASSERT_TRUE(pushTheme(kName)) << output("transfers.output");
+    ASSERT_EQ(app.wait(std::chrono::seconds(120)), 0) << output("transfers.output");
+    keepForTheGallery("transfers");
+
+    EXPECT_EQ(themeEntries(), std::vector<std::string> { title });
+    EXPECT_EQ(winterBoardThemes(), std::vector<std::string> { title + ":1" });
+
+    // The desktop heard the job start, download, unpack and finish, in that
+    // order, with the progress of each step never going back.
+    std::vector<std::pair<int, double>> reports;
+    for (auto const& event : pushHost.eventsNamed("fromDevice transferStatus")) {
+        auto const& data = event["data"];
+        EXPECT_EQ(data.value("theme", ""), kThemeID);
+        reports.emplace_back(std::atoi(data.value("status", "").c_str()), std::atof(data.value("progress", "").c_str()));
+    }
+    ASSERT_GE(reports.size(), 3u) << pushHost.events().dump(1);
+    EXPECT_EQ(reports.front().first, 1);
+    EXPECT_EQ(reports.back(), std::make_pair(3, 1.0));
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << pushHost.events().dump(1);
+
+    expectNoSecretShows({});
+}
+
+namespace {
+
+// A journey through the service's faults, with the program in the
+// background: at each of the script's marks (a shot) the service is told to
+// fail the way the next step should meet, and the script goes on a second
+// later.
+class FaultJourney : public Journey {
+protected:
+    // Waits for the script's mark, then sets the fault.
+    void atMark(std::string const& mark, std::string const& control, Json const& body)
+    {
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(e2e_testing::eventually([&] { return hasShot("faults", mark); }, std::chrono::seconds(90)))
+            << "no mark " << mark << "\n" << output("faults.output");
+        client->control(control, body);
+    }
+};
+
+}
+
+TEST_F(FaultJourney, EveryScreenShowsItsErrorAndTheJourneyGoesOnAfterRetryOrANewSignIn)
+{
+    std::string const script =
+        // A list whose request fails: the list says so, and choosing it
+        // again brings it.
+        "wait-text Aurora Glass 20\n"
+        "wait 2\n"
+        "shot mark-fail\n"
+        "wait 1\n"
+        "tap-text Popular\n"
+        "wait-text may be experiencing issues. 20\n"
+        "shot popular-failed\n"
+        "tap-text Featured\n"
+        "wait-text Aurora Glass 20\n"
+        "tap-text Popular\n"
+        "wait-text Sunday Drive 20\n"
+        "shot popular-retried\n"
+        // An answer cut off: nothing breaks, and choosing the list again
+        // brings it.
+        "wait 2\n"
+        "shot mark-malformed\n"
+        "wait 1\n"
+        "tap-text Categories\n"
+        "wait 3\n"
+        "shot categories-malformed\n"
+        "tap-text Featured\n"
+        "wait-text Aurora Glass 20\n"
+        "tap-text Categories\n"
+        "wait-text Abstract 20\n"
+        "shot categories-retried\n"
+        "scroll-to-text Nature\n"
+        // A service too slow to answer: the request gives up in time.
+        "shot mark-delay\n"
+        "wait 1\n"
+        "tap-text Nature\n"
+        "wait-text Could not connect to the server. 30\n"
+        "shot category-timed-out\n"
+        "press-alert OK\n"
+        "shot mark-delay-over\n"
+        // The list waits under its "Loading..." for an answer that never
+        // comes; opening the category again brings it.
+        "wait 1\n"
+        "press-button Home\n"
+        "wait 1\n"
+        "tap-text Nature\n"
+        "wait-text Forest Floor 20\n"
+        "shot category-retried\n"
+        // An install whose download address fails: Retry installs it.
+        "tap-text Forest Floor\n"
+        "wait-text INSTALL 20\n"
+        "wait 2\n"
+        "shot mark-install-fails\n"
+        "wait 1\n"
+        "tap-text INSTALL\n"
+        "wait-text Failed to install theme: Forest Floor. 20\n"
+        "shot install-failed\n"
+        "press-alert Retry\n"
+        "wait-text Apply this theme to your device now? 60\n"
+        "shot install-retried\n"
+        "press-alert Close\n"
+        "wait-text MODIFY 20\n"
+        // A session ended by the service: the sign-in form, then on.
+        "shot mark-expire\n"
+        "wait 1\n"
+        "tap-text Comments\n"
+        "wait-text Don't have an account? 20\n"
+        "wait 1\n"
+        "shot signed-out\n"
+        // A sign-in whose request fails keeps what was typed for another go.
+        "shot mark-sign-in-fails\n"
+        "wait 1\n"
+        "tap-text Username\n"
+        "type "
+        + std::string(kName) + "\nreturn\ntype " + kPassword
+        + "\nreturn\n"
+          "wait-text Could not connect to the server. 20\n"
+          "shot sign-in-failed\n"
+          "press-alert OK\n"
+          "tap-text Sign In\n"
+          "wait-for-no-text 20 Don't have an account? Sign Up\n"
+          "shot signed-in-again\n"
+          "wait-text Featured 20\n"
+          "tap-text Popular\n"
+          "wait-text Sunday Drive 20\n"
+          "shot going-on\n";
+    AppProcess app;
+    startPart(app, "faults", script);
+    atMark("mark-fail", "/test/fail", Json { { "count", 1 }, { "mode", "500" } });
+    atMark("mark-malformed", "/test/malformed", Json { { "count", 1 } });
+    atMark("mark-delay", "/test/delay", Json { { "seconds", 12 } });
+    atMark("mark-delay-over", "/test/delay", Json { { "seconds", 0 } });
+    atMark("mark-install-fails", "/test/fail", Json { { "count", 1 }, { "mode", "close" } });
+    atMark("mark-expire", "/test/expire", Json { { "user", kName } });
+    atMark("mark-sign-in-fails", "/test/fail", Json { { "count", 1 }, { "mode", "close" } });
+    ASSERT_EQ(app.wait(std::chrono::seconds(150)), 0) << output("faults.output");
+    keepForTheGallery("faults");
+
+    EXPECT_EQ(themeEntries(), std::vector<std::string> { "Forest Floor" });
+    expectNoSecretShows({});
+}
