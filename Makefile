@@ -45,7 +45,7 @@ fuzz: fuzz-build
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_TSAN=ON -DQV_TESTS=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target net_tests socketio_tests core_tests theme-service theme-service-catalogue
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) --timeout 300 -L '^(net|socketio|core)$$'
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(abspath tests/tsan-suppressions.txt)" ctest --output-on-failure -j $(JOBS) --timeout 300 -L '^(net|socketio|core)$$'
 
 clean:
 	rm -rf build
