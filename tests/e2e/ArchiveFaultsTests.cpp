@@ -24,19 +24,7 @@ using platform::Json;
 
 class ArchiveFaults : public e2e_testing::PushedAppFixture {
 protected:
-    static std::filesystem::path preferences() { return platform::handsetPath(TransferQueue::kWinterBoardPreferences); }
-
-    static void writeWinterBoardPreferences()
-    {
-        platform::PlistDictionary entry;
-        entry.set("Name", "Classic");
-        entry.set("Active", true);
-        platform::PlistDictionary winterBoard;
-        winterBoard.set("SummerBoard", true);
-        winterBoard.set("Themes", platform::PlistValue::Array { platform::PlistValue(entry) });
-        ASSERT_TRUE(files::createFolder(preferences().parent_path()));
-        ASSERT_TRUE(platform::writePropertyList(preferences(), platform::PlistValue(winterBoard), platform::PlistFormat::Binary));
-    }
+    static std::filesystem::path preferences() { return winterBoardPreferences(); }
 };
 
 TEST_F(ArchiveFaults, ASpoiledArchiveEndsInTheTransferErrorAndTouchesNothing)
