@@ -1,17 +1,24 @@
 # Two commands: `make run` starts the app against the local theme service,
 # `make test` builds and runs every test. `make bench` runs the benchmarks;
 # `make shots` writes a shot of every screen the journeys meet to build/shots.
+# `make fuzz` runs every fuzzing harness for FUZZ_SECONDS each; `make tsan`
+# runs the tests of the threaded parts under ThreadSanitizer.
 JOBS ?= $(shell nproc)
 TEST_BUILD := build/test
 RUN_BUILD := build/run
+FUZZ_BUILD := build/fuzz
+TSAN_BUILD := build/tsan
+FUZZ_SECONDS ?= 60
 
-.PHONY: test run bench shots deps clean
+.PHONY: test run bench shots deps clean fuzz fuzz-build tsan
 
 deps:
 	@scripts/install-deps
 
-test: deps
-	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON
+# The test build runs each fuzzing harness for a few seconds (label fuzz), so
+# the harnesses are built first, with clang, in a build of their own.
+test: deps fuzz-build
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON -DQV_FUZZ_BUILD=$(abspath $(FUZZ_BUILD))
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
@@ -35,6 +42,20 @@ bench: deps
 	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/browse_list_bench
 	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/scrolling_bench
 	build/bench/bench/bench_table build/bench/results.tsv
+
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQV_TESTS=OFF -DQV_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+fuzz: fuzz-build
+	fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The tests of the parts with threads of their own (the HTTP client, the push
+# channel and the model that uses both) under ThreadSanitizer.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_TSAN=ON -DQV_TESTS=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target net_tests socketio_tests core_tests theme-service theme-service-catalogue
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(abspath tests/tsan-suppressions.txt)" ctest --output-on-failure -j $(JOBS) --timeout 300 -L '^(net|socketio|core)$$'
 
 clean:
 	rm -rf build

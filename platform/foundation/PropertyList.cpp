@@ -27,6 +27,51 @@ struct PlistFree {
 };
 using PlistNode = std::unique_ptr<void, PlistFree>;
 
+// The library writes a date as the double seconds + microseconds / 10^6 and
+// reads one back as its whole seconds cut towards zero and the microseconds
+// left over, cut as well and without their sign. So some microseconds come
+// back one off, others, which a file from elsewhere may hold, never come
+// back at all, and a date less than a second before 2001 comes back after
+// it. A date is read as one that comes back, and written as the microsecond
+// that comes back as it, so a file we rewrite reads as what we read from it.
+
+// The microseconds past `seconds` that the library reads, as `readDate`
+// takes them, once it has written `microseconds` past `seconds`.
+long long microsecondsReadBack(std::int32_t seconds, long long microseconds)
+{
+    double const written = seconds + static_cast<double>(microseconds) / 1000000;
+    auto const whole = static_cast<long long>(written);
+    auto part = static_cast<long long>(std::fabs(written - static_cast<double>(whole)) * 1000000);
+    if (whole < 0)
+        part = -part;
+    return (whole - seconds) * 1000000 + part;
+}
+
+std::optional<std::int32_t> microsecondsToWrite(std::int32_t seconds, std::int32_t microseconds)
+{
+    for (auto const candidate : { microseconds, microseconds + 1, microseconds - 1 }) {
+        if (microsecondsReadBack(seconds, candidate) == microseconds)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// A date the library read, as seconds since 2001.
+double readDate(std::int32_t seconds, std::int32_t microseconds)
+{
+    // Before 2001 the library drops the sign of the microseconds.
+    long long part = seconds < 0 ? -std::abs(static_cast<long long>(microseconds)) : microseconds;
+    long long whole = seconds;
+    if (part < 0) {
+        whole -= 1;
+        part += 1000000;
+    }
+    auto const floorSeconds = static_cast<std::int32_t>(std::max<long long>(whole, std::numeric_limits<std::int32_t>::min()));
+    if (!microsecondsToWrite(floorSeconds, static_cast<std::int32_t>(part)))
+        part = microsecondsReadBack(floorSeconds, part);
+    return static_cast<double>(whole) + static_cast<double>(part) / 1e6;
+}
+
 std::optional<PlistValue> fromNode(plist_t node, int depth)
 {
     // A hostile file could nest deeply enough to exhaust the stack.
@@ -77,7 +122,7 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
     case PLIST_DATE: {
         std::int32_t seconds = 0, microseconds = 0;
         plist_get_date_val(node, &seconds, &microseconds);
-        return PlistValue(PlistValue::Date { kSecondsFrom1970To2001 + seconds + microseconds / 1e6 });
+        return PlistValue(PlistValue::Date { kSecondsFrom1970To2001 + readDate(seconds, microseconds) });
     }
     case PLIST_DATA: {
         char* bytes = nullptr;
@@ -173,8 +218,12 @@ plist_t toNode(PlistValue const& value)
         double const whole = std::floor(since2001);
         if (!std::isfinite(whole) || whole < std::numeric_limits<std::int32_t>::min() || whole > std::numeric_limits<std::int32_t>::max())
             return nullptr;
+        auto const seconds = static_cast<std::int32_t>(whole);
         auto const microseconds = static_cast<std::int32_t>(std::lround((since2001 - whole) * 1e6));
-        return plist_new_date(static_cast<std::int32_t>(whole), microseconds);
+        auto const written = microsecondsToWrite(seconds, microseconds);
+        if (!written)
+            return nullptr;
+        return plist_new_date(seconds, *written);
     }
     case PlistValue::Type::Data: {
         auto const& data = *value.data();
@@ -283,7 +332,7 @@ PlistReadResult parsePropertyList(std::string_view bytes)
         return result;
     }
     bool const binary = bytes.substr(0, 6) == "bplist";
-    if (binary ? !isBinaryPropertyListReadable(bytes) : !isXmlPropertyListShallow(bytes)) {
+    if (binary ? !isBinaryPropertyListReadable(bytes) : !isXmlPropertyListReadable(bytes)) {
         result.error = PlistReadError::Unreadable;
         result.message = "the property list holds what cannot be read safely";
         return result;

@@ -25,8 +25,10 @@ public:
     void set(std::string key, PlistValue value);
     bool erase(std::string_view key);
 
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
+    // Defined below PlistValue: clang sizes the entries where these bodies
+    // stand, and the value type is still incomplete here.
+    std::size_t size() const;
+    bool empty() const;
     std::vector<Entry> const& entries() const { return m_entries; }
     std::vector<Entry>& entries() { return m_entries; }
 
@@ -82,6 +84,9 @@ public:
 private:
     std::variant<std::string, std::int64_t, double, bool, Date, Data, Array, Dictionary> m_value;
 };
+
+inline std::size_t PlistDictionary::size() const { return m_entries.size(); }
+inline bool PlistDictionary::empty() const { return m_entries.empty(); }
 
 enum class PlistFormat { Xml, Binary };
 

@@ -201,8 +201,10 @@ bool isBinaryPropertyListReadable(std::string_view bytes)
     return true;
 }
 
-bool isXmlPropertyListShallow(std::string_view bytes)
+bool isXmlPropertyListReadable(std::string_view bytes)
 {
+    if (bytes.find('\0') != std::string_view::npos)
+        return false;
     // Comments, character data, declarations and instructions are skipped
     // as the reader skips them, so a tag inside them counts for nothing.
     struct Skip {

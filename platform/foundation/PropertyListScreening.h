@@ -20,7 +20,9 @@ inline constexpr std::size_t kMaximumPropertyListValues = std::size_t(1) << 18;
 // whose UTF-16 texts hold no U+0000 and whose dates fit 32-bit seconds.
 bool isBinaryPropertyListReadable(std::string_view bytes);
 
-// An XML list whose arrays and dictionaries nest no deeper than the bound.
-bool isXmlPropertyListShallow(std::string_view bytes);
+// An XML list without a NUL byte (XML has no place for one, and the library
+// stops the process on a key or text that holds one) whose arrays and
+// dictionaries nest no deeper than the bound.
+bool isXmlPropertyListReadable(std::string_view bytes);
 
 }

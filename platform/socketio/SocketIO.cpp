@@ -47,6 +47,7 @@ public:
         , m_host(std::move(host))
         , m_port(port)
         , m_options(std::move(options))
+        , m_mainLoop(RunLoop::main())
         , m_stream(m_waker)
     {
     }
@@ -81,7 +82,7 @@ private:
     {
         if (m_waker.isStopping())
             return;
-        RunLoop::main().post([owner = m_owner, serial = m_serial, report = std::move(report)] {
+        m_mainLoop.post([owner = m_owner, serial = m_serial, report = std::move(report)] {
             auto client = owner.lock();
             if (client && client->isCurrent(serial))
                 report(*client, serial);
@@ -326,6 +327,9 @@ private:
     std::string m_host;
     int m_port;
     Options m_options;
+    // Taken on the main thread when the connection is made: this thread
+    // never reads which loop is the main one, which a test may change.
+    RunLoop& m_mainLoop;
     SocketWaker m_waker;
     SocketStream m_stream;
     std::mutex m_mutex;

@@ -51,9 +51,9 @@ protected:
 
     static DataSource& source() { return DataSource::sharedDataSource(); }
 
-    bool waitUntilHeard(std::size_t count)
+    bool waitUntilHeard(std::size_t count, double seconds = 10)
     {
-        return platform::RunLoop::main().runUntil([&] { return screen->heard.size() >= count; }, 10);
+        return platform::RunLoop::main().runUntil([&] { return screen->heard.size() >= count; }, seconds);
     }
 
     platform::Json control(std::string const& path, platform::Json const& body)
@@ -157,6 +157,62 @@ TEST_F(DataSourceAgainstService, TheServiceAcceptsEverySignatureTheClientMakes)
     for (auto const& line : screen->heard)
         EXPECT_EQ(line.find("didFail"), std::string::npos) << line;
     EXPECT_TRUE(alertTexts().empty());
+}
+
+// Every fault the service can be told to make, against requests whose screens
+// wait for an answer: each ends on the screen's failure path within the
+// request's time-out, and only a connection that failed shows the
+// connection alert.
+TEST_F(DataSourceAgainstService, EveryFaultOfTheServiceEndsOnTheScreensFailurePath)
+{
+    using Send = std::function<bool(DataSource&, DataSource::Sender const&)>;
+    Send const like = [](DataSource& d, DataSource::Sender const& s) { return d.setLiked(true, "101", s); };
+    Send const comment = [](DataSource& d, DataSource::Sender const& s) { return d.postThemeComment("Lovely", "101", s); };
+    Send const edits = [](DataSource& d, DataSource::Sender const& s) { return d.getThemeJSON(s, "101"); };
+    Send const download = [](DataSource& d, DataSource::Sender const& s) { return d.downloadTheme("101", s); };
+    std::string const connectionAlert = std::string("Error|") + DataSource::kConnectionFailedMessage + "|[OK]";
+    struct Case {
+        char const* name;
+        char const* control;
+        platform::Json body;
+        Send send;
+        std::string heard;
+        std::vector<std::string> alerts;
+    };
+    platform::Json const closed = { { "count", 1 }, { "mode", "close" } };
+    platform::Json const serverError = { { "count", 1 }, { "mode", "500" } };
+    platform::Json const once = { { "count", 1 } };
+    platform::Json const demo = { { "user", "demo" } };
+    Case const cases[] = {
+        { "a like, the connection dropped", "/test/fail", closed, like, "didFailSettingLike", { connectionAlert } },
+        { "a like, status 500", "/test/fail", serverError, like, "didFailSettingLike", {} },
+        { "a like, no JSON", "/test/malformed", once, like, "didFailSettingLike", {} },
+        { "a like, the session ended", "/test/expire", demo, like, "didFailSettingLike", {} },
+        { "a comment, the connection dropped", "/test/fail", closed, comment, "didFailPostingComment", { connectionAlert } },
+        { "a comment, status 500", "/test/fail", serverError, comment, "didFailPostingComment", {} },
+        { "a comment, no JSON", "/test/malformed", once, comment, "didFailPostingComment", {} },
+        { "a theme's edits, the connection dropped", "/test/fail", closed, edits, std::string("didFailGettingThemeJSON:") + DataSource::kConnectionFailedMessage, {} },
+        { "download information, the connection dropped", "/test/fail", closed, download, "didFailGettingDownloadInfo:101", {} },
+        { "download information, the session ended", "/test/expire", demo, download, "didFailGettingDownloadInfo:101", {} },
+        { "a like, an answer later than the time-out", "/test/delay", { { "seconds", 12 } }, like, "didFailSettingLike", { connectionAlert } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        control("/test/delay", { { "seconds", 0 } });
+        platform::ButtonPanel::resetForTesting();
+        handset.clock().advance(2.0); // a sign-out put off by the last case happens
+        screen->heard.clear();
+        if (!source().isLoggedIn())
+            signInAsDemo();
+        control(c.control, c.body);
+
+        ASSERT_TRUE(c.send(source(), screen));
+        // Past the request's time-out of ten seconds: no fault may leave it waiting.
+        ASSERT_TRUE(waitUntilHeard(1, 15)) << "no answer reached the screen";
+        EXPECT_EQ(screen->heard, std::vector<std::string> { c.heard });
+        EXPECT_EQ(alertTexts(), c.alerts);
+    }
+    control("/test/delay", { { "seconds", 0 } });
 }
 
 }

@@ -27,7 +27,7 @@ using platform::Json;
 
 class InterruptedInstall : public e2e_testing::PushedAppFixture {
 protected:
-    static std::filesystem::path preferences() { return platform::handsetPath(TransferQueue::kWinterBoardPreferences); }
+    static std::filesystem::path preferences() { return winterBoardPreferences(); }
 
     std::optional<std::filesystem::path> stagingFolder() const
     {
@@ -46,14 +46,7 @@ TEST_F(InterruptedInstall, AKillWhileUnpackingLeavesNothingAndTheThemeLaterInsta
     auto const made = client->control("/test/archive", Json { { "theme", kThemeID }, { "mode", "large" }, { "megabytes", 24 } });
     ASSERT_TRUE(made.is_object() && !made.contains("error")) << made.dump();
 
-    platform::PlistDictionary entry;
-    entry.set("Name", "Classic");
-    entry.set("Active", true);
-    platform::PlistDictionary winterBoard;
-    winterBoard.set("SummerBoard", true);
-    winterBoard.set("Themes", platform::PlistValue::Array { platform::PlistValue(entry) });
-    ASSERT_TRUE(files::createFolder(preferences().parent_path()));
-    ASSERT_TRUE(platform::writePropertyList(preferences(), platform::PlistValue(winterBoard), platform::PlistFormat::Binary));
+    auto const entry = writeWinterBoardPreferences();
     auto const preferencesBefore = files::readFile(preferences());
 
     {

@@ -7,8 +7,10 @@
 #include "AppSettings.h"
 
 #include "Classes/core/DataSource.h"
+#include "Classes/core/TransferQueue.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/SecureStore.h"
 #include "platform/foundation/Settings.h"
 #include "tests/service/SignedServiceClient.h"
@@ -143,6 +145,23 @@ protected:
     static std::vector<std::string> themeEntries() { return platform::files::listFolder(themes()).value_or(std::vector<std::string> {}); }
 
     void storeSession() { storeDemoSession(*client); }
+
+    static std::filesystem::path winterBoardPreferences() { return platform::handsetPath(TransferQueue::kWinterBoardPreferences); }
+
+    // WinterBoard's preferences as a handset has them before we apply
+    // anything: one theme of its own, active. Answers that theme's entry.
+    static platform::PlistDictionary writeWinterBoardPreferences()
+    {
+        platform::PlistDictionary entry;
+        entry.set("Name", "Classic");
+        entry.set("Active", true);
+        platform::PlistDictionary winterBoard;
+        winterBoard.set("SummerBoard", true);
+        winterBoard.set("Themes", platform::PlistValue::Array { platform::PlistValue(entry) });
+        EXPECT_TRUE(platform::files::createFolder(winterBoardPreferences().parent_path()));
+        EXPECT_TRUE(platform::writePropertyList(winterBoardPreferences(), platform::PlistValue(winterBoard), platform::PlistFormat::Binary));
+        return entry;
+    }
 
     void startApp(AppProcess& app, std::string const& outputName, std::vector<std::string> const& extraArguments = {})
     {

@@ -259,6 +259,55 @@ TEST(PropertyList, XmlNestedPastTheBoundIsUnreadableAndTagsInCommentsDoNotCount)
     }
 }
 
+TEST(PropertyList, ADateFromAnotherWriterReadsTheSameAfterWeRewriteIt)
+{
+    // Dates with fractions of a second as another writer stores them: the
+    // library cuts them to microseconds, and some of those it cannot write.
+    struct Case {
+        char const* name;
+        char const* date;
+    } const cases[] = {
+        { "126 microseconds past", "3341b8739200000842" },
+        { "121 microseconds past", "3341b87392000007ee" },
+        { "a microsecond short of the next second", "3341b8739200ffffef" },
+        { "before 2001", "33c08f40004189374c" },
+        { "half a second", "334029000000000000" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const read = parsePropertyList(binaryList({ c.date }));
+        ASSERT_TRUE(read.value.has_value()) << read.message;
+        auto value = *read.value;
+        for (int rewrite = 1; rewrite <= 3; ++rewrite) {
+            auto const back = parsePropertyList(*serializePropertyList(value, PlistFormat::Binary));
+            ASSERT_TRUE(back.value.has_value()) << back.message;
+            EXPECT_EQ(*back.value, *read.value) << "after rewrite " << rewrite;
+            value = *back.value;
+        }
+    }
+}
+
+TEST(PropertyList, AnXmlListHoldingANulByteIsUnreadableNotAnAbort)
+{
+    using namespace std::string_literals;
+    struct Case {
+        char const* name;
+        std::string text;
+        bool readable;
+    } const cases[] = {
+        { "no NUL", "<plist><dict><key>Name</key><string>Night</string></dict></plist>", true },
+        { "a NUL in a key", "<plist><dict><key>Na\0me</key><string>Night</string></dict></plist>"s, false },
+        { "a NUL in a text", "<plist><dict><key>Name</key><string>Ni\0ght</string></dict></plist>"s, false },
+        { "a NUL between tags", "<plist><dict>\0<key>Name</key><string>Night</string></dict></plist>"s, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = parsePropertyList(c.text);
+        EXPECT_EQ(result.value.has_value(), c.readable) << result.message;
+        EXPECT_EQ(result.error, c.readable ? PlistReadError::None : PlistReadError::Unreadable);
+    }
+}
+
 TEST(PropertyList, AKeyWrittenTwiceReadsAsItsLastValueInBothFormats)
 {
     struct Case {

@@ -204,17 +204,27 @@ TEST_F(SocketIOTest, AQuietServerIsGivenItsHeartbeatTimeOutNotTheConnectTimeOut)
     EXPECT_TRUE(client->isConnected());
 }
 
-TEST_F(SocketIOTest, AFailedConnectionIsReportedOnceAndNeverConnects)
+// A socket bound to a free loopback port, and the port; -1 when none is.
+std::pair<int, int> bindFreePort()
 {
-    // A port that was free a moment ago.
     int const listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(listener);
+        return { -1, 0 };
+    }
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    int const port = ntohs(address.sin_port);
+    return { listener, ntohs(address.sin_port) };
+}
+
+TEST_F(SocketIOTest, AFailedConnectionIsReportedOnceAndNeverConnects)
+{
+    // A port that was free a moment ago.
+    auto const [listener, port] = bindFreePort();
+    ASSERT_GE(listener, 0);
     ::close(listener);
 
     client->connectToHost("127.0.0.1", port);
@@ -222,6 +232,22 @@ TEST_F(SocketIOTest, AFailedConnectionIsReportedOnceAndNeverConnects)
     EXPECT_EQ(delegate->heard, std::vector<std::string> { "disconnect" });
     EXPECT_FALSE(client->isConnected());
     EXPECT_FALSE(client->isConnecting());
+}
+
+TEST_F(SocketIOTest, AConnectionReportsToTheLoopItWasOpenedFrom)
+{
+    // A port that takes the connection and never answers.
+    auto const [listener, port] = bindFreePort();
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+
+    SocketIO::Options options;
+    options.connectTimeout = 0.3;
+    client->connectToHost("127.0.0.1", port, options);
+    platform::RunLoop::resetMainForTesting(std::make_shared<platform::ManualClock>());
+
+    EXPECT_FALSE(waitUntil([&] { return delegate->count("disconnect") > 0; }, 1.5)) << "the time-out reached the new loop";
+    ::close(listener);
 }
 
 TEST_F(SocketIOTest, TLSToAServerThatSpeaksNoTLSFailsCleanly)
