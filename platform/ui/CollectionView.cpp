@@ -469,7 +469,9 @@ void CollectionView::animateChanges(std::map<IndexPath, std::pair<CollectionView
     // Items that stay slide to their new places; new ones fade in. Only the
     // look moves: every frame is already where the layout puts it. A cell
     // that moved out of view and came back for another item is new there.
-    for (auto const& [path, cell] : m_visibleCells) {
+    for (auto const& [path, shown] : m_visibleCells) {
+        // A named copy: lambdas cannot capture a structured binding here.
+        std::shared_ptr<CollectionViewCell> cell = shown;
         auto before = wasAt.find(path);
         if (before == wasAt.end() || before->second.first != cell.get()) {
             cell->setAlpha(0);
