@@ -277,20 +277,34 @@ namespace {
 // later.
 class FaultJourney : public Journey {
 protected:
-    // Waits for the script's mark, then sets the fault.
-    void atMark(std::string const& mark, std::string const& control, Json const& body)
+    struct Fault {
+        std::string mark;
+        std::string control;
+        Json body;
+    };
+
+    // Runs `script` as `part`, setting each fault at its mark; answers the
+    // program's exit status.
+    int runWithFaults(std::string const& part, std::string const& script, std::vector<Fault> const& faults)
     {
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(e2e_testing::eventually([&] { return hasShot("faults", mark); }, std::chrono::seconds(90)))
-            << "no mark " << mark << "\n" << output("faults.output");
-        client->control(control, body);
+        AppProcess app;
+        startPart(app, part, script);
+        for (auto const& fault : faults) {
+            bool const reached = e2e_testing::eventually([&] { return hasShot(part, fault.mark); }, std::chrono::seconds(60));
+            EXPECT_TRUE(reached) << "no mark " << fault.mark << "\n" << output(part + ".output");
+            if (!reached)
+                return -1;
+            client->control(fault.control, fault.body);
+        }
+        int const status = app.wait(std::chrono::seconds(100));
+        keepForTheGallery(part);
+        return status;
     }
 };
 
 }
 
-TEST_F(FaultJourney, EveryScreenShowsItsErrorAndTheJourneyGoesOnAfterRetryOrANewSignIn)
+TEST_F(FaultJourney, ListsThatFailAreCutOffOrTooSlowShowTheirErrorsAndComeBack)
 {
     std::string const script =
         // A list whose request fails: the list says so, and choosing it
@@ -336,10 +350,28 @@ TEST_F(FaultJourney, EveryScreenShowsItsErrorAndTheJourneyGoesOnAfterRetryOrANew
         "wait 1\n"
         "tap-text Nature\n"
         "wait-text Forest Floor 20\n"
-        "shot category-retried\n"
+        "shot category-retried\n";
+    ASSERT_EQ(runWithFaults("lists", script,
+                  {
+                      { "mark-fail", "/test/fail", Json { { "count", 1 }, { "mode", "500" } } },
+                      { "mark-malformed", "/test/malformed", Json { { "count", 1 } } },
+                      { "mark-delay", "/test/delay", Json { { "seconds", 12 } } },
+                      { "mark-delay-over", "/test/delay", Json { { "seconds", 0 } } },
+                  }),
+        0)
+        << output("lists.output");
+    expectNoSecretShows({});
+}
+
+TEST_F(FaultJourney, AFailedInstallIsRetriedAndAnEndedSessionOrAFailedSignInGoesOnAfterSigningIn)
+{
+    // Forest Floor is theme 108 of the demo catalogue.
+    std::string const script =
         // An install whose download address fails: Retry installs it.
-        "tap-text Forest Floor\n"
+        "wait-text Aurora Glass 20\n"
+        "open-url quorvalent://theme/108\n"
         "wait-text INSTALL 20\n"
+        "expect-text Forest Floor\n"
         "wait 2\n"
         "shot mark-install-fails\n"
         "wait 1\n"
@@ -375,17 +407,14 @@ TEST_F(FaultJourney, EveryScreenShowsItsErrorAndTheJourneyGoesOnAfterRetryOrANew
           "tap-text Popular\n"
           "wait-text Sunday Drive 20\n"
           "shot going-on\n";
-    AppProcess app;
-    startPart(app, "faults", script);
-    atMark("mark-fail", "/test/fail", Json { { "count", 1 }, { "mode", "500" } });
-    atMark("mark-malformed", "/test/malformed", Json { { "count", 1 } });
-    atMark("mark-delay", "/test/delay", Json { { "seconds", 12 } });
-    atMark("mark-delay-over", "/test/delay", Json { { "seconds", 0 } });
-    atMark("mark-install-fails", "/test/fail", Json { { "count", 1 }, { "mode", "close" } });
-    atMark("mark-expire", "/test/expire", Json { { "user", kName } });
-    atMark("mark-sign-in-fails", "/test/fail", Json { { "count", 1 }, { "mode", "close" } });
-    ASSERT_EQ(app.wait(std::chrono::seconds(150)), 0) << output("faults.output");
-    keepForTheGallery("faults");
+    ASSERT_EQ(runWithFaults("install-and-session", script,
+                  {
+                      { "mark-install-fails", "/test/fail", Json { { "count", 1 }, { "mode", "close" } } },
+                      { "mark-expire", "/test/expire", Json { { "user", kName } } },
+                      { "mark-sign-in-fails", "/test/fail", Json { { "count", 1 }, { "mode", "close" } } },
+                  }),
+        0)
+        << output("install-and-session.output");
 
     EXPECT_EQ(themeEntries(), std::vector<std::string> { "Forest Floor" });
     expectNoSecretShows({});
