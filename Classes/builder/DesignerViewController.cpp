@@ -184,7 +184,12 @@ void DesignerViewController::buildSearchBar(double width)
     m_iconsSearchBar->setPlaceholder("Search apps...");
     m_iconsSearchBar->setBackgroundImage(bundleImage("builderSearchBackground.png"));
     m_iconsSearchBar->setSearchIconImage(bundleImage("builderSearchIcon.png"));
-    m_iconsSearchBar->setSearchFieldBackgroundImage(bundleImage("builderSearchField.png"));
+    // The field's picture is a rounded end on each side of a middle that
+    // stretches.
+    if (auto field = bundleImage("builderSearchField.png"))
+        m_iconsSearchBar->setSearchFieldBackgroundImage(field->stretchable(15, 15));
+    // Typed text must read on the dark field.
+    m_iconsSearchBar->searchField().setTextColor(Color::white(0.9));
     m_iconsSearchBar->setDelegate(std::weak_ptr<SearchBarDelegate>(self()));
     m_iconsSearchBar->setTag(kSearchBarTag);
 }
