@@ -459,3 +459,37 @@ TEST_F(DesignerViewControllerTest, ANewThemeGoesToTheSaveFormWithTheBuildersDocu
 }
 
 }
+
+namespace {
+
+TEST_F(DesignerViewControllerTest, TheSearchKeyKeepsTheHitsUnderTheHeaderAndTabsDoNotEndTheSearch)
+{
+    installCount(30);
+    open();
+    startSearch();
+    typeInSearch("App");
+    ASSERT_EQ(shownItems(), 30);
+    driver->pressReturn();
+    TouchDriver::wait(0.5);
+    layOut();
+    EXPECT_FALSE(builder->iconsSearchBar()->isFirstResponder()) << "the keyboard goes";
+    EXPECT_TRUE(builder->isSearching());
+    EXPECT_EQ(shownItems(), 30) << "the hits stay";
+    EXPECT_EQ(grid().frame().height(), 480 - 113);
+
+    // Scrolled down the hits, the search bar stays at the top over them.
+    grid().setContentOffset({ 0, 200 }, false);
+    layOut();
+    auto header = grid().supplementaryViewForElementKind(kCollectionElementKindSectionHeader, IndexPath::forItem(0, 0));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->frame().y(), 200);
+    EXPECT_TRUE(builder->iconsSearchBar()->isDescendantOf(*header));
+
+    ASSERT_TRUE(tapTab(1));
+    ASSERT_TRUE(tapTab(0));
+    EXPECT_TRUE(builder->isSearching());
+    EXPECT_EQ(builder->iconsSearchBar()->text(), "App");
+    EXPECT_EQ(shownItems(), 30);
+}
+
+}
