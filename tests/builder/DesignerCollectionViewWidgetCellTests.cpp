@@ -3,6 +3,7 @@
 #include "Classes/builder/DesignerCollectionViewWidgetCell.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 #include "tests/shell/ShellFixture.h"
@@ -114,6 +115,46 @@ TEST_F(DesignerCollectionViewWidgetCellTest, AnEmptiedSlotStaysEmptyWhenAnEarlie
     runUntil([] { return false; }, 0.8);
     EXPECT_EQ(card->addButton1().image(), plus());
     EXPECT_FALSE(card->imageView1().image());
+}
+
+}
+
+namespace {
+
+// Whether any pixel inside `rect` differs between two renderings.
+bool differsWithin(Image const& a, Image const& b, PixelRect const& rect)
+{
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        for (int x = rect.x; x < rect.x + rect.width; ++x) {
+            if (a.pixelAt(x, y) != b.pixelAt(x, y))
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(DesignerCollectionViewWidgetCellTest, EachKindOfCardDrawsItsOwnSlotFramesAndTheIconOptionsCardNone)
+{
+    auto render = [](int kind) {
+        auto view = std::make_shared<DesignerCollectionViewWidgetCellView>(Rect { 0, 0, 290, 205 });
+        view->setWidgetType(kind);
+        return Renderer::render(*view, 1);
+    };
+    auto const wallpapers = render(DesignerCollectionViewWidgetCellView::Wallpapers);
+    auto const dock = render(DesignerCollectionViewWidgetCellView::Dock);
+    auto const options = render(DesignerCollectionViewWidgetCellView::IconOptions);
+    ASSERT_TRUE(wallpapers && dock && options);
+
+    PixelRect const lockFrameEdge { 40, 120, 3, 10 };
+    PixelRect const dockFrameEdge { 120, 47, 10, 3 };
+    PixelRect const captions { 40, 175, 210, 15 };
+    PixelRect const title { 15, 8, 120, 18 };
+    EXPECT_TRUE(differsWithin(*wallpapers, *options, lockFrameEdge));
+    EXPECT_TRUE(differsWithin(*wallpapers, *options, captions));
+    EXPECT_TRUE(differsWithin(*dock, *options, dockFrameEdge));
+    EXPECT_FALSE(differsWithin(*dock, *options, captions)) << "only the wallpapers have captions";
+    EXPECT_TRUE(differsWithin(*wallpapers, *options, title)) << "each kind has its own title";
+    EXPECT_STREQ(DesignerCollectionViewWidgetCellView::titleFor(DesignerCollectionViewWidgetCellView::IconOptions), "Icon Options");
 }
 
 }
