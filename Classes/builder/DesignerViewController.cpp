@@ -9,7 +9,7 @@
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/shell/StandInViewController.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Text.h"
+#include "platform/foundation/Collation.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Animator.h"
@@ -40,11 +40,6 @@ constexpr double kKeyboardChrome = 20 + 216;
 constexpr double kIconsIndicatorTop = 44;
 
 std::shared_ptr<Image> bundleImage(char const* name) { return ImageRegistry::shared().named(name); }
-
-bool containsIgnoringCase(std::string const& text, std::string const& piece)
-{
-    return asciiLowercased(text).find(asciiLowercased(piece)) != std::string::npos;
-}
 
 }
 

@@ -298,17 +298,17 @@ TEST_F(DesignerViewControllerTest, CancelClosesAnUneditedBuilderAndAsksBeforeDro
 
 TEST_F(DesignerViewControllerTest, TheSearchFindsByEitherNameWhateverTheCase)
 {
-    install({ "Alpha", "Bravo", "Charlie" });
+    install({ "Alpha", "Bravo", "Charlie", "Écran" });
     HandsetBundles::application(HandsetBundles::storeBundle("Own"), BuilderApplicationList::kOwnBundleIdentifier, "Themes");
     open();
-    ASSERT_EQ(shownItems(), 4);
+    ASSERT_EQ(shownItems(), 5);
 
     startSearch();
     EXPECT_TRUE(builder->isSearching());
     EXPECT_EQ(shownItems(), 0) << "a fresh search shows nothing until the user types";
     EXPECT_EQ(grid().frame().height(), 480 - 20 - 216) << "the grid stops above the keyboard";
     typeInSearch("A");
-    EXPECT_EQ(shownNames(), (std::vector<std::string> { "Alpha", "Bravo", "Charlie", "Themes" })) << "Themes is also Quorvalent";
+    EXPECT_EQ(shownNames(), (std::vector<std::string> { "Alpha", "Bravo", "Charlie", "Écran", "Themes" })) << "Themes is also Quorvalent";
     typeInSearch("r");
     EXPECT_EQ(shownNames(), (std::vector<std::string> { "Charlie" }));
     driver->deleteBackward();
@@ -317,11 +317,14 @@ TEST_F(DesignerViewControllerTest, TheSearchFindsByEitherNameWhateverTheCase)
     EXPECT_EQ(shownItems(), 0) << "an empty field empties the grid again";
     typeInSearch("QUORV");
     EXPECT_EQ(shownNames(), (std::vector<std::string> { "Themes" })) << "the app's own second name";
+    builder->iconsSearchBar()->setText({});
+    typeInSearch("éC");
+    EXPECT_EQ(shownNames(), (std::vector<std::string> { "Écran" })) << "case set aside beyond ASCII";
 
     ASSERT_TRUE(tapSearchCancel());
     EXPECT_FALSE(builder->isSearching());
     EXPECT_EQ(builder->iconsSearchBar()->text(), "");
-    EXPECT_EQ(shownItems(), 4);
+    EXPECT_EQ(shownItems(), 5);
     TouchDriver::wait(0.5);
     EXPECT_EQ(grid().frame().height(), 480 - 113);
 }
