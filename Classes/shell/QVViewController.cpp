@@ -1,11 +1,11 @@
 #include "QVViewController.h"
 
-#include "DesignerViewController.h"
 #include "QVAccountBarButton.h"
 #include "QVBarButton.h"
 #include "QVNavigationBar.h"
 #include "StdTabBarController.h"
 
+#include "Classes/builder/DesignerViewController.h"
 #include "Classes/core/AppSync.h"
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"

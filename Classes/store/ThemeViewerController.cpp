@@ -2,9 +2,9 @@
 
 #include "GroupedRowPictures.h"
 
+#include "Classes/builder/DesignerViewController.h"
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
-#include "Classes/shell/DesignerViewController.h"
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/shell/QVShareController.h"
 #include "Classes/shell/StdTabBarController.h"
@@ -191,9 +191,7 @@ void ThemeViewerController::actionSheetDidDismiss(ActionSheet& sheet, int index)
 
 void ThemeViewerController::editTheme()
 {
-    // The builder opens on the theme once it can edit one; until then it
-    // opens as it does from the Build button.
-    present(NavigationController::withRoot(std::make_shared<DesignerViewController>()), true);
+    present(NavigationController::withRoot(std::make_shared<DesignerViewController>(m_themeID)), true);
 }
 
 void ThemeViewerController::shareOptions()

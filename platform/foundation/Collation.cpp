@@ -3,6 +3,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
 
 #include <memory>
 
@@ -37,6 +38,16 @@ int compareFolded(std::string_view a, std::string_view b)
     if (U_FAILURE(status))
         return a.compare(b);
     return int(order);
+}
+
+bool containsIgnoringCase(std::string_view text, std::string_view piece)
+{
+    if (piece.empty())
+        return true;
+    auto folded = [](std::string_view bytes) {
+        return icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), int32_t(bytes.size()))).foldCase();
+    };
+    return folded(text).indexOf(folded(piece)) >= 0;
 }
 
 }

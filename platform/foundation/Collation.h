@@ -11,4 +11,10 @@ namespace platform {
 // compare as replacement characters.
 int compareFolded(std::string_view a, std::string_view b);
 
+// Whether `text` holds `piece` with case set aside in every script ("É" in
+// "éclair", "SS" in "straße"); accents still count. An empty piece is held
+// by any text. Ill-formed bytes match only themselves as replacement
+// characters.
+bool containsIgnoringCase(std::string_view text, std::string_view piece);
+
 }

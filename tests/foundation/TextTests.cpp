@@ -109,3 +109,24 @@ TEST(Text, FoldedOrderSetsCaseAndAccentsAsideButKeepsTheLetters)
         EXPECT_EQ((order > 0) - (order < 0), c.sign) << c.a << " / " << c.b;
     }
 }
+
+TEST(Text, ContainingIgnoresCaseInEveryScriptButNotAccents)
+{
+    struct Case {
+        char const* text;
+        char const* piece;
+        bool contains;
+    } const cases[] = {
+        { "Quorvalent", "QUORV", true },
+        { "éclair", "É", true },
+        { "ÖLFARBE", "ölf", true },
+        { "Straße", "STRASSE", true },
+        { "Ωmega", "ω", true },
+        { "eclair", "é", false },
+        { "Mail", "mails", false },
+        { "Mail", "", true },
+        { "", "a", false },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(containsIgnoringCase(c.text, c.piece), c.contains) << c.text << " / " << c.piece;
+}

@@ -3,7 +3,7 @@
 
 #include "Classes/core/AppSync.h"
 #include "Classes/profiles/ProfileViewerController.h"
-#include "Classes/shell/DesignerViewController.h"
+#include "Classes/builder/DesignerViewController.h"
 #include "Classes/shell/QVAccountBarButton.h"
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/shell/QVViewController.h"

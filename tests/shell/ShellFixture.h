@@ -6,6 +6,7 @@
 #include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SearchBarButtonAppearance.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 #include "tests/core/CoreFixture.h"
@@ -96,6 +97,8 @@ protected:
         driver.reset();
         QuorvalentAppDelegate::setSharedDelegate(nullptr);
         platform::Window::resetForTesting();
+        // The builder gives every later search bar its Cancel look.
+        platform::SearchBarButtonAppearance::resetForTesting();
         platform::TextMeasurer::replaceForTesting(nullptr);
         platform::ImageRegistry::resetForTesting();
         DataSourceFixture::TearDown();

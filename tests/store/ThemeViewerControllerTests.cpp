@@ -1,7 +1,7 @@
 #include "BrowseFixture.h"
 
 #include "Classes/core/TransferQueue.h"
-#include "Classes/shell/DesignerViewController.h"
+#include "Classes/builder/DesignerViewController.h"
 #include "Classes/store/CommentsViewController.h"
 #include "Classes/store/ContentFromViewController.h"
 #include "Classes/store/ThemeViewerCell.h"
@@ -242,13 +242,16 @@ TEST_F(ThemeViewerControllerTest, EditReplacesLikeOnlyForTheThemesOwnCreator)
 
     open(theme({ { "creator", { { "id", "42" }, { "username", "Kim" } } } }));
     EXPECT_EQ(like().title(), "Edit");
-    std::size_t const sentBefore = sent.size();
+    int const likesBefore = countSent("user.theme.like");
     driver->tap(like());
     TouchDriver::wait(0.6);
-    EXPECT_EQ(sent.size(), sentBefore) << "Edit sends no like";
+    EXPECT_EQ(countSent("user.theme.like"), likesBefore) << "Edit sends no like";
     auto presented = std::dynamic_pointer_cast<NavigationController>(tabs->presentedViewController());
     ASSERT_TRUE(presented);
-    EXPECT_TRUE(std::dynamic_pointer_cast<DesignerViewController>(presented->viewControllers().front()));
+    auto builder = std::dynamic_pointer_cast<DesignerViewController>(presented->viewControllers().front());
+    ASSERT_TRUE(builder);
+    EXPECT_EQ(builder->editingTheme(), std::optional<std::string>(theme()["id"].get<std::string>())) << "the builder opens on this theme";
+    EXPECT_EQ(countSent("user.theme.json"), 1) << "and asks for its data";
     EXPECT_EQ(like().title(), "Edit");
 }
 

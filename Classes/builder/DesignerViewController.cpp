@@ -1,0 +1,654 @@
+#include "DesignerViewController.h"
+
+#include "DesignerCollectionViewAppCell.h"
+#include "DesignerCollectionViewWidgetCell.h"
+#include "DesignerIconOptionsCardStandIn.h"
+#include "DesignerPickerStandIn.h"
+
+#include "Classes/core/DataSource.h"
+#include "Classes/shell/QVBarButton.h"
+#include "Classes/shell/StandInViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Collation.h"
+#include "platform/graphics/ImageRegistry.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SearchBarButtonAppearance.h"
+
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+
+constexpr char const* kAppCell = "App";
+constexpr char const* kWidgetCell = "Widget";
+constexpr char const* kIconOptionsCell = "IconOptions";
+constexpr char const* kHeader = "Header";
+
+// The status bar, the navigation bar and the builder's own tab bar.
+constexpr double kChrome = 113;
+constexpr double kTabBarHeight = 49;
+constexpr double kSearchBarHeight = 45;
+constexpr double kSpinnerSide = 36;
+// The status bar and the keyboard, while the search field has the focus.
+constexpr double kKeyboardChrome = 20 + 216;
+
+constexpr double kIconsIndicatorTop = 44;
+
+std::shared_ptr<Image> bundleImage(char const* name) { return ImageRegistry::shared().named(name); }
+
+}
+
+// The service's answers reach the builder through one of these, which holds
+// it weakly: a builder closed while its request is out hears nothing.
+class DesignerViewController::Request final : public DataSourceDelegate {
+public:
+    explicit Request(std::weak_ptr<DesignerViewController> builder)
+        : m_builder(std::move(builder))
+    {
+    }
+
+    void didGetThemeJSON(Json const& data) override
+    {
+        if (auto builder = m_builder.lock())
+            builder->didGetThemeJSON(data);
+    }
+    void didFailGettingThemeJSON(std::string const& message) override
+    {
+        if (auto builder = m_builder.lock())
+            builder->didFailGettingThemeJSON(message);
+    }
+    void didSaveThemeWithID(std::string const& themeID) override
+    {
+        if (auto builder = m_builder.lock())
+            builder->didSaveThemeWithID(themeID);
+    }
+    void didFailSavingTheme() override
+    {
+        if (auto builder = m_builder.lock())
+            builder->didFailSavingTheme();
+    }
+
+private:
+    std::weak_ptr<DesignerViewController> m_builder;
+};
+
+DesignerViewController::DesignerViewController()
+    : m_loader(std::make_shared<BuilderLoader>())
+{
+    setHideDefaultButtons(true);
+}
+
+DesignerViewController::DesignerViewController(std::string existingTheme)
+    : m_loader(std::make_shared<BuilderLoader>(std::move(existingTheme)))
+{
+    setHideDefaultButtons(true);
+}
+
+std::shared_ptr<DesignerViewController> DesignerViewController::self()
+{
+    return std::static_pointer_cast<DesignerViewController>(shared_from_this());
+}
+
+// --- Building the view ---
+
+void DesignerViewController::loadView()
+{
+    ViewController::loadView();
+    auto const me = self();
+    Rect const screen = Screen::bounds();
+    double const gridHeight = screen.height() - kChrome;
+
+    m_collectionViewLayout = std::make_shared<DesignerCollectionViewFlowLayout>();
+    m_collectionViewLayout->setScrollDirection(CollectionViewFlowLayout::ScrollDirection::Vertical);
+    m_collectionView = std::make_shared<CollectionView>(Rect { 0, 0, screen.width(), gridHeight }, m_collectionViewLayout);
+    m_collectionView->setHidden(true);
+    m_collectionView->setBackgroundColor(Color::clear());
+    m_collectionView->setOpaque(false);
+    m_collectionView->setDataSource(std::weak_ptr<CollectionViewDataSource>(me));
+    m_collectionView->setDelegate(std::weak_ptr<CollectionViewDelegate>(std::static_pointer_cast<CollectionViewDelegateFlowLayout>(me)));
+    m_collectionView->setAlwaysBounceVertical(true);
+    m_collectionView->setScrollIndicatorInsets({ kIconsIndicatorTop, 0, 0, 0 });
+    m_collectionView->registerCellClass<DesignerCollectionViewAppCell>(kAppCell);
+    m_collectionView->registerCellClass<DesignerCollectionViewWidgetCell>(kWidgetCell);
+    m_collectionView->registerCellClass<DesignerIconOptionsCardStandIn>(kIconOptionsCell);
+    m_collectionView->registerSupplementaryViewClass<CollectionReusableView>(kCollectionElementKindSectionHeader, kHeader);
+    view()->addSubview(m_collectionView);
+
+    m_activityIndicator = std::make_shared<ActivityIndicatorView>(ActivityIndicatorView::Style::WhiteLarge);
+    m_activityIndicator->setFrame({ std::ceil((screen.width() - kSpinnerSide) / 2), (gridHeight - kSpinnerSide) / 2, kSpinnerSide, kSpinnerSide });
+    m_activityIndicator->setHidesWhenStopped(true);
+    view()->addSubview(m_activityIndicator);
+    m_activityIndicator->startAnimating();
+
+    buildTabBar({ 0, screen.height() - kChrome, screen.width(), kTabBarHeight });
+    buildSearchBar(screen.width());
+    setSearchCancelAppearance();
+
+    m_progressHUD = std::make_shared<ProgressOverlay>(view()->bounds());
+    m_progressHUD->setMode(ProgressOverlay::Mode::Indeterminate);
+    m_progressHUD->setLabelText("Saving...");
+    m_progressHUD->setDimsBackground(true);
+    view()->addSubview(m_progressHUD);
+}
+
+void DesignerViewController::buildTabBar(Rect const& frame)
+{
+    m_tabBar = std::make_shared<View>(frame);
+    m_tabBar->setTag(kTabBarTag);
+    view()->addSubview(m_tabBar);
+    auto background = std::make_shared<ImageView>(bundleImage("builderTabBar.png"));
+    background->setFrame({ 0, 0, frame.width(), frame.height() });
+    m_tabBar->addSubview(background);
+
+    struct TabLook {
+        double x;
+        char const* normal;
+        char const* selected;
+    };
+    TabLook const looks[] = {
+        { 40, "builderTabBarIcons.png", "builderTabBarIconsSelected.png" },
+        { 180, "builderTabBarBackgrounds.png", "builderTabBarBackgroundsSelected.png" },
+    };
+    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    for (int tag = 0; tag < 2; ++tag) {
+        auto button = std::make_shared<Button>(Rect { looks[tag].x, 0, 100, frame.height() });
+        button->setTag(tag);
+        button->setImage(bundleImage(looks[tag].normal), Normal);
+        button->setImage(bundleImage(looks[tag].selected), Selected);
+        button->setImage(bundleImage(looks[tag].selected), Selected | Highlighted);
+        button->setSelected(tag == IconsTab);
+        // Tabs wait for the applications; the builder can still be cancelled.
+        button->setEnabled(false);
+        button->addTarget(weakSelf, TouchUpInside, [weakSelf](Control& pressed) {
+            if (auto builder = std::static_pointer_cast<DesignerViewController>(weakSelf.lock()))
+                builder->tabBarButtonPressed(static_cast<Button&>(pressed));
+        });
+        m_tabBar->addSubview(button);
+        m_tabBarButtons.push_back(button);
+    }
+}
+
+void DesignerViewController::buildSearchBar(double width)
+{
+    m_iconsSearchBar = std::make_shared<SearchBar>(Rect { 0, 0, width, kSearchBarHeight });
+    m_iconsSearchBar->setPlaceholder("Search apps...");
+    m_iconsSearchBar->setBackgroundImage(bundleImage("builderSearchBackground.png"));
+    m_iconsSearchBar->setSearchIconImage(bundleImage("builderSearchIcon.png"));
+    // The field's picture is a rounded end on each side of a middle that
+    // stretches.
+    if (auto field = bundleImage("builderSearchField.png"))
+        m_iconsSearchBar->setSearchFieldBackgroundImage(field->stretchable(15, 15));
+    // Typed text must read on the dark field.
+    m_iconsSearchBar->searchField().setTextColor(Color::white(0.9));
+    m_iconsSearchBar->setDelegate(std::weak_ptr<SearchBarDelegate>(self()));
+    m_iconsSearchBar->setTag(kSearchBarTag);
+}
+
+// Every search bar of the application takes this look from now on, the
+// store's search included.
+void DesignerViewController::setSearchCancelAppearance()
+{
+    auto& appearance = SearchBarButtonAppearance::shared();
+    if (auto normal = bundleImage("builderSearchCancel.png"))
+        appearance.setBackgroundImage(normal->stretchable(6, 6), Normal);
+    if (auto pressed = bundleImage("builderSearchCancelPressed.png"))
+        appearance.setBackgroundImage(pressed->stretchable(6, 6), Highlighted);
+    appearance.setTitleColor(Color::whiteColor(), Normal);
+    appearance.setTitleFont(Font::boldSystem(12));
+}
+
+void DesignerViewController::viewDidLoad()
+{
+    QVViewController::viewDidLoad();
+    setTitle("Theme Builder");
+    setNavigationButtonsHidden(false);
+
+    std::weak_ptr<DesignerViewController> weakSelf = self();
+    m_loader->onFinishLoading = [weakSelf] {
+        if (auto builder = weakSelf.lock())
+            builder->didFinishLoadingBuilder();
+    };
+    m_loader->onCancel = [weakSelf] {
+        if (auto builder = weakSelf.lock())
+            builder->cancelButton();
+    };
+    m_loader->load(requestSender());
+}
+
+// Without a session nothing is sent and the sign-in shows over the builder
+// itself; a request that goes out holds the builder only weakly.
+std::shared_ptr<DataSourceDelegate> DesignerViewController::requestSender()
+{
+    if (!DataSource::sharedDataSource().isLoggedIn())
+        return std::static_pointer_cast<QVViewController>(self());
+    return std::make_shared<Request>(self());
+}
+
+void DesignerViewController::didFinishLoadingBuilder()
+{
+    for (auto const& button : m_tabBarButtons)
+        button->setEnabled(true);
+    m_collectionView->reloadData();
+    m_activityIndicator->stopAnimating();
+    m_collectionView->setHidden(false);
+}
+
+void DesignerViewController::viewDidAppear(bool animated)
+{
+    QVViewController::viewDidAppear(animated);
+    m_collectionView->flashScrollIndicators();
+}
+
+// --- The navigation buttons ---
+
+void DesignerViewController::setNavigationButtonsHidden(bool hidden)
+{
+    if (hidden) {
+        m_cancelItem = nullptr;
+        m_saveItem = nullptr;
+        navigationItem().setLeftBarButtonItem(nullptr);
+        navigationItem().setRightBarButtonItem(nullptr);
+        return;
+    }
+    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    auto cancel = std::make_shared<QVBarButton>("Cancel", 65);
+    cancel->addTarget(weakSelf, TouchUpInside, [weakSelf](Control&) {
+        if (auto builder = std::static_pointer_cast<DesignerViewController>(weakSelf.lock()))
+            builder->cancelButton();
+    });
+    auto save = std::make_shared<QVBarButton>("Save", 60);
+    save->addTarget(weakSelf, TouchUpInside, [weakSelf](Control&) {
+        if (auto builder = std::static_pointer_cast<DesignerViewController>(weakSelf.lock()))
+            builder->saveButton();
+    });
+    m_cancelItem = std::make_shared<BarButtonItem>(cancel);
+    m_saveItem = std::make_shared<BarButtonItem>(save);
+    navigationItem().setLeftBarButtonItem(m_cancelItem);
+    navigationItem().setRightBarButtonItem(m_saveItem);
+    updateSaveButton();
+}
+
+void DesignerViewController::updateSaveButton()
+{
+    if (m_saveItem)
+        m_saveItem->setEnabled(m_loader->document().isSaveEnabled());
+}
+
+void DesignerViewController::setNavigationButtonsEnabled(bool enabled)
+{
+    for (auto const& item : { m_cancelItem, m_saveItem }) {
+        if (item)
+            item->setEnabled(enabled);
+    }
+}
+
+void DesignerViewController::cancelButton()
+{
+    if (m_loader->document().isEmpty()) {
+        dismiss(true);
+        return;
+    }
+    auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self()), "Cancel", "Discard Changes");
+    sheet->setTag(kDiscardSheetTag);
+    sheet->showInView(view());
+}
+
+void DesignerViewController::actionSheetDidDismiss(ActionSheet& sheet, int index)
+{
+    QVViewController::actionSheetDidDismiss(sheet, index);
+    if (sheet.tag() == kDiscardSheetTag && ThemeEditsDocument::discardSheetClosesBuilder(index))
+        dismiss(true);
+}
+
+void DesignerViewController::saveButton()
+{
+    auto const& editing = m_loader->editingTheme();
+    if (!editing) {
+        if (auto navigation = navigationController())
+            navigation->pushViewController(makeSaveForm(m_loader->sharedDocument()), true);
+        return;
+    }
+    setNavigationButtonsEnabled(false);
+    m_loader->document().setMetaEditing(*editing);
+    m_progressHUD->show(true);
+    view()->bringSubviewToFront(*m_progressHUD);
+    DataSource::sharedDataSource().saveThemeWithData(m_loader->document().edits(), requestSender());
+}
+
+std::shared_ptr<ViewController> DesignerViewController::makeSaveForm(std::shared_ptr<ThemeEditsDocument> const&)
+{
+    return std::make_shared<StandInViewController>("DesignerSaveViewController", "New Theme");
+}
+
+void DesignerViewController::didSaveThemeWithID(std::string const&) { dismiss(true); }
+
+void DesignerViewController::didFailSavingTheme()
+{
+    // The service client has shown its alert; the edits stay for another try.
+    m_progressHUD->hide(true);
+    setNavigationButtonsEnabled(true);
+}
+
+void DesignerViewController::didGetThemeJSON(Json const& data) { m_loader->didGetThemeJSON(data); }
+
+void DesignerViewController::didFailGettingThemeJSON(std::string const& message) { m_loader->didFailGettingThemeJSON(message); }
+
+// --- The tabs ---
+
+void DesignerViewController::tabBarButtonPressed(Button& button)
+{
+    if (button.tag() == m_selectedTab)
+        return;
+    m_selectedTab = button.tag();
+    for (auto const& tab : m_tabBarButtons)
+        tab->setSelected(tab.get() == &button);
+    m_collectionView->reloadData();
+    m_collectionView->setContentOffset({ 0, 0 }, false);
+    m_collectionView->setScrollIndicatorInsets({ m_selectedTab == IconsTab ? kIconsIndicatorTop : 0, 0, 0, 0 });
+}
+
+// --- The grid ---
+
+std::vector<ApplicationEntry> const& DesignerViewController::dataSourceArray() const
+{
+    return m_isSearching ? m_filteredIconsList : m_loader->iconsList();
+}
+
+bool DesignerViewController::showsSeparator(int item, int count)
+{
+    auto rowOf = [](int items) { return (items + kColumns - 1) / kColumns; };
+    return rowOf(count) != rowOf(item + 1);
+}
+
+int DesignerViewController::numberOfItemsInSection(CollectionView&, int)
+{
+    return m_selectedTab == IconsTab ? int(dataSourceArray().size()) : 3;
+}
+
+std::shared_ptr<CollectionViewCell> DesignerViewController::cellForItemAtIndexPath(CollectionView& grid, IndexPath const& indexPath)
+{
+    auto const& document = m_loader->document();
+    int const item = indexPath.item();
+    if (m_selectedTab == IconsTab) {
+        auto const& entries = dataSourceArray();
+        auto cell = std::dynamic_pointer_cast<DesignerCollectionViewAppCell>(grid.dequeueReusableCellWithReuseIdentifier(kAppCell, indexPath));
+        if (!cell || item < 0 || item >= int(entries.size()))
+            return cell;
+        auto const& entry = entries[std::size_t(item)];
+        cell->setDisplayName(entry.title);
+        if (auto icon = document.shownAppIcon(entry.id))
+            cell->setIconImage(*icon);
+        else if (entry.image)
+            cell->setIconImage(entry.image);
+        else
+            cell->setIconImage(entry.imageAddress);
+        cell->setShowsSeparator(showsSeparator(item, int(entries.size())));
+        return cell;
+    }
+
+    std::weak_ptr<DesignerCollectionViewWidgetDelegate> const cardDelegate = std::static_pointer_cast<DesignerCollectionViewWidgetDelegate>(self());
+    if (item == 2) {
+        auto card = std::dynamic_pointer_cast<DesignerIconOptionsCardStandIn>(grid.dequeueReusableCellWithReuseIdentifier(kIconOptionsCell, indexPath));
+        if (!card)
+            return card;
+        card->setDelegate(cardDelegate);
+        static constexpr std::pair<int, char const*> kOptions[] = {
+            { ThemeEditsDocument::IconTransparency, "homescreen.icon-transparency" },
+            { ThemeEditsDocument::UndockedLabelColor, "homescreen.label-style.undocked.color" },
+            { ThemeEditsDocument::DockedLabelColor, "homescreen.label-style.docked.color" },
+        };
+        for (auto const& [tag, keyPath] : kOptions) {
+            if (auto value = document.themePropertyAtKeyPath(keyPath))
+                card->setSliderValue(tag, *value);
+        }
+        card->setNeedsDisplay();
+        return card;
+    }
+    auto card = std::dynamic_pointer_cast<DesignerCollectionViewWidgetCell>(grid.dequeueReusableCellWithReuseIdentifier(kWidgetCell, indexPath));
+    if (!card)
+        return card;
+    card->setDelegate(cardDelegate);
+    if (item == 0) {
+        card->setWidgetType(DesignerCollectionViewWidgetCellView::Wallpapers);
+        card->setImage1(document.themePropertyAtKeyPath("lockscreen.background"));
+        card->setImage2(document.themePropertyAtKeyPath("homescreen.background"));
+    } else {
+        card->setWidgetType(DesignerCollectionViewWidgetCellView::Dock);
+        card->setImage1(document.themePropertyAtKeyPath("homescreen.dock-bg"));
+    }
+    card->setNeedsDisplay();
+    return card;
+}
+
+std::shared_ptr<CollectionReusableView> DesignerViewController::viewForSupplementaryElementOfKind(CollectionView& grid, std::string const& kind,
+    IndexPath const& indexPath)
+{
+    auto header = grid.dequeueReusableSupplementaryViewOfKind(kind, kHeader, indexPath);
+    if (header && !header->viewWithTag(kSearchBarTag))
+        header->addSubview(m_iconsSearchBar);
+    return header;
+}
+
+void DesignerViewController::didSelectItemAtIndexPath(CollectionView&, IndexPath const& indexPath)
+{
+    if (m_selectedTab != IconsTab || m_pickerController)
+        return;
+    auto const& entries = dataSourceArray();
+    if (indexPath.item() < 0 || indexPath.item() >= int(entries.size()))
+        return;
+    m_pickingEntry = entries[std::size_t(indexPath.item())];
+    m_pickerController = makePicker(*m_pickingEntry);
+    presentPickerView();
+}
+
+std::optional<Size> DesignerViewController::sizeForItemAtIndexPath(CollectionView&, CollectionViewLayout const&, IndexPath const& indexPath)
+{
+    if (m_selectedTab == IconsTab)
+        return Size { 80, 95 };
+    static constexpr double kCardHeights[] = { 205, 135, 150 };
+    return Size { 290, kCardHeights[std::clamp(indexPath.item(), 0, 2)] };
+}
+
+std::optional<EdgeInsets> DesignerViewController::insetForSectionAtIndex(CollectionView&, CollectionViewLayout const&, int)
+{
+    return m_selectedTab == IconsTab ? EdgeInsets { 0, 0, 0, 0 } : EdgeInsets { 15, 0, 15, 0 };
+}
+
+std::optional<double> DesignerViewController::minimumInteritemSpacingForSectionAtIndex(CollectionView&, CollectionViewLayout const&, int)
+{
+    return 0;
+}
+
+std::optional<double> DesignerViewController::minimumLineSpacingForSectionAtIndex(CollectionView&, CollectionViewLayout const&, int)
+{
+    return m_selectedTab == IconsTab ? 5 : 12;
+}
+
+std::optional<Size> DesignerViewController::referenceSizeForHeaderInSection(CollectionView&, CollectionViewLayout const&, int)
+{
+    return m_selectedTab == IconsTab ? Size { Screen::bounds().width(), kSearchBarHeight } : Size { 0, 0 };
+}
+
+// --- The picker ---
+
+std::shared_ptr<ViewController> DesignerViewController::makePicker(ApplicationEntry const& application)
+{
+    auto picker = std::make_shared<DesignerPickerStandIn>(application.title, application.id);
+    picker->setDelegate(std::weak_ptr<DesignerPickerDelegate>(std::static_pointer_cast<DesignerPickerDelegate>(self())));
+    return picker;
+}
+
+std::shared_ptr<ViewController> DesignerViewController::makePicker(int imageType)
+{
+    auto picker = std::make_shared<DesignerPickerStandIn>(imageType);
+    picker->setDelegate(std::weak_ptr<DesignerPickerDelegate>(std::static_pointer_cast<DesignerPickerDelegate>(self())));
+    return picker;
+}
+
+void DesignerViewController::presentPickerViewWithImageType(int imageType)
+{
+    if (m_pickerController)
+        return;
+    m_pickerController = makePicker(imageType);
+    presentPickerView();
+}
+
+void DesignerViewController::presentPickerView()
+{
+    if (!m_pickerController)
+        return;
+    m_collectionView->setUserInteractionEnabled(false);
+    auto sheet = m_pickerController->view();
+    view()->addSubview(sheet);
+    // The tabs stay in sight and usable above the picker.
+    view()->bringSubviewToFront(*m_tabBar);
+    setNavigationButtonsHidden(true);
+    Rect const whole = view()->bounds();
+    Animator::animate(kPickerSlideDuration, [sheet, whole] { sheet->setFrame({ 0, 0, whole.width(), whole.height() }); });
+    std::weak_ptr<DesignerViewController> weakSelf = self();
+    RunLoop::main().after(kPickerPresentedDelay, weakSelf, [weakSelf] {
+        if (auto builder = weakSelf.lock())
+            builder->presentedPickerView();
+    });
+}
+
+void DesignerViewController::presentedPickerView()
+{
+    auto const selected = m_collectionView->indexPathsForSelectedItems();
+    if (!selected.empty())
+        m_collectionView->deselectItemAtIndexPath(selected.front(), false);
+}
+
+void DesignerViewController::dismissPickerView()
+{
+    auto picker = m_pickerController;
+    if (!picker)
+        return;
+    auto sheet = picker->view();
+    sheet->setUserInteractionEnabled(false);
+    setNavigationButtonsHidden(false);
+    Rect const whole = view()->bounds();
+    std::weak_ptr<DesignerViewController> weakSelf = self();
+    // The last step runs however the slide ended: the grid must never be
+    // left without touches under a picker that has gone.
+    Animator::animate(kPickerSlideDuration, [sheet, whole] { sheet->setFrame({ 0, whole.height(), whole.width(), whole.height() }); },
+        [weakSelf, picker, sheet](bool) {
+            sheet->removeFromSuperview();
+            auto builder = weakSelf.lock();
+            if (!builder || builder->m_pickerController != picker)
+                return;
+            builder->m_pickerController = nullptr;
+            builder->m_collectionView->setUserInteractionEnabled(true);
+        });
+}
+
+void DesignerViewController::dismissPickerViewWithImage(std::string const& image, int imageType)
+{
+    dismissPickerView();
+    ApplicationEntry const* application = imageType == ThemeEditsDocument::ApplicationIcon && m_pickingEntry ? &*m_pickingEntry : nullptr;
+    auto const refresh = m_loader->document().setPickedImage(image, imageType, application);
+    applyRefresh(refresh);
+    if (imageType == ThemeEditsDocument::ApplicationIcon)
+        m_pickingEntry.reset();
+    updateSaveButton();
+}
+
+void DesignerViewController::applyRefresh(ThemeEditsDocument::Refresh refresh)
+{
+    bool const shown = (refresh.tab == ThemeEditsDocument::Tab::Icons) == (m_selectedTab == IconsTab);
+    if (!shown)
+        return;
+    switch (refresh.grid) {
+    case ThemeEditsDocument::GridRefresh::Nothing:
+        return;
+    case ThemeEditsDocument::GridRefresh::PickedItem:
+        // Wherever the application shows now: the hits may have changed
+        // while the picker was up.
+        if (m_pickingEntry) {
+            if (auto item = shownItemOf(m_pickingEntry->id))
+                m_collectionView->reloadItemsAtIndexPaths({ IndexPath::forItem(*item, 0) });
+        }
+        return;
+    case ThemeEditsDocument::GridRefresh::FirstItem:
+        m_collectionView->reloadItemsAtIndexPaths({ IndexPath::forItem(0, 0) });
+        return;
+    case ThemeEditsDocument::GridRefresh::WholeGrid:
+        m_collectionView->reloadData();
+        return;
+    }
+}
+
+std::optional<int> DesignerViewController::shownItemOf(std::string const& bundleID) const
+{
+    auto const& entries = dataSourceArray();
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        if (entries[index].id == bundleID)
+            return int(index);
+    }
+    return std::nullopt;
+}
+
+void DesignerViewController::iconOptionSet(int tag, std::string const& value)
+{
+    m_loader->document().setIconOption(tag, value);
+    updateSaveButton();
+}
+
+// --- The search ---
+
+void DesignerViewController::searchBarTextDidBeginEditing(SearchBar& searchBar)
+{
+    m_isSearching = true;
+    m_collectionViewLayout->setIsSearching(true);
+    searchBar.setShowsCancelButton(true);
+    m_collectionView->scrollRectToVisible({ 0, 0, 320, 1 }, true);
+    setGridHeight(Screen::bounds().height() - kKeyboardChrome);
+    m_collectionView->reloadSections({ 0 });
+}
+
+void DesignerViewController::textDidChange(SearchBar&, std::string const& searchText)
+{
+    m_filteredIconsList.clear();
+    if (!searchText.empty()) {
+        for (auto const& entry : m_loader->iconsList()) {
+            if ((entry.titleAlt && containsIgnoringCase(*entry.titleAlt, searchText)) || containsIgnoringCase(entry.title, searchText))
+                m_filteredIconsList.push_back(entry);
+        }
+    }
+    m_collectionView->reloadSections({ 0 });
+    m_collectionView->setContentOffset({ 0, 0 }, false);
+}
+
+void DesignerViewController::searchBarSearchButtonClicked(SearchBar& searchBar) { searchBar.resignFirstResponder(); }
+
+void DesignerViewController::searchBarTextDidEndEditing(SearchBar& searchBar)
+{
+    searchBar.setShowsCancelButton(false);
+    if (auto navigation = navigationController())
+        navigation->setNavigationBarHidden(false);
+    setGridHeight(Screen::bounds().height() - kChrome);
+}
+
+void DesignerViewController::searchBarCancelButtonClicked(SearchBar& searchBar)
+{
+    m_isSearching = false;
+    m_collectionViewLayout->setIsSearching(false);
+    searchBar.resignFirstResponder();
+    searchBar.setText({});
+    m_filteredIconsList.clear();
+    m_collectionView->reloadSections({ 0 });
+}
+
+void DesignerViewController::setGridHeight(double height)
+{
+    auto grid = m_collectionView;
+    Animator::animate(kSearchResizeDuration, [grid, height] {
+        Rect frame = grid->frame();
+        grid->setFrame({ 0, 0, frame.width(), height });
+    });
+}
