@@ -646,3 +646,40 @@ TEST_F(ProfileEditTest, RowsScrolledAwayAndBackKeepTheirOwnContent)
     EXPECT_EQ(editor->username()->superview(), usernameCell->contentView());
     EXPECT_TRUE(driver->isTextVisible("Profile Icon"));
 }
+
+TEST_F(ProfileEditTest, AFieldsSaveThatFailsLeavesTheEditsForAnotherSave)
+{
+    openEditor();
+    ASSERT_TRUE(driver->tap(*editor->fullname()));
+    driver->type(" II");
+    driver->pressReturn();
+    struct Case {
+        char const* name;
+        std::function<void(std::shared_ptr<HttpRequest> const&)> answer;
+        std::string alert;
+    };
+    std::vector<Case> const cases {
+        { "the service refuses", [this](std::shared_ptr<HttpRequest> const& request) { answer(request, R"({"error":"That username is already taken.","error_code":"104"})"); },
+            "Error|That username is already taken.|[OK]" },
+        { "the service cannot be reached", [this](std::shared_ptr<HttpRequest> const& request) { fail(request); },
+            std::string("Error|") + DataSource::kConnectionFailedMessage + "|[OK]" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        ASSERT_TRUE(driver->tapText("Save"));
+        auto request = lastSent("my.profile.edit");
+        ASSERT_TRUE(request);
+        c.answer(request);
+        TouchDriver::wait(0.5);
+        EXPECT_EQ(alertTexts(), std::vector<std::string> { c.alert });
+        ASSERT_TRUE(TouchDriver::pressAlertButton("OK"));
+        TouchDriver::wait(0.5);
+        EXPECT_TRUE(tabs->presentedViewController()) << "the editor stays open";
+        EXPECT_EQ(editor->fullname()->text(), "Night Owl II");
+    }
+    sent.clear();
+    ASSERT_TRUE(driver->tapText("Save"));
+    ASSERT_TRUE(lastSent("my.profile.edit"));
+    EXPECT_EQ(field(*lastSent("my.profile.edit"), "fullname"), "Night Owl II");
+}
