@@ -119,8 +119,10 @@ public:
     bool setFollowing(bool follow, std::string const& userID, Sender const& sender);
     bool updateProfile(Sender const& sender, std::string const& username, std::string const& fullname, std::string const& aboutMe,
         std::string const& location, std::string const& website, bool privateAccount);
-    bool updateProfileIcon(Sender const& sender, platform::Image const& icon, std::weak_ptr<UploadRequestDelegate> delegate,
-        std::weak_ptr<platform::HttpProgressReceiver> progressDelegate);
+    // The upload's request, for the editor to cancel when it closes; null
+    // when a sign-in started instead.
+    std::shared_ptr<platform::HttpRequest> updateProfileIcon(Sender const& sender, platform::Image const& icon,
+        std::weak_ptr<UploadRequestDelegate> delegate, std::weak_ptr<platform::HttpProgressReceiver> progressDelegate);
     bool downloadTheme(std::string const& themeID, Sender const& sender);
     bool getBuilderSchemesList(Sender const& sender);
     bool getBuilderIconsForAppIdentifier(std::string const& appID, std::string const& page, std::string const& max, Sender const& sender);

@@ -168,11 +168,11 @@ bool DataSource::updateProfile(Sender const& sender, std::string const& username
         std::move(context));
 }
 
-bool DataSource::updateProfileIcon(Sender const& sender, platform::Image const& icon, std::weak_ptr<UploadRequestDelegate> delegate,
-    std::weak_ptr<platform::HttpProgressReceiver> progressDelegate)
+std::shared_ptr<HttpRequest> DataSource::updateProfileIcon(Sender const& sender, platform::Image const& icon,
+    std::weak_ptr<UploadRequestDelegate> delegate, std::weak_ptr<platform::HttpProgressReceiver> progressDelegate)
 {
     if (!requireSignIn(sender))
-        return false;
+        return nullptr;
     auto request = createUpload({ { "action", "my.profile.edit" } }, icon);
     request->setUploadProgressReceiver(std::move(progressDelegate));
     request->onFinished = [delegate](std::shared_ptr<HttpRequest> const& finished) {
@@ -184,7 +184,7 @@ bool DataSource::updateProfileIcon(Sender const& sender, platform::Image const& 
             receiver->uploadRequestFailed(failed);
     };
     start(request);
-    return true;
+    return request;
 }
 
 bool DataSource::downloadTheme(std::string const& themeID, Sender const& sender)

@@ -1,5 +1,6 @@
 #include "ProfileViewerController.h"
 
+#include "ProfileEdit.h"
 #include "ProfileFollowersController.h"
 #include "ProfileThemesViewer.h"
 
@@ -163,18 +164,11 @@ void ProfileViewerController::editProfile()
     present(editor, true);
 }
 
-// Editing profiles comes later; until then a plain page holds its place, with
-// a way back.
 std::shared_ptr<ViewController> ProfileViewerController::makeProfileEditor()
 {
-    auto editor = std::make_shared<StandInViewController>("ProfileEdit", "Edit Profile");
-    auto cancel = std::make_shared<QVBarButton>("Cancel", 60);
-    std::weak_ptr<ViewController> weakEditor = editor;
-    cancel->addTarget(weakEditor, TouchUpInside, [weakEditor](Control&) {
-        if (auto shown = weakEditor.lock())
-            shown->dismiss(true);
-    });
-    editor->navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(cancel));
+    auto editor = std::make_shared<ProfileEdit>();
+    editor->setUserData(m_userData);
+    editor->setDelegate(std::weak_ptr<ProfileEditDelegate>(std::static_pointer_cast<ProfileViewerController>(shared_from_this())));
     return editor;
 }
 

@@ -1,5 +1,7 @@
 #include "UTF8.h"
 
+#include <algorithm>
+
 namespace platform {
 
 bool isValidUTF8(std::string_view text)
@@ -46,6 +48,30 @@ bool isValidUTF8(std::string_view text)
         index += length;
     }
     return true;
+}
+
+std::size_t utf8SequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
+}
+
+std::size_t utf16Length(std::string_view text)
+{
+    std::size_t units = 0;
+    for (std::size_t offset = 0; offset < text.size();) {
+        std::size_t const bytes = std::min(utf8SequenceLength(static_cast<unsigned char>(text[offset])), text.size() - offset);
+        offset += bytes;
+        units += bytes == 4 ? 2 : 1;
+    }
+    return units;
 }
 
 }

@@ -1,5 +1,7 @@
 #include "TextRange.h"
 
+#include "platform/foundation/UTF8.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -7,25 +9,11 @@ namespace platform {
 
 namespace {
 
-// Bytes of the UTF-8 sequence that starts with `lead`, 1 for a stray byte.
-std::size_t sequenceLength(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 1;
-}
-
 // The bytes of the character at `offset` (cut at the end of the text) and
 // its UTF-16 units.
 std::pair<std::size_t, std::size_t> characterAt(std::string_view text, std::size_t offset)
 {
-    std::size_t bytes = std::min(sequenceLength(static_cast<unsigned char>(text[offset])), text.size() - offset);
+    std::size_t bytes = std::min(utf8SequenceLength(static_cast<unsigned char>(text[offset])), text.size() - offset);
     std::size_t units = bytes == 4 ? 2 : 1;
     return { bytes, units };
 }
@@ -34,13 +22,7 @@ std::pair<std::size_t, std::size_t> characterAt(std::string_view text, std::size
 
 std::size_t TextRange::utf16Length(std::string_view text)
 {
-    std::size_t units = 0;
-    for (std::size_t offset = 0; offset < text.size();) {
-        auto [bytes, width] = characterAt(text, offset);
-        offset += bytes;
-        units += width;
-    }
-    return units;
+    return platform::utf16Length(text);
 }
 
 std::size_t TextRange::byteOffset(std::string_view text, std::size_t units)

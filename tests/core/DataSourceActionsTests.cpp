@@ -153,8 +153,10 @@ TEST_F(DataSourceActions, ImageUploadsCarryAnUnsignedPngPartAfterTheSignature)
     auto image = platform::Image::blank(4, 4);
     auto picker = std::make_shared<ProgressScreen>();
     ASSERT_TRUE(source().uploadBuilderImage(*image, 3, picker));
-    ASSERT_TRUE(source().updateProfileIcon(picker, *image, std::weak_ptr<UploadRequestDelegate> {}, picker));
+    auto const avatar = source().updateProfileIcon(picker, *image, std::weak_ptr<UploadRequestDelegate> {}, picker);
+    ASSERT_TRUE(avatar);
     ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(avatar, sent[1]) << "the editor holds the very request, to cancel it when it closes";
 
     struct Expected {
         Pairs pairs;

@@ -1,13 +1,19 @@
 // The real program, headless and signed in as the demo user, against the
 // local theme service: a quorvalent://user/ link opens another user's
 // profile, where the user is followed and their followers are listed; the
-// account sheet opens one's own profile and its themes.
+// account sheet opens one's own profile and its themes; and the user edits
+// their own profile with a new avatar from the photo folder.
 
 #include "PushedAppFixture.h"
 
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
+#include "platform/graphics/Image.h"
+#include "tests/support/TestPictures.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -118,4 +124,87 @@ TEST_F(ProfileEndToEnd, TheAccountSheetOpensOnesOwnProfileAndItsThemesWithTheTra
             asked.push_back(action + " " + fieldOf(request, "user") + fieldOf(request, "list"));
     }
     EXPECT_EQ(asked, (std::vector<std::string> { "my.profile ", "user.themes 1both" }));
+}
+
+TEST_F(ProfileEndToEnd, AnEditedLocationAndAPictureFromThePhotoFolderReachTheServiceAndThePage)
+{
+    // 120 x 120 pixels whose red is x and green is y.
+    auto const photo = folder / "handset/private/var/mobile/Media/DCIM/100APPLE/IMG_0001.PNG";
+    platform::files::createFolder(photo.parent_path());
+    ASSERT_TRUE(platform::files::writeAtomically(photo, testing_support::coordinatePicture(120, 120)));
+    Json const before = client->action({ { "action", "my.profile" } });
+    ASSERT_EQ(platform::jsonTextOr(before, "location"), "Cupertino, CA") << before.dump();
+    client->control("/test/journal/clear");
+
+    // The account button opens My Profile; on its Edit screen the Location
+    // field is at y 408 of a 568-point handset, the chooser's one picture
+    // in the middle of its first row, at (160, 85).
+    std::string const script = "wait 3\n"
+                               "press-button <left>\n"
+                               "wait 1\n"
+                               "tap-text View Profile\n"
+                               "wait-for-text 10 Edit\n"
+                               "press-button Edit\n"
+                               "wait 1\n"
+                               "expect-text Edit Profile\n"
+                               "expect-text Profile Icon\n"
+                               "tap 160 408\n"
+                               "wait 1\n"
+                               "type , Earth\n"
+                               "return\n"
+                               "wait 1\n"
+                               "scroll-to-text Profile Icon\n"
+                               "wait 1\n"
+                               "tap-text Profile Icon\n"
+                               "wait 1\n"
+                               "expect-text Photos\n"
+                               "shot chooser\n"
+                               "tap 160 85\n"
+                               "wait 1\n"
+                               "expect-text Move and Scale\n"
+                               "tap-text Choose\n"
+                               "wait 1\n"
+                               "shot editor\n"
+                               "press-button Save\n"
+                               "wait-for-text 15 My Profile\n"
+                               "wait-for-text 10 Cupertino, CA, Earth\n"
+                               "wait 3\n"
+                               "shot saved\n";
+    std::string printed;
+    ASSERT_EQ(runScript(script, printed), 0) << printed;
+
+    // The picture went first, alone, then the fields.
+    std::vector<std::string> edits;
+    Json const journal = client->journal();
+    for (auto const& request : journal["requests"]) {
+        if (fieldOf(request, "action") != "my.profile.edit")
+            continue;
+        bool withFile = false;
+        for (auto const& field : request["fields"])
+            withFile |= field.contains("file");
+        edits.push_back(withFile ? "picture" : "fields " + fieldOf(request, "location"));
+    }
+    EXPECT_EQ(edits, (std::vector<std::string> { "picture", "fields Cupertino, CA, Earth" }));
+
+    // The service serves the new avatar: the square of the picture, pixel
+    // for pixel.
+    Json const after = client->action({ { "action", "my.profile" } });
+    EXPECT_EQ(platform::jsonTextOr(after, "location"), "Cupertino, CA, Earth");
+    std::string const icon = platform::jsonTextOr(after, "icon");
+    ASSERT_NE(icon, platform::jsonTextOr(before, "icon"));
+    auto served = client->get(icon);
+    ASSERT_TRUE(served && served->status == 200) << icon;
+    auto avatar = platform::Image::decode(served->body);
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->pixelWidth(), 120);
+    EXPECT_EQ(avatar->pixelAt(100, 30), (platform::Pixel { 100, 30, 255, 255 }));
+
+    // The page shows it: the middle of the header's 56-point avatar, at
+    // (46, 94), is the middle of the picture.
+    auto shot = platform::Image::load(folder / "shots" / "saved.png");
+    ASSERT_TRUE(shot);
+    platform::Pixel const middle = shot->pixelAt(46, 94);
+    EXPECT_NEAR(middle.red, 60, 12) << "red " << int(middle.red);
+    EXPECT_NEAR(middle.green, 60, 12) << "green " << int(middle.green);
+    EXPECT_GT(middle.blue, 230);
 }

@@ -1,5 +1,6 @@
 #include "ProfilesFixture.h"
 
+#include "Classes/profiles/ProfileEdit.h"
 #include "Classes/profiles/ProfileFollowersController.h"
 #include "Classes/shell/StandInViewController.h"
 #include "Classes/store/CommentsViewController.h"
@@ -486,7 +487,10 @@ TEST_F(ProfileViewerControllerTest, EditOpensTheEditorAndASaveReloadsWithAFreshA
     TouchDriver::wait(1);
     auto editor = std::dynamic_pointer_cast<NavigationController>(tabs->presentedViewController());
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(std::dynamic_pointer_cast<StandInViewController>(editor->topViewController()));
+    auto profileEdit = std::dynamic_pointer_cast<ProfileEdit>(editor->topViewController());
+    ASSERT_TRUE(profileEdit);
+    EXPECT_EQ(profileEdit->userData(), page->sharedUserData()) << "the editor is handed the page's own record";
+    EXPECT_EQ(profileEdit->delegate(), page);
 
     sent.clear();
     page->profileChanged();
@@ -522,7 +526,7 @@ TEST_F(ProfileViewerControllerTest, EditOpensTheEditorAndASaveReloadsWithAFreshA
     }
 }
 
-TEST_F(ProfileViewerControllerTest, TheStandInEditorCanBeLeftWithCancel)
+TEST_F(ProfileViewerControllerTest, TheEditorCanBeLeftWithCancel)
 {
     openProfile("42");
     showProfile(userRecord({ { "id", "42" } }));

@@ -78,6 +78,37 @@ TEST_F(ProfileTest, EditingTheProfileSavesOnlyTheFieldsSent)
     EXPECT_EQ(client->action({ { "action", "my.profile" } })["fullname"], "Dee Mo");
 }
 
+TEST_F(ProfileTest, ProfileTextsAreMeasuredInUtf16UnitsAsTheAppMeasuresThem)
+{
+    auto repeated = [](std::string const& piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    std::string const accented = "\xC3\xA9"; // one unit in two bytes
+    std::string const emoji = "\xF0\x9F\x98\x80"; // two units in four bytes
+    struct Case {
+        char const* field;
+        std::string value;
+        bool accepted;
+    };
+    Case const cases[] = {
+        { "fullname", repeated(accented, 60), true },
+        { "fullname", repeated(accented, 61), false },
+        { "fullname", repeated(emoji, 30), true },
+        { "fullname", repeated(emoji, 30) + "a", false },
+        { "aboutme", repeated(accented, 500), true },
+        { "location", repeated(emoji, 750), true },
+        { "location", repeated(emoji, 750) + "a", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " of " + std::to_string(c.value.size()) + " bytes");
+        Json answer = client->action({ { "action", "my.profile.edit" }, { c.field, c.value } });
+        EXPECT_EQ(!answer.contains("error"), c.accepted) << answer.dump();
+    }
+}
+
 TEST_F(ProfileTest, AnAvatarUploadAnswersItsNewAddress)
 {
     std::string png = onePixelPng();

@@ -5,6 +5,7 @@
 #include "ServiceStore.h"
 
 #include "platform/foundation/Crypto.h"
+#include "platform/foundation/UTF8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -779,8 +780,10 @@ void ApiActions::addProfileActions()
             std::size_t maximum;
         };
         Limit const limits[] = { { "fullname", "fullname", 60 }, { "aboutme", "bio", 500 }, { "location", "location", 1500 }, { "website", "website", 200 } };
+        // Counted as the handset counts its own limits, in UTF-16 units, so
+        // that what the app lets through is never refused for its accents.
         for (auto const& limit : limits) {
-            if (form.valueOr(limit.field).size() > limit.maximum)
+            if (platform::utf16Length(form.valueOr(limit.field)) > limit.maximum)
                 return error(std::string("The ") + limit.field + " is too long.", "104");
         }
         std::string privacy = form.valueOr("privateAccount");

@@ -1,0 +1,543 @@
+#include "ProfileEdit.h"
+
+#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/shell/QVAccountBarButton.h"
+#include "Classes/shell/QVBarButton.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/ImageRegistry.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr double kCancelWidth = 65;
+constexpr double kSaveWidth = 58;
+// The status bar and the navigation bar above the table.
+constexpr double kBarsHeight = 64;
+constexpr double kAvatarRowHeight = 59;
+constexpr double kAvatarDisplaySide = 68;
+constexpr int kTakePhotoIndex = 0;
+constexpr int kChooseFromLibraryIndex = 1;
+constexpr int kRetryIndex = 1;
+
+Color const kCaptionGrey = Color::white(197.0 / 255);
+Color const kFieldBackground = Color::rgb(30.0 / 255, 31.0 / 255, 32.0 / 255);
+
+std::shared_ptr<Image> grayField()
+{
+    auto image = ImageRegistry::shared().named("profileGrayField.png");
+    return image ? image->stretchable(6, 6) : nullptr;
+}
+
+std::shared_ptr<Label> caption(std::string text, Rect const& frame, Font const& font, Color const& colour)
+{
+    auto label = std::make_shared<Label>(frame);
+    label->setText(std::move(text));
+    label->setFont(font);
+    label->setTextColor(colour);
+    label->setShadowColor(Color::black());
+    label->setShadowOffset({ 0, 1 });
+    return label;
+}
+
+}
+
+ProfileEdit::ProfileEdit()
+{
+    setHideDefaultButtons(true);
+}
+
+// Whoever closes the editor, the window must not keep its overlay, and no
+// upload may go on for it.
+ProfileEdit::~ProfileEdit()
+{
+    if (m_upload)
+        m_upload->cancel();
+    if (m_uploadTimer)
+        RunLoop::main().cancel(m_uploadTimer);
+    if (m_uploadHud)
+        m_uploadHud->removeFromSuperview();
+}
+
+// --- Loading ---
+
+void ProfileEdit::viewDidLoad()
+{
+    QVViewController::viewDidLoad();
+    setTitle("Edit Profile");
+
+    auto self = std::static_pointer_cast<ProfileEdit>(shared_from_this());
+    Rect const screen = Screen::bounds();
+    m_infoTableView = GroupedRowPictures::makeTable({ 0, 0, screen.width(), screen.height() - kBarsHeight }, self);
+    m_infoTableView->setContentInset({ 0, 0, kBottomInset, 0 });
+    view()->addSubview(m_infoTableView);
+
+    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    auto action = [weakSelf](void (ProfileEdit::*member)()) {
+        return [weakSelf, member](Control&) {
+            if (auto editor = std::static_pointer_cast<ProfileEdit>(weakSelf.lock()))
+                (editor.get()->*member)();
+        };
+    };
+    auto cancel = std::make_shared<QVBarButton>("Cancel", kCancelWidth);
+    cancel->addTarget(weakSelf, TouchUpInside, action(&ProfileEdit::cancelEditingProfile));
+    navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(cancel));
+    auto save = std::make_shared<QVBarButton>("Save", kSaveWidth);
+    save->addTarget(weakSelf, TouchUpInside, action(&ProfileEdit::saveProfile));
+    navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(save));
+
+    DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
+
+    auto const& app = QuorvalentAppDelegate::sharedDelegate();
+    auto window = app ? app->window() : nullptr;
+    m_uploadHud = std::make_shared<ProgressOverlay>(window ? window->bounds() : screen);
+    m_uploadHud->setMode(ProgressOverlay::Mode::Determinate);
+    m_uploadHud->setLabelText(kUploadingText);
+    m_uploadHud->setHidden(true);
+    if (window)
+        window->addSubview(m_uploadHud);
+}
+
+void ProfileEdit::viewWillDisappear(bool animated)
+{
+    QVViewController::viewWillDisappear(animated);
+    // The chooser or the sign-in covering the editor does not close it.
+    auto navigation = navigationController();
+    bool const covered = navigation ? navigation->presentedViewController() != nullptr : presentedViewController() != nullptr;
+    if (covered)
+        return;
+    stopUploading();
+    if (m_uploadHud)
+        m_uploadHud->removeFromSuperview();
+}
+
+// --- The bar buttons ---
+
+void ProfileEdit::cancelEditingProfile()
+{
+    stopUploading();
+    dismiss(true);
+}
+
+void ProfileEdit::saveProfile()
+{
+    // One upload at a time: Save stays tappable while a retried upload runs.
+    if (m_upload || m_uploadTimer)
+        return;
+    if (!m_newIcon) {
+        saveProfileInfo();
+        return;
+    }
+    // Without a session no answer would take the overlay away: the upload
+    // step asks for a sign-in, and the editor stays as it is.
+    if (!DataSource::sharedDataSource().isLoggedIn()) {
+        uploadNewIcon();
+        return;
+    }
+    m_uploadHud->setProgress(0);
+    m_uploadHud->show(true);
+    m_uploadTimer = RunLoop::main().after(kUploadDelay, weak_from_this(), [this] {
+        m_uploadTimer = 0;
+        uploadNewIcon();
+    });
+}
+
+// --- Table ---
+
+double ProfileEdit::heightForRowAtIndexPath(TableView&, IndexPath const& indexPath)
+{
+    if (indexPath.section == 0)
+        return kAvatarRowHeight;
+    switch (indexPath.row) {
+    case kAboutMeRow:
+        return 95;
+    case kPrivateAccountRow:
+        return 50;
+    default:
+        return indexPath.row % 2 == 1 ? 2 : 70;
+    }
+}
+
+std::shared_ptr<View> ProfileEdit::viewForHeaderInSection(TableView&, int)
+{
+    return std::make_shared<View>();
+}
+
+std::shared_ptr<TableViewCell> ProfileEdit::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
+{
+    if (indexPath.section == 0)
+        return avatarCell();
+    if (indexPath.row % 2 == 1)
+        return GroupedRowPictures::separatorCell(table);
+    return fieldCell(indexPath.row);
+}
+
+// No reuse identifier: the table never hands a row's cell to another row.
+// The row pictures are rounded and inset; the list shows around them.
+std::shared_ptr<TableViewCell> ProfileEdit::rowCell(double height, GroupedRowPictures::Position position, bool selectable)
+{
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "");
+    cell->setClipsToBounds(true);
+    cell->setOpaque(false);
+    cell->setBackgroundColor(Color::clear());
+    Rect const frame { 0, 0, Screen::bounds().width(), height };
+    GroupedRowPictures::addBackgroundHolders(*cell, frame.size);
+    GroupedRowPictures::show(*cell, position, frame, selectable);
+    return cell;
+}
+
+// Made again after a photo is picked, so that it shows the picked image.
+std::shared_ptr<TableViewCell> ProfileEdit::avatarCell()
+{
+    if (m_avatarCell)
+        return m_avatarCell;
+    auto cell = rowCell(kAvatarRowHeight, GroupedRowPictures::Position::Both, true);
+    cell->setSelectionStyle(TableViewCellSelectionStyle::Blue);
+
+    // Our bold font needs more than the handset's 100 points for the caption;
+    // it still ends well left of the chevron.
+    auto title = caption("Profile Icon", { 63, 5, 150, 40 }, Font::boldSystem(17), kCaptionGrey);
+    title->setBackgroundColor(Color::clear());
+    cell->contentView()->addSubview(title);
+    auto chevron = std::make_shared<ImageView>(Rect { 288, 19, 11, 15 });
+    chevron->setImage(ImageRegistry::shared().named("chevron.png"));
+    chevron->setContentMode(ContentMode::ScaleAspectFill);
+    chevron->setTint(kCaptionGrey);
+    cell->contentView()->addSubview(chevron);
+
+    m_avatar = std::make_shared<QVNetworkImageView>(Rect { 17, 10, 34, 34 });
+    m_avatar->setMaxAge(-1);
+    m_avatar->layer().setCornerRadius(3);
+    m_avatar->setClipsToBounds(true);
+    m_avatar->setBackgroundColor(Color::clear());
+    if (m_hasChangedIcon) {
+        m_avatar->setPathToNetworkImage("");
+        m_avatar->setImage(m_newIcon);
+    } else {
+        m_avatar->setPathToNetworkImage(text("icon"), Size { kAvatarDisplaySide, kAvatarDisplaySide });
+    }
+    cell->contentView()->addSubview(m_avatar);
+    auto frameView = std::make_shared<ImageView>(Rect { 15, 8, 38, 38 });
+    frameView->setImage(ImageRegistry::shared().named("viewThemeCommentThumb.png"));
+    frameView->setBackgroundColor(Color::clear());
+    cell->contentView()->addSubview(frameView);
+
+    m_avatarCell = cell;
+    return cell;
+}
+
+// Each field row keeps its cell, and with it what the user typed, however
+// often it scrolls away.
+std::shared_ptr<TableViewCell> ProfileEdit::fieldCell(int row)
+{
+    if (auto found = m_fieldCells.find(row); found != m_fieldCells.end())
+        return found->second;
+    using Position = GroupedRowPictures::Position;
+    Position const position = row == 0 ? Position::Top : row == kPrivateAccountRow ? Position::Bottom : Position::Middle;
+    auto cell = rowCell(heightForRowAtIndexPath(*m_infoTableView, IndexPath::forRow(row, 1)), position, false);
+    cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+
+    static constexpr char const* kCaptions[] = { "Username", "", "Full Name", "", "About Me", "", "Location", "", "Website", "", "Private Account" };
+    double const captionY = row == 0 ? 7 : row == kPrivateAccountRow ? 10 : 5;
+    auto title = caption(kCaptions[row], { 19, captionY, 130, 20 }, Font::boldSystem(14), Color::gray());
+    title->setBackgroundColor(kFieldBackground);
+    cell->contentView()->addSubview(title);
+
+    switch (row) {
+    case kUsernameRow:
+        m_username = addField(*cell, row, "username");
+        break;
+    case kFullNameRow:
+        m_fullname = addField(*cell, row, "fullname");
+        break;
+    case kAboutMeRow:
+        addAboutMe(*cell);
+        break;
+    case kLocationRow:
+        m_location = addField(*cell, row, "location");
+        break;
+    case kWebsiteRow:
+        m_website = addField(*cell, row, "website");
+        break;
+    case kPrivateAccountRow:
+        addPrivateAccountSwitch(*cell);
+        break;
+    default:
+        break;
+    }
+    m_fieldCells[row] = cell;
+    return cell;
+}
+
+std::shared_ptr<ProfileEditField> ProfileEdit::addField(TableViewCell& cell, int row, char const* key)
+{
+    auto field = std::make_shared<ProfileEditField>(Rect { 17, row == 0 ? 30.0 : 28.0, 286, 33 });
+    field->setTag(row + 1);
+    field->setReturnKeyType(ReturnKeyType::Done);
+    field->setBorderStyle(TextBorderStyle::None);
+    field->setBackgroundColor(kFieldBackground);
+    field->setBackground(grayField());
+    field->setText(text(key));
+    field->setDelegate(std::weak_ptr<TextFieldDelegate>(std::static_pointer_cast<ProfileEdit>(shared_from_this())));
+    cell.contentView()->addSubview(field);
+    return field;
+}
+
+void ProfileEdit::addAboutMe(TableViewCell& cell)
+{
+    auto box = std::make_shared<ImageView>(Rect { 17, 28, 286, 58 });
+    box->setImage(grayField());
+    cell.contentView()->addSubview(box);
+    m_aboutMe = std::make_shared<TextView>(Rect { 17, 32, 286, 50 });
+    m_aboutMe->setBackgroundColor(Color::clear());
+    m_aboutMe->setText(text("bio"));
+    m_aboutMe->setDelegate(std::weak_ptr<TextViewDelegate>(std::static_pointer_cast<ProfileEdit>(shared_from_this())));
+    cell.contentView()->addSubview(m_aboutMe);
+}
+
+void ProfileEdit::addPrivateAccountSwitch(TableViewCell& cell)
+{
+    m_privateAccount = std::make_shared<Switch>(Rect { 225, 8, 50, 20 });
+    m_privateAccount->setOn(text("privateAccount") == "1");
+    cell.contentView()->addSubview(m_privateAccount);
+}
+
+void ProfileEdit::didSelectRowAtIndexPath(TableView& table, IndexPath const& indexPath)
+{
+    table.deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.section != 0)
+        return;
+    if (!deviceHasCamera()) {
+        openPicker(ImagePickerSourceType::PhotoLibrary);
+        return;
+    }
+    auto self = std::static_pointer_cast<ProfileEdit>(shared_from_this());
+    auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), "Cancel", "",
+        std::vector<std::string> { "Take Photo", "Choose from Library" });
+    sheet->showInView(view());
+}
+
+// --- Editing ---
+
+// Scrolls only as far as needed to show the row above the keyboard, which
+// covers the bottom inset; the table's own scrolling to a row counts the
+// rows behind the keyboard as shown.
+void ProfileEdit::showFieldRow(int row)
+{
+    auto const& table = m_infoTableView;
+    table->setContentInset({ 0, 0, kEditingBottomInset, 0 });
+    Rect const rect = table->rectForRowAtIndexPath(IndexPath::forRow(row, 1));
+    double const shownHeight = table->bounds().height() - kEditingBottomInset;
+    double top = table->contentOffset().y;
+    if (rect.maxY() > top + shownHeight)
+        top = rect.maxY() - shownHeight;
+    if (rect.minY() < top)
+        top = rect.minY();
+    if (top != table->contentOffset().y)
+        table->setContentOffset({ table->contentOffset().x, top }, true);
+}
+
+void ProfileEdit::textFieldDidBeginEditing(TextField& field)
+{
+    showFieldRow(field.tag() - 1);
+}
+
+std::size_t ProfileEdit::lengthLimitForTag(int tag)
+{
+    switch (tag - 1) {
+    case kLocationRow:
+        return kLocationLimit;
+    case kWebsiteRow:
+        return kWebsiteLimit;
+    default:
+        return kNameLimit;
+    }
+}
+
+// A paste that would pass the limit is refused whole rather than cut.
+bool ProfileEdit::shouldChangeCharactersInRange(TextField& field, TextRange range, std::string const& replacement)
+{
+    showFieldRow(field.tag() - 1);
+    std::size_t const length = TextRange::utf16Length(field.text()) + TextRange::utf16Length(replacement);
+    return length <= lengthLimitForTag(field.tag()) + range.length;
+}
+
+bool ProfileEdit::textFieldShouldReturn(TextField& field)
+{
+    field.resignFirstResponder();
+    m_infoTableView->setContentInset({ 0, 0, kBottomInset, 0 });
+    return true;
+}
+
+bool ProfileEdit::textViewShouldBeginEditing(TextView&)
+{
+    showFieldRow(kAboutMeRow);
+    return true;
+}
+
+bool ProfileEdit::shouldChangeTextInRange(TextView& textView, TextRange range, std::string const& replacement)
+{
+    std::size_t const length = TextRange::utf16Length(textView.text()) + TextRange::utf16Length(replacement);
+    return length <= kAboutMeLimit + range.length;
+}
+
+// --- Photo ---
+
+bool ProfileEdit::deviceHasCamera() const
+{
+    return ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera);
+}
+
+void ProfileEdit::actionSheetDidDismiss(ActionSheet& sheet, int index)
+{
+    QVViewController::actionSheetDidDismiss(sheet, index);
+    if (sheet.tag() != 0)
+        return;
+    int const choice = index - sheet.firstOtherButtonIndex();
+    if (choice == kTakePhotoIndex)
+        openPicker(ImagePickerSourceType::Camera);
+    else if (choice == kChooseFromLibraryIndex)
+        openPicker(ImagePickerSourceType::PhotoLibrary);
+}
+
+void ProfileEdit::openPicker(ImagePickerSourceType source)
+{
+    auto picker = std::make_shared<ImagePickerController>();
+    picker->setSourceType(source);
+    picker->setAllowsEditing(true);
+    picker->setDelegate(std::weak_ptr<ImagePickerControllerDelegate>(std::static_pointer_cast<ProfileEdit>(shared_from_this())));
+    if (auto bar = ImageRegistry::shared().named("navBar.png"))
+        picker->navigationBar().setBackgroundImage(bar);
+    present(picker, true);
+}
+
+void ProfileEdit::imagePickerController(ImagePickerController& picker, ImagePickerMediaInfo const& info)
+{
+    auto const& picked = info.editedImage ? info.editedImage : info.originalImage;
+    if (picked) {
+        // The bitmap alone: the service gets the picture's pixels one for one.
+        m_newIcon = picked->withScale(1);
+        m_hasChangedIcon = true;
+    }
+    picker.dismiss(true);
+    if (!picked || !m_infoTableView)
+        return;
+    m_avatarCell.reset();
+    m_infoTableView->reloadRowsAtIndexPaths({ IndexPath::forRow(0, 0) }, TableViewRowAnimation::None);
+}
+
+void ProfileEdit::imagePickerControllerDidCancel(ImagePickerController& picker)
+{
+    picker.dismiss(true);
+}
+
+// --- Saving ---
+
+void ProfileEdit::uploadNewIcon()
+{
+    if (!m_newIcon)
+        return;
+    auto self = std::static_pointer_cast<ProfileEdit>(shared_from_this());
+    auto upright = m_newIcon->upright();
+    m_upload = DataSource::sharedDataSource().updateProfileIcon(self, upright ? *upright : *m_newIcon,
+        std::weak_ptr<UploadRequestDelegate>(self), std::weak_ptr<HttpProgressReceiver>(m_uploadHud));
+    if (!m_upload && m_uploadHud)
+        m_uploadHud->hide(true);
+}
+
+void ProfileEdit::saveProfileInfo()
+{
+    auto self = std::static_pointer_cast<ProfileEdit>(shared_from_this());
+    std::string const aboutMe = m_aboutMe ? m_aboutMe->text() : text("bio");
+    bool const isPrivate = m_privateAccount ? m_privateAccount->isOn() : text("privateAccount") == "1";
+    DataSource::sharedDataSource().updateProfile(self, editorText(m_username, "username"), editorText(m_fullname, "fullname"), aboutMe,
+        editorText(m_location, "location"), editorText(m_website, "website"), isPrivate);
+}
+
+// An answer that is no JSON object, or an error status without the
+// service's message, is a failed upload too: nothing says the picture was
+// taken.
+void ProfileEdit::uploadRequestFinished(std::shared_ptr<HttpRequest> const& request)
+{
+    if (!request || request != m_upload)
+        return;
+    m_upload.reset();
+    m_uploadHud->hide(true);
+    auto const answer = parseJsonObject(request->response().body);
+    if (answer && answer->contains("error")) {
+        showUploadError(jsonTextOr(*answer, "error", kUploadFailedMessage));
+        return;
+    }
+    if (!answer || request->statusCode() >= 400) {
+        showUploadError(kUploadFailedMessage);
+        return;
+    }
+    if (auto icon = jsonText(*answer, "usericon")) {
+        DataSource::sharedDataSource().setUserIcon(*icon);
+        NotificationCenter::shared().post(QVAccountBarButton::kAvatarCleared);
+        NotificationCenter::shared().post(QVAccountBarButton::kAvatarUpdated, *icon);
+    }
+    m_newIcon.reset();
+    saveProfileInfo();
+}
+
+void ProfileEdit::uploadRequestFailed(std::shared_ptr<HttpRequest> const& request)
+{
+    if (!request || request != m_upload)
+        return;
+    m_upload.reset();
+    m_uploadHud->hide(true);
+    showUploadError(kUploadFailedMessage);
+}
+
+void ProfileEdit::showUploadError(std::string const& message)
+{
+    auto self = std::static_pointer_cast<ProfileEdit>(shared_from_this());
+    auto alert = std::make_shared<AlertView>("Error", message, std::weak_ptr<AlertViewDelegate>(self), "Cancel", std::vector<std::string> { "Retry" });
+    alert->setTag(kUploadErrorAlertTag);
+    alert->show();
+}
+
+// Cancel keeps the picked image, so the next Save uploads it again.
+void ProfileEdit::alertViewClickedButton(AlertView& alert, int index)
+{
+    if (alert.tag() == kUploadErrorAlertTag && index == kRetryIndex)
+        uploadNewIcon();
+}
+
+void ProfileEdit::didFinishSavingProfile()
+{
+    if (auto listener = delegate())
+        listener->profileChanged();
+}
+
+// --- Helpers ---
+
+void ProfileEdit::stopUploading()
+{
+    if (m_uploadTimer)
+        RunLoop::main().cancel(m_uploadTimer);
+    m_uploadTimer = 0;
+    if (m_upload)
+        m_upload->cancel();
+    m_upload.reset();
+    if (m_uploadHud)
+        m_uploadHud->hide(false);
+}
+
+std::string ProfileEdit::text(char const* key) const
+{
+    return m_userData ? jsonTextOr(*m_userData, key) : std::string {};
+}
+
+std::string ProfileEdit::editorText(std::shared_ptr<ProfileEditField> const& field, char const* key) const
+{
+    return field ? field->text() : text(key);
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "ProfileEditDelegate.h"
+#include "ProfileEditField.h"
+
+#include "Classes/core/DataSource.h"
+#include "Classes/shell/QVNetworkImageView.h"
+#include "Classes/shell/QVViewController.h"
+#include "Classes/store/GroupedRowPictures.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+// "Edit Profile": the signed-in user's avatar and profile fields in a table,
+// presented modally by the own profile page. A new avatar comes from the
+// photo chooser, cropped square; Save uploads it first (with "Uploading..."
+// over the window), then sends the fields, and tells the page when the
+// service has answered them. Cancel closes the editor without sending
+// anything, and stops an upload still running.
+class ProfileEdit : public QVViewController,
+                    public platform::TableViewDataSource,
+                    public platform::TableViewDelegate,
+                    public platform::TextFieldDelegate,
+                    public platform::TextViewDelegate,
+                    public platform::AlertViewDelegate,
+                    public platform::ImagePickerControllerDelegate,
+                    public UploadRequestDelegate {
+public:
+    static constexpr int kUploadErrorAlertTag = 234;
+    static constexpr char const* kUploadFailedMessage = "An error occurred and your icon could not be uploaded.";
+    static constexpr char const* kUploadingText = "Uploading...";
+    static constexpr double kUploadDelay = 0.1;
+    static constexpr double kBottomInset = 10;
+    static constexpr double kEditingBottomInset = 226;
+
+    // The rows of the fields' section; the odd rows between are separators.
+    static constexpr int kUsernameRow = 0;
+    static constexpr int kFullNameRow = 2;
+    static constexpr int kAboutMeRow = 4;
+    static constexpr int kLocationRow = 6;
+    static constexpr int kWebsiteRow = 8;
+    static constexpr int kPrivateAccountRow = 10;
+    static constexpr int kFieldRows = 11;
+
+    static constexpr std::size_t kNameLimit = 60;
+    static constexpr std::size_t kAboutMeLimit = 500;
+    static constexpr std::size_t kLocationLimit = 1500;
+    static constexpr std::size_t kWebsiteLimit = 38;
+
+    ProfileEdit();
+    ~ProfileEdit() override;
+
+    // Before the view loads. The record is the page's own: what the editor
+    // has not shown yet is sent from it.
+    void setUserData(std::shared_ptr<platform::Json> userData) { m_userData = std::move(userData); }
+    std::shared_ptr<platform::Json> const& userData() const { return m_userData; }
+    void setDelegate(std::weak_ptr<ProfileEditDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<ProfileEditDelegate> delegate() const { return m_delegate.lock(); }
+
+    void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
+
+    // The bar buttons.
+    void cancelEditingProfile();
+    void saveProfile();
+
+    // Table.
+    int numberOfSectionsInTableView(platform::TableView&) override { return 2; }
+    int numberOfRowsInSection(platform::TableView&, int section) override { return section == 0 ? 1 : kFieldRows; }
+    double heightForRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
+    double heightForHeaderInSection(platform::TableView&, int) override { return 10; }
+    std::shared_ptr<platform::View> viewForHeaderInSection(platform::TableView&, int) override;
+    std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, platform::IndexPath const& indexPath) override;
+    void didSelectRowAtIndexPath(platform::TableView& table, platform::IndexPath const& indexPath) override;
+
+    // Editing.
+    void textFieldDidBeginEditing(platform::TextField& field) override;
+    bool shouldChangeCharactersInRange(platform::TextField& field, platform::TextRange range, std::string const& replacement) override;
+    bool textFieldShouldReturn(platform::TextField& field) override;
+    bool textViewShouldBeginEditing(platform::TextView& textView) override;
+    bool shouldChangeTextInRange(platform::TextView& textView, platform::TextRange range, std::string const& replacement) override;
+    // The limit of the text field with this tag (its row plus one).
+    static std::size_t lengthLimitForTag(int tag);
+
+    // Photo.
+    void actionSheetDidDismiss(platform::ActionSheet& sheet, int index) override;
+    void imagePickerController(platform::ImagePickerController& picker, platform::ImagePickerMediaInfo const& info) override;
+    void imagePickerControllerDidCancel(platform::ImagePickerController& picker) override;
+
+    // Saving.
+    void uploadNewIcon();
+    void saveProfileInfo();
+    void uploadRequestFinished(std::shared_ptr<platform::HttpRequest> const& request) override;
+    void uploadRequestFailed(std::shared_ptr<platform::HttpRequest> const& request) override;
+    void alertViewClickedButton(platform::AlertView& alert, int index) override;
+    void didFinishSavingProfile() override;
+
+    std::shared_ptr<platform::TableView> const& infoTableView() const { return m_infoTableView; }
+    std::shared_ptr<platform::ProgressOverlay> const& uploadHud() const { return m_uploadHud; }
+    std::shared_ptr<platform::Image> const& newIcon() const { return m_newIcon; }
+    bool hasChangedIcon() const { return m_hasChangedIcon; }
+    bool isUploading() const { return m_upload != nullptr; }
+    // The editors, once their rows have been shown.
+    std::shared_ptr<ProfileEditField> const& username() const { return m_username; }
+    std::shared_ptr<ProfileEditField> const& fullname() const { return m_fullname; }
+    std::shared_ptr<ProfileEditField> const& location() const { return m_location; }
+    std::shared_ptr<ProfileEditField> const& website() const { return m_website; }
+    std::shared_ptr<platform::TextView> const& aboutMe() const { return m_aboutMe; }
+    std::shared_ptr<platform::Switch> const& privateAccount() const { return m_privateAccount; }
+    std::shared_ptr<QVNetworkImageView> const& avatarView() const { return m_avatar; }
+
+protected:
+    // The handset's camera; a seam for the photo sheet, which only a handset
+    // with a camera shows.
+    virtual bool deviceHasCamera() const;
+
+private:
+    std::shared_ptr<platform::TableViewCell> rowCell(double height, GroupedRowPictures::Position position, bool selectable);
+    std::shared_ptr<platform::TableViewCell> avatarCell();
+    std::shared_ptr<platform::TableViewCell> fieldCell(int row);
+    std::shared_ptr<ProfileEditField> addField(platform::TableViewCell& cell, int row, char const* key);
+    void addAboutMe(platform::TableViewCell& cell);
+    void addPrivateAccountSwitch(platform::TableViewCell& cell);
+    void showFieldRow(int row);
+    void openPicker(platform::ImagePickerSourceType source);
+    void showUploadError(std::string const& message);
+    void stopUploading();
+    std::string text(char const* key) const;
+    // An editor's text, or the record's value while its row was never shown.
+    std::string editorText(std::shared_ptr<ProfileEditField> const& field, char const* key) const;
+
+    std::weak_ptr<ProfileEditDelegate> m_delegate;
+    std::shared_ptr<platform::TableView> m_infoTableView;
+    std::shared_ptr<platform::Json> m_userData { std::make_shared<platform::Json>(platform::Json::object()) };
+    std::shared_ptr<platform::ProgressOverlay> m_uploadHud;
+    std::shared_ptr<platform::Image> m_newIcon;
+    bool m_hasChangedIcon { false };
+
+    std::shared_ptr<platform::TableViewCell> m_avatarCell;
+    std::map<int, std::shared_ptr<platform::TableViewCell>> m_fieldCells;
+    std::shared_ptr<QVNetworkImageView> m_avatar;
+    std::shared_ptr<ProfileEditField> m_username;
+    std::shared_ptr<ProfileEditField> m_fullname;
+    std::shared_ptr<ProfileEditField> m_location;
+    std::shared_ptr<ProfileEditField> m_website;
+    std::shared_ptr<platform::TextView> m_aboutMe;
+    std::shared_ptr<platform::Switch> m_privateAccount;
+
+    std::shared_ptr<platform::HttpRequest> m_upload;
+    platform::TimerHandle m_uploadTimer { 0 };
+};
