@@ -82,6 +82,9 @@ public:
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
     bool wouldBeginDragging(Point start, Point now) const;
+    // Whether a drag may take a touch that `view` in the content already
+    // has; a scroll view that answers no leaves that touch to the view.
+    virtual bool touchesShouldCancelInContentView(View& /*view*/) { return true; }
     void touchWentDown(Point location);
     void beginDragging(Point location);
     void dragTo(Point location);

@@ -1,10 +1,24 @@
 #include "Slider.h"
 
+#include "platform/graphics/Image.h"
 #include "platform/graphics/Painter.h"
 
 #include <algorithm>
 
 namespace platform {
+
+namespace {
+
+std::shared_ptr<Image> imageFor(std::map<ControlStates, std::shared_ptr<Image>> const& images, ControlStates state)
+{
+    if (auto found = images.find(state); found != images.end())
+        return found->second;
+    if (auto found = images.find(Normal); found != images.end())
+        return found->second;
+    return nullptr;
+}
+
+}
 
 Slider::Slider()
     : Slider(Rect { 0, 0, 200, 23 })
@@ -35,18 +49,70 @@ void Slider::setMaximumValue(double value)
     setValue(m_value);
 }
 
-double Slider::thumbCentre() const
+void Slider::setThumbImage(std::shared_ptr<Image> image, ControlStates state)
+{
+    m_thumbImages[state] = std::move(image);
+    setNeedsDisplay();
+}
+
+std::shared_ptr<Image> Slider::thumbImage(ControlStates state) const { return imageFor(m_thumbImages, state); }
+
+void Slider::setMinimumTrackImage(std::shared_ptr<Image> image, ControlStates state)
+{
+    m_minimumTrackImages[state] = std::move(image);
+    setNeedsDisplay();
+}
+
+std::shared_ptr<Image> Slider::minimumTrackImage(ControlStates state) const { return imageFor(m_minimumTrackImages, state); }
+
+void Slider::setMaximumTrackImage(std::shared_ptr<Image> image, ControlStates state)
+{
+    m_maximumTrackImages[state] = std::move(image);
+    setNeedsDisplay();
+}
+
+std::shared_ptr<Image> Slider::maximumTrackImage(ControlStates state) const { return imageFor(m_maximumTrackImages, state); }
+
+Size Slider::thumbSize() const
+{
+    if (auto image = thumbImage(Normal))
+        return image->size();
+    return { kThumbSide, kThumbSide };
+}
+
+double Slider::fractionOf(double value) const
 {
     double span = m_maximum - m_minimum;
-    double fraction = span > 0 ? (m_value - m_minimum) / span : 0;
-    double travel = std::max(0.0, bounds().width() - kThumbSide);
-    return kThumbSide / 2 + travel * fraction;
+    return span > 0 ? std::clamp((value - m_minimum) / span, 0.0, 1.0) : 0;
+}
+
+double Slider::thumbCentre() const
+{
+    double side = thumbSize().width;
+    double travel = std::max(0.0, bounds().width() - side);
+    return side / 2 + travel * fractionOf(m_value);
+}
+
+Rect Slider::trackRectForBounds(Rect const& bounds) const
+{
+    double height = 9;
+    if (auto image = minimumTrackImage(Normal) ? minimumTrackImage(Normal) : maximumTrackImage(Normal))
+        height = image->size().height;
+    return { bounds.x(), bounds.midY() - height / 2, bounds.width(), height };
+}
+
+Rect Slider::thumbRectForBounds(Rect const& bounds, Rect const& track, double value) const
+{
+    Size const side = thumbSize();
+    double travel = std::max(0.0, track.width() - side.width);
+    return { track.x() + travel * fractionOf(value), bounds.midY() - side.height / 2, side.width, side.height };
 }
 
 void Slider::follow(Touch const& touch)
 {
-    double travel = std::max(1.0, bounds().width() - kThumbSide);
-    double fraction = std::clamp((locationOf(touch).x - kThumbSide / 2) / travel, 0.0, 1.0);
+    double side = thumbSize().width;
+    double travel = std::max(1.0, bounds().width() - side);
+    double fraction = std::clamp((locationOf(touch).x - side / 2) / travel, 0.0, 1.0);
     double before = m_value;
     setValue(m_minimum + fraction * (m_maximum - m_minimum));
     if (m_continuous && m_value != before)
@@ -87,6 +153,13 @@ void Slider::touchesCancelled(Touch const&)
 
 void Slider::draw(Painter& painter, Rect const& rect)
 {
+    auto thumbPicture = thumbImage(state());
+    auto minimumPicture = minimumTrackImage(state());
+    auto maximumPicture = maximumTrackImage(state());
+    if (thumbPicture || minimumPicture || maximumPicture) {
+        drawPictures(painter, thumbPicture, minimumPicture, maximumPicture);
+        return;
+    }
     double x = thumbCentre();
     Rect track { rect.x() + 2, rect.midY() - 4.5, rect.width() - 4, 9 };
     painter.fill(Path::roundedRect(track, 4.5), Color::white(0.85));
@@ -94,6 +167,30 @@ void Slider::draw(Painter& painter, Rect const& rect)
     Rect thumb { x - kThumbSide / 2, rect.midY() - kThumbSide / 2, kThumbSide, kThumbSide };
     painter.fill(Path::roundedRect(thumb, kThumbSide / 2), isHighlighted() ? Color::white(0.9) : Color::whiteColor());
     painter.stroke(Path::roundedRect(thumb.insetBy(0.5, 0.5), kThumbSide / 2), Color::white(0.55), 1);
+}
+
+void Slider::drawPictures(Painter& painter, std::shared_ptr<Image> const& thumbPicture, std::shared_ptr<Image> const& minimumPicture,
+    std::shared_ptr<Image> const& maximumPicture)
+{
+    Rect const track = trackRectForBounds(bounds());
+    Rect const thumb = thumbRectForBounds(bounds(), track, m_value);
+    double const split = thumb.midX();
+    // The track's two parts meet under the thumb; each picture is clipped
+    // to its side, so a colour strip keeps its place under the thumb.
+    if (maximumPicture) {
+        painter.save();
+        painter.clip(Rect { split, track.y(), track.maxX() - split, track.height() });
+        painter.drawImage(*maximumPicture, track);
+        painter.restore();
+    }
+    if (minimumPicture) {
+        painter.save();
+        painter.clip(Rect { track.x(), track.y(), split - track.x(), track.height() });
+        painter.drawImage(*minimumPicture, track);
+        painter.restore();
+    }
+    if (thumbPicture)
+        painter.drawImage(*thumbPicture, thumb);
 }
 
 }

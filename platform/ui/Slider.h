@@ -2,7 +2,12 @@
 
 #include "Control.h"
 
+#include <map>
+#include <memory>
+
 namespace platform {
+
+class Image;
 
 // A value between a minimum and a maximum chosen with a thumb on a track.
 // Dragging the thumb (or touching the track) sends ValueChanged, while
@@ -23,8 +28,23 @@ public:
     Color minimumTrackTintColor() const { return m_minimumTint; }
     void setMinimumTrackTintColor(Color const& color) { m_minimumTint = color; }
 
+    // Pictures in place of the drawn thumb and track; the thumb's picture
+    // for a state falls back to the normal one. A stretchable track picture
+    // stretches over its part of the track.
+    void setThumbImage(std::shared_ptr<Image> image, ControlStates state = Normal);
+    std::shared_ptr<Image> thumbImage(ControlStates state = Normal) const;
+    void setMinimumTrackImage(std::shared_ptr<Image> image, ControlStates state = Normal);
+    std::shared_ptr<Image> minimumTrackImage(ControlStates state = Normal) const;
+    void setMaximumTrackImage(std::shared_ptr<Image> image, ControlStates state = Normal);
+    std::shared_ptr<Image> maximumTrackImage(ControlStates state = Normal) const;
+
     // The thumb's centre for the current value, in bounds coordinates.
     double thumbCentre() const;
+    // Where the track lies in `bounds`: as high as its picture, else the
+    // drawn track's 9 points, across the whole width, in the middle.
+    Rect trackRectForBounds(Rect const& bounds) const;
+    // Where the thumb lies on `track` at `value`.
+    Rect thumbRectForBounds(Rect const& bounds, Rect const& track, double value) const;
 
     void draw(Painter& painter, Rect const& rect) override;
     void touchesBegan(Touch const& touch) override;
@@ -36,6 +56,10 @@ public:
 
 private:
     void follow(Touch const& touch);
+    Size thumbSize() const;
+    void drawPictures(Painter& painter, std::shared_ptr<Image> const& thumbPicture, std::shared_ptr<Image> const& minimumPicture,
+        std::shared_ptr<Image> const& maximumPicture);
+    double fractionOf(double value) const;
 
     double m_value { 0 };
     double m_minimum { 0 };
@@ -43,6 +67,9 @@ private:
     bool m_continuous { true };
     bool m_dragging { false };
     Color m_minimumTint { Color::rgb(0.2, 0.45, 0.9) };
+    std::map<ControlStates, std::shared_ptr<Image>> m_thumbImages;
+    std::map<ControlStates, std::shared_ptr<Image>> m_minimumTrackImages;
+    std::map<ControlStates, std::shared_ptr<Image>> m_maximumTrackImages;
 };
 
 }

@@ -234,16 +234,16 @@ void TouchDriver::touchMove(Point location)
             scroll->dragTo(location);
         return;
     }
-    if (scroll && scroll->wouldBeginDragging(m_touch->start, location)) {
+    auto content = m_touch->delivered ? m_touch->view.lock() : nullptr;
+    bool const contentKeepsTouch = scroll && content && content != scroll && !scroll->touchesShouldCancelInContentView(*content);
+    if (scroll && !contentKeepsTouch && scroll->wouldBeginDragging(m_touch->start, location)) {
         // The content loses the touch to the scrolling.
         if (m_touch->pending) {
             RunLoop::main().cancel(m_touch->pending);
             m_touch->pending = 0;
         }
-        if (m_touch->delivered) {
-            if (auto view = m_touch->view.lock())
-                view->touchesCancelled(makeTouch(location));
-        }
+        if (content)
+            content->touchesCancelled(makeTouch(location));
         m_touch->scrolling = true;
         scroll->beginDragging(m_touch->start);
         scroll->dragTo(location);

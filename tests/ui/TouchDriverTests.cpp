@@ -5,6 +5,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
@@ -122,4 +123,43 @@ TEST_F(TouchDriverTest, PressesTheButtonOfTheNewestAlert)
     EXPECT_TRUE(TouchDriver::pressAlertButton("OK"));
     EXPECT_FALSE(TouchDriver::pressAlertButton("OK"));
     EXPECT_EQ(log->clicked, (std::vector<int> { 1, 0 }));
+}
+
+namespace {
+
+// A page of sliders that keeps a touch a slider already follows.
+class SliderKeepingScrollView : public ScrollView {
+public:
+    using ScrollView::ScrollView;
+    bool touchesShouldCancelInContentView(View& view) override { return !dynamic_cast<Slider*>(&view); }
+};
+
+}
+
+TEST_F(TouchDriverTest, ADragTakesAFollowedTouchOnlyWhereTheScrollViewLetsIt)
+{
+    struct Case {
+        char const* name;
+        bool keepsSliderTouches;
+        bool scrolls;
+    };
+    for (auto const& c : { Case { "by default", false, true }, Case { "a scroll view that says no", true, false } }) {
+        SCOPED_TRACE(c.name);
+        auto scroll = c.keepsSliderTouches ? std::make_shared<SliderKeepingScrollView>(Rect { 0, 0, 320, 100 }) : std::make_shared<ScrollView>(Rect { 0, 0, 320, 100 });
+        scroll->setContentSize({ 960, 100 });
+        auto slider = std::make_shared<Slider>(Rect { 10, 40, 300, 30 });
+        slider->setValue(1);
+        scroll->addSubview(slider);
+        window->addSubview(scroll);
+
+        // Held until the slider has the touch, then moved along it.
+        driver.touchDown({ 298, 55 });
+        TouchDriver::wait(ScrollView::kContentTouchDelay + 0.05);
+        driver.touchMove({ 150, 55 });
+        driver.touchUp({ 150, 55 });
+        TouchDriver::wait(1);
+        EXPECT_EQ(scroll->contentOffset().x != 0, c.scrolls);
+        EXPECT_EQ(slider->value() < 0.8, !c.scrolls);
+        scroll->removeFromSuperview();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PickerView.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
@@ -70,6 +71,33 @@ TEST_F(ValueControlTest, ASliderFollowsTheThumbWithinItsRange)
     values.clear();
     driver.drag(Point { 200, 111 }, Point { 21.5, 111 }, 0.1);
     EXPECT_EQ(values, (std::vector<double> { 10 })) << "one report when the finger lifts";
+}
+
+TEST_F(ValueControlTest, ASliderWithPicturesPlacesItsThumbAndTrackByThem)
+{
+    auto slider = std::make_shared<Slider>(Rect { 10, 100, 260, 30 });
+    auto thumb = Image::blank(26, 26);
+    auto pressed = Image::blank(26, 26);
+    auto track = Image::blank(31, 10);
+    ASSERT_TRUE(thumb && pressed && track);
+    slider->setThumbImage(thumb);
+    slider->setThumbImage(pressed, Highlighted);
+    slider->setMinimumTrackImage(track->stretchable(15, 0));
+    EXPECT_EQ(slider->thumbImage(Highlighted), pressed);
+    EXPECT_EQ(slider->thumbImage(Disabled), thumb) << "a state without its own picture shows the normal one";
+    EXPECT_FALSE(slider->maximumTrackImage());
+
+    Rect const bounds = slider->bounds();
+    Rect const trackRect = slider->trackRectForBounds(bounds);
+    EXPECT_EQ(trackRect, (Rect { 0, 10, 260, 10 }));
+    EXPECT_EQ(slider->thumbRectForBounds(bounds, trackRect, 0), (Rect { 0, 2, 26, 26 }));
+    EXPECT_EQ(slider->thumbRectForBounds(bounds, trackRect, 1), (Rect { 234, 2, 26, 26 }));
+    EXPECT_EQ(slider->thumbRectForBounds(bounds, trackRect, 0.5), (Rect { 117, 2, 26, 26 }));
+
+    // The finger follows the picture's centre: 13 to 247 points in.
+    window->addSubview(slider);
+    driver.drag(Point { 10 + 247, 115 }, Point { 10 + 130, 115 }, 0.1);
+    EXPECT_NEAR(slider->value(), 0.5, 1e-9);
 }
 
 TEST_F(ValueControlTest, APageControlStepsTowardTheTappedSide)

@@ -1,0 +1,6 @@
+#include "DesignerCollectionViewIconOptionsSlider.h"
+
+platform::Rect DesignerCollectionViewIconOptionsSlider::thumbRect() const
+{
+    return thumbRectForBounds(bounds(), trackRectForBounds(bounds()), value());
+}
