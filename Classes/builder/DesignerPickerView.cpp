@@ -2,6 +2,7 @@
 
 #include "DesignerPickerEmptyCell.h"
 #include "DesignerPickerImageCell.h"
+#include "DesignerPickerOptionCell.h"
 #include "DesignerPickerUploadView.h"
 
 #include "Classes/core/DataSource.h"
@@ -148,6 +149,7 @@ void DesignerPickerView::buildGrid(double width, double height)
     m_collectionView->setGestures(std::weak_ptr<DesignerPickerGridGestures>(self));
     m_collectionView->registerCellClass("Image", [](Rect const& frame) { return DesignerPickerImageCell::make(frame); });
     m_collectionView->registerCellClass<DesignerPickerEmptyCell>("Empty");
+    m_collectionView->registerCellClass("Option", [](Rect const& frame) { return DesignerPickerOptionCell::make(frame); });
     m_collectionView->registerSupplementaryViewClass(kCollectionElementKindSectionHeader, "Upload",
         [](Rect const& frame) { return DesignerPickerUploadView::make(frame); });
     view()->addSubview(m_collectionView);
@@ -393,6 +395,16 @@ void DesignerPickerView::cancelDeletion()
             cell->setDeleting(false);
     }
     m_deletingRow.reset();
+}
+
+void DesignerPickerView::optionUpdated(int optionType, std::string const& value)
+{
+    if (optionType != 0)
+        return;
+    if (value == m_appTitle)
+        m_userDefinedTitle.reset();
+    else
+        m_userDefinedTitle = value;
 }
 
 void DesignerPickerView::gridWasTapped()

@@ -2,6 +2,7 @@
 
 #include "DesignerPickerGridView.h"
 #include "DesignerPickerImageDelegate.h"
+#include "DesignerPickerOptionDelegate.h"
 #include "DesignerPickerUploadDelegate.h"
 #include "DesignerPickerViewDelegate.h"
 
@@ -43,6 +44,7 @@ class DesignerPickerView : public platform::ViewController,
                            public platform::CollectionViewDelegateFlowLayout,
                            public DesignerPickerImageDelegate,
                            public DesignerPickerUploadDelegate,
+                           public DesignerPickerOptionDelegate,
                            public platform::ActionSheetDelegate,
                            public platform::ImagePickerControllerDelegate {
 public:
@@ -75,6 +77,10 @@ public:
     void uploadImage() override;
     void deleteImage(DesignerPickerImageCell& cell) override;
     void cancelDeletion();
+    // From the rename cell, which no list of the picker shows: the title
+    // the user gave the icon, held while it differs from the application's.
+    void optionUpdated(int optionType, std::string const& value) override;
+    std::optional<std::string> const& userDefinedTitle() const { return m_userDefinedTitle; }
 
     // The service's answers, as the picker's requests hand them on.
     void didGetBuilderPresets(Json const& answer) override;
@@ -179,4 +185,5 @@ private:
     std::optional<platform::IndexPath> m_deletingRow;
     float m_uploadProgress { 0 };
     bool m_uploadEnabled { true };
+    std::optional<std::string> m_userDefinedTitle;
 };

@@ -1,5 +1,6 @@
 #include "Classes/builder/DesignerPickerEmptyCell.h"
 #include "Classes/builder/DesignerPickerImageCell.h"
+#include "Classes/builder/DesignerPickerOptionCell.h"
 #include "Classes/builder/DesignerPickerUploadView.h"
 #include "tests/support/TestPictures.h"
 #include "platform/ui/TouchDriver.h"
@@ -197,4 +198,78 @@ TEST_F(DesignerPickerCellsTest, TheEmptyCellWritesItsTextOverItsPanel)
     EXPECT_EQ(cell->emptyLabel().text(), "None\nyet.");
     EXPECT_EQ(cell->emptyLabel().frame(), (Rect { 0, 0, 290, 105 }));
     EXPECT_EQ(cell->emptyLabel().numberOfLines(), 0);
+}
+
+namespace {
+
+class OptionRecorder : public DesignerPickerOptionDelegate {
+public:
+    std::vector<std::pair<int, std::string>> updates;
+    void optionUpdated(int optionType, std::string const& value) override { updates.emplace_back(optionType, value); }
+};
+
+std::string repeated(std::string const& piece, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+}
+
+TEST_F(DesignerPickerCellsTest, TheRenameFieldTakesAtMostFortyUnitsAndRefusesALongerChangeWhole)
+{
+    auto cell = DesignerPickerOptionCell::make({ 0, 0, 290, 90 });
+    struct Case {
+        std::string text;
+        TextRange range;
+        std::string replacement;
+        bool accepted;
+    };
+    // "😀" is two UTF-16 units, as the handset counts it.
+    Case const cases[] = {
+        { repeated("a", 39), { 39, 0 }, "b", true },
+        { repeated("a", 40), { 40, 0 }, "b", false },
+        { repeated("a", 35), { 35, 0 }, repeated("c", 10), false },
+        { repeated("a", 40), { 10, 5 }, repeated("d", 5), true },
+        { repeated("a", 39), { 39, 0 }, "😀", false },
+        { repeated("a", 38), { 38, 0 }, "😀", true },
+        { repeated("😀", 20), { 0, 2 }, "ab", true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text + " + " + c.replacement);
+        cell->textField().setText(c.text);
+        EXPECT_EQ(cell->shouldChangeCharactersInRange(cell->textField(), c.range, c.replacement), c.accepted);
+    }
+}
+
+TEST_F(DesignerPickerCellsTest, ABlankTitleFallsBackToTheApplicationsTitle)
+{
+    auto recorder = std::make_shared<OptionRecorder>();
+    auto cell = DesignerPickerOptionCell::make({ 0, 0, 290, 90 });
+    cell->setDelegate(recorder);
+    cell->setOptionType(0);
+    cell->setDefaultOptionValue("Notes");
+    EXPECT_EQ(cell->textField().text(), "Notes");
+    cell->setUserDefinedOptionValue("My Notes");
+    EXPECT_EQ(cell->textField().text(), "My Notes");
+    cell->setUserDefinedOptionValue(std::nullopt);
+    EXPECT_EQ(cell->textField().text(), "My Notes") << "no value leaves the field as it was";
+
+    struct Case {
+        char const* typed;
+        char const* reported;
+    };
+    Case const cases[] = { { "   ", "Notes" }, { " Jot ", " Jot " }, { "\t", "\t" } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.typed);
+        cell->textField().setText(c.typed);
+        EXPECT_TRUE(cell->textFieldShouldReturn(cell->textField()));
+        cell->textFieldDidEndEditing(cell->textField());
+        EXPECT_EQ(cell->textField().text(), c.reported);
+        ASSERT_FALSE(recorder->updates.empty());
+        EXPECT_EQ(recorder->updates.back(), (std::pair<int, std::string> { 0, c.reported }));
+    }
+    EXPECT_EQ(cell->textField().textRectForBounds({ 0, 0, 265, 33 }), (Rect { 8, 5, 230, 26 }));
 }

@@ -601,3 +601,19 @@ TEST_F(DesignerPickerViewTest, TheSheetShowsItsBarsAndTheUploadsProgress)
     EXPECT_TRUE(driver->isTextVisible("Notes"));
     EXPECT_TRUE(driver->isTextVisible("Done"));
 }
+
+TEST_F(DesignerPickerViewTest, ARenamedTitleIsHeldWhileItDiffersFromTheApplications)
+{
+    openIcons();
+    struct Case {
+        int type;
+        char const* value;
+        std::optional<std::string> held;
+    };
+    Case const cases[] = { { 0, "Jot", "Jot" }, { 1, "Other", "Jot" }, { 0, "Notes", std::nullopt } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.value);
+        picker->optionUpdated(c.type, c.value);
+        EXPECT_EQ(picker->userDefinedTitle(), c.held);
+    }
+}
