@@ -79,7 +79,7 @@ protected:
         RunLoop::main().runUntil([&] {
             for (auto const& cell : picker.collectionView()->visibleCells()) {
                 auto image = std::dynamic_pointer_cast<DesignerPickerImageCell>(cell);
-                if (image && image->imageView().isLoading())
+                if (image && image->imageView().activityIndicator().isAnimating())
                     return false;
             }
             return true;

@@ -617,3 +617,17 @@ TEST_F(DesignerPickerViewTest, ARenamedTitleIsHeldWhileItDiffersFromTheApplicati
         EXPECT_EQ(picker->userDefinedTitle(), c.held);
     }
 }
+
+TEST_F(DesignerPickerViewTest, SignedOutThePickerAsksNothingAndStartsTheSignIn)
+{
+    source().signOut();
+    TouchDriver::wait(1);
+    sent.clear();
+    signInScreens.clear();
+    openKind(1);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(signInScreens.size(), 1u);
+    EXPECT_TRUE(picker->loadingView()->isAnimating());
+    switchTo(DesignerPickerView::Upload);
+    EXPECT_TRUE(sent.empty());
+}
