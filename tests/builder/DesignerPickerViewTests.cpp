@@ -631,3 +631,38 @@ TEST_F(DesignerPickerViewTest, SignedOutThePickerAsksNothingAndStartsTheSignIn)
     switchTo(DesignerPickerView::Upload);
     EXPECT_TRUE(sent.empty());
 }
+
+TEST_F(DesignerPickerViewTest, EachKindLaysItsItemsOutInItsOwnGrid)
+{
+    struct Case {
+        int kind;
+        int nextLine;
+        Rect first;
+        Rect second;
+        Rect onNextLine;
+    };
+    Case const cases[] = {
+        { 0, 4, { 15, 20, 60, 60 }, { 15 + (60 + 50 / 3.0), 20, 60, 60 }, { 15, 100, 60, 60 } },
+        { 1, 3, { 15, 15, 82, 122 }, { 119, 15, 82, 122 }, { 15, 152, 82, 122 } },
+        { 3, 1, { 15, 15, 290, 85 }, { 15, 115, 290, 85 }, { 15, 115, 290, 85 } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.kind);
+        openKind(c.kind);
+        answerLast("builder.presets", listAnswer("1", items(1, 8)));
+        auto frameOf = [&](int row) {
+            auto attributes = picker->collectionView()->layoutAttributesForItemAtIndexPath(IndexPath::forItem(row, 0));
+            return attributes ? attributes->frame : Rect {};
+        };
+        auto expectAt = [&](int row, Rect const& expected) {
+            Rect const frame = frameOf(row);
+            EXPECT_NEAR(frame.x(), expected.x(), 1e-9) << row;
+            EXPECT_EQ(frame.y(), expected.y()) << row;
+            EXPECT_EQ(frame.size, expected.size) << row;
+        };
+        expectAt(0, c.first);
+        expectAt(1, c.second);
+        expectAt(c.nextLine, c.onNextLine);
+        picker->view()->removeFromSuperview();
+    }
+}
