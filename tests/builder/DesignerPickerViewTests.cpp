@@ -666,3 +666,19 @@ TEST_F(DesignerPickerViewTest, EachKindLaysItsItemsOutInItsOwnGrid)
         picker->view()->removeFromSuperview();
     }
 }
+
+TEST_F(DesignerPickerViewTest, TheSheetStartsOneSheetHeightDownAndFitsTheScreen)
+{
+    struct Case {
+        int screenHeight;
+        double sheetHeight;
+    };
+    for (auto const& c : { Case { 480, 367 }, Case { 568, 455 } }) {
+        SCOPED_TRACE(c.screenHeight);
+        shell_testing::installScreen(c.screenHeight);
+        auto fresh = std::make_shared<DesignerPickerView>(2);
+        EXPECT_EQ(fresh->view()->frame(), (Rect { 0, c.sheetHeight, 320, c.sheetHeight }));
+        EXPECT_EQ(fresh->collectionView()->frame(), (Rect { 0, 80, 320, c.sheetHeight - 80 }));
+        EXPECT_EQ(fresh->loadingView()->frame(), (Rect { 150, 120, 20, 20 }));
+    }
+}
