@@ -586,8 +586,13 @@ void DesignerPickerView::didDeleteUpload(std::string const& imageURL)
 std::shared_ptr<DataSourceDelegate> DesignerPickerView::makeSender(std::optional<std::string> removedImage)
 {
     auto self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
-    if (!DataSource::sharedDataSource().successToken())
+    if (!DataSource::sharedDataSource().successToken()) {
+        // The sign-in is presented over its sender: the builder's screen,
+        // since the picker's own view may not be on screen yet.
+        if (auto builder = std::dynamic_pointer_cast<DataSourceDelegate>(m_delegate.lock()))
+            return builder;
         return self;
+    }
     return std::make_shared<Request>(self, std::move(removedImage));
 }
 

@@ -152,9 +152,9 @@ private:
     void resetUploadHeader();
     std::shared_ptr<DesignerPickerUploadView> uploadHeader() const;
     // The sender of a request: one that holds the picker weakly, so that
-    // answers arriving after the picker closed reach nobody; the picker
-    // itself while nobody is signed in, which sends nothing and shows the
-    // sign-in over it.
+    // answers arriving after the picker closed reach nobody; the
+    // builder (else the picker) while nobody is signed in, which sends
+    // nothing and shows the sign-in over it.
     std::shared_ptr<DataSourceDelegate> makeSender(std::optional<std::string> removedImage = std::nullopt);
 
     Json& currentList() { return m_currentSection == Browse ? m_presetsList : m_uploadsList; }

@@ -627,6 +627,9 @@ TEST_F(DesignerPickerViewTest, SignedOutThePickerAsksNothingAndStartsTheSignIn)
     openKind(1);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(signInScreens.size(), 1u);
+    auto signIn = builder->presentedViewController();
+    ASSERT_TRUE(signIn) << "the sign-in covers the builder";
+    EXPECT_EQ(signIn->view()->superview(), window);
     EXPECT_TRUE(picker->loadingView()->isAnimating());
     switchTo(DesignerPickerView::Upload);
     EXPECT_TRUE(sent.empty());

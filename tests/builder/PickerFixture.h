@@ -17,9 +17,9 @@ namespace picker_testing {
 
 using platform::Json;
 
-// The builder as its picker sees it: a screen that hears the choice and
-// presents the photo chooser.
-class BuilderStandIn : public platform::ViewController, public DesignerPickerViewDelegate {
+// The builder as its picker sees it: a screen that hears the choice,
+// presents the photo chooser and talks to the service.
+class BuilderStandIn : public platform::ViewController, public DesignerPickerViewDelegate, public DataSourceDelegate {
 public:
     int dismissed { 0 };
     std::vector<std::pair<std::string, int>> chosen;
