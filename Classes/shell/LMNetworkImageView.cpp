@@ -128,8 +128,12 @@ void LMNetworkImageView::setInitialImage(std::shared_ptr<Image> image)
 
 void LMNetworkImageView::cancelOperation()
 {
-    if (m_operation)
-        m_operation->cancel();
+    if (!m_operation)
+        return;
+    m_operation->cancel();
+    // A cancelled request reports nothing more, so whatever showed it was
+    // under way stops here, also when the next picture comes from memory.
+    networkImageViewDidCancelLoading();
 }
 
 std::string LMNetworkImageView::cacheKeyForURL(std::string const& url, Size imageSize, ContentMode contentMode, int scaleOptions) const

@@ -102,6 +102,7 @@ protected:
     // Not sent for a picture answered from memory.
     virtual void networkImageViewDidLoadImage(std::shared_ptr<platform::Image> const& /*image*/) { }
     virtual void networkImageViewDidFailToLoad(platform::HttpError const& /*error*/) { }
+    virtual void networkImageViewDidCancelLoading() { }
 
 private:
     std::shared_ptr<LMHTTPImageRequest> m_operation;

@@ -54,3 +54,9 @@ void QVNetworkImageView::networkImageViewDidFailToLoad(HttpError const& error)
     LMNetworkImageView::networkImageViewDidFailToLoad(error);
     m_activityIndicator->stopAnimating();
 }
+
+void QVNetworkImageView::networkImageViewDidCancelLoading()
+{
+    LMNetworkImageView::networkImageViewDidCancelLoading();
+    m_activityIndicator->stopAnimating();
+}

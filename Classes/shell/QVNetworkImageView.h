@@ -19,6 +19,7 @@ protected:
     void networkImageViewDidStartLoading() override;
     void networkImageViewDidLoadImage(std::shared_ptr<platform::Image> const& image) override;
     void networkImageViewDidFailToLoad(platform::HttpError const& error) override;
+    void networkImageViewDidCancelLoading() override;
 
 private:
     void centreActivityIndicator();

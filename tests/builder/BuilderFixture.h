@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Classes/builder/ApplicationEntry.h"
+#include "Classes/core/DataSource.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/applist/ApplicationList.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
@@ -97,6 +99,21 @@ inline std::vector<std::string> identifiers(std::vector<ApplicationEntry> const&
     for (auto const& entry : entries)
         found.push_back(entry.id);
     return found;
+}
+
+// Signs in as the local theme service's demo user, over the network.
+inline void signInAsDemo()
+{
+    struct Listener : DataSourceDelegate {
+        std::optional<bool> result;
+        void didGetLoginResponse(bool success, std::optional<std::string> const&) override { result = success; }
+    };
+    auto listener = std::make_shared<Listener>();
+    auto& source = DataSource::sharedDataSource();
+    source.setDelegate(listener);
+    ASSERT_TRUE(source.loginWithUsername("demo", "themes"));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return listener->result.has_value(); }, 10));
+    ASSERT_TRUE(*listener->result);
 }
 
 }

@@ -104,19 +104,6 @@ protected:
 
     static DataSource& source() { return DataSource::sharedDataSource(); }
 
-    void signInAsDemo()
-    {
-        struct Listener : DataSourceDelegate {
-            std::optional<bool> result;
-            void didGetLoginResponse(bool success, std::optional<std::string> const&) override { result = success; }
-        };
-        auto listener = std::make_shared<Listener>();
-        source().setDelegate(listener);
-        ASSERT_TRUE(source().loginWithUsername("demo", "themes"));
-        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return listener->result.has_value(); }, 10));
-        ASSERT_TRUE(*listener->result);
-    }
-
     std::shared_ptr<BuilderScreen> openBuilder(std::optional<std::string> editingTheme)
     {
         auto screen = std::make_shared<BuilderScreen>(std::move(editingTheme));

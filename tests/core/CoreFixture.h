@@ -152,6 +152,23 @@ protected:
 
     static DataSource& source() { return DataSource::sharedDataSource(); }
 
+    // The last recorded request of an action, or null.
+    std::shared_ptr<platform::HttpRequest> lastSent(std::string const& action)
+    {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
+            if (field(**it, "action") == action)
+                return *it;
+        }
+        return nullptr;
+    }
+    int countSent(std::string const& action)
+    {
+        int count = 0;
+        for (auto const& request : sent)
+            count += field(*request, "action") == action;
+        return count;
+    }
+
     static Pairs fieldsOf(platform::HttpRequest const& request)
     {
         Pairs fields;

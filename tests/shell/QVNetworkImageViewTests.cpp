@@ -86,6 +86,21 @@ TEST_F(SpinnerImageViewTest, APictureFromMemoryNeverTurnsTheSpinner)
     EXPECT_EQ(second->image(), first->image());
 }
 
+TEST_F(SpinnerImageViewTest, AReusedViewWhosePictureComesFromMemoryStopsTheSpinnerOfTheLoadItDropped)
+{
+    auto first = makeView<QVNetworkImageView>();
+    first->setPathToNetworkImage(url("/plain.png"));
+    ASSERT_TRUE(waitForLoad(*first));
+
+    // A grid cell still loading one item is handed another that is in memory.
+    auto reused = makeView<QVNetworkImageView>();
+    reused->setPathToNetworkImage(url("/missing.png"));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return reused->activityIndicator().isAnimating(); }, 5));
+    reused->setPathToNetworkImage(url("/plain.png"));
+    EXPECT_FALSE(reused->activityIndicator().isAnimating());
+    EXPECT_EQ(reused->image(), first->image());
+}
+
 TEST_F(SpinnerImageViewTest, DarkeningLaysASnapshotOfThePictureOverTheView)
 {
     auto view = makeView<QVDarkeningNetworkImageView>();

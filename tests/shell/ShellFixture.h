@@ -110,23 +110,6 @@ protected:
 
     std::shared_ptr<QVTabBarController> const& bar() const { return tabs->customTabBarController(); }
 
-    // The last recorded request of an action, or null.
-    std::shared_ptr<platform::HttpRequest> lastSent(std::string const& action)
-    {
-        for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
-            if (field(**it, "action") == action)
-                return *it;
-        }
-        return nullptr;
-    }
-    int countSent(std::string const& action)
-    {
-        int count = 0;
-        for (auto const& request : sent)
-            count += field(*request, "action") == action;
-        return count;
-    }
-
     // Signed in as "kim" with no avatar, so that no account button goes to
     // the network.
     void signInWithoutAvatar()

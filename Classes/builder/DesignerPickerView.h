@@ -1,0 +1,189 @@
+#pragma once
+
+#include "DesignerPickerGridView.h"
+#include "DesignerPickerImageDelegate.h"
+#include "DesignerPickerOptionDelegate.h"
+#include "DesignerPickerUploadDelegate.h"
+#include "DesignerPickerViewDelegate.h"
+
+#include "Classes/core/DataSourceDelegate.h"
+#include "Classes/shell/QVNetworkImageView.h"
+#include "platform/foundation/Json.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+class DesignerPickerUploadView;
+
+// The builder's image picker: a sheet that the builder slides over itself to
+// choose the image of one slot (an application's icon, either wallpaper or
+// the dock). "Browse" lists the service's presets for the slot, "Upload" the
+// user's own uploads under a header that sends a new picture from the photo
+// chooser; both come in pages of 20. A long press on an upload offers to
+// remove it. Choosing an image tells the delegate 0.2 s later, which closes
+// the picker.
+//
+// The builder makes it, sets the delegate, adds view() to its own view (the
+// view starts one sheet height below the top, at (0, H)) and moves it up;
+// building the view asks for the first "Browse" page. The delegate also
+// presents the photo chooser, so it is a screen.
+class DesignerPickerView : public platform::ViewController,
+                           public DataSourceDelegate,
+                           public DesignerPickerGridGestures,
+                           public platform::CollectionViewDataSource,
+                           public platform::CollectionViewDelegateFlowLayout,
+                           public DesignerPickerImageDelegate,
+                           public DesignerPickerUploadDelegate,
+                           public DesignerPickerOptionDelegate,
+                           public platform::ActionSheetDelegate,
+                           public platform::ImagePickerControllerDelegate {
+public:
+    using Json = platform::Json;
+    using AppIcon = std::variant<std::monostate, std::shared_ptr<platform::Image>, std::string>;
+
+    enum Section { Browse = 0, Upload = 1 };
+    static constexpr int kCollectionUploadView = 1002;
+    static constexpr char const* kPageSize = "20";
+    static constexpr double kChoiceDelay = 0.2;
+    static constexpr double kDeletionEndDelay = 0.1;
+    static constexpr double kFadeDuration = 0.2;
+    static constexpr double kUploadHeaderHeight = 40;
+
+    // A picker for an application's icon (kind 0).
+    DesignerPickerView(AppIcon appIcon, std::string appTitle, std::string bundleIdentifier);
+    // A picker for a wallpaper (1, 2) or the dock (3).
+    explicit DesignerPickerView(int imageType);
+    ~DesignerPickerView() override;
+
+    std::shared_ptr<DesignerPickerViewDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<DesignerPickerViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    int imageType() const { return m_imageType; }
+
+    void loadView() override;
+
+    // The user's actions.
+    void doneButton();
+    void sectionButtonPressed(int section);
+    void uploadImage() override;
+    void deleteImage(DesignerPickerImageCell& cell) override;
+    void cancelDeletion();
+    // From the rename cell, which no list of the picker shows: the title
+    // the user gave the icon, held while it differs from the application's.
+    void optionUpdated(int optionType, std::string const& value) override;
+    std::optional<std::string> const& userDefinedTitle() const { return m_userDefinedTitle; }
+
+    // The service's answers, as the picker's requests hand them on.
+    void didGetBuilderPresets(Json const& answer) override;
+    void didGetBuilderUploads(Json const& answer) override;
+    void setProgress(double progress);
+    void didUploadBuilderImage(std::string const& imageURL) override;
+    void didFailUploadingBuilderImage() override;
+    // The removal of the upload stored at `imageURL` was accepted. The
+    // service echoes only the row it was sent with, which an upload put
+    // first in the meantime would have moved, so the request keeps the
+    // address and the answer is matched by it.
+    void didDeleteUpload(std::string const& imageURL);
+
+    // What the screen holds, for the builder and for tests.
+    int currentSection() const { return m_currentSection; }
+    Json const& presetsList() const { return m_presetsList; }
+    Json const& uploadsList() const { return m_uploadsList; }
+    std::optional<platform::IndexPath> const& deletingRow() const { return m_deletingRow; }
+    float uploadProgress() const { return m_uploadProgress; }
+    bool uploadEnabled() const { return m_uploadEnabled; }
+    std::shared_ptr<DesignerPickerGridView> const& collectionView() const { return m_collectionView; }
+    std::shared_ptr<platform::ActivityIndicatorView> const& loadingView() const { return m_loadingView; }
+    std::shared_ptr<platform::Label> const& headerLabel() const { return m_headerLabel; }
+    std::shared_ptr<QVNetworkImageView> const& headerIcon() const { return m_headerIcon; }
+    std::vector<std::shared_ptr<platform::Button>> const& sectionButtons() const { return m_sectionButtons; }
+    std::shared_ptr<platform::Button> const& doneButtonView() const { return m_doneButton; }
+
+    // The grid's questions.
+    int numberOfItemsInSection(platform::CollectionView&, int section) override;
+    std::shared_ptr<platform::CollectionViewCell> cellForItemAtIndexPath(platform::CollectionView&, platform::IndexPath const&) override;
+    std::shared_ptr<platform::CollectionReusableView> viewForSupplementaryElementOfKind(platform::CollectionView&, std::string const& kind,
+        platform::IndexPath const&) override;
+    std::optional<platform::Size> sizeForItemAtIndexPath(platform::CollectionView&, platform::CollectionViewLayout const&,
+        platform::IndexPath const&) override;
+    std::optional<platform::EdgeInsets> insetForSectionAtIndex(platform::CollectionView&, platform::CollectionViewLayout const&, int) override;
+    std::optional<double> minimumInteritemSpacingForSectionAtIndex(platform::CollectionView&, platform::CollectionViewLayout const&, int) override;
+    std::optional<double> minimumLineSpacingForSectionAtIndex(platform::CollectionView&, platform::CollectionViewLayout const&, int) override;
+    std::optional<platform::Size> referenceSizeForHeaderInSection(platform::CollectionView&, platform::CollectionViewLayout const&, int) override;
+    void didSelectItemAtIndexPath(platform::CollectionView&, platform::IndexPath const&) override;
+    void scrollViewWillBeginDragging(platform::ScrollView&) override;
+
+    // The long press and the taps on the grid.
+    bool longPressShouldReceiveTouch(platform::Point point) override;
+    bool longPressShouldBegin() override;
+    void handleLongPress(platform::Point point) override;
+    void gridWasTapped() override;
+
+    // The upload's sheet and the photo chooser.
+    void actionSheetDidDismiss(platform::ActionSheet&, int index) override;
+    void imagePickerController(platform::ImagePickerController& picker, platform::ImagePickerMediaInfo const& info) override;
+    void imagePickerControllerDidCancel(platform::ImagePickerController& picker) override;
+
+protected:
+    // Whether the handset has a camera to offer beside the photo library.
+    virtual bool isCameraAvailable() const;
+
+private:
+    class Request;
+
+    void buildGrid(double width, double height);
+    void buildTitleBar(double width);
+    void buildSectionButtons(double width);
+    void getImagesForPage(std::string const& page);
+    void sendListRequest(std::string const& page);
+    void mergeAnswer(Section section, Json const& answer);
+    void finishSectionSwitch();
+    void dismissPickerViewWithImage(std::string const& imageURL);
+    void openPhotoChooser(platform::ImagePickerSourceType source);
+    void resetUploadHeader();
+    std::shared_ptr<DesignerPickerUploadView> uploadHeader() const;
+    // The sender of a request: one that holds the picker weakly, so that
+    // answers arriving after the picker closed reach nobody; the
+    // builder (else the picker) while nobody is signed in, which sends
+    // nothing and shows the sign-in over it.
+    std::shared_ptr<DataSourceDelegate> makeSender(std::optional<std::string> removedImage = std::nullopt);
+
+    Json& currentList() { return m_currentSection == Browse ? m_presetsList : m_uploadsList; }
+    Json const& currentList() const { return m_currentSection == Browse ? m_presetsList : m_uploadsList; }
+    bool currentLoaded() const { return m_currentSection == Browse ? m_loadedPresets : m_loadedUploads; }
+    std::size_t currentCount() const;
+    Json const* currentItem(int row) const;
+    std::string emptyText() const;
+
+    std::weak_ptr<DesignerPickerViewDelegate> m_delegate;
+    int m_imageType { 0 };
+    std::string m_appTitle;
+    std::string m_bundleIdentifier;
+    AppIcon m_appIcon;
+    int m_currentSection { Browse };
+    std::vector<std::shared_ptr<platform::Button>> m_sectionButtons;
+    Json m_presetsList;
+    Json m_uploadsList;
+    bool m_loadedPresets { false };
+    bool m_loadedUploads { false };
+    bool m_loadingPresets { false };
+    bool m_loadingUploads { false };
+    std::shared_ptr<DesignerPickerGridView> m_collectionView;
+    std::shared_ptr<platform::ActivityIndicatorView> m_loadingView;
+    std::shared_ptr<platform::Label> m_headerLabel;
+    std::shared_ptr<QVNetworkImageView> m_headerIcon;
+    std::shared_ptr<platform::Button> m_doneButton;
+    std::optional<platform::IndexPath> m_deletingRow;
+    float m_uploadProgress { 0 };
+    bool m_uploadEnabled { true };
+    std::optional<std::string> m_userDefinedTitle;
+};
