@@ -10,7 +10,9 @@
 
 // The three lists of the My Themes tab and what its table shows of the
 // chosen one: Created and Liked arrive page by page from the account's
-// `my.themes` answer, Installed is read whole from the handset.
+// `my.themes` answer, Installed is read whole from the handset. A profile's
+// themes hold a user's Created and Liked here too, from `user.themes`, which
+// pages the same way.
 class MyThemesLists {
 public:
     using Json = platform::Json;
@@ -30,6 +32,7 @@ public:
 
     // The list a segment shows, as the table reads and changes it.
     ThemeListPage& list(Segment segment);
+    ThemeListPage const& list(Segment segment) const { return *pageOf(segment); }
 
     // The theme records on `segment`, and whether its service has another
     // page (never for Installed).

@@ -2,7 +2,6 @@
 
 #include "Classes/core/TransferQueue.h"
 #include "Classes/profiles/ProfileThemesViewer.h"
-#include "Classes/profiles/ThemeRemovalSheets.h"
 #include "Classes/shell/NoResultsCell.h"
 #include "Classes/shell/SwipableCell.h"
 #include "Classes/store/ThemeRowActions.h"
@@ -215,6 +214,25 @@ TEST_F(ProfileThemesViewerTest, ShowMoreAsksForTheNextPageOfTheShownListOnce)
     }
 }
 
+// An empty page that says there is more keeps "Show more..." under the
+// empty text, so the next page can still be reached.
+TEST_F(ProfileThemesViewerTest, AnEmptyListWithAnotherPageStillShowsMore)
+{
+    openThemes(false);
+    showLists({ { "created", section("1", Json::array(), "1") }, { "liked", section("1", Json::array(), "2") } });
+    ASSERT_EQ(rows(), 2);
+    EXPECT_EQ(emptyText(), "I haven't created any themes yet.");
+    ASSERT_TRUE(row(1));
+    EXPECT_EQ(row(1)->themeNameLabel()->text(), "Show more...");
+    sent.clear();
+    screen->didSelectRowAtIndexPath(table(), IndexPath::forRow(1, 0));
+    ASSERT_EQ(countSent("user.themes"), 1);
+    EXPECT_EQ(field(*lastSent("user.themes"), "list"), "created");
+    EXPECT_EQ(field(*lastSent("user.themes"), "start"), "2");
+    choose(ProfileThemesViewer::Liked);
+    EXPECT_EQ(rows(), 1) << "Liked has no further page";
+}
+
 TEST_F(ProfileThemesViewerTest, OnAnotherUsersListTheFirstButtonTogglesTheLikeAndTheRowKeepsIt)
 {
     open(false, 2, 2, "2", "2");
@@ -363,7 +381,7 @@ TEST_F(ProfileThemesViewerTest, AFingerSwipesARowOpenAndItsTrashOpensTheSheet)
     TouchDriver::wait(0.3);
     auto sheets = ActionSheet::visibleSheets();
     ASSERT_EQ(sheets.size(), 1u);
-    EXPECT_EQ(sheets.back()->tag(), ThemeRemovalSheets::kDeleteFromAccountTag);
+    EXPECT_EQ(sheets.back()->tag(), MyThemesRowActions::kDeleteFromAccountSheetTag);
 }
 
 TEST_F(ProfileThemesViewerTest, APullReloadsTheFirstPageOfBothLists)
