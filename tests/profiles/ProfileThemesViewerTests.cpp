@@ -7,7 +7,11 @@
 #include "Classes/store/ThemeRowActions.h"
 #include "platform/foundation/DisplayText.h"
 #include "platform/foundation/Files.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/ImageView.h"
+
+#include <algorithm>
 
 using namespace platform;
 using profiles_testing::ProfilesFixture;
@@ -363,6 +367,50 @@ TEST_F(ProfileThemesViewerTest, RemoveOnAnInstalledThemeKeepsTheRowAndTheNextPre
     EXPECT_TRUE(ActionSheet::visibleSheets().empty());
     TouchDriver::wait(0.5);
     EXPECT_EQ(queuedIDs(), std::vector<std::string> { "2" });
+}
+
+// The flight carries the picture of the row pressed on the shown segment,
+// and none once that row shows another theme; the pressed theme is queued
+// either way.
+TEST_F(ProfileThemesViewerTest, TheInstallFliesThePressedRowsPictureOnTheShownSegment)
+{
+    open(false, 3, 3);
+    choose(ProfileThemesViewer::Liked);
+    struct Case {
+        char const* what;
+        int row;
+        bool listChanges;
+        std::vector<std::string> queued;
+    };
+    Case const cases[] = {
+        { "the row still shows the theme", 0, false, { "50" } },
+        { "a first page put another theme in the row", 1, true, { "50", "51" } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto picture = Image::blank(64, 43);
+        row(c.row)->themeImageView()->setImage(picture);
+        auto const before = window->subviews();
+        pressButton(3, c.row);
+        if (c.listChanges) {
+            showLists({ { "created", section("1", themes(1, 3), "2") }, { "liked", section("1", themes(90, 3), "2") } });
+            row(c.row)->themeImageView()->setImage(picture);
+        }
+        TouchDriver::wait(0.31);
+        EXPECT_EQ(queuedIDs(), c.queued);
+        // The flight is the window's one new picture.
+        std::vector<std::shared_ptr<ImageView>> pictures;
+        for (auto const& view : window->subviews()) {
+            auto shown = std::dynamic_pointer_cast<ImageView>(view);
+            if (shown && std::find(before.begin(), before.end(), view) == before.end())
+                pictures.push_back(shown);
+        }
+        ASSERT_EQ(pictures.size(), 1u);
+        auto const& flown = pictures[0];
+        EXPECT_EQ(flown->image(), c.listChanges ? nullptr : picture);
+        EXPECT_EQ(flown->center(), (Point { 42 + 32, 136 + 60 * c.row + 21.5 }));
+        TouchDriver::wait(2);
+    }
 }
 
 TEST_F(ProfileThemesViewerTest, AFingerSwipesARowOpenAndItsTrashOpensTheSheet)
