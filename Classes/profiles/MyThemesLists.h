@@ -19,7 +19,6 @@ public:
 
     enum Segment { Created = 0, Installed = 1, Liked = 2 };
 
-    static constexpr double kRowHeight = 60;
     // An empty list's one row fills the table but for this much.
     static constexpr double kEmptyRowInset = 70;
 
@@ -40,11 +39,6 @@ public:
     bool hasMore(Segment segment) const;
     Json const* themeAt(Segment segment, std::size_t row) const;
 
-    // One row at least (the empty text), plus the "Show more..." row while
-    // another page exists, even when no theme arrived on this page.
-    std::size_t rowCount(Segment segment) const;
-    double rowHeight(Segment segment, double tableHeight) const;
-    bool isShowMoreRow(Segment segment, std::size_t row) const;
     static char const* emptyText(Segment segment);
 
     // The request a "Show more..." row makes: the next page and the
