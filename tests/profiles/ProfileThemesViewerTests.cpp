@@ -86,13 +86,6 @@ protected:
         return cell ? cell->noResultsLabel()->text() : "(no empty row)";
     }
     void pressButton(int tag, int index) { screen->cellButtonPressedWithTag(tag, IndexPath::forRow(index, 0)); }
-    std::vector<std::string> queuedIDs()
-    {
-        std::vector<std::string> found;
-        for (auto const& job : TransferQueue::shared().transferList())
-            found.push_back(jsonTextOr(job, "id"));
-        return found;
-    }
 };
 
 }
