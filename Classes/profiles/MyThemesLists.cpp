@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 
-#include <algorithm>
-
 using platform::Json;
 
 namespace {
@@ -81,21 +79,6 @@ bool MyThemesLists::hasMore(Segment segment) const
 Json const* MyThemesLists::themeAt(Segment segment, std::size_t row) const
 {
     return pageOf(segment)->themeAt(row);
-}
-
-std::size_t MyThemesLists::rowCount(Segment segment) const
-{
-    return std::max<std::size_t>(themeCount(segment), 1) + (hasMore(segment) ? 1 : 0);
-}
-
-double MyThemesLists::rowHeight(Segment segment, double tableHeight) const
-{
-    return themeCount(segment) > 0 ? kRowHeight : tableHeight - kEmptyRowInset;
-}
-
-bool MyThemesLists::isShowMoreRow(Segment segment, std::size_t row) const
-{
-    return hasMore(segment) && row + 1 == rowCount(segment);
 }
 
 char const* MyThemesLists::emptyText(Segment segment)

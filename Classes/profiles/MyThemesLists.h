@@ -10,14 +10,15 @@
 
 // The three lists of the My Themes tab and what its table shows of the
 // chosen one: Created and Liked arrive page by page from the account's
-// `my.themes` answer, Installed is read whole from the handset.
+// `my.themes` answer, Installed is read whole from the handset. A profile's
+// themes hold a user's Created and Liked here too, from `user.themes`, which
+// pages the same way.
 class MyThemesLists {
 public:
     using Json = platform::Json;
 
     enum Segment { Created = 0, Installed = 1, Liked = 2 };
 
-    static constexpr double kRowHeight = 60;
     // An empty list's one row fills the table but for this much.
     static constexpr double kEmptyRowInset = 70;
 
@@ -30,6 +31,7 @@ public:
 
     // The list a segment shows, as the table reads and changes it.
     ThemeListPage& list(Segment segment);
+    ThemeListPage const& list(Segment segment) const { return *pageOf(segment); }
 
     // The theme records on `segment`, and whether its service has another
     // page (never for Installed).
@@ -37,11 +39,6 @@ public:
     bool hasMore(Segment segment) const;
     Json const* themeAt(Segment segment, std::size_t row) const;
 
-    // One row at least (the empty text), plus the "Show more..." row while
-    // another page exists, even when no theme arrived on this page.
-    std::size_t rowCount(Segment segment) const;
-    double rowHeight(Segment segment, double tableHeight) const;
-    bool isShowMoreRow(Segment segment, std::size_t row) const;
     static char const* emptyText(Segment segment);
 
     // The request a "Show more..." row makes: the next page and the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MyThemesLists.h"
+
 #include "Classes/store/ThemeRowActions.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/ActionSheet.h"
@@ -14,7 +16,8 @@ class QVViewController;
 // Hears what the row actions did to an account's theme list.
 class MyThemesRowActionsDelegate {
 public:
-    enum class List { Created, Installed, Liked };
+    // The list a theme leaves is the one its segment shows.
+    using List = MyThemesLists::Segment;
 
     virtual ~MyThemesRowActionsDelegate() = default;
     // The theme has left `list` (deleted, removed from the handset or

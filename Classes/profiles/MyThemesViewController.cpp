@@ -1,17 +1,10 @@
 #include "MyThemesViewController.h"
 
 #include "Classes/core/DataSource.h"
-#include "Classes/store/ThemeRow.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Screen.h"
 
 using namespace platform;
-
-namespace {
-
-constexpr int kListSection = 0;
-
-}
 
 void MyThemesViewController::viewDidLoad()
 {
@@ -20,13 +13,7 @@ void MyThemesViewController::viewDidLoad()
     auto self = std::dynamic_pointer_cast<MyThemesViewController>(shared_from_this());
     Rect const screen = Screen::bounds();
     buildList({ 0, 44, screen.width(), screen.height() - 156 });
-
-    m_segmentedControl = std::make_shared<QVSegmentedControl>(
-        std::vector<QVSegmentedControl::Item> { std::string("Created"), std::string("Installed"), std::string("Liked") },
-        std::weak_ptr<QVSegmentedControlDelegate>(self), false);
-    view()->addSubview(m_segmentedControl);
-    m_myThemesRowActions = std::make_shared<MyThemesRowActions>(
-        m_rowActions, std::weak_ptr<QVViewController>(self), std::weak_ptr<MyThemesRowActionsDelegate>(self), true);
+    buildSegments({ std::string("Created"), std::string("Installed"), std::string("Liked") }, true);
 
     DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
     m_lists.clearAccount();
@@ -85,11 +72,6 @@ void MyThemesViewController::viewWillDisappear(bool animated)
 
 // --- Segments ---
 
-void MyThemesViewController::segmentAction(Button&)
-{
-    showSegment();
-}
-
 MyThemesViewController::Segment MyThemesViewController::selectedSegment() const
 {
     if (!m_segmentedControl)
@@ -104,29 +86,11 @@ MyThemesViewController::Segment MyThemesViewController::selectedSegment() const
     }
 }
 
-// While the first answer is awaited the list stays hidden; choosing a
-// segment only ends the loading look.
-void MyThemesViewController::showSegment()
-{
-    if (!m_infoTableView)
-        return;
-    m_infoTableView->hideVisibleBackView(false);
-    m_isLoading->stopAnimating();
-    m_isLoading2->setHidden(true);
-    m_infoTableView->reloadData();
-    ThemeRow::keepOffsetWithinList(*m_infoTableView);
-    m_infoTableView->setSeparatorColor(shownList().hasThemes() ? Color::black() : Color::clear());
-}
-
 // --- Answers and events ---
 
 void MyThemesViewController::didGetMyThemes(Json const& answer)
 {
-    dataSourceDidFinishLoadingNewData();
-    m_lists.merge(answer);
-    showSegment();
-    m_infoTableView->setScrollEnabled(true);
-    m_infoTableView->setHidden(false);
+    showLists(answer);
 }
 
 void MyThemesViewController::didGetLoginResponse(bool success, std::optional<std::string> const&)
@@ -198,42 +162,6 @@ std::string MyThemesViewController::dateLineAt(std::size_t row, Json const&)
 
 // --- Row buttons ---
 
-void MyThemesViewController::cellButtonPressedWithTag(int tag, IndexPath const& indexPath)
-{
-    auto* record = shownList().themeAt(std::size_t(indexPath.row));
-    if (indexPath.section != kListSection || !record)
-        return;
-    Segment const segment = selectedSegment();
-    List const list = segment == Segment::Installed ? List::Installed : segment == Segment::Liked ? List::Liked : List::Created;
-    m_myThemesRowActions->pressRowButton(tag, *record, list, { m_infoTableView, indexPath, kInstallRectTop, int(segment) });
-}
-
-MyThemesViewController::Segment MyThemesViewController::segmentOf(List list)
-{
-    switch (list) {
-    case List::Installed:
-        return Segment::Installed;
-    case List::Liked:
-        return Segment::Liked;
-    case List::Created:
-        break;
-    }
-    return Segment::Created;
-}
-
-// The row slides out; the last one gives way to the empty text instead.
-void MyThemesViewController::removeThemeFromList(List list, std::string const& themeID)
-{
-    Segment const segment = segmentOf(list);
-    auto const row = m_lists.removeTheme(segment, themeID);
-    if (!row || selectedSegment() != segment || !m_infoTableView)
-        return;
-    if (!shownList().hasThemes())
-        m_infoTableView->reloadRowsAtIndexPaths({ IndexPath::forRow(0, kListSection) }, TableViewRowAnimation::Fade);
-    else
-        m_infoTableView->deleteRowsAtIndexPaths({ IndexPath::forRow(int(*row), kListSection) }, TableViewRowAnimation::Right);
-}
-
 // On Installed the removed theme's row goes; elsewhere the row stays and its
 // install button installs again.
 void MyThemesViewController::didRemoveInstalledTheme(std::string const& themeID)
@@ -242,9 +170,4 @@ void MyThemesViewController::didRemoveInstalledTheme(std::string const& themeID)
         removeThemeFromList(List::Installed, themeID);
     else
         reloadTransferList();
-}
-
-bool MyThemesViewController::rowShowsTheme(int row, std::string const& themeID)
-{
-    return row >= 0 && ThemeRowActions::recordHasID(shownList().themeAt(std::size_t(row)), themeID);
 }

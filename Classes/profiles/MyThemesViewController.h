@@ -1,11 +1,8 @@
 #pragma once
 
-#include "MyThemesLists.h"
-#include "MyThemesRowActions.h"
+#include "SegmentedThemeList.h"
 
 #include "Classes/core/TransferQueue.h"
-#include "Classes/shell/QVSegmentedControl.h"
-#include "Classes/store/RefreshableThemeList.h"
 
 #include <memory>
 #include <optional>
@@ -15,10 +12,7 @@
 // themes, page by page from the service, and the themes installed on the
 // handset, one list at a time under three segments. It follows sign-ins,
 // themes the builder saves and the transfer queue's installs.
-class MyThemesViewController : public RefreshableThemeList,
-                               public TransferQueueDelegate,
-                               public QVSegmentedControlDelegate,
-                               public MyThemesRowActionsDelegate {
+class MyThemesViewController : public SegmentedThemeList, public TransferQueueDelegate {
 public:
     using Segment = MyThemesLists::Segment;
 
@@ -33,8 +27,6 @@ public:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-    // The segments.
-    void segmentAction(platform::Button& segment) override;
     Segment selectedSegment() const;
 
     // Answers and events.
@@ -43,40 +35,24 @@ public:
     void didCreateNewTheme();
     void reloadTransferList() override;
     void reloadTableViewDataSource() override;
-
-    // Row buttons and what they did.
-    void cellButtonPressedWithTag(int tag, platform::IndexPath const& indexPath) override;
-    void removeThemeFromList(List list, std::string const& themeID) override;
+    // "Remove" on the Reinstall sheet.
     void didRemoveInstalledTheme(std::string const& themeID) override;
-    bool rowShowsTheme(int row, std::string const& themeID) override;
-
-    // What tests look at.
-    std::shared_ptr<QVSegmentedControl> const& segmentedControl() const { return m_segmentedControl; }
-    std::shared_ptr<MyThemesRowActions> const& myThemesRowActions() const { return m_myThemesRowActions; }
-    MyThemesLists const& lists() const { return m_lists; }
 
 protected:
     void askForPage(std::string const& page) override;
     std::string emptyText() const override { return MyThemesLists::emptyText(selectedSegment()); }
     double emptyRowInset() const override { return MyThemesLists::kEmptyRowInset; }
     double installRectTop() const override { return kInstallRectTop; }
-    ThemeListPage& shownList() override { return m_lists.list(selectedSegment()); }
-    bool keepsShowMoreWhenEmpty() const override { return true; }
+    MyThemesLists::Segment shownListSegment() const override { return selectedSegment(); }
     bool rowsHideTrash() const override { return false; }
     std::string dateLineAt(std::size_t row, Json const& record) override;
 
 private:
-    // The chosen segment's list on show again, its open row closed.
-    void showSegment();
     // Back to Created with the loading look, asking both first pages again.
     void startOver();
     void askForBothFirstPages();
     void rereadInstalled();
-    static Segment segmentOf(List list);
 
-    std::shared_ptr<QVSegmentedControl> m_segmentedControl;
-    std::shared_ptr<MyThemesRowActions> m_myThemesRowActions;
-    MyThemesLists m_lists;
     // The first pages were not asked because nobody was signed in yet.
     bool m_firstPagesUnsent { false };
     bool m_hasAppeared { false };

@@ -14,7 +14,6 @@ using namespace platform;
 
 namespace {
 
-constexpr char const* kNoResultsCell = "NoResultsCell";
 // The status bar, the navigation bar and the tab bar.
 constexpr double kTableHeightReserve = 112;
 
@@ -167,19 +166,8 @@ std::shared_ptr<View> ProfileFollowersController::viewForFooterInSection(TableVi
 std::shared_ptr<TableViewCell> ProfileFollowersController::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
 {
     if (userCount() == 0)
-        return emptyCell(table);
+        return NoResultsCell::dequeue(table, emptyTextFor(m_followType));
     return userCell(table, indexPath);
-}
-
-std::shared_ptr<TableViewCell> ProfileFollowersController::emptyCell(TableView& table)
-{
-    auto cell = std::dynamic_pointer_cast<NoResultsCell>(table.dequeueReusableCellWithIdentifier(kNoResultsCell));
-    if (!cell)
-        cell = std::make_shared<NoResultsCell>(TableViewCellStyle::Default, kNoResultsCell);
-    table.setSeparatorColor(Color::clear());
-    cell->noResultsLabel()->setText(emptyTextFor(m_followType));
-    cell->setNeedsDisplay();
-    return cell;
 }
 
 // Each row keeps to its own index, so a row never shows another user's
@@ -238,13 +226,8 @@ void ProfileFollowersController::didSelectRowAtIndexPath(TableView&, IndexPath c
     pushPage(profile);
 }
 
-// A turning spinner means the page is already asked for.
 void ProfileFollowersController::loadNextPage(IndexPath const& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(indexPath));
-    if (cell && cell->loadMore()->isAnimating())
-        return;
-    if (cell)
-        cell->loadMore()->startAnimating();
-    askForPage(std::to_string(ThemeListPage::pageNumber(m_resultData) + 1));
+    if (ThemeRow::startLoadingMore(*m_infoTableView, indexPath))
+        askForPage(std::to_string(ThemeListPage::pageNumber(m_resultData) + 1));
 }

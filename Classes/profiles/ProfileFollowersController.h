@@ -67,7 +67,6 @@ private:
     void askForPage(std::string const& page);
     bool isShowMoreRow(platform::IndexPath const& indexPath) const;
     platform::Json const* userAt(std::size_t index) const;
-    std::shared_ptr<platform::TableViewCell> emptyCell(platform::TableView& table);
     std::shared_ptr<platform::TableViewCell> userCell(platform::TableView& table, platform::IndexPath const& indexPath);
     void loadNextPage(platform::IndexPath const& indexPath);
 

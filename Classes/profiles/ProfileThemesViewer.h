@@ -1,8 +1,6 @@
 #pragma once
 
-#include "Classes/shell/QVSegmentedControl.h"
-#include "Classes/store/RefreshableThemeList.h"
-#include "Classes/store/ThemeListPage.h"
+#include "SegmentedThemeList.h"
 
 #include <memory>
 #include <string>
@@ -11,7 +9,7 @@
 // liked, chosen with two segments. On one's own lists the rows' first button
 // takes a theme off the list (after a sheet); on another user's it likes or
 // unlikes the theme for the signed-in user.
-class ProfileThemesViewer : public RefreshableThemeList, public QVSegmentedControlDelegate {
+class ProfileThemesViewer : public SegmentedThemeList {
 public:
     enum Segment { Created = 0, Liked = 1 };
     static constexpr double kEmptyRowInset = 124;
@@ -28,16 +26,11 @@ public:
 
     void viewDidLoad() override;
 
-    void segmentAction(platform::Button& segment) override;
-    void cellButtonPressedWithTag(int tag, platform::IndexPath const& indexPath) override;
-    void actionSheetDidDismiss(platform::ActionSheet& sheet, int index) override;
-
     void didGetUserThemes(Json const& answer) override;
 
     // The two lists as they stand, the shown one included.
     ThemeListPage const& themesOf(Segment segment) const;
-    Segment shownSegment() const { return m_shown; }
-    std::shared_ptr<QVSegmentedControl> const& segmentedControl() const { return m_segmentedControl; }
+    Segment shownSegment() const;
 
 protected:
     void askForPage(std::string const& page) override;
@@ -45,22 +38,11 @@ protected:
     double emptyRowInset() const override { return kEmptyRowInset; }
     double installRectTop() const override { return kInstallRectTop; }
     bool rowsHideTrash() const override { return !m_usesTrash; }
+    MyThemesLists::Segment shownListSegment() const override { return listOf(shownSegment()); }
 
 private:
-    ThemeListPage& storedList(Segment segment) { return segment == Created ? m_created : m_liked; }
-    void keepShownList();
-    void showSegment();
-    void removeTheme(Segment segment, std::string const& themeID);
+    static MyThemesLists::Segment listOf(Segment segment) { return segment == Created ? MyThemesLists::Created : MyThemesLists::Liked; }
 
     std::string m_userID;
     bool m_usesTrash { false };
-    std::shared_ptr<QVSegmentedControl> m_segmentedControl;
-    // The list base shows (its result list) is the chosen segment's; the
-    // other one waits here, and the shown one is put back before a switch.
-    ThemeListPage m_created;
-    ThemeListPage m_liked;
-    Segment m_shown { Created };
-    // What a removal sheet is about, taken when its button was pressed.
-    std::string m_removingThemeID;
-    int m_removingRow { 0 };
 };

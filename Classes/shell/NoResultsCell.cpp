@@ -16,6 +16,17 @@ NoResultsCell::NoResultsCell(TableViewCellStyle style, std::string reuseIdentifi
     setNoResultsLabel(std::move(label));
 }
 
+std::shared_ptr<NoResultsCell> NoResultsCell::dequeue(TableView& table, std::string const& text)
+{
+    auto cell = std::dynamic_pointer_cast<NoResultsCell>(table.dequeueReusableCellWithIdentifier(kReuseIdentifier));
+    if (!cell)
+        cell = std::make_shared<NoResultsCell>(TableViewCellStyle::Default, kReuseIdentifier);
+    table.setSeparatorColor(Color::clear());
+    cell->noResultsLabel()->setText(text);
+    cell->setNeedsDisplay();
+    return cell;
+}
+
 void NoResultsCell::setNoResultsLabel(std::shared_ptr<NoResultsLabel> label)
 {
     if (m_noResultsLabel)

@@ -2,6 +2,7 @@
 
 #include "NoResultsLabel.h"
 
+#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <memory>
@@ -11,7 +12,12 @@
 // whatever height the list gives it. The list screens set the label's text.
 class NoResultsCell : public platform::TableViewCell {
 public:
+    static constexpr char const* kReuseIdentifier = "NoResultsCell";
+
     NoResultsCell(platform::TableViewCellStyle style, std::string reuseIdentifier);
+    // The empty row of `table` reading `text`: a free one again, or a new
+    // one. An empty list draws no separator lines.
+    static std::shared_ptr<NoResultsCell> dequeue(platform::TableView& table, std::string const& text);
 
     std::shared_ptr<NoResultsLabel> const& noResultsLabel() const { return m_noResultsLabel; }
     void setNoResultsLabel(std::shared_ptr<NoResultsLabel> label);

@@ -14,7 +14,6 @@ using namespace platform;
 
 namespace {
 
-constexpr char const* kNoResultsCell = "NoResultsCell";
 constexpr int kListSection = 0;
 
 }
@@ -119,19 +118,8 @@ std::shared_ptr<View> RefreshableThemeList::viewForFooterInSection(TableView&, i
 std::shared_ptr<TableViewCell> RefreshableThemeList::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
 {
     if (!shownList().hasThemes() && !isShowMoreRow(indexPath))
-        return emptyCell(table);
+        return NoResultsCell::dequeue(table, emptyText());
     return themeCell(table, indexPath);
-}
-
-std::shared_ptr<TableViewCell> RefreshableThemeList::emptyCell(TableView& table)
-{
-    auto cell = std::dynamic_pointer_cast<NoResultsCell>(table.dequeueReusableCellWithIdentifier(kNoResultsCell));
-    if (!cell)
-        cell = std::make_shared<NoResultsCell>(TableViewCellStyle::Default, kNoResultsCell);
-    table.setSeparatorColor(Color::clear());
-    cell->noResultsLabel()->setText(emptyText());
-    cell->setNeedsDisplay();
-    return cell;
 }
 
 std::shared_ptr<TableViewCell> RefreshableThemeList::themeCell(TableView&, IndexPath const& indexPath)
@@ -165,15 +153,10 @@ void RefreshableThemeList::didSelectRowAtIndexPath(TableView&, IndexPath const& 
         viewThemeWithID(jsonTextOr(*record, "id"));
 }
 
-// A turning spinner means the page is already asked for.
 void RefreshableThemeList::loadNextPage(IndexPath const& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(indexPath));
-    if (cell && cell->loadMore()->isAnimating())
-        return;
-    if (cell)
-        cell->loadMore()->startAnimating();
-    askForPage(shownList().nextPage());
+    if (ThemeRow::startLoadingMore(*m_infoTableView, indexPath))
+        askForPage(shownList().nextPage());
 }
 
 void RefreshableThemeList::didSwipeCellAtIndexPath(QVSwipeableTableView&, IndexPath const& indexPath)

@@ -100,7 +100,6 @@ protected:
 
 private:
     bool isShowMoreRow(platform::IndexPath const& indexPath);
-    std::shared_ptr<platform::TableViewCell> emptyCell(platform::TableView& table);
     std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);
     void loadNextPage(platform::IndexPath const& indexPath);
 

@@ -64,27 +64,6 @@ void ThemeListPage::merge(Json const& result)
     m_list = std::move(incoming);
 }
 
-void ThemeListPage::mergeCreatedAndLiked(ThemeListPage& created, ThemeListPage& liked, Json const& answer)
-{
-    static Json const none = Json::object();
-    auto sectionOf = [&](char const* name) -> Json const& {
-        auto const* section = platform::jsonMember(answer, name);
-        return section && section->is_object() ? *section : none;
-    };
-    Json const& createdPage = sectionOf("created");
-    Json const& likedPage = sectionOf("liked");
-    if (pageNumber(createdPage) > 1) {
-        created.merge(createdPage);
-        return;
-    }
-    if (pageNumber(likedPage) > 1) {
-        liked.merge(likedPage);
-        return;
-    }
-    created.merge(createdPage);
-    liked.merge(likedPage);
-}
-
 std::size_t ThemeListPage::count() const
 {
     auto const* themes = themesOf(m_list);

@@ -24,10 +24,6 @@ public:
     // unexpected type counts as absent.
     void merge(Json const& result);
     void clear() { m_list = Json::object(); }
-    // An answer that carries a user's two lists (`created` and `liked`): a
-    // later page of Created appends to Created only; else a later page of
-    // Liked to Liked only; anything else starts both again.
-    static void mergeCreatedAndLiked(ThemeListPage& created, ThemeListPage& liked, Json const& answer);
 
     // Whether a list is held that has at least one theme.
     bool hasThemes() const { return count() > 0; }

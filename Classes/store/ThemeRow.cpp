@@ -35,6 +35,16 @@ void ThemeRow::keepOffsetWithinList(QVSwipeableTableView& table)
         table.setContentOffset({ offset.x, lowest }, false);
 }
 
+bool ThemeRow::startLoadingMore(QVSwipeableTableView& table, IndexPath const& indexPath)
+{
+    auto cell = std::dynamic_pointer_cast<SwipableCell>(table.cellForRowAtIndexPath(indexPath));
+    if (cell && cell->loadMore()->isAnimating())
+        return false;
+    if (cell)
+        cell->loadMore()->startAnimating();
+    return true;
+}
+
 std::shared_ptr<SwipableCell> ThemeRow::dequeue(std::shared_ptr<QVSwipeableTableView> const& table, std::shared_ptr<SwipableCellDelegate> const& delegate,
     bool hidesTrash)
 {

@@ -38,6 +38,9 @@ public:
     static void showTheme(SwipableCell& cell, platform::Json const& record);
     static void showTheme(SwipableCell& cell, platform::Json const& record, std::string const& dateLine);
     static void showMore(SwipableCell& cell);
+    // A tap on the "Show more..." row at `indexPath`: starts its spinner and
+    // answers true, or false while it turns, its page being asked already.
+    static bool startLoadingMore(QVSwipeableTableView& table, platform::IndexPath const& indexPath);
     static void setUpList(QVSwipeableTableView& table);
     // A shorter list shown after a long one scrolled far down would otherwise
     // leave the table looking past its last row, at nothing.

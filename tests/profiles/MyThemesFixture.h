@@ -168,14 +168,6 @@ protected:
         ASSERT_TRUE(driver->tap(*buttons[tag - 1])) << driver->describeScreen();
         platform::TouchDriver::wait(0.05);
     }
-
-    static std::vector<std::string> queuedIDs()
-    {
-        std::vector<std::string> ids;
-        for (auto const& job : TransferQueue::shared().transferList())
-            ids.push_back(platform::jsonTextOr(job, "id"));
-        return ids;
-    }
 };
 
 }

@@ -80,44 +80,34 @@ TEST(MyThemesListsTest, AnAnswerAppendsToOneListOrReplacesBoth)
         EXPECT_EQ(idsOn(lists, Segment::Liked), test.liked) << test.what;
         EXPECT_EQ(lists.hasMore(Segment::Created), test.createdMore) << test.what;
         EXPECT_EQ(lists.hasMore(Segment::Liked), test.likedMore) << test.what;
-        EXPECT_EQ(lists.rowCount(Segment::Created), std::max<std::size_t>(test.created.size(), 1) + (test.createdMore ? 1 : 0)) << test.what;
     }
 }
 
-TEST(MyThemesListsTest, RowsHeightsAndTheShowMoreRow)
+// What a "Show more..." row asks for; the rows themselves are the screen's.
+TEST(MyThemesListsTest, TheNextPageOfEachList)
 {
     MyThemesLists lists;
-    // Nothing yet: one empty row filling the table on every segment.
     for (auto segment : { Segment::Created, Segment::Installed, Segment::Liked }) {
-        EXPECT_EQ(lists.rowCount(segment), 1u);
-        EXPECT_EQ(lists.rowHeight(segment, 400), 330);
-        EXPECT_FALSE(lists.isShowMoreRow(segment, 0));
+        EXPECT_FALSE(lists.nextPageRequest(segment));
         EXPECT_EQ(lists.themeAt(segment, 0), nullptr);
     }
 
     lists.merge({ { "created", section("1", 1, 20, "1") }, { "liked", section("1", 0, 0, "1") } });
-    EXPECT_EQ(lists.rowCount(Segment::Created), 21u);
-    EXPECT_EQ(lists.rowHeight(Segment::Created, 400), 60);
-    EXPECT_FALSE(lists.isShowMoreRow(Segment::Created, 19));
-    EXPECT_TRUE(lists.isShowMoreRow(Segment::Created, 20));
     ASSERT_TRUE(lists.nextPageRequest(Segment::Created));
     EXPECT_EQ(lists.nextPageRequest(Segment::Created)->page, "2");
     EXPECT_EQ(lists.nextPageRequest(Segment::Created)->typeOfThemes, 1);
 
-    // An empty page that says there is more keeps a working "Show more..."
-    // row under the empty text, so the next page can still be reached.
-    EXPECT_EQ(lists.rowCount(Segment::Liked), 2u);
-    EXPECT_TRUE(lists.isShowMoreRow(Segment::Liked, 1));
+    // An empty page that says there is more still leads to the next page.
     ASSERT_TRUE(lists.nextPageRequest(Segment::Liked));
     EXPECT_EQ(lists.nextPageRequest(Segment::Liked)->typeOfThemes, 2);
 
-    // Installed is read whole: never a "Show more..." row nor a page to ask.
+    // Installed is read whole: never a page to ask.
     std::vector<Json> installed;
     for (auto const& theme : themes(1, 20))
         installed.push_back(theme);
     lists.setInstalled(installed);
-    EXPECT_EQ(lists.rowCount(Segment::Installed), 20u);
-    EXPECT_FALSE(lists.isShowMoreRow(Segment::Installed, 19));
+    EXPECT_EQ(lists.themeCount(Segment::Installed), 20u);
+    EXPECT_FALSE(lists.hasMore(Segment::Installed));
     EXPECT_FALSE(lists.nextPageRequest(Segment::Installed));
 }
 

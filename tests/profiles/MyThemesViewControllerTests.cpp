@@ -134,6 +134,56 @@ TEST_F(MyThemesViewControllerTest, AnEmptyPageThatSaysThereIsMoreKeepsAWorkingSh
     EXPECT_EQ(field(*lastSent("my.themes"), "start"), "2");
 }
 
+// Rows: max(n, 1), plus "Show more..." while the list's service has another
+// page; an empty list's one row fills the table but for 70 points.
+TEST_F(MyThemesViewControllerTest, RowsFollowTheShownListBeforeAndAfterEachAnswer)
+{
+    // Nothing yet: one empty row on every segment.
+    for (int segment : { 0, 1, 2 }) {
+        SCOPED_TRACE(segment);
+        chooseSegment(segment);
+        ASSERT_EQ(rows(), 1);
+        EXPECT_DOUBLE_EQ(table().rectForRowAtIndexPath(IndexPath::forRow(0, 0)).height(), table().frame().height() - 70);
+        EXPECT_NE(emptyRowText(), "(no empty row)");
+    }
+    chooseSegment(0);
+
+    struct Case {
+        char const* what;
+        Json created;
+        int themeRows;
+        bool showMore;
+    };
+    Case const cases[] = {
+        { "page 1 replaces", accountList("1", accountThemes(5, 1)), 1, false },
+        { "page 2 appends and keeps paging", accountList("2", accountThemes(3, 1), "1"), 3, true },
+        { "a missing page replaces", { { "more", "1" }, { "themes", accountThemes(5, 1) } }, 1, true },
+        { "no list at all empties it", nullptr, 0, false },
+        { "a list of the wrong type empties it", "2", 0, false },
+        { "more other than 1 ends the paging", accountList("2", accountThemes(3, 1), "yes"), 3, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        answerMyThemes(accountList("1", accountThemes(1, 2), "1"), accountList("1", accountThemes(11, 2), "1"));
+        answerMyThemes(c.created, nullptr);
+        ASSERT_EQ(rows(), std::max(c.themeRows, 1) + (c.showMore ? 1 : 0));
+        if (c.themeRows > 0) {
+            EXPECT_DOUBLE_EQ(table().rectForRowAtIndexPath(IndexPath::forRow(0, 0)).height(), 60);
+            EXPECT_NE(row(c.themeRows - 1)->themeNameLabel()->text(), "Show more...");
+        }
+        auto last = row(rows() - 1);
+        EXPECT_EQ(last && last->themeNameLabel()->text() == "Show more...", c.showMore);
+    }
+
+    // Installed is read whole: twenty themes are twenty rows.
+    for (int index = 1; index <= 20; ++index)
+        installOnHandset("Theme " + std::to_string(index) + ".theme", std::to_string(500 + index), "Installed " + std::to_string(index));
+    screen->reloadTransferList();
+    chooseSegment(1);
+    ASSERT_EQ(rows(), 20);
+    EXPECT_NE(row(19)->themeNameLabel()->text(), "Show more...");
+}
+
 TEST_F(MyThemesViewControllerTest, InstalledListsTheHandsetsThemesAndNeverShowsMore)
 {
     installOnHandset("Aurora.theme", "501", "Aurora &amp; Dusk");

@@ -2,13 +2,16 @@
 
 #include "Classes/core/TransferQueue.h"
 #include "Classes/profiles/ProfileThemesViewer.h"
-#include "Classes/profiles/ThemeRemovalSheets.h"
 #include "Classes/shell/NoResultsCell.h"
 #include "Classes/shell/SwipableCell.h"
 #include "Classes/store/ThemeRowActions.h"
 #include "platform/foundation/DisplayText.h"
 #include "platform/foundation/Files.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/ImageView.h"
+
+#include <algorithm>
 
 using namespace platform;
 using profiles_testing::ProfilesFixture;
@@ -83,13 +86,6 @@ protected:
         return cell ? cell->noResultsLabel()->text() : "(no empty row)";
     }
     void pressButton(int tag, int index) { screen->cellButtonPressedWithTag(tag, IndexPath::forRow(index, 0)); }
-    std::vector<std::string> queuedIDs()
-    {
-        std::vector<std::string> found;
-        for (auto const& job : TransferQueue::shared().transferList())
-            found.push_back(jsonTextOr(job, "id"));
-        return found;
-    }
 };
 
 }
@@ -213,6 +209,25 @@ TEST_F(ProfileThemesViewerTest, ShowMoreAsksForTheNextPageOfTheShownListOnce)
         tabs->tab2()->popViewController(false);
         TouchDriver::wait(0.1);
     }
+}
+
+// An empty page that says there is more keeps "Show more..." under the
+// empty text, so the next page can still be reached.
+TEST_F(ProfileThemesViewerTest, AnEmptyListWithAnotherPageStillShowsMore)
+{
+    openThemes(false);
+    showLists({ { "created", section("1", Json::array(), "1") }, { "liked", section("1", Json::array(), "2") } });
+    ASSERT_EQ(rows(), 2);
+    EXPECT_EQ(emptyText(), "I haven't created any themes yet.");
+    ASSERT_TRUE(row(1));
+    EXPECT_EQ(row(1)->themeNameLabel()->text(), "Show more...");
+    sent.clear();
+    screen->didSelectRowAtIndexPath(table(), IndexPath::forRow(1, 0));
+    ASSERT_EQ(countSent("user.themes"), 1);
+    EXPECT_EQ(field(*lastSent("user.themes"), "list"), "created");
+    EXPECT_EQ(field(*lastSent("user.themes"), "start"), "2");
+    choose(ProfileThemesViewer::Liked);
+    EXPECT_EQ(rows(), 1) << "Liked has no further page";
 }
 
 TEST_F(ProfileThemesViewerTest, OnAnotherUsersListTheFirstButtonTogglesTheLikeAndTheRowKeepsIt)
@@ -347,6 +362,50 @@ TEST_F(ProfileThemesViewerTest, RemoveOnAnInstalledThemeKeepsTheRowAndTheNextPre
     EXPECT_EQ(queuedIDs(), std::vector<std::string> { "2" });
 }
 
+// The flight carries the picture of the row pressed on the shown segment,
+// and none once that row shows another theme; the pressed theme is queued
+// either way.
+TEST_F(ProfileThemesViewerTest, TheInstallFliesThePressedRowsPictureOnTheShownSegment)
+{
+    open(false, 3, 3);
+    choose(ProfileThemesViewer::Liked);
+    struct Case {
+        char const* what;
+        int row;
+        bool listChanges;
+        std::vector<std::string> queued;
+    };
+    Case const cases[] = {
+        { "the row still shows the theme", 0, false, { "50" } },
+        { "a first page put another theme in the row", 1, true, { "50", "51" } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto picture = Image::blank(64, 43);
+        row(c.row)->themeImageView()->setImage(picture);
+        auto const before = window->subviews();
+        pressButton(3, c.row);
+        if (c.listChanges) {
+            showLists({ { "created", section("1", themes(1, 3), "2") }, { "liked", section("1", themes(90, 3), "2") } });
+            row(c.row)->themeImageView()->setImage(picture);
+        }
+        TouchDriver::wait(0.31);
+        EXPECT_EQ(queuedIDs(), c.queued);
+        // The flight is the window's one new picture.
+        std::vector<std::shared_ptr<ImageView>> pictures;
+        for (auto const& view : window->subviews()) {
+            auto shown = std::dynamic_pointer_cast<ImageView>(view);
+            if (shown && std::find(before.begin(), before.end(), view) == before.end())
+                pictures.push_back(shown);
+        }
+        ASSERT_EQ(pictures.size(), 1u);
+        auto const& flown = pictures[0];
+        EXPECT_EQ(flown->image(), c.listChanges ? nullptr : picture);
+        EXPECT_EQ(flown->center(), (Point { 42 + 32, 136 + 60 * c.row + 21.5 }));
+        TouchDriver::wait(2);
+    }
+}
+
 TEST_F(ProfileThemesViewerTest, AFingerSwipesARowOpenAndItsTrashOpensTheSheet)
 {
     open(true, 2, 0);
@@ -363,7 +422,7 @@ TEST_F(ProfileThemesViewerTest, AFingerSwipesARowOpenAndItsTrashOpensTheSheet)
     TouchDriver::wait(0.3);
     auto sheets = ActionSheet::visibleSheets();
     ASSERT_EQ(sheets.size(), 1u);
-    EXPECT_EQ(sheets.back()->tag(), ThemeRemovalSheets::kDeleteFromAccountTag);
+    EXPECT_EQ(sheets.back()->tag(), MyThemesRowActions::kDeleteFromAccountSheetTag);
 }
 
 TEST_F(ProfileThemesViewerTest, APullReloadsTheFirstPageOfBothLists)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/core/TransferQueue.h"
 #include "Classes/shell/StandInViewController.h"
 #include "Classes/shell/StdTabBarController.h"
 #include "platform/graphics/FixedTextMeasurer.h"
@@ -12,6 +13,8 @@
 #include "tests/core/CoreFixture.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace shell_testing {
 
@@ -124,6 +127,15 @@ protected:
     {
         static constexpr double kCentres[] = { 53, 160, 266 };
         return { kCentres[index], platform::Screen::bounds().height() - 25 };
+    }
+
+    // The ids of the themes the transfer queue holds, in its order.
+    static std::vector<std::string> queuedIDs()
+    {
+        std::vector<std::string> ids;
+        for (auto const& job : TransferQueue::shared().transferList())
+            ids.push_back(platform::jsonTextOr(job, "id"));
+        return ids;
     }
 };
 

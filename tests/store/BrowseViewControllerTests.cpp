@@ -20,13 +20,6 @@ namespace {
 class BrowseViewControllerTest : public BrowseFixture {
 protected:
     Json* featuredRecord(std::size_t index) { return const_cast<ThemeListPage&>(home->featured()).themeAt(index); }
-    std::vector<std::string> queuedIDs()
-    {
-        std::vector<std::string> ids;
-        for (auto const& job : TransferQueue::shared().transferList())
-            ids.push_back(jsonTextOr(job, "id"));
-        return ids;
-    }
 };
 
 }

@@ -67,13 +67,6 @@ protected:
     std::shared_ptr<ThemeViewerCell> header() { return cell(0, 0); }
     Button& like() { return *header()->like(); }
     std::string record(char const* key) { return jsonTextOr(page->themeData(), key); }
-    std::vector<std::string> queuedIDs()
-    {
-        std::vector<std::string> ids;
-        for (auto const& job : TransferQueue::shared().transferList())
-            ids.push_back(jsonTextOr(job, "id"));
-        return ids;
-    }
     static bool showsPicture(Button& button, char const* name)
     {
         return button.backgroundImage() == ImageRegistry::shared().named(name);
