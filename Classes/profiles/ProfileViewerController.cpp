@@ -370,14 +370,8 @@ std::shared_ptr<TableViewCell> ProfileViewerController::profileCell(TableView& t
 
 void ProfileViewerController::showRowPosition(ProfileViewerCell& cell, IndexPath const& indexPath)
 {
-    using Position = GroupedRowPictures::Position;
-    Position position = Position::Middle;
-    if (indexPath.section == 1)
-        position = Position::Both;
-    else if (indexPath.row == kSectionZeroRows - 1)
-        position = Position::Bottom;
-    else if (indexPath.row == 0)
-        position = Position::Top;
+    // The web-site row stands alone in its section.
+    auto const position = GroupedRowPictures::positionOf(indexPath.row, indexPath.section == 1 ? 1 : kSectionZeroRows);
     RowKind const kind = rowKind(indexPath);
     bool const opens = kind == RowKind::Themes || kind == RowKind::Comments || kind == RowKind::Website;
     GroupedRowPictures::show(cell, position, { 0, 0, Screen::bounds().width(), rowHeight(indexPath) }, opens);

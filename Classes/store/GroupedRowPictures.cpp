@@ -57,6 +57,17 @@ void GroupedRowPictures::addBackgroundHolders(TableViewCell& cell, Size size)
     cell.setSelectedBackgroundView(backgroundHolder(frame, kSelectedBackgroundImageTag));
 }
 
+GroupedRowPictures::Position GroupedRowPictures::positionOf(int row, int rows)
+{
+    if (rows == 1)
+        return Position::Both;
+    if (row == rows - 1)
+        return Position::Bottom;
+    if (row == 0)
+        return Position::Top;
+    return Position::Middle;
+}
+
 void GroupedRowPictures::show(TableViewCell& cell, Position position, Rect const& frame, bool selectable)
 {
     RowImages const images = imagesFor(position);

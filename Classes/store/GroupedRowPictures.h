@@ -36,6 +36,8 @@ public:
     // Gives a new row its two holders, for the background and the pressed
     // picture, `size` large.
     static void addBackgroundHolders(platform::TableViewCell& cell, platform::Size size);
+    // The place of `row` in a group of `rows`: one row alone has both ends.
+    static Position positionOf(int row, int rows);
     // Gives a row made with the two holders its place's pictures in `frame`;
     // a row that cannot be selected keeps its normal picture when pressed.
     static void show(platform::TableViewCell& cell, Position position, platform::Rect const& frame, bool selectable);

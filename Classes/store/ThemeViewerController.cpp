@@ -362,16 +362,8 @@ std::shared_ptr<TableViewCell> ThemeViewerController::themeCell(TableView& table
 void ThemeViewerController::showRowPosition(TableViewCell& cell, IndexPath const& indexPath)
 {
     using Position = GroupedRowPictures::Position;
-    Position position = Position::Middle;
     int const rows = indexPath.section == 0 ? 5 : sectionOneRows();
-    if (indexPath.section == 2)
-        position = Position::Screenshot;
-    else if (rows == 1)
-        position = Position::Both;
-    else if (indexPath.row == rows - 1)
-        position = Position::Bottom;
-    else if (indexPath.row == 0)
-        position = Position::Top;
+    Position const position = indexPath.section == 2 ? Position::Screenshot : GroupedRowPictures::positionOf(indexPath.row, rows);
 
     RowKind const kind = rowKind(indexPath);
     bool const selectable = kind == RowKind::Creator || kind == RowKind::ContentFrom || kind == RowKind::Comments || kind == RowKind::Screenshot;
