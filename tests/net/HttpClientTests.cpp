@@ -130,7 +130,8 @@ protected:
                 return true;
             });
         });
-        server.Get("/peer", [](httplib::Request const& request, httplib::Response& response) {
+        server.Get("/peer", [this](httplib::Request const& request, httplib::Response& response) {
+            connectionHeader.set(request.get_header_value("Connection"));
             response.set_content(std::to_string(request.remote_port), "text/plain");
         });
         loopback.start();
@@ -148,6 +149,7 @@ protected:
     testing_support::Shared<std::string> formContentType;
     testing_support::Shared<std::vector<httplib::MultipartFormData>> receivedParts;
     testing_support::Shared<std::string> acceptEncoding;
+    testing_support::Shared<std::string> connectionHeader;
     std::atomic<int> ftpRedirects { 0 };
     std::atomic<int> endlessChunks { 0 };
 };
@@ -410,8 +412,9 @@ TEST_F(HttpClientTest, WithoutPersistentConnectionsEveryRequestOpensItsOwn)
     struct Case {
         bool persistent;
         bool samePort;
+        char const* connectionHeader;
     };
-    for (auto const& entry : { Case { true, true }, Case { false, false } }) {
+    for (auto const& entry : { Case { true, true, "" }, Case { false, false, "close" } }) {
         SCOPED_TRACE(entry.persistent ? "persistent" : "not persistent");
         std::vector<std::string> ports;
         for (int i = 0; i < 2; ++i) {
@@ -420,6 +423,7 @@ TEST_F(HttpClientTest, WithoutPersistentConnectionsEveryRequestOpensItsOwn)
             client.start(request);
             ASSERT_TRUE(waitForAnswer(request));
             ports.push_back(request->response().body);
+            EXPECT_EQ(connectionHeader.get(), entry.connectionHeader);
         }
         EXPECT_EQ(ports[0] == ports[1], entry.samePort);
     }
