@@ -195,6 +195,10 @@ bool HttpClientThread::configure(Transfer& transfer, HttpError& error)
     // Without this curl waits for "100 Continue" before larger bodies, a
     // second lost on servers that never send it.
     transfer.headers = curl_slist_append(transfer.headers, "Expect:");
+    // Tell the server too, so it does not hold the socket open waiting for
+    // a next request that will never come.
+    if (!request.persistentConnection())
+        transfer.headers = curl_slist_append(transfer.headers, "Connection: close");
     for (auto const& [name, value] : request.requestHeaders())
         transfer.headers = curl_slist_append(transfer.headers, (name + ": " + value).c_str());
 

@@ -145,6 +145,11 @@ void PhotoCropViewController::choose()
     info.originalImage = m_picture;
     info.cropRect = cropRect();
     info.editedImage = m_picture->cropped(info.cropRect);
+    // The handset's own chooser hands an edited picture back no larger than
+    // this; a square cut from a full-size photo would make an avatar upload
+    // the service refuses.
+    if (info.editedImage && info.editedImage->pixelWidth() > kMaxEditedSide)
+        info.editedImage = info.editedImage->scaledTo(kMaxEditedSide, kMaxEditedSide, InterpolationQuality::High);
     info.referencePath = m_path;
     picker->finishPicking(info);
 }

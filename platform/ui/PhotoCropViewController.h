@@ -38,6 +38,8 @@ public:
 
     static constexpr double kTitleHeight = 44;
     static constexpr double kButtonBarHeight = 54;
+    // The longest side, in pixels, of the square Choose hands back.
+    static constexpr int kMaxEditedSide = 640;
 
 private:
     void layoutCropArea();

@@ -179,6 +179,7 @@ TEST_F(DataSourceActions, ImageUploadsCarryAnUnsignedPngPartAfterTheSignature)
         EXPECT_EQ(file.value.substr(1, 3), "PNG");
         EXPECT_TRUE(request.formBody().isMultipart());
         EXPECT_DOUBLE_EQ(request.timeout(), 30);
+        EXPECT_FALSE(request.persistentConnection());
         EXPECT_EQ(request.context().text("type"), expected[i].tag ? std::optional<std::string>(expected[i].tag) : std::nullopt);
     }
 }

@@ -234,7 +234,8 @@ TEST(HandsetFiles, OnlyRegularFilesUnderTheRootWithinTheLimitAreRead)
         auto bytes = readHandsetFile(c.path, c.limit, &why);
         EXPECT_EQ(bytes.has_value(), c.read) << c.path << " " << c.limit;
         EXPECT_EQ(why.empty(), c.read) << c.path << " " << c.limit;
-        if (bytes)
+        if (bytes) {
             EXPECT_EQ(*bytes, "0123456789");
+        }
     }
 }

@@ -42,8 +42,9 @@ TEST_F(ImageMemoryCacheTest, APictureIsServedUntilItsExpiry)
         cache.store("key", picture, test.expiry);
         now += test.later;
         EXPECT_EQ(cache.image("key") != nullptr, test.served) << test.name;
-        if (!test.served)
+        if (!test.served) {
             EXPECT_EQ(cache.count(), 0u) << test.name << ": the stale entry is gone";
+        }
     }
 }
 

@@ -76,13 +76,13 @@ protected:
             response.set_content(patternBytes(kBigSize), "application/octet-stream");
         });
         server.Get("/stall", [this](httplib::Request const&, httplib::Response& response) {
-            loopback.pause(1.5);
+            while (!stallsLetGo && loopback.pause(0.01)) { }
             response.set_content("late", "text/plain");
         });
         server.Get("/slow-moving", [this](httplib::Request const&, httplib::Response& response) {
             response.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
-                for (int i = 0; i < 8; ++i) {
-                    if (!loopback.pause(0.15) || !sink.write("x", 1))
+                for (int i = 0; i < 12; ++i) {
+                    if (!loopback.pause(0.1) || !sink.write("x", 1))
                         return false;
                 }
                 sink.done();
@@ -130,7 +130,8 @@ protected:
                 return true;
             });
         });
-        server.Get("/peer", [](httplib::Request const& request, httplib::Response& response) {
+        server.Get("/peer", [this](httplib::Request const& request, httplib::Response& response) {
+            connectionHeader.set(request.get_header_value("Connection"));
             response.set_content(std::to_string(request.remote_port), "text/plain");
         });
         loopback.start();
@@ -148,7 +149,10 @@ protected:
     testing_support::Shared<std::string> formContentType;
     testing_support::Shared<std::vector<httplib::MultipartFormData>> receivedParts;
     testing_support::Shared<std::string> acceptEncoding;
+    testing_support::Shared<std::string> connectionHeader;
     std::atomic<int> ftpRedirects { 0 };
+    // "/stall" sends nothing until this is set.
+    std::atomic<bool> stallsLetGo { false };
     std::atomic<int> endlessChunks { 0 };
 };
 
@@ -271,8 +275,8 @@ TEST_F(HttpClientTest, ATimeOutCountsOnlyTimeInWhichNoByteMoves)
         bool timesOut;
     };
     Case const cases[] = {
-        { "/stall", 0.5, true },                       // nothing for 1.5 s
-        { "/slow-moving", 0.5, false },                // a byte every 0.15 s for 1.2 s
+        { "/stall", 0.5, true },                       // nothing until the others are done
+        { "/slow-moving", 1, false },                  // a byte every 0.1 s for 1.2 s
         { "/stall", HttpRequest::kNoTimeout, false },  // none waits as long as it takes
     };
     std::vector<std::shared_ptr<HttpRequest>> requests;
@@ -282,9 +286,14 @@ TEST_F(HttpClientTest, ATimeOutCountsOnlyTimeInWhichNoByteMoves)
         client.start(request);
         requests.push_back(request);
     }
-    ASSERT_TRUE(RunLoop::main().runUntil([&] {
-        return std::all_of(requests.begin(), requests.end(), [](auto const& request) { return request->isDone(); });
-    }, 5));
+    auto allDone = [&](std::size_t count) {
+        return std::all_of(requests.begin(), requests.begin() + count, [](auto const& request) { return request->isDone(); });
+    };
+    // The stalled answers come only once the first two requests are over,
+    // however slowly this machine runs them.
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return allDone(2); }, 10));
+    stallsLetGo = true;
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return allDone(requests.size()); }, 10));
 
     for (std::size_t i = 0; i < requests.size(); ++i) {
         SCOPED_TRACE(std::string(cases[i].path) + " with time-out " + std::to_string(cases[i].timeout));
@@ -410,8 +419,9 @@ TEST_F(HttpClientTest, WithoutPersistentConnectionsEveryRequestOpensItsOwn)
     struct Case {
         bool persistent;
         bool samePort;
+        char const* connectionHeader;
     };
-    for (auto const& entry : { Case { true, true }, Case { false, false } }) {
+    for (auto const& entry : { Case { true, true, "" }, Case { false, false, "close" } }) {
         SCOPED_TRACE(entry.persistent ? "persistent" : "not persistent");
         std::vector<std::string> ports;
         for (int i = 0; i < 2; ++i) {
@@ -420,6 +430,7 @@ TEST_F(HttpClientTest, WithoutPersistentConnectionsEveryRequestOpensItsOwn)
             client.start(request);
             ASSERT_TRUE(waitForAnswer(request));
             ports.push_back(request->response().body);
+            EXPECT_EQ(connectionHeader.get(), entry.connectionHeader);
         }
         EXPECT_EQ(ports[0] == ports[1], entry.samePort);
     }

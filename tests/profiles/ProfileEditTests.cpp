@@ -426,6 +426,22 @@ TEST_F(ProfileEditTest, APickedPhotoIsUploadedAfterTheOverlayShowsThenTheFieldsA
     EXPECT_EQ(fieldSaves(), 1);
 }
 
+TEST_F(ProfileEditTest, AFullSizePhotoIsUploadedAsASquareOfAtMost640Pixels)
+{
+    ASSERT_TRUE(files::writeAtomically(handsetPath(kPhoto), testing_support::coordinatePicture(1280, 960)));
+    openEditor();
+    pickPhoto();
+    ASSERT_TRUE(editor->newIcon());
+    EXPECT_EQ(editor->newIcon()->pixelWidth(), 640);
+    auto upload = saveWithPhoto();
+    ASSERT_TRUE(upload);
+    ASSERT_TRUE(hasFilePart(*upload));
+    auto uploaded = Image::decode(upload->formBody().parts().back().value);
+    ASSERT_TRUE(uploaded);
+    EXPECT_EQ(uploaded->pixelWidth(), 640);
+    EXPECT_EQ(uploaded->pixelHeight(), 640);
+}
+
 TEST_F(ProfileEditTest, ARefusedUploadOffersRetryAndCancelKeepsThePicture)
 {
     openEditor();

@@ -9,6 +9,8 @@
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 
+#include <atomic>
+
 using namespace platform;
 using shell_testing::NetworkImageFixture;
 
@@ -16,6 +18,26 @@ namespace {
 
 class SpinnerImageViewTest : public NetworkImageFixture {
 protected:
+    // "/held/plain.png" and "/held/missing.png" answer as their namesakes,
+    // but only once the test lets them go, so the spinner can be seen
+    // turning however fast the answer would otherwise arrive.
+    std::atomic<bool> answersLetGo { false };
+
+    void SetUp() override
+    {
+        std::string const plain = testing_support::coordinatePicture(300, 200);
+        auto held = [this](std::string body, int status, std::string type) {
+            return [this, body, status, type](httplib::Request const&, httplib::Response& response) {
+                while (!answersLetGo && loopback.pause(0.01)) { }
+                response.status = status;
+                response.set_content(body, type);
+            };
+        };
+        loopback.server().Get("/held/plain.png", held(plain, 200, "image/png"));
+        loopback.server().Get("/held/missing.png", held("<html><body>Not here</body></html>", 404, "text/html"));
+        NetworkImageFixture::SetUp();
+    }
+
     void TearDown() override
     {
         Window::resetForTesting();
@@ -58,12 +80,14 @@ TEST_F(SpinnerImageViewTest, TheSpinnerTurnsWhileARequestRuns)
         char const* path;
         bool shown;
     };
-    for (auto const& test : { Case { "/plain.png", true }, Case { "/missing.png", false } }) {
+    for (auto const& test : { Case { "/held/plain.png", true }, Case { "/held/missing.png", false } }) {
+        answersLetGo = false;
         auto view = makeView<QVNetworkImageView>();
         view->setPathToNetworkImage(url(test.path));
         ASSERT_TRUE(RunLoop::main().runUntil([&] { return view->activityIndicator().isAnimating(); }, 5)) << test.path;
         EXPECT_FALSE(view->activityIndicator().isHidden()) << test.path;
         EXPECT_TRUE(Application::shared().isNetworkActivityIndicatorVisible()) << test.path << ": the status bar shows the request";
+        answersLetGo = true;
         ASSERT_TRUE(waitForLoad(*view)) << test.path;
         EXPECT_FALSE(Application::shared().isNetworkActivityIndicatorVisible()) << test.path;
         EXPECT_FALSE(view->activityIndicator().isAnimating()) << test.path;

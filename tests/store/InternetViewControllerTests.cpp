@@ -125,8 +125,9 @@ TEST_F(InternetViewControllerTest, OnlyWebAddressesAreOpened)
         EXPECT_EQ(!browser->webView()->history().empty(), testCase.opened);
         EXPECT_EQ(browser->title(), testCase.opened ? "Terms of Service" : "");
         EXPECT_EQ(slotKind(*browser, InternetViewController::RefreshSlot), ToolbarItem::Kind::Refresh) << "no spinner is left turning";
-        if (!testCase.opened)
+        if (!testCase.opened) {
             EXPECT_EQ(browser->webView()->documentView()->text(), "") << "a refused address shows an empty page";
+        }
         navigation()->popViewController(false);
     }
 }

@@ -227,6 +227,49 @@ TEST_F(ImagePickerTest, WithEditingThePersonMovesASquareOverThePictureAndChooses
     EXPECT_EQ(info.cropRect, (PixelRect { 70, 0, 100, 100 }));
 }
 
+TEST_F(ImagePickerTest, TheChosenSquareIsHandedBackNoLargerThan640PixelsAndTheOriginalWhole)
+{
+    struct Case {
+        int width;
+        int height;
+        PixelRect cropRect;
+        int editedSide;
+    };
+    Case const cases[] = {
+        { 1300, 700, { 300, 0, 700, 700 }, 640 },
+        { 660, 900, { 0, 120, 660, 660 }, 640 },
+        { 640, 700, { 0, 30, 640, 640 }, 640 },
+        { 600, 400, { 100, 0, 400, 400 }, 400 },
+    };
+    std::string const name = "/private/var/mobile/Media/DCIM/100APPLE/IMG_0001.PNG";
+    for (auto const& test : cases) {
+        SCOPED_TRACE(std::to_string(test.width) + " x " + std::to_string(test.height));
+        chooser->picked.clear();
+        put(name, coordinatePicture(test.width, test.height));
+        present(true);
+        tapThumbnail(0);
+        ASSERT_TRUE(driver.tapText("Choose"));
+        TouchDriver::wait(1);
+
+        ASSERT_EQ(chooser->picked.size(), 1u);
+        auto const& info = chooser->picked.front();
+        EXPECT_EQ(info.cropRect, test.cropRect);
+        ASSERT_TRUE(info.originalImage);
+        EXPECT_EQ(info.originalImage->pixelWidth(), test.width);
+        EXPECT_EQ(info.originalImage->pixelHeight(), test.height);
+        ASSERT_TRUE(info.editedImage);
+        EXPECT_EQ(info.editedImage->pixelWidth(), test.editedSide);
+        EXPECT_EQ(info.editedImage->pixelHeight(), test.editedSide);
+        // The middle of the square shows the middle of the crop, scaled or not.
+        Pixel middle = info.editedImage->pixelAt(test.editedSide / 2, test.editedSide / 2);
+        int const sourceX = test.cropRect.x + test.cropRect.width / 2;
+        int const sourceY = test.cropRect.y + test.cropRect.height / 2;
+        EXPECT_NEAR(middle.red, sourceX % 256, 2);
+        EXPECT_NEAR(middle.green, sourceY % 256, 2);
+        EXPECT_EQ(middle.alpha, 255);
+    }
+}
+
 TEST_F(ImagePickerTest, CancelOnTheSquareGoesBackToTheGrid)
 {
     put("/private/var/mobile/Media/DCIM/100APPLE/tall.jpg", coordinatePicture(60, 120, PictureFormat::JPEG));
