@@ -29,7 +29,7 @@ public:
     static constexpr double kRefreshOpen = 60;
     static constexpr double kRefreshDelay = 0.5;
     // What an empty list reads after its page failed to come.
-    static constexpr char const* kLoadFailedText = "The themes could not be loaded. Pull down to try again.";
+    static constexpr char const* kLoadFailedText = "Loading failed. Pull down to retry.";
 
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
