@@ -22,6 +22,8 @@ public:
     virtual void didGetBrowseSearch(Json const& /*answer*/) { }
     virtual void didGetBrowseCategory(Json const& /*answer*/) { }
     virtual void didGetBrowseCategories(Json const& /*answer*/) { }
+    // A category's or a search's page that never came, or came unreadable.
+    virtual void didFailGettingThemeList() { }
     virtual void didGetThemeInfo(Json const& /*answer*/) { }
     virtual void didGetThemeComments(Json const& /*result*/) { }
     virtual void didGetProfileInfo(Json const& /*answer*/) { }

@@ -84,6 +84,9 @@ std::span<DataSourceReplyAction const> DataSource::replyActions()
             s->didFailPostingComment();
     };
     DataSourceReplyAction::Failure const failedComment = [](Screen& s, HttpContext const&, std::string const&) { s.didFailPostingComment(); };
+    // A category's or a search's list would otherwise wait under its
+    // "Loading..." for good, with no list to pull down and ask again.
+    DataSourceReplyAction::Failure const failedThemeList = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingThemeList(); };
     static DataSourceReplyAction const actions[] = {
         { .tag = "MyThemes",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetMyThemes(answer); },
@@ -97,10 +100,14 @@ std::span<DataSourceReplyAction const> DataSource::replyActions()
             .repointsDelegate = true },
         { .tag = "BrowseThemesCategory",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBrowseCategory(answer); },
-            .repointsDelegate = true },
+            .failure = failedThemeList,
+            .repointsDelegate = true,
+            .failsWhenSessionEnds = true },
         { .tag = "BrowseThemesSearch",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBrowseSearch(answer); },
-            .repointsDelegate = true },
+            .failure = failedThemeList,
+            .repointsDelegate = true,
+            .failsWhenSessionEnds = true },
         { .tag = "BrowseCategoryList",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBrowseCategories(answer); },
             .repointsDelegate = true },

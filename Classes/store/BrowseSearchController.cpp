@@ -24,6 +24,12 @@ public:
             screen->didGetSearchAnswer(m_number, answer);
     }
 
+    void didFailGettingThemeList() override
+    {
+        if (auto screen = m_screen.lock())
+            screen->didFailSearch(m_number);
+    }
+
 private:
     std::weak_ptr<BrowseSearchController> m_screen;
     unsigned m_number;
@@ -144,6 +150,14 @@ void BrowseSearchController::didGetSearchAnswer(unsigned number, Json const& ans
     if (number != m_searchNumber || !m_infoTableView)
         return;
     showAnswer(answer);
+}
+
+void BrowseSearchController::didFailSearch(unsigned number)
+{
+    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    if (number != m_searchNumber)
+        return;
+    didFailGettingThemeList();
 }
 
 void BrowseSearchController::didGetLoginResponse(bool, std::optional<std::string> const&)

@@ -57,6 +57,7 @@ private:
     // Every answer still out becomes one to drop.
     void forgetSearchesOut() { ++m_searchNumber; }
     void didGetSearchAnswer(unsigned number, Json const& answer);
+    void didFailSearch(unsigned number);
     void showNoSearch();
 
     std::shared_ptr<platform::SearchBar> m_sBar;

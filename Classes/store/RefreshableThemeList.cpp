@@ -63,22 +63,46 @@ void RefreshableThemeList::showLoadingState()
 
 void RefreshableThemeList::showAnswer(Json const& answer)
 {
-    dataSourceDidFinishLoadingNewData();
+    // An answer with no list in it (a server error page, cut-off JSON) must
+    // neither wipe what is held nor pass for an empty list.
     auto const* result = jsonMember(answer, "result");
-    m_resultThemes.merge(result ? *result : Json::object());
+    if (!result || !result->is_object()) {
+        didFailGettingThemeList();
+        return;
+    }
+    dataSourceDidFinishLoadingNewData();
+    m_loadFailed = false;
+    m_resultThemes.merge(*result);
+    showList();
+}
+
+void RefreshableThemeList::emptyResults()
+{
+    m_loadFailed = false;
+    m_resultThemes.clear();
+    m_infoTableView->reloadData();
+    m_infoTableView->setScrollEnabled(false);
+}
+
+void RefreshableThemeList::didFailGettingThemeList()
+{
+    if (!m_infoTableView)
+        return;
+    dataSourceDidFinishLoadingNewData();
+    m_loadFailed = true;
+    if (auto row = showMoreRow())
+        ThemeRow::stopLoadingMore(*m_infoTableView, *row);
+    showList();
+}
+
+void RefreshableThemeList::showList()
+{
     m_isLoading->stopAnimating();
     m_isLoading2->setHidden(true);
     m_infoTableView->setScrollEnabled(true);
     m_infoTableView->setHidden(false);
     m_infoTableView->reloadData();
     m_infoTableView->setSeparatorColor(shownList().hasThemes() ? Color::black() : Color::clear());
-}
-
-void RefreshableThemeList::emptyResults()
-{
-    m_resultThemes.clear();
-    m_infoTableView->reloadData();
-    m_infoTableView->setScrollEnabled(false);
 }
 
 // --- Table ---
@@ -91,6 +115,15 @@ bool RefreshableThemeList::isShowMoreRow(IndexPath const& indexPath)
     if (!list.hasThemes())
         return keepsShowMoreWhenEmpty() && indexPath.row == (showsEmptyRow() ? 1 : 0);
     return std::size_t(indexPath.row) == list.count();
+}
+
+std::optional<IndexPath> RefreshableThemeList::showMoreRow()
+{
+    auto const& list = shownList();
+    auto const row = IndexPath::forRow(list.hasThemes() ? int(list.count()) : (showsEmptyRow() ? 1 : 0), kListSection);
+    if (!isShowMoreRow(row))
+        return std::nullopt;
+    return row;
 }
 
 int RefreshableThemeList::numberOfRowsInSection(TableView&, int)
@@ -118,7 +151,7 @@ std::shared_ptr<View> RefreshableThemeList::viewForFooterInSection(TableView&, i
 std::shared_ptr<TableViewCell> RefreshableThemeList::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
 {
     if (!shownList().hasThemes() && !isShowMoreRow(indexPath))
-        return NoResultsCell::dequeue(table, emptyText());
+        return NoResultsCell::dequeue(table, m_loadFailed ? kLoadFailedText : emptyText());
     return themeCell(table, indexPath);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/RefreshHeaderView.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 // A theme list in one section that pages like Home's lists and reloads its
@@ -27,6 +28,8 @@ public:
     static constexpr double kRefreshPull = 65;
     static constexpr double kRefreshOpen = 60;
     static constexpr double kRefreshDelay = 0.5;
+    // What an empty list reads after its page failed to come.
+    static constexpr char const* kLoadFailedText = "Loading failed. Pull down to retry.";
 
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
@@ -42,6 +45,9 @@ public:
     void didSwipeCellAtIndexPath(QVSwipeableTableView&, platform::IndexPath const& indexPath) override;
     void cellButtonPressedWithTag(int tag, platform::IndexPath const& indexPath) override;
     void didFailSettingLike(int row, int section) override;
+    // The list shows again, as it was, so that a pull or "Show more..." can
+    // ask once more.
+    void didFailGettingThemeList() override;
 
     // Pull-to-refresh.
     void scrollViewWillBeginDragging(platform::ScrollView&) override;
@@ -100,9 +106,15 @@ protected:
 
 private:
     bool isShowMoreRow(platform::IndexPath const& indexPath);
+    std::optional<platform::IndexPath> showMoreRow();
+    // The loading look gives way to the list as it is held now.
+    void showList();
     std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);
     void loadNextPage(platform::IndexPath const& indexPath);
 
     bool m_checkForRefresh { false };
     bool m_reloading { false };
+    // The last page asked for failed; an empty list says so instead of
+    // reading as empty.
+    bool m_loadFailed { false };
 };

@@ -45,6 +45,12 @@ bool ThemeRow::startLoadingMore(QVSwipeableTableView& table, IndexPath const& in
     return true;
 }
 
+void ThemeRow::stopLoadingMore(QVSwipeableTableView& table, IndexPath const& indexPath)
+{
+    if (auto cell = std::dynamic_pointer_cast<SwipableCell>(table.cellForRowAtIndexPath(indexPath)))
+        cell->loadMore()->stopAnimating();
+}
+
 std::shared_ptr<SwipableCell> ThemeRow::dequeue(std::shared_ptr<QVSwipeableTableView> const& table, std::shared_ptr<SwipableCellDelegate> const& delegate,
     bool hidesTrash)
 {

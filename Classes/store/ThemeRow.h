@@ -41,6 +41,8 @@ public:
     // A tap on the "Show more..." row at `indexPath`: starts its spinner and
     // answers true, or false while it turns, its page being asked already.
     static bool startLoadingMore(QVSwipeableTableView& table, platform::IndexPath const& indexPath);
+    // The page never came: the row can be tapped again.
+    static void stopLoadingMore(QVSwipeableTableView& table, platform::IndexPath const& indexPath);
     static void setUpList(QVSwipeableTableView& table);
     // A shorter list shown after a long one scrolled far down would otherwise
     // leave the table looking past its last row, at nothing.

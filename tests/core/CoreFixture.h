@@ -38,6 +38,7 @@ public:
     void didGetBrowseSearch(Json const& a) override { heard.push_back("didGetBrowseSearch:" + a.dump()); }
     void didGetBrowseCategory(Json const& a) override { heard.push_back("didGetBrowseCategory:" + a.dump()); }
     void didGetBrowseCategories(Json const& a) override { heard.push_back("didGetBrowseCategories:" + a.dump()); }
+    void didFailGettingThemeList() override { heard.push_back("didFailGettingThemeList"); }
     void didGetThemeInfo(Json const& a) override { heard.push_back("didGetThemeInfo:" + a.dump()); }
     void didGetThemeComments(Json const& a) override { heard.push_back("didGetThemeComments:" + a.dump()); }
     void didGetProfileInfo(Json const& a) override { heard.push_back("didGetProfileInfo:" + a.dump()); }

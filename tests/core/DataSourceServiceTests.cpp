@@ -4,6 +4,7 @@
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SecureStore.h"
+#include "platform/graphics/Image.h"
 #include "platform/net/HttpClient.h"
 #include "tests/support/ThemeServiceProcess.h"
 
@@ -213,6 +214,113 @@ TEST_F(DataSourceAgainstService, EveryFaultOfTheServiceEndsOnTheScreensFailurePa
         EXPECT_EQ(alertTexts(), c.alerts);
     }
     control("/test/delay", { { "seconds", 0 } });
+}
+
+
+// The avatar upload answers its own delegate, not the reply router.
+struct RecordingUpload : UploadRequestDelegate {
+    std::vector<std::string>& heard;
+    explicit RecordingUpload(std::vector<std::string>& into)
+        : heard(into)
+    {
+    }
+    void uploadRequestFinished(std::shared_ptr<platform::HttpRequest> const& request) override
+    {
+        heard.push_back("uploadRequestFinished:" + std::to_string(request->response().statusCode));
+    }
+    void uploadRequestFailed(std::shared_ptr<platform::HttpRequest> const&) override { heard.push_back("uploadRequestFailed"); }
+};
+
+// Every request the app makes, against every fault the service can be told
+// to make: each ends within its time-out, and ends somewhere a person or the
+// screen that asked learns of it (an answer or failure to the screen, an
+// alert, or the session ending a second later), never in silence.
+TEST_F(DataSourceAgainstService, EveryRequestEndsWithinItsTimeOutAndIsHeardWhateverTheFault)
+{
+    using Send = std::function<bool()>;
+    auto const picture = platform::Image::blank(8, 8);
+    auto const upload = std::make_shared<RecordingUpload>(screen->heard);
+    platform::Json const edits = { { "meta", { { "title", "Faulty" }, { "category", "Abstract" } } } };
+    struct Request {
+        char const* name;
+        Send send;
+        // Sign-in and sign-up need no session, so an ended one changes nothing.
+        bool needsSession { true };
+        // A follow and a theme's edits wait on, as designed, when an answer
+        // says neither success nor error.
+        bool waitsOnUnreadableAnswer { false };
+    };
+    auto const& s = screen;
+    Request const requests[] = {
+        { "featured", [&] { return source().getBrowseFeatured(s, "1", "20"); } },
+        { "popular", [&] { return source().getBrowsePopular(s, "1", "20"); } },
+        { "categories", [&] { return source().getBrowseCategories(s); } },
+        { "a category", [&] { return source().getBrowseCategory(s, "1", "1", "20"); } },
+        { "a search", [&] { return source().getBrowseSearch(s, "a", "1", "20"); } },
+        { "a theme's comments", [&] { return source().getThemeComments(s, "101", "1", "20"); } },
+        { "posting a comment", [&] { return source().postThemeComment("Nice", "101", s); } },
+        { "a profile", [&] { return source().getUserProfile(s, "2"); } },
+        { "one's own profile", [&] { return source().getMyProfile(s); } },
+        { "a profile's comments", [&] { return source().getProfileComments(s, "2", "1", "20"); } },
+        { "posting a profile comment", [&] { return source().postProfileComment("Hello", "2", s); } },
+        { "following", [&] { return source().setFollowing(true, "2", s); }, true, true },
+        { "followers", [&] { return source().getFollowersOfUser("2", "followers", "1", "20", s); } },
+        { "a user's themes", [&] { return source().getThemesOfUser("2", "both", "1", "20", s); } },
+        { "my themes", [&] { return source().getMyThemes(s, "1", "20", 0); } },
+        { "a theme's edits", [&] { return source().getThemeJSON(s, "101"); }, true, true },
+        { "builder presets", [&] { return source().getBuilderPresets("icons", "1", "20", s); } },
+        { "builder uploads", [&] { return source().getBuilderUploads("icons", "1", "20", s); } },
+        { "a builder upload", [&] { return source().uploadBuilderImage(*picture, 0, s); } },
+        { "a builder upload's removal", [&] { return source().deleteBuilderImage("http://127.0.0.1:1/uploads/1.png", 0, 0, s); } },
+        { "builder.save", [&] { return source().saveThemeWithData(edits, s); } },
+        { "the profile edit", [&] { return source().updateProfile(s, "demo", "Demo User", "", "", "", false); } },
+        { "the avatar upload", [&] { return source().updateProfileIcon(s, *picture, upload, {}) != nullptr; } },
+        { "sign-in", [&] { return source().loginWithUsername("demo", "themes"); }, false },
+        { "sign-up", [&] { source().signUpWithUsername("newcomer", "secret", "new@example.com"); return true; }, false },
+    };
+    struct Fault {
+        char const* name;
+        char const* control;
+        platform::Json body;
+        bool endsSession { false };
+        bool unreadable { false };
+    };
+    Fault const faults[] = {
+        { "the connection dropped", "/test/fail", { { "count", 1 }, { "mode", "close" } } },
+        { "status 500", "/test/fail", { { "count", 1 }, { "mode", "500" } }, false, true },
+        { "no JSON", "/test/malformed", { { "count", 1 } }, false, true },
+        { "the session ended", "/test/expire", { { "user", "demo" } }, true },
+    };
+    for (auto const& fault : faults) {
+        for (auto const& request : requests) {
+            if (fault.endsSession && !request.needsSession)
+                continue;
+            SCOPED_TRACE(std::string(request.name) + ", " + fault.name);
+            platform::ButtonPanel::resetForTesting();
+            handset.clock().advance(2.0); // a sign-out put off by the last case happens
+            screen->heard.clear();
+            if (!source().isLoggedIn())
+                signInAsDemo();
+            // A signed-in handset asks for no sign-in.
+            if (!request.needsSession)
+                source().signOut();
+            // Sign-in and sign-up answer whoever is the delegate.
+            source().setDelegate(screen);
+            control(fault.control, fault.body);
+
+            ASSERT_TRUE(request.send());
+            ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !platform::HttpClient::shared().hasUnansweredRequests(); }, 15))
+                << "the request was still waiting past its time-out";
+            platform::RunLoop::main().runUntil([] { return false; }, 0.05);
+            bool const signsOut = fault.endsSession && source().isLoggedIn() && [&] {
+                handset.clock().advance(1.0);
+                return !source().isLoggedIn();
+            }();
+            if (fault.unreadable && request.waitsOnUnreadableAnswer)
+                continue;
+            EXPECT_TRUE(!screen->heard.empty() || !alertTexts().empty() || signsOut) << "nobody heard how the request ended";
+        }
+    }
 }
 
 }

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <tuple>
+#include <vector>
 
 using namespace platform;
 using namespace store_testing;
+using core_testing::alertTexts;
 
 namespace {
 
@@ -125,8 +129,6 @@ TEST_F(RefreshableThemeListTest, APullWhileARefreshIsOutAsksNothingMore)
     pullTo(*screen, -80);
     TouchDriver::wait(0.6);
     int const asked = countSent("charts.category");
-    // The refresh fails: the header stays open and further pulls do nothing.
-    fail(lastSent("charts.category"));
     pullTo(*screen, -80);
     TouchDriver::wait(1);
     EXPECT_EQ(countSent("charts.category"), asked);
@@ -197,3 +199,176 @@ TEST_F(RefreshableThemeListTest, AFailedLikeRevertsTheThemeInTheOneSection)
     answer(like, R"({"error":"No."})");
     EXPECT_EQ(jsonTextOr(*screen->resultThemes().themeAt(1), "ilike"), "2");
 }
+
+namespace {
+
+class ThemeListFaults;
+
+// Where a list's page is asked for: opening the screen, pulling it down, its
+// "Show more..." row, a search.
+struct ListAsk {
+    char const* name;
+    char const* action;
+    // Opens the screen and leaves its request the last one sent.
+    std::function<std::shared_ptr<RefreshableThemeList>(ThemeListFaults&)> ask;
+    // What the list shows after the failure.
+    int rows;
+    char const* emptyRow;
+    // The same request again, as a person asks it.
+    std::function<void(ThemeListFaults&, RefreshableThemeList&)> askAgain;
+    char const* pageAskedAgain;
+};
+
+// How the page fails to come.
+struct ListFault {
+    char const* name;
+    std::function<void(ThemeListFaults&, std::shared_ptr<HttpRequest> const&)> fault;
+    std::vector<std::string> alerts;
+};
+
+class ThemeListFaults : public RefreshableThemeListTest,
+                        public ::testing::WithParamInterface<std::tuple<int, int>> {
+public:
+    static std::vector<ListAsk> const& asks();
+    static std::vector<ListFault> const& faults();
+
+    TouchDriver& touch() { return *driver; }
+};
+
+std::vector<ListAsk> const& ThemeListFaults::asks()
+{
+    static std::vector<ListAsk> const all {
+        { "the category opening", "charts.category",
+            [](ThemeListFaults& t) {
+                return std::static_pointer_cast<RefreshableThemeList>(t.openCategory());
+            },
+            1, RefreshableThemeList::kLoadFailedText,
+            [](ThemeListFaults&, RefreshableThemeList& screen) {
+                ThemeListScreensFixture::pullTo(screen, -70);
+                TouchDriver::wait(0.6);
+            },
+            "1" },
+        { "the category pulled down", "charts.category",
+            [](ThemeListFaults& t) {
+                auto screen = t.categoryShowing(2);
+                ThemeListScreensFixture::pullTo(*screen, -80);
+                TouchDriver::wait(0.6);
+                return std::static_pointer_cast<RefreshableThemeList>(screen);
+            },
+            2, nullptr,
+            [](ThemeListFaults&, RefreshableThemeList& screen) {
+                ThemeListScreensFixture::pullTo(screen, -80);
+                TouchDriver::wait(0.6);
+            },
+            "1" },
+        { "the category's next page", "charts.category",
+            [](ThemeListFaults& t) {
+                auto screen = t.categoryShowing(2, "1");
+                EXPECT_TRUE(t.touch().tapText("Show more..."));
+                return std::static_pointer_cast<RefreshableThemeList>(screen);
+            },
+            3, nullptr,
+            [](ThemeListFaults& t, RefreshableThemeList&) {
+                EXPECT_TRUE(t.touch().tapText("Show more..."));
+            },
+            "2" },
+        { "a search", "charts.search",
+            [](ThemeListFaults& t) {
+                auto screen = t.openSearch();
+                t.search(*screen, "zzz");
+                return std::static_pointer_cast<RefreshableThemeList>(screen);
+            },
+            1, RefreshableThemeList::kLoadFailedText,
+            [](ThemeListFaults&, RefreshableThemeList& screen) {
+                ThemeListScreensFixture::pullTo(screen, -70);
+                TouchDriver::wait(0.6);
+            },
+            "1" },
+    };
+    return all;
+}
+
+std::vector<ListFault> const& ThemeListFaults::faults()
+{
+    static std::vector<ListFault> const all {
+        { "the connection failed",
+            [](ThemeListFaults& t, std::shared_ptr<HttpRequest> const& request) { t.fail(request); },
+            { std::string("Error|") + DataSource::kConnectionFailedMessage + "|[OK]" } },
+        { "a server error page",
+            [](ThemeListFaults& t, std::shared_ptr<HttpRequest> const& request) { t.answer(request, "Internal Server Error"); },
+            {} },
+        { "cut-off JSON",
+            [](ThemeListFaults& t, std::shared_ptr<HttpRequest> const& request) {
+                t.answer(request, R"({"result":{"themes":[{"id":"5","na)");
+            },
+            {} },
+        { "a refusal",
+            [](ThemeListFaults& t, std::shared_ptr<HttpRequest> const& request) {
+                t.answer(request, R"({"error":"Not found.","error_code":"103"})");
+            },
+            { "Error|Not found.|[OK]" } },
+        { "the session ended",
+            [](ThemeListFaults& t, std::shared_ptr<HttpRequest> const& request) {
+                t.answer(request, R"({"error":"Session expired.","error_code":"102"})");
+            },
+            {} },
+    };
+    return all;
+}
+
+}
+
+// Whatever keeps a page from coming, the list shows again with what it held,
+// its header closed and no spinner turning, and the same request can be
+// made again by hand.
+TEST_P(ThemeListFaults, AFailedPageLeavesTheListShownAndAskableAgain)
+{
+    auto const& ask = asks()[std::size_t(std::get<0>(GetParam()))];
+    auto const& fault = faults()[std::size_t(std::get<1>(GetParam()))];
+    auto screen = ask.ask(*this);
+    ASSERT_TRUE(screen);
+    auto request = lastSent(ask.action);
+    ASSERT_TRUE(request);
+    platform::ButtonPanel::resetForTesting();
+
+    fault.fault(*this, request);
+    TouchDriver::wait(0.4);
+    EXPECT_EQ(alertTexts(), fault.alerts);
+    EXPECT_FALSE(screen->infoTableView()->isHidden());
+    EXPECT_FALSE(screen->isLoading()->isAnimating());
+    EXPECT_FALSE(driver->isTextVisible("Loading..."));
+    EXPECT_FALSE(screen->reloading());
+    EXPECT_DOUBLE_EQ(screen->infoTableView()->contentInset().top, 0);
+    EXPECT_TRUE(screen->infoTableView()->isScrollEnabled());
+    ASSERT_EQ(rows(*screen), ask.rows);
+    if (ask.emptyRow) {
+        EXPECT_EQ(emptyRowText(*screen), ask.emptyRow);
+    }
+    if (ask.rows > 2) {
+        auto showMore = std::dynamic_pointer_cast<SwipableCell>(screen->infoTableView()->cellForRowAtIndexPath(IndexPath::forRow(ask.rows - 1, 0)));
+        ASSERT_TRUE(showMore);
+        EXPECT_FALSE(showMore->loadMore()->isAnimating());
+    }
+
+    platform::ButtonPanel::resetForTesting();
+    int const asked = countSent(ask.action);
+    ask.askAgain(*this, *screen);
+    ASSERT_EQ(countSent(ask.action), asked + 1) << "the request can be made again";
+    EXPECT_EQ(field(*lastSent(ask.action), "start"), ask.pageAskedAgain);
+    answer(lastSent(ask.action), pageAnswer(ask.pageAskedAgain, themes(std::string(ask.pageAskedAgain) == "1" ? 1 : 3, 1), "0"));
+    auto const& list = screen->resultThemes();
+    ASSERT_TRUE(list.hasThemes());
+    EXPECT_EQ(jsonTextOr(*list.themeAt(list.count() - 1), "id"), std::string(ask.pageAskedAgain) == "1" ? "1" : "3");
+    EXPECT_EQ(rows(*screen), std::string(ask.pageAskedAgain) == "1" ? 1 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryListAndFault, ThemeListFaults,
+    ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 5)),
+    [](::testing::TestParamInfo<std::tuple<int, int>> const& info) {
+        std::string name = std::string(ThemeListFaults::asks()[std::size_t(std::get<0>(info.param))].name) + " "
+            + ThemeListFaults::faults()[std::size_t(std::get<1>(info.param))].name;
+        for (auto& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
