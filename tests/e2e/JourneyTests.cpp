@@ -171,6 +171,26 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
     EXPECT_EQ(themeEntries(), std::vector<std::string> { theme });
     EXPECT_EQ(winterBoardThemes(), std::vector<std::string> { theme + ":1" });
 
+    // On the next start it is listed under My Themes > Installed, and
+    // removing it from the handset there removes its folder. The trash is
+    // a picture on the swiped-open first row, which starts at y 88.
+    std::string const removal = "wait-text Featured 20\n"
+                                "tap-text My Themes\n"
+                                "wait 2\n"
+                                "tap-text Installed\n"
+                                "wait-text "
+        + theme + " 20\nshot my-themes-installed\nswipe-row " + theme
+        + "\n"
+          "wait 0.5\n"
+          "tap 37 115\n"
+          "wait 1\n"
+          "press-alert Delete From My Device\n"
+          "wait-text You haven't installed any themes yet. 10\n"
+          "expect-no-text "
+        + theme + "\nshot my-themes-removed\n";
+    ASSERT_EQ(runPart("my-themes", removal, printed), 0) << printed;
+    EXPECT_TRUE(themeEntries().empty()) << testing::PrintToString(themeEntries());
+
     expectNoSecretShows({});
 }
 
