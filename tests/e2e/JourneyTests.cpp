@@ -292,6 +292,85 @@ TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAnd
     expectNoSecretShows({});
 }
 
+TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALocationAndAnAvatar)
+{
+    // pixelsmith is user 3 of the demo catalogue. On a profile the header
+    // row starts at y 54 under the bar: the followers count sits at
+    // (212, 97), Follow at the bar's right. On Edit Profile the Location
+    // field is at y 408; the photo chooser's one picture at (160, 85).
+    auto const photo = folder / "handset/private/var/mobile/Media/DCIM/100APPLE/IMG_0001.PNG";
+    ASSERT_TRUE(platform::files::createFolder(photo.parent_path()));
+    ASSERT_TRUE(platform::files::writeAtomically(photo, testing_support::coordinatePicture(120, 120)));
+    std::string const iconBefore = platform::jsonTextOr(client->action({ { "action", "my.profile" } }), "icon");
+    client->control("/test/journal/clear");
+    // The link comes once the start's own requests have settled.
+    std::string const script = "wait-text Aurora Glass 20\n"
+                               "wait 2\n"
+                               "open-url quorvalent://user/3\n"
+                               "wait-text Lisbon, Portugal 10\n"
+                               "expect-text pixelsmith\n"
+                               "expect-text Follow\n"
+                               "shot other-profile\n"
+                               "tap 281 22\n"
+                               "wait-for-text 10 Unfollow\n"
+                               "tap 212 97\n"
+                               "wait 3\n"
+                               "expect-text Followers\n"
+                               "wait-text "
+        + std::string(kName)
+        + " 10\n"
+          "shot other-followers\n"
+          "tap-text Transfers\n"
+          "wait 1\n"
+          "press-button <left>\n"
+          "wait 1\n"
+          "tap-text View Profile\n"
+          "wait-for-text 10 Edit\n"
+          "press-button Edit\n"
+          "wait 1\n"
+          "expect-text Edit Profile\n"
+          "tap 160 408\n"
+          "wait 1\n"
+          "type Reykjavik\n"
+          "return\n"
+          "wait 1\n"
+          "scroll-to-text Profile Icon\n"
+          "wait 1\n"
+          "tap-text Profile Icon\n"
+          "wait 1\n"
+          "expect-text Photos\n"
+          "tap 160 85\n"
+          "wait 1\n"
+          "expect-text Move and Scale\n"
+          "tap-text Choose\n"
+          "wait 1\n"
+          "shot own-profile-edited\n"
+          "press-button Save\n"
+          "wait-for-text 15 My Profile\n"
+          "wait-for-text 10 Reykjavik\n"
+          "shot own-profile-saved\n";
+    std::string printed;
+    ASSERT_EQ(runPart("profiles", script, printed), 0) << printed;
+
+    std::vector<std::string> asked;
+    Json const journal = client->journal();
+    for (auto const& request : journal["requests"]) {
+        std::string const action = fieldOf(request, "action");
+        if (action == "user.profile.follow" || action == "user.followers")
+            asked.push_back(action + " " + fieldOf(request, "user"));
+    }
+    EXPECT_EQ(asked, (std::vector<std::string> { "user.profile.follow 3", "user.followers 3" }));
+    Json const own = client->action({ { "action", "my.profile" } });
+    EXPECT_EQ(platform::jsonTextOr(own, "location"), "Reykjavik") << own.dump();
+    std::string const icon = platform::jsonTextOr(own, "icon");
+    EXPECT_NE(icon, iconBefore);
+    auto served = client->get(icon);
+    ASSERT_TRUE(served && served->status == 200) << icon;
+    EXPECT_EQ(served->body.substr(1, 3), "PNG") << "the avatar is the chosen picture";
+
+    expectNoSecretShows({});
+}
+
 namespace {
 
 // A journey through the service's faults, with the program in the
