@@ -4,7 +4,6 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageRegistry.h"
-#include "platform/graphics/Painter.h"
 
 #include <charconv>
 #include <cmath>
@@ -18,28 +17,6 @@ constexpr int kTransparencyTag = 1;
 
 Color cardColor() { return Color::rgb(61 / 255.0, 63 / 255.0, 65 / 255.0); }
 Color captionColor() { return Color::rgb(158 / 255.0, 162 / 255.0, 168 / 255.0); }
-
-// The card's frame and its title "Icon Options", as the builder's other
-// cards draw theirs.
-class IconOptionsCardFrame : public View {
-public:
-    using View::View;
-
-    void draw(Painter& painter, Rect const& rect) override
-    {
-        View::draw(painter, rect);
-        Rect const area = bounds();
-        if (auto frame = ImageRegistry::shared().named("builderWidgetCell.png"))
-            painter.drawImage(*frame->stretchable(0, 38), area);
-        else
-            painter.fill(Path::roundedRect(area, 6), cardColor());
-        painter.save();
-        painter.setTextShadow(Shadow { Color::black().withAlpha(0.75), { 0, 1 }, 1 });
-        painter.drawText("Icon Options", Font::boldSystem(15), { 15, 8, area.width() - 30, 18 }, Color::rgb(134 / 255.0, 139 / 255.0, 142 / 255.0));
-        painter.setTextShadow(std::nullopt);
-        painter.restore();
-    }
-};
 
 // The number at the start of a stored text, as the handset reads one: no
 // number reads as 0.
@@ -71,9 +48,8 @@ DesignerCollectionViewIconOptionsCell::DesignerCollectionViewIconOptionsCell(Rec
     : CollectionViewCell(frame)
 {
     auto const& content = *contentView();
-    m_cellView = std::make_shared<IconOptionsCardFrame>(content.bounds());
-    m_cellView->setOpaque(false);
-    m_cellView->setBackgroundColor(Color::clear());
+    m_cellView = std::make_shared<DesignerCollectionViewWidgetCellView>(content.bounds());
+    m_cellView->setWidgetType(DesignerCollectionViewWidgetCellView::IconOptions);
     contentView()->addSubview(m_cellView);
 
     m_scrollView = std::make_shared<DesignerCollectionViewIconOptionsView>(Rect { 2, 36, kPageWidth, 100 });

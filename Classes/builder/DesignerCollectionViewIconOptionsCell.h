@@ -2,6 +2,7 @@
 
 #include "DesignerCollectionViewIconOptionsSlider.h"
 #include "DesignerCollectionViewIconOptionsView.h"
+#include "DesignerCollectionViewWidgetCellView.h"
 
 #include "platform/graphics/Color.h"
 #include "platform/ui/CollectionViewCell.h"
@@ -54,7 +55,7 @@ public:
     // The strip's column for a colour slider at `value`.
     static int colorStripColumn(float value);
 
-    std::shared_ptr<platform::View> const& cellView() const { return m_cellView; }
+    std::shared_ptr<DesignerCollectionViewWidgetCellView> const& cellView() const { return m_cellView; }
     std::shared_ptr<DesignerCollectionViewIconOptionsView> const& scrollView() const { return m_scrollView; }
     std::shared_ptr<platform::PageControl> const& pageControl() const { return m_pageControl; }
     std::vector<std::shared_ptr<platform::Label>> const& labels() const { return m_labels; }
@@ -73,7 +74,7 @@ private:
     static LabelColor labelColor(float value);
 
     IconOptionSet m_iconOptionSet;
-    std::shared_ptr<platform::View> m_cellView;
+    std::shared_ptr<DesignerCollectionViewWidgetCellView> m_cellView;
     std::shared_ptr<DesignerCollectionViewIconOptionsView> m_scrollView;
     std::shared_ptr<platform::PageControl> m_pageControl;
     std::vector<std::shared_ptr<platform::Label>> m_labels;

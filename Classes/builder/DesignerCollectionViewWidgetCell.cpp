@@ -75,6 +75,14 @@ void DesignerCollectionViewWidgetCell::setNeedsDisplay()
         layoutCard();
 }
 
+// The grid gives a reused card its new size only after the builder has set
+// it up, so the frame and the slots follow every change of size.
+void DesignerCollectionViewWidgetCell::layoutSubviews()
+{
+    CollectionViewCell::layoutSubviews();
+    layoutCard();
+}
+
 void DesignerCollectionViewWidgetCell::layoutCard()
 {
     m_cellView->setNeedsDisplay();

@@ -33,6 +33,7 @@ public:
     // Lays the card out for its kind and redraws it; the builder calls it
     // once the kind and the images are set.
     void setNeedsDisplay() override;
+    void layoutSubviews() override;
 
     // A slot button's tap.
     void pickImage(platform::Button& slot);

@@ -1,13 +1,12 @@
 #include "DesignerViewController.h"
 
 #include "DesignerCollectionViewAppCell.h"
+#include "DesignerCollectionViewIconOptionsCell.h"
 #include "DesignerCollectionViewWidgetCell.h"
-#include "DesignerIconOptionsCardStandIn.h"
-#include "DesignerPickerStandIn.h"
+#include "DesignerSaveViewController.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/QVBarButton.h"
-#include "Classes/shell/StandInViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Collation.h"
 #include "platform/graphics/ImageRegistry.h"
@@ -115,7 +114,7 @@ void DesignerViewController::loadView()
     m_collectionView->setScrollIndicatorInsets({ kIconsIndicatorTop, 0, 0, 0 });
     m_collectionView->registerCellClass<DesignerCollectionViewAppCell>(kAppCell);
     m_collectionView->registerCellClass<DesignerCollectionViewWidgetCell>(kWidgetCell);
-    m_collectionView->registerCellClass<DesignerIconOptionsCardStandIn>(kIconOptionsCell);
+    m_collectionView->registerCellClass(kIconOptionsCell, [](Rect const& frame) { return DesignerCollectionViewIconOptionsCell::make(frame); });
     m_collectionView->registerSupplementaryViewClass<CollectionReusableView>(kCollectionElementKindSectionHeader, kHeader);
     view()->addSubview(m_collectionView);
 
@@ -129,10 +128,7 @@ void DesignerViewController::loadView()
     buildSearchBar(screen.width());
     setSearchCancelAppearance();
 
-    m_progressHUD = std::make_shared<ProgressOverlay>(view()->bounds());
-    m_progressHUD->setMode(ProgressOverlay::Mode::Indeterminate);
-    m_progressHUD->setLabelText("Saving...");
-    m_progressHUD->setDimsBackground(true);
+    m_progressHUD = DesignerSaveProgress::makeOverlay(view()->bounds());
     view()->addSubview(m_progressHUD);
 }
 
@@ -268,6 +264,7 @@ void DesignerViewController::setNavigationButtonsHidden(bool hidden)
     });
     m_cancelItem = std::make_shared<BarButtonItem>(cancel);
     m_saveItem = std::make_shared<BarButtonItem>(save);
+    m_save = DesignerSaveProgress({ cancel, save }, m_progressHUD);
     navigationItem().setLeftBarButtonItem(m_cancelItem);
     navigationItem().setRightBarButtonItem(m_saveItem);
     updateSaveButton();
@@ -277,14 +274,6 @@ void DesignerViewController::updateSaveButton()
 {
     if (m_saveItem)
         m_saveItem->setEnabled(m_loader->document().isSaveEnabled());
-}
-
-void DesignerViewController::setNavigationButtonsEnabled(bool enabled)
-{
-    for (auto const& item : { m_cancelItem, m_saveItem }) {
-        if (item)
-            item->setEnabled(enabled);
-    }
 }
 
 void DesignerViewController::cancelButton()
@@ -309,20 +298,14 @@ void DesignerViewController::saveButton()
 {
     auto const& editing = m_loader->editingTheme();
     if (!editing) {
+        // The form writes its `meta` into this very document and saves it.
+        auto form = std::make_shared<DesignerSaveViewController>();
+        form->setThemeData(m_loader->sharedDocument());
         if (auto navigation = navigationController())
-            navigation->pushViewController(makeSaveForm(m_loader->sharedDocument()), true);
+            navigation->pushViewController(form, true);
         return;
     }
-    setNavigationButtonsEnabled(false);
-    m_loader->document().setMetaEditing(*editing);
-    m_progressHUD->show(true);
-    view()->bringSubviewToFront(*m_progressHUD);
-    DataSource::sharedDataSource().saveThemeWithData(m_loader->document().edits(), requestSender());
-}
-
-std::shared_ptr<ViewController> DesignerViewController::makeSaveForm(std::shared_ptr<ThemeEditsDocument> const&)
-{
-    return std::make_shared<StandInViewController>("DesignerSaveViewController", "New Theme");
+    m_save.saveEditedTheme(m_loader->document(), *editing, requestSender());
 }
 
 void DesignerViewController::didSaveThemeWithID(std::string const&) { dismiss(true); }
@@ -330,8 +313,7 @@ void DesignerViewController::didSaveThemeWithID(std::string const&) { dismiss(tr
 void DesignerViewController::didFailSavingTheme()
 {
     // The service client has shown its alert; the edits stay for another try.
-    m_progressHUD->hide(true);
-    setNavigationButtonsEnabled(true);
+    m_save.end();
 }
 
 void DesignerViewController::didGetThemeJSON(Json const& data) { m_loader->didGetThemeJSON(data); }
@@ -393,10 +375,13 @@ std::shared_ptr<CollectionViewCell> DesignerViewController::cellForItemAtIndexPa
 
     std::weak_ptr<DesignerCollectionViewWidgetDelegate> const cardDelegate = std::static_pointer_cast<DesignerCollectionViewWidgetDelegate>(self());
     if (item == 2) {
-        auto card = std::dynamic_pointer_cast<DesignerIconOptionsCardStandIn>(grid.dequeueReusableCellWithReuseIdentifier(kIconOptionsCell, indexPath));
+        auto card = std::dynamic_pointer_cast<DesignerCollectionViewIconOptionsCell>(grid.dequeueReusableCellWithReuseIdentifier(kIconOptionsCell, indexPath));
         if (!card)
             return card;
-        card->setDelegate(cardDelegate);
+        card->setIconOptionSet([cardDelegate](int tag, std::string const& value) {
+            if (auto builder = cardDelegate.lock())
+                builder->iconOptionSet(tag, value);
+        });
         static constexpr std::pair<int, char const*> kOptions[] = {
             { ThemeEditsDocument::IconTransparency, "homescreen.icon-transparency" },
             { ThemeEditsDocument::UndockedLabelColor, "homescreen.label-style.undocked.color" },
@@ -442,8 +427,12 @@ void DesignerViewController::didSelectItemAtIndexPath(CollectionView&, IndexPath
     if (indexPath.item() < 0 || indexPath.item() >= int(entries.size()))
         return;
     m_pickingEntry = entries[std::size_t(indexPath.item())];
-    m_pickerController = makePicker(*m_pickingEntry);
-    presentPickerView();
+    DesignerPickerView::AppIcon icon;
+    if (m_pickingEntry->image)
+        icon = m_pickingEntry->image;
+    else if (!m_pickingEntry->imageAddress.empty())
+        icon = m_pickingEntry->imageAddress;
+    presentPickerView(std::make_shared<DesignerPickerView>(std::move(icon), m_pickingEntry->title, m_pickingEntry->id));
 }
 
 std::optional<Size> DesignerViewController::sizeForItemAtIndexPath(CollectionView&, CollectionViewLayout const&, IndexPath const& indexPath)
@@ -476,32 +465,19 @@ std::optional<Size> DesignerViewController::referenceSizeForHeaderInSection(Coll
 
 // --- The picker ---
 
-std::shared_ptr<ViewController> DesignerViewController::makePicker(ApplicationEntry const& application)
-{
-    auto picker = std::make_shared<DesignerPickerStandIn>(application.title, application.id);
-    picker->setDelegate(std::weak_ptr<DesignerPickerDelegate>(std::static_pointer_cast<DesignerPickerDelegate>(self())));
-    return picker;
-}
-
-std::shared_ptr<ViewController> DesignerViewController::makePicker(int imageType)
-{
-    auto picker = std::make_shared<DesignerPickerStandIn>(imageType);
-    picker->setDelegate(std::weak_ptr<DesignerPickerDelegate>(std::static_pointer_cast<DesignerPickerDelegate>(self())));
-    return picker;
-}
-
 void DesignerViewController::presentPickerViewWithImageType(int imageType)
 {
     if (m_pickerController)
         return;
-    m_pickerController = makePicker(imageType);
-    presentPickerView();
+    presentPickerView(std::make_shared<DesignerPickerView>(imageType));
 }
 
-void DesignerViewController::presentPickerView()
+// The picker reports to the builder, and presents its photo chooser and
+// any sign-in over the builder's screen.
+void DesignerViewController::presentPickerView(std::shared_ptr<DesignerPickerView> picker)
 {
-    if (!m_pickerController)
-        return;
+    picker->setDelegate(std::weak_ptr<DesignerPickerViewDelegate>(self()));
+    m_pickerController = std::move(picker);
     m_collectionView->setUserInteractionEnabled(false);
     auto sheet = m_pickerController->view();
     view()->addSubview(sheet);

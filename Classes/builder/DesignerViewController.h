@@ -4,7 +4,9 @@
 #include "BuilderLoader.h"
 #include "DesignerCollectionViewFlowLayout.h"
 #include "DesignerCollectionViewWidgetDelegate.h"
-#include "DesignerPickerDelegate.h"
+#include "DesignerPickerView.h"
+#include "DesignerPickerViewDelegate.h"
+#include "DesignerSaveProgress.h"
 #include "ThemeEditsDocument.h"
 
 #include "Classes/shell/QVViewController.h"
@@ -30,7 +32,7 @@ class DesignerViewController : public QVViewController,
                                public platform::CollectionViewDataSource,
                                public platform::CollectionViewDelegateFlowLayout,
                                public platform::SearchBarDelegate,
-                               public DesignerPickerDelegate,
+                               public DesignerPickerViewDelegate,
                                public DesignerCollectionViewWidgetDelegate {
 public:
     enum Tab { IconsTab = 0, BackgroundsTab = 1 };
@@ -61,7 +63,7 @@ public:
 
     // The picker.
     void presentPickerViewWithImageType(int imageType) override;
-    void presentPickerView();
+    void presentPickerView(std::shared_ptr<DesignerPickerView> picker);
     void presentedPickerView();
     void dismissPickerView() override;
     void dismissPickerViewWithImage(std::string const& image, int imageType) override;
@@ -111,15 +113,8 @@ public:
     std::shared_ptr<platform::View> const& tabBar() const { return m_tabBar; }
     std::shared_ptr<platform::SearchBar> const& iconsSearchBar() const { return m_iconsSearchBar; }
     std::shared_ptr<platform::ProgressOverlay> const& progressHUD() const { return m_progressHUD; }
-    std::shared_ptr<platform::ViewController> const& pickerController() const { return m_pickerController; }
+    std::shared_ptr<DesignerPickerView> const& pickerController() const { return m_pickerController; }
     std::optional<ApplicationEntry> const& pickingEntry() const { return m_pickingEntry; }
-
-protected:
-    // The seams to the image picker and the save form: the builder is the
-    // picker's delegate, and the form gets the builder's own document.
-    virtual std::shared_ptr<platform::ViewController> makePicker(ApplicationEntry const& application);
-    virtual std::shared_ptr<platform::ViewController> makePicker(int imageType);
-    virtual std::shared_ptr<platform::ViewController> makeSaveForm(std::shared_ptr<ThemeEditsDocument> const& document);
 
 private:
     class Request;
@@ -129,7 +124,6 @@ private:
     static void setSearchCancelAppearance();
     void didFinishLoadingBuilder();
     std::shared_ptr<DataSourceDelegate> requestSender();
-    void setNavigationButtonsEnabled(bool enabled);
     void updateSaveButton();
     void applyRefresh(ThemeEditsDocument::Refresh refresh);
     std::optional<int> shownItemOf(std::string const& bundleID) const;
@@ -143,7 +137,7 @@ private:
     std::shared_ptr<DesignerCollectionViewFlowLayout> m_collectionViewLayout;
     std::shared_ptr<platform::ActivityIndicatorView> m_activityIndicator;
     std::shared_ptr<platform::View> m_tabBar;
-    std::shared_ptr<platform::ViewController> m_pickerController;
+    std::shared_ptr<DesignerPickerView> m_pickerController;
     // The application whose icon is being picked, kept whole: the list the
     // grid shows may change under the picker while the user types.
     std::optional<ApplicationEntry> m_pickingEntry;
@@ -153,4 +147,7 @@ private:
     std::vector<ApplicationEntry> m_filteredIconsList;
     std::shared_ptr<platform::BarButtonItem> m_cancelItem;
     std::shared_ptr<platform::BarButtonItem> m_saveItem;
+    // An edited theme's save: the navigation buttons of the moment and the
+    // overlay.
+    DesignerSaveProgress m_save;
 };

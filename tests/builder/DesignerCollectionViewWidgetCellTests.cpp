@@ -71,6 +71,21 @@ protected:
     static std::shared_ptr<Image> plus() { return ImageRegistry::shared().named("builderWidgetPlus.png"); }
 };
 
+TEST_F(DesignerCollectionViewWidgetCellTest, AReusedCardTakesItsNewSizeAfterItIsSetUp)
+{
+    // The grid reuses the dock card for the wallpapers: set up first, then
+    // given the taller frame.
+    card->setFrame({ 15, 15, 290, 135 });
+    card->layoutIfNeeded();
+    show(1, "none");
+    show(0, "none");
+    card->setFrame({ 15, 15, 290, 205 });
+    card->layoutIfNeeded();
+    EXPECT_EQ(card->cellView().frame(), (Rect { 0, 0, 290, 205 }));
+    EXPECT_EQ(card->addButton2().frame(), (Rect { 168, 50, 78, 117 }));
+    EXPECT_FALSE(card->addButton2().isHidden());
+}
+
 TEST_F(DesignerCollectionViewWidgetCellTest, EachSlotOpensThePickerForItsKindOfImage)
 {
     show(0, "none");

@@ -1,22 +1,26 @@
 #include "BuilderFixture.h"
 #include "BuilderScreenFixture.h"
+#include "PickerFixture.h"
 
 #include "Classes/builder/BuilderApplicationList.h"
 #include "Classes/builder/DesignerCollectionViewAppCell.h"
+#include "Classes/builder/DesignerCollectionViewIconOptionsCell.h"
 #include "Classes/builder/DesignerCollectionViewWidgetCell.h"
-#include "Classes/builder/DesignerPickerStandIn.h"
+#include "Classes/builder/DesignerSaveViewController.h"
 #include "Classes/builder/DesignerViewController.h"
-#include "Classes/shell/StandInViewController.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SearchBarButtonAppearance.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TestPictures.h"
 #include "tests/shell/ShellFixture.h"
 
 using namespace builder_testing;
 using namespace platform;
+using picker_testing::imageOf;
 
 namespace {
 
@@ -92,9 +96,25 @@ protected:
     bool pickerShown() { return builder->pickerController() != nullptr; }
     // Lets the picker slide fully in or out.
     static void settle() { TouchDriver::wait(DesignerViewController::kPickerPresentedDelay + 0.1); }
-    bool useSample()
+    // Answers the picker's first list with presets 1 to 3 (their pictures
+    // at `imageBase`) and taps preset `id`; the picker reports the choice a
+    // moment later and slides out.
+    bool choosePreset(int id = 1, std::string const& imageBase = {})
     {
-        bool const tapped = driver->tapText("Use Sample");
+        auto presets = picker_testing::items(1, 3);
+        if (!imageBase.empty()) {
+            for (auto& item : presets)
+                item["image"] = imageBase + item["id"].get<std::string>() + ".png";
+        }
+        auto request = lastSent("builder.presets");
+        if (!pickerShown() || !request)
+            return false;
+        answer(request, picker_testing::listAnswer("1", presets));
+        auto& pickerGrid = *builder->pickerController()->collectionView();
+        pickerGrid.layoutIfNeeded();
+        auto cell = pickerGrid.cellForItemAtIndexPath(IndexPath::forItem(id - 1, 0));
+        bool const tapped = cell && driver->tap(*cell);
+        TouchDriver::wait(DesignerPickerView::kChoiceDelay);
         settle();
         return tapped;
     }
@@ -257,16 +277,27 @@ TEST_F(DesignerViewControllerTest, SaveTurnsOnWithTheFirstPickAndNotForACancelle
     EXPECT_TRUE(grid().isUserInteractionEnabled());
     EXPECT_EQ(saveEnabled(), false) << "a cancelled picker writes nothing";
 
+    // The chosen preset's picture comes from a real server.
+    testing_support::LoopbackServer presets;
+    std::string const picture = testing_support::coordinatePicture(59, 60);
+    presets.server().Get(R"(/image/\d+\.png)", [picture](httplib::Request const&, httplib::Response& response) {
+        response.set_content(picture, "image/png");
+    });
+    presets.start();
+    std::string const chosen = presets.url("/image/2.png");
+
     ASSERT_TRUE(tapItem(1));
     settle();
-    ASSERT_TRUE(useSample());
+    EXPECT_EQ(field(*lastSent("builder.presets"), "bundleID"), identifierOf("Bravo")) << "the picker is for the tapped application";
+    ASSERT_TRUE(choosePreset(2, presets.url("/image/")));
+    EXPECT_FALSE(pickerShown());
     EXPECT_EQ(saveEnabled(), true);
-    EXPECT_EQ(builder->themeEdits().customAppIconWithIdentifier(identifierOf("Bravo")), DesignerPickerStandIn::sampleImage());
+    EXPECT_EQ(builder->themeEdits().customAppIconWithIdentifier(identifierOf("Bravo")), chosen);
     EXPECT_FALSE(builder->themeEdits().customAppIconWithIdentifier(identifierOf("Alpha")));
     EXPECT_FALSE(builder->pickingEntry());
     auto cell = cellAt(1);
     ASSERT_TRUE(cell);
-    EXPECT_EQ(cell->imageView().lastPathToNetworkImage(), DesignerPickerStandIn::sampleImage()) << "the item shows its new icon";
+    EXPECT_EQ(cell->imageView().lastPathToNetworkImage(), chosen) << "the item shows its new icon";
     ASSERT_TRUE(runUntil([&] { return !cell->imageView().isLoading(); }));
     EXPECT_TRUE(cell->imageView().image());
 }
@@ -277,7 +308,7 @@ TEST_F(DesignerViewControllerTest, CancelClosesAnUneditedBuilderAndAsksBeforeDro
     open();
     ASSERT_TRUE(tapItem(0));
     settle();
-    ASSERT_TRUE(useSample());
+    ASSERT_TRUE(choosePreset());
 
     ASSERT_TRUE(driver->tapText("Cancel"));
     auto sheets = TouchDriver::sheets();
@@ -338,12 +369,12 @@ TEST_F(DesignerViewControllerTest, PickingAFoundApplicationReloadsItWhereItShows
     ASSERT_EQ(shownNames(), (std::vector<std::string> { "Bravo", "Charlie" }));
     ASSERT_TRUE(tapItem(1));
     settle();
-    ASSERT_TRUE(useSample());
-    EXPECT_EQ(builder->themeEdits().customAppIconWithIdentifier(identifierOf("Charlie")), DesignerPickerStandIn::sampleImage());
+    ASSERT_TRUE(choosePreset());
+    EXPECT_EQ(builder->themeEdits().customAppIconWithIdentifier(identifierOf("Charlie")), imageOf(1));
     auto hit = cellAt(1);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->displayNameLabel().text(), "Charlie");
-    EXPECT_EQ(hit->imageView().lastPathToNetworkImage(), DesignerPickerStandIn::sampleImage());
+    EXPECT_EQ(hit->imageView().lastPathToNetworkImage(), imageOf(1));
 }
 
 TEST_F(DesignerViewControllerTest, TypingWhileThePickerIsUpNeverSendsTheIconElsewhere)
@@ -360,9 +391,9 @@ TEST_F(DesignerViewControllerTest, TypingWhileThePickerIsUpNeverSendsTheIconElse
     // The hits shrink under the picker to fewer than the picked place.
     typeInSearch("r");
     ASSERT_EQ(shownNames(), (std::vector<std::string> { "Charlie" }));
-    ASSERT_TRUE(useSample());
+    ASSERT_TRUE(choosePreset());
     auto const& icons = builder->themeEdits().edits()["homescreen"]["icons-bundles"];
-    EXPECT_EQ(icons, (Json { { identifierOf("Delta"), DesignerPickerStandIn::sampleImage() } }));
+    EXPECT_EQ(icons, (Json { { identifierOf("Delta"), imageOf(1) } }));
     EXPECT_EQ(shownNames(), (std::vector<std::string> { "Charlie" }));
 }
 
@@ -379,15 +410,15 @@ TEST_F(DesignerViewControllerTest, AWallpaperPickedUnderTheIconsTabShowsWhenBack
     EXPECT_TRUE(driver->isTextVisible("Backgrounds"));
 
     ASSERT_TRUE(tapTab(0)) << "the tab bar works above the picker";
-    ASSERT_TRUE(useSample());
-    EXPECT_EQ(builder->themeEdits().themePropertyAtKeyPath("homescreen.background"), DesignerPickerStandIn::sampleImage());
+    ASSERT_TRUE(choosePreset());
+    EXPECT_EQ(builder->themeEdits().themePropertyAtKeyPath("homescreen.background"), imageOf(1));
     EXPECT_EQ(saveEnabled(), true);
     EXPECT_EQ(shownItems(), 1) << "the Icons grid stays as it was";
 
     ASSERT_TRUE(tapTab(1));
     wallpapers = cellAt<DesignerCollectionViewWidgetCell>(0);
     ASSERT_TRUE(wallpapers);
-    EXPECT_EQ(wallpapers->imageView2().lastPathToNetworkImage(), DesignerPickerStandIn::sampleImage());
+    EXPECT_EQ(wallpapers->imageView2().lastPathToNetworkImage(), imageOf(1));
     EXPECT_EQ(wallpapers->addButton1().image(), ImageRegistry::shared().named("builderWidgetPlus.png"));
 }
 
@@ -419,14 +450,14 @@ TEST_F(DesignerViewControllerTest, AnEditedThemeSavesFromTheBuilderAndMayTryAgai
     ASSERT_TRUE(dock);
     ASSERT_TRUE(driver->tap(dock->addButton1()));
     settle();
-    ASSERT_TRUE(useSample());
+    ASSERT_TRUE(choosePreset());
 
     ASSERT_TRUE(driver->tapText("Save"));
     auto save = lastSent("builder.save");
     ASSERT_TRUE(save);
     Json const data = Json::parse(field(*save, "theme_data"));
     EXPECT_EQ(data["meta"], (Json { { "editing", "77" } }));
-    EXPECT_EQ(data["homescreen"]["dock-bg"], DesignerPickerStandIn::sampleImage());
+    EXPECT_EQ(data["homescreen"]["dock-bg"], imageOf(1));
     EXPECT_TRUE(builder->progressHUD()->isShowing());
     EXPECT_EQ(builder->view()->subviews().back(), builder->progressHUD());
     EXPECT_EQ(saveEnabled(), false);
@@ -452,15 +483,95 @@ TEST_F(DesignerViewControllerTest, ANewThemeGoesToTheSaveFormWithTheBuildersDocu
     open();
     ASSERT_TRUE(tapItem(0));
     settle();
-    ASSERT_TRUE(useSample());
+    ASSERT_TRUE(choosePreset());
     ASSERT_TRUE(driver->tapText("Save"));
     TouchDriver::wait(1);
     EXPECT_EQ(countSent("builder.save"), 0) << "the form saves, not the builder";
-    auto form = std::dynamic_pointer_cast<StandInViewController>(builder->navigationController()->topViewController());
+    auto form = std::dynamic_pointer_cast<DesignerSaveViewController>(builder->navigationController()->topViewController());
     ASSERT_TRUE(form);
-    EXPECT_EQ(form->interfaceName(), "DesignerSaveViewController");
+    EXPECT_TRUE(driver->isTextVisible("New Theme"));
+    ASSERT_TRUE(form->themeData());
+    EXPECT_EQ(&*form->themeData(), &builder->themeEdits()) << "the form gets the builder's own document, not a copy";
 }
 
+
+TEST_F(DesignerViewControllerTest, ANewThemeSavedThroughTheFormClosesTheBuilder)
+{
+    install({ "Alpha" });
+    open();
+    ASSERT_TRUE(tapItem(0));
+    settle();
+    ASSERT_TRUE(choosePreset(3));
+    ASSERT_TRUE(driver->tapText("Save"));
+    TouchDriver::wait(1);
+    auto form = std::dynamic_pointer_cast<DesignerSaveViewController>(builder->navigationController()->topViewController());
+    ASSERT_TRUE(form);
+    form->view()->layoutIfNeeded();
+    form->infoTableView()->layoutIfNeeded();
+    auto titleRow = form->cellAtRow(DesignerSaveViewController::TitleRow);
+    ASSERT_TRUE(titleRow);
+    ASSERT_TRUE(driver->tap(*titleRow->titleTextField()));
+    driver->type("Dusk");
+    ASSERT_TRUE(driver->tap(*titleRow->descriptionTextView()));
+    driver->type("Dark and calm");
+    form->infoTableView()->scrollToRowAtIndexPath(IndexPath::forRow(DesignerSaveViewController::CategoryRow, 0), TableViewScrollPosition::None, false);
+    form->infoTableView()->layoutIfNeeded();
+    ASSERT_TRUE(driver->tap(*form->cellAtRow(DesignerSaveViewController::CategoryRow)));
+    TouchDriver::wait(0.6);
+    ASSERT_TRUE(driver->tap(*form->saveBarButton()));
+
+    auto save = lastSent("builder.save");
+    ASSERT_TRUE(save);
+    Json const data = Json::parse(field(*save, "theme_data"));
+    EXPECT_EQ(data["homescreen"]["icons-bundles"][identifierOf("Alpha")], imageOf(3)) << "the picked icon goes with the form's entries";
+    EXPECT_EQ(data["meta"]["title"], "Dusk");
+    EXPECT_EQ(data["meta"]["category"], "Abstract");
+    EXPECT_EQ(builder->themeEdits().edits()["meta"]["public"], "1") << "the form wrote into the builder's document";
+    answer(save, R"({"success": "901"})");
+    TouchDriver::wait(DesignerSaveViewController::kDismissDelay + 1);
+    EXPECT_FALSE(builderShown());
+}
+
+TEST_F(DesignerViewControllerTest, TheIconOptionsCardShowsStoredValuesAndItsSliderWritesTransparency)
+{
+    install({ "Alpha" });
+    open("77");
+    answer(lastSent("user.theme.json"),
+        R"({"data": {"homescreen": {"icon-transparency": "0.250000", "label-style": {"undocked": {"color": "#FF0000"}}}}})");
+    ASSERT_TRUE(tapTab(1));
+    // The card is the last one, partly below the grid's bottom edge.
+    grid().setContentOffset({ 0, grid().contentSize().height - grid().bounds().height() }, false);
+    auto card = cellAt<DesignerCollectionViewIconOptionsCell>(2);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->cellView()->widgetType(), DesignerCollectionViewWidgetCellView::IconOptions);
+    EXPECT_TRUE(driver->isTextVisible("Icon Transparency"));
+    auto& transparency = *card->sliders()[0];
+    EXPECT_FLOAT_EQ(float(transparency.value()), 0.25f) << "the edited theme's value";
+    EXPECT_EQ(card->labels()[1]->textColor(), Color::rgb(1, 0, 0));
+    EXPECT_EQ(saveEnabled(), false) << "showing stored values writes nothing";
+
+    // A touch on the slider's middle; a sideways drag would page the card.
+    ASSERT_TRUE(driver->tap(transparency.convertPoint({ 130, 15 }, nullptr)));
+    EXPECT_EQ(builder->themeEdits().edits()["homescreen"]["icon-transparency"], "0.500000");
+    EXPECT_EQ(saveEnabled(), true);
+}
+
+TEST_F(DesignerViewControllerTest, AnEditedThemeSavedWhileSignedOutGivesTheBuilderBackAtOnce)
+{
+    install({ "Alpha" });
+    open("77");
+    answer(lastSent("user.theme.json"), R"({"data": {}})");
+    ASSERT_TRUE(tapItem(0));
+    settle();
+    ASSERT_TRUE(choosePreset());
+    source().signOut();
+
+    ASSERT_TRUE(driver->tapText("Save"));
+    EXPECT_EQ(countSent("builder.save"), 0) << "nothing goes out without a session";
+    EXPECT_FALSE(builder->progressHUD()->isShowing());
+    EXPECT_EQ(saveEnabled(), true);
+    EXPECT_EQ(driver->isEnabled("Cancel"), true);
+}
 }
 
 namespace {

@@ -6,6 +6,9 @@
 
 #include "JourneyFixture.h"
 
+#include "tests/builder/BuilderFixture.h"
+#include "tests/support/TestPictures.h"
+
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 
@@ -168,6 +171,26 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
     EXPECT_EQ(themeEntries(), std::vector<std::string> { theme });
     EXPECT_EQ(winterBoardThemes(), std::vector<std::string> { theme + ":1" });
 
+    // On the next start it is listed under My Themes > Installed, and
+    // removing it from the handset there removes its folder. The trash is
+    // a picture on the swiped-open first row, which starts at y 88.
+    std::string const removal = "wait-text Featured 20\n"
+                                "tap-text My Themes\n"
+                                "wait 2\n"
+                                "tap-text Installed\n"
+                                "wait-text "
+        + theme + " 20\nshot my-themes-installed\nswipe-row " + theme
+        + "\n"
+          "wait 0.5\n"
+          "tap 37 115\n"
+          "wait 1\n"
+          "press-alert Delete From My Device\n"
+          "wait-text You haven't installed any themes yet. 10\n"
+          "expect-no-text "
+        + theme + "\nshot my-themes-removed\n";
+    ASSERT_EQ(runPart("my-themes", removal, printed), 0) << printed;
+    EXPECT_TRUE(themeEntries().empty()) << testing::PrintToString(themeEntries());
+
     expectNoSecretShows({});
 }
 
@@ -265,6 +288,85 @@ TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAnd
     EXPECT_EQ(reports.front().first, 1);
     EXPECT_EQ(reports.back(), std::make_pair(3, 1.0));
     EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << pushHost.events().dump(1);
+
+    expectNoSecretShows({});
+}
+
+TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALocationAndAnAvatar)
+{
+    // pixelsmith is user 3 of the demo catalogue. On a profile the header
+    // row starts at y 54 under the bar: the followers count sits at
+    // (212, 97), Follow at the bar's right. On Edit Profile the Location
+    // field is at y 408; the photo chooser's one picture at (160, 85).
+    auto const photo = folder / "handset/private/var/mobile/Media/DCIM/100APPLE/IMG_0001.PNG";
+    ASSERT_TRUE(platform::files::createFolder(photo.parent_path()));
+    ASSERT_TRUE(platform::files::writeAtomically(photo, testing_support::coordinatePicture(120, 120)));
+    std::string const iconBefore = platform::jsonTextOr(client->action({ { "action", "my.profile" } }), "icon");
+    client->control("/test/journal/clear");
+    // The link comes once the start's own requests have settled.
+    std::string const script = "wait-text Aurora Glass 20\n"
+                               "wait 2\n"
+                               "open-url quorvalent://user/3\n"
+                               "wait-text Lisbon, Portugal 10\n"
+                               "expect-text pixelsmith\n"
+                               "expect-text Follow\n"
+                               "shot other-profile\n"
+                               "tap 281 22\n"
+                               "wait-for-text 10 Unfollow\n"
+                               "tap 212 97\n"
+                               "wait 3\n"
+                               "expect-text Followers\n"
+                               "wait-text "
+        + std::string(kName)
+        + " 10\n"
+          "shot other-followers\n"
+          "tap-text Transfers\n"
+          "wait 1\n"
+          "press-button <left>\n"
+          "wait 1\n"
+          "tap-text View Profile\n"
+          "wait-for-text 10 Edit\n"
+          "press-button Edit\n"
+          "wait 1\n"
+          "expect-text Edit Profile\n"
+          "tap 160 408\n"
+          "wait 1\n"
+          "type Reykjavik\n"
+          "return\n"
+          "wait 1\n"
+          "scroll-to-text Profile Icon\n"
+          "wait 1\n"
+          "tap-text Profile Icon\n"
+          "wait 1\n"
+          "expect-text Photos\n"
+          "tap 160 85\n"
+          "wait 1\n"
+          "expect-text Move and Scale\n"
+          "tap-text Choose\n"
+          "wait 1\n"
+          "shot own-profile-edited\n"
+          "press-button Save\n"
+          "wait-for-text 15 My Profile\n"
+          "wait-for-text 10 Reykjavik\n"
+          "shot own-profile-saved\n";
+    std::string printed;
+    ASSERT_EQ(runPart("profiles", script, printed), 0) << printed;
+
+    std::vector<std::string> asked;
+    Json const journal = client->journal();
+    for (auto const& request : journal["requests"]) {
+        std::string const action = fieldOf(request, "action");
+        if (action == "user.profile.follow" || action == "user.followers")
+            asked.push_back(action + " " + fieldOf(request, "user"));
+    }
+    EXPECT_EQ(asked, (std::vector<std::string> { "user.profile.follow 3", "user.followers 3" }));
+    Json const own = client->action({ { "action", "my.profile" } });
+    EXPECT_EQ(platform::jsonTextOr(own, "location"), "Reykjavik") << own.dump();
+    std::string const icon = platform::jsonTextOr(own, "icon");
+    EXPECT_NE(icon, iconBefore);
+    auto served = client->get(icon);
+    ASSERT_TRUE(served && served->status == 200) << icon;
+    EXPECT_EQ(served->body.substr(1, 3), "PNG") << "the avatar is the chosen picture";
 
     expectNoSecretShows({});
 }
@@ -417,5 +519,145 @@ TEST_F(FaultJourney, AFailedInstallIsRetriedAndAnEndedSessionOrAFailedSignInGoes
         << output("install-and-session.output");
 
     EXPECT_EQ(themeEntries(), std::vector<std::string> { "Forest Floor" });
+    expectNoSecretShows({});
+}
+
+namespace {
+
+// The builder on the 568-point handset: window points (the navigation bar
+// at the top) of what the script touches, none of which shows a text.
+struct BuilderPlaces {
+    // The picker's first preset: an icon, and a wallpaper.
+    static constexpr char const* kFirstIcon = "45 194";
+    static constexpr char const* kFirstWallpaper = "56 220";
+    // The Backgrounds tab, and the wallpapers card's home-screen slot.
+    static constexpr char const* kBackgroundsTab = "230 543";
+    static constexpr char const* kHomeScreenSlot = "215 188";
+    // The transparency slider, once the cards are scrolled to their end.
+    static constexpr char const* kTransparencySlider = "152 425";
+    // The dock card's slot; in the picker's Upload list its header's
+    // Upload button and the first dock; the photo chooser's one picture.
+    static constexpr char const* kDockSlot = "160 355";
+    static constexpr char const* kUploadButton = "268 152";
+    static constexpr char const* kFirstDock = "160 221";
+    static constexpr char const* kFirstPhoto = "160 85";
+};
+
+}
+
+TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAndInstalls)
+{
+    builder_testing::HandsetBundles::application(builder_testing::HandsetBundles::storeBundle("Notes"), "com.example.notes", "Notes");
+    auto const photo = folder / "handset/private/var/mobile/Media/DCIM/100APPLE/IMG_0001.PNG";
+    ASSERT_TRUE(platform::files::createFolder(photo.parent_path()));
+    std::string const photoBytes = testing_support::coordinatePicture(120, 40);
+    ASSERT_TRUE(platform::files::writeAtomically(photo, photoBytes));
+    std::string const title = "Glacier Run";
+    std::string const script = std::string("wait-text Aurora Glass 20\n"
+                                           "press-button Build\n"
+                                           "wait-text Theme Builder 10\n"
+                                           "wait-text Notes 10\n"
+                                           "shot builder-icons\n"
+                                           "tap-text Notes\n"
+                                           "wait 3\n"
+                                           "shot builder-icon-picker\n"
+                                           "tap ")
+        + BuilderPlaces::kFirstIcon + "\nwait 2\nexpect-text Theme Builder\ntap " + BuilderPlaces::kBackgroundsTab + "\nwait 1\nshot builder-backgrounds\ntap "
+        + BuilderPlaces::kHomeScreenSlot + "\nwait 3\nshot builder-wallpaper-picker\ntap " + BuilderPlaces::kFirstWallpaper + "\nwait 2\ntap "
+        + BuilderPlaces::kDockSlot
+        + "\nwait 2\n"
+          "tap-text Upload\n"
+          "wait-text You haven't uploaded any docks yet. 10\n"
+          "tap "
+        + BuilderPlaces::kUploadButton + "\nwait 1\nexpect-text Photos\ntap " + BuilderPlaces::kFirstPhoto
+        + "\nwait-for-no-text 20 You haven't uploaded any docks yet.\n"
+          "wait 2\n"
+          "shot builder-dock-uploaded\n"
+          "tap "
+        + BuilderPlaces::kFirstDock
+        + "\nwait 2\n"
+          "drag 160 400 160 150 0.5\n"
+          "wait 2\n"
+          "expect-text Icon Transparency\n"
+          "tap "
+        + BuilderPlaces::kTransparencySlider
+        + "\nwait 1\n"
+          "shot builder-options\n"
+          "press-button Save\n"
+          "wait-text New Theme 10\n"
+          // The category first, while no keyboard covers its row.
+          "tap 160 276\n"
+          "wait 1\n"
+          "expect-text Abstract\n"
+          "tap-text Title\n"
+          "type "
+        + title
+        + "\n"
+          "return\n"
+          "type Built on the way home\n"
+          "shot builder-save-form\n"
+          "press-button Save\n"
+          "wait-text Saving... 10\n"
+          "wait-for-no-text 20 New Theme\n"
+          "wait-text "
+        + title + " 20\nshot builder-saved\ntap-text " + title
+        + "\n"
+          "wait-text INSTALL 20\n"
+          "tap-text INSTALL\n"
+          "wait-text Apply this theme to your device now? 60\n"
+          "press-alert Apply\n"
+          "wait-text MODIFY 20\n"
+          "shot built-theme-installed\n";
+    std::string printed;
+    ASSERT_EQ(runPart("build", script, printed), 0) << printed;
+
+    // What the program sent: the two pictures, the transparency and a
+    // public theme.
+    Json sentTheme;
+    Json const journal = client->journal();
+    for (auto const& request : journal["requests"]) {
+        if (fieldOf(request, "action") == "builder.save")
+            sentTheme = platform::parseJson(fieldOf(request, "theme_data")).value_or(Json());
+    }
+    ASSERT_TRUE(sentTheme.is_object()) << testing::PrintToString(actionsAsked());
+    std::string const icon = platform::jsonTextOr(sentTheme["homescreen"]["icons-bundles"], "com.example.notes");
+    std::string const wallpaper = platform::jsonTextOr(sentTheme["homescreen"], "background");
+    EXPECT_TRUE(icon.starts_with("http")) << sentTheme.dump();
+    EXPECT_TRUE(wallpaper.starts_with("http")) << sentTheme.dump();
+    std::string const dock = platform::jsonTextOr(sentTheme["homescreen"], "dock-bg");
+    EXPECT_NE(dock.find("/uploads/"), std::string::npos) << "the dock is the uploaded photo: " << sentTheme.dump();
+    double const transparency = std::atof(platform::jsonTextOr(sentTheme["homescreen"], "icon-transparency", "9").c_str());
+    EXPECT_GT(transparency, 0.2) << sentTheme.dump();
+    EXPECT_LT(transparency, 0.8) << sentTheme.dump();
+    EXPECT_EQ(sentTheme["meta"]["public"], "1");
+
+    // The service lists it as the account's, and its archive holds both.
+    Json const created = client->action({ { "action", "my.themes" }, { "list", "created" }, { "start", "1" }, { "max", "20" } });
+    ASSERT_TRUE(created["created"]["themes"].is_array() && created["created"]["themes"].size() == 1u) << created.dump();
+    EXPECT_EQ(platform::jsonTextOr(created["created"]["themes"][0], "name"), title);
+    Json const download = client->action({ { "action", "user.theme.download" }, { "theme", platform::jsonTextOr(created["created"]["themes"][0], "id") } });
+    auto const archive = client->get(platform::jsonTextOr(download, "download"));
+    ASSERT_TRUE(archive && archive->status == 200);
+    auto const pictureOf = [&](std::string const& address) {
+        auto got = client->get(address);
+        return got && got->status == 200 ? got->body : std::string();
+    };
+    auto const zipFile = folder / "built.zip";
+    ASSERT_TRUE(platform::files::writeAtomically(zipFile, archive->body));
+    std::string const folderName = "Glacier Run.theme/";
+    for (auto const& [entry, address] : std::vector<std::pair<std::string, std::string>> {
+             { "Wallpaper.png", wallpaper }, { "Dock.png", dock }, { "IconBundles/com.example.notes-large.png", icon } }) {
+        auto const unpacked = folder / ("unpacked-" + std::to_string(std::hash<std::string> {}(entry)));
+        ASSERT_EQ(testing_support::runShell("unzip -p '" + zipFile.string() + "' '" + folderName + entry + "' > '" + unpacked.string() + "'"), 0) << entry;
+        auto const bytes = platform::files::readFile(unpacked).value_or("");
+        EXPECT_FALSE(bytes.empty()) << entry;
+        EXPECT_EQ(bytes, pictureOf(address)) << entry << " is the picked picture";
+    }
+
+    // And the archive installed on the handset from the theme's page.
+    EXPECT_EQ(themeEntries(), std::vector<std::string> { title });
+    EXPECT_TRUE(std::filesystem::exists(themes() / title / "IconBundles/com.example.notes-large.png"))
+        << testing::PrintToString(platform::files::listFolder(themes() / title).value_or(std::vector<std::string> {}));
+
     expectNoSecretShows({});
 }
