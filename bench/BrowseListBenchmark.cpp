@@ -1,7 +1,10 @@
-// One frame of Home's Featured list (the list's table: the adverts' row and
-// 20 themes, their thumbnails loaded) at screen scale 2, beside the floor
-// for the same picture: a bare cairo and pango loop that draws the 20 names
-// and 20 thumbnails on a surface of the table's size. The two draw in turns
+// One frame of Home's Featured list (the list's table: 20 themes, their
+// thumbnails loaded; the answer has no adverts, so no adverts' row shows) at
+// screen scale 2, beside the floor for the same picture: a bare cairo and
+// pango loop that draws the 20 names and 20 thumbnails where the list shows
+// them, on a surface of the table's size. The floor leaves out what else a
+// person sees in each row (the date and maker, the name's shadow, the row's
+// background, the thumbnail's frame and the chevron). The two draw in turns
 // over 200 frames; the median and the 95th percentile of both, and their
 // ratio, are printed.
 #include "BenchmarkMain.h"
@@ -31,6 +34,8 @@ constexpr int kThemes = 20;
 constexpr double kScale = 2;
 constexpr double kMedianGoalMilliseconds = 4;
 constexpr double kRatioGoal = 1.5;
+// The themes follow the adverts' section.
+constexpr int kThemesSection = 1;
 
 platform::Json featuredAnswer()
 {
@@ -72,7 +77,7 @@ Home showHome(std::shared_ptr<platform::Image> const& thumbnail)
 }
 
 // The floor: the same names and thumbnails, nothing else, drawn directly.
-void bareFrame(platform::Size size, cairo_surface_t* thumbnail, int thumbnailWidth, int thumbnailHeight)
+void bareFrame(platform::Size size, double firstRowTop, cairo_surface_t* thumbnail, int thumbnailWidth, int thumbnailHeight)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width * kScale), int(size.height * kScale));
     cairo_t* context = cairo_create(surface);
@@ -81,7 +86,7 @@ void bareFrame(platform::Size size, cairo_surface_t* thumbnail, int thumbnailWid
     PangoFontDescription* font = pango_font_description_from_string("Sans Bold 18px");
     pango_layout_set_font_description(layout, font);
     for (int index = 0; index < kThemes; ++index) {
-        double const top = BrowseViewController::kAdvertRowHeight + 60 * index;
+        double const top = firstRowTop + 60 * index;
         cairo_save(context);
         cairo_translate(context, 10, top + 8);
         cairo_scale(context, 64.0 / thumbnailWidth, 43.0 / thumbnailHeight);
@@ -118,7 +123,8 @@ int main()
     auto& list = *shown.home->infoTableView();
 
     auto bareThumbnail = platform::Image::decode(thumbnailBytes);
-    cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bareThumbnail->pixelWidth(), bareThumbnail->pixelHeight());
+    // Opaque, as cairo's own PNG reader would hold it.
+    cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bareThumbnail->pixelWidth(), bareThumbnail->pixelHeight());
     for (int y = 0; y < bareThumbnail->pixelHeight(); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(plain) + std::size_t(y) * std::size_t(cairo_image_surface_get_stride(plain)));
         for (int x = 0; x < bareThumbnail->pixelWidth(); ++x) {
@@ -128,9 +134,10 @@ int main()
     }
     cairo_surface_mark_dirty(plain);
     platform::Size const size = list.bounds().size;
+    double const firstRowTop = list.rectForRowAtIndexPath(platform::IndexPath::forRow(0, kThemesSection)).y();
     auto const result = compareSideBySide(
         kFrames, [&] { return secondsSince([&] { platform::Renderer::render(list, kScale); }); },
-        [&] { return secondsSince([&] { bareFrame(size, plain, bareThumbnail->pixelWidth(), bareThumbnail->pixelHeight()); }); });
+        [&] { return secondsSince([&] { bareFrame(size, firstRowTop, plain, bareThumbnail->pixelWidth(), bareThumbnail->pixelHeight()); }); });
     cairo_surface_destroy(plain);
 
     double const ours95 = percentile(result.ours, 0.95);

@@ -6,8 +6,9 @@
 // longest frame are set against a 60 Hz display's frame budget. Home's first
 // frame is drawn before the finger comes, as the app has shown it by then
 // (start-up has its own benchmark). Beside the longest frame's wall time
-// its processor time on the main thread is printed: on a shared machine a
-// long frame with little processor time was another program's turn. The image
+// its processor time on the main thread is printed, and the frame with the
+// most processor time has a row of its own: on a shared machine a long frame
+// with little processor time was another program's turn. The image
 // memory cache's bytes are followed frame by frame against its budget, and
 // the process's peak resident memory is printed beside them.
 #include "BenchmarkMain.h"
@@ -241,9 +242,17 @@ int main()
         home->featured().count(), run.frames.size(), served, median(run.frames) * 1e3, frame95 * 1e3, longest * 1e3);
     reportRow({ "Scrolling 1,000 themes at scale 2 (95th percentile frame)", milliseconds(frame95), milliseconds(kFrameBudgetSeconds) + " (60 Hz)",
         fixed(frame95 / kFrameBudgetSeconds), "under 1.00", frame95 < kFrameBudgetSeconds });
+    // The goal reads the wall time a person waits. The frame that kept the
+    // main thread busiest is reported beside it, so that a long frame that
+    // was only the machine's other work can be told from one of ours.
     reportRow({ "Scrolling 1,000 themes at scale 2 (longest frame)", milliseconds(longest) + " (processor " + milliseconds(run.processorTimes[longestAt]) + ")",
         milliseconds(kLongestFrameGoalSeconds),
-        fixed(longest / kLongestFrameGoalSeconds), "at most 1.00", longest <= kLongestFrameGoalSeconds });
+        fixed(longest / kLongestFrameGoalSeconds), "at most 1.00, wall time", longest <= kLongestFrameGoalSeconds });
+    auto const busiestAt = std::size_t(std::max_element(run.processorTimes.begin(), run.processorTimes.end()) - run.processorTimes.begin());
+    double const busiest = run.processorTimes[busiestAt];
+    reportRow({ "Scrolling 1,000 themes at scale 2 (busiest frame, processor time)", milliseconds(busiest) + " (wall " + milliseconds(run.frames[busiestAt]) + ")",
+        milliseconds(kLongestFrameGoalSeconds), fixed(busiest / kLongestFrameGoalSeconds), "at most 1.00, processor time",
+        busiest <= kLongestFrameGoalSeconds });
     double const budget = double(platform::ImageMemoryCache::shared()->byteLimit());
     char held[96];
     std::snprintf(held, sizeof held, "%.1f MB (peak resident %.0f MB)", double(run.mostImageBytes) / (1024 * 1024), peakResidentMegabytes());

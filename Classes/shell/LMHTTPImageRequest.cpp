@@ -353,6 +353,8 @@ std::shared_ptr<Image> LMHTTPImageRequest::imageFromSource(std::shared_ptr<Image
         result = canvas.finish();
         if (!result)
             return source;
+        // A list draws its thumbnails on every frame it scrolls.
+        result = result->withoutUnusedAlpha();
     }
 
     if (borderRadius <= 0)

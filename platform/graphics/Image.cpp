@@ -16,11 +16,11 @@ namespace platform {
 
 void appendPath(cairo_t* context, Path const& path);
 
-std::shared_ptr<Image::Surface> makeSurface(int width, int height)
+std::shared_ptr<Image::Surface> makeSurface(int width, int height, bool opaque)
 {
     if (width <= 0 || height <= 0 || width > Image::kMaxSide || height > Image::kMaxSide)
         return nullptr;
-    cairo_surface_t* handle = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* handle = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(handle) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(handle);
         return nullptr;
@@ -52,8 +52,57 @@ void setError(std::string* error, std::string text)
         *error = std::move(text);
 }
 
+bool isOpaque(stbi_uc const* rgbaPixels, std::size_t count)
+{
+    for (std::size_t index = 0; index < count; ++index) {
+        if (rgbaPixels[4 * index + 3] != 255)
+            return false;
+    }
+    return true;
+}
+
+bool everyPixelOpaque(cairo_surface_t* surface)
+{
+    cairo_surface_flush(surface);
+    unsigned char const* data = cairo_image_surface_get_data(surface);
+    int const stride = cairo_image_surface_get_stride(surface);
+    int const width = cairo_image_surface_get_width(surface);
+    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+        auto const* row = reinterpret_cast<std::uint32_t const*>(data + std::size_t(y) * std::size_t(stride));
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] >> 24) != 0xFF)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The same pixels held as an opaque surface when none of them lets anything
+// through, else `surface` itself. The alpha bytes are copied, not left to
+// cairo, so that the pixels read back as before.
+std::shared_ptr<Image::Surface> opaqueWhereItCan(std::shared_ptr<Image::Surface> surface)
+{
+    if (!surface || cairo_image_surface_get_format(surface->handle) != CAIRO_FORMAT_ARGB32 || !everyPixelOpaque(surface->handle))
+        return surface;
+    int const width = cairo_image_surface_get_width(surface->handle);
+    int const height = cairo_image_surface_get_height(surface->handle);
+    auto opaque = makeSurface(width, height, true);
+    if (!opaque)
+        return surface;
+    cairo_surface_flush(opaque->handle);
+    unsigned char const* from = cairo_image_surface_get_data(surface->handle);
+    unsigned char* to = cairo_image_surface_get_data(opaque->handle);
+    int const fromStride = cairo_image_surface_get_stride(surface->handle);
+    int const toStride = cairo_image_surface_get_stride(opaque->handle);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(from + std::size_t(y) * std::size_t(fromStride), std::size_t(width) * 4, to + std::size_t(y) * std::size_t(toStride));
+    cairo_surface_mark_dirty(opaque->handle);
+    return opaque;
+}
+
 // Draws `source` (whole) into a fresh surface through `place`, which sets up
-// the transformation and clip on the context.
+// the transformation and clip on the context. What an opaque source covers
+// whole stays opaque.
 template<typename Place>
 std::shared_ptr<Image::Surface> redraw(Image::Surface const& source, int width, int height, cairo_filter_t filter, Place place)
 {
@@ -68,6 +117,8 @@ std::shared_ptr<Image::Surface> redraw(Image::Surface const& source, int width, 
     cairo_paint(context);
     cairo_destroy(context);
     cairo_surface_flush(target->handle);
+    if (cairo_image_surface_get_format(source.handle) == CAIRO_FORMAT_RGB24)
+        return opaqueWhereItCan(std::move(target));
     return target;
 }
 
@@ -115,7 +166,7 @@ std::shared_ptr<Image> Image::decode(std::string_view bytes, double scale, std::
         setError(error, std::string("cannot decode the picture: ") + stbi_failure_reason());
         return nullptr;
     }
-    auto surface = makeSurface(width, height);
+    auto surface = makeSurface(width, height, isOpaque(pixels, std::size_t(width) * std::size_t(height)));
     if (!surface) {
         stbi_image_free(pixels);
         setError(error, "cannot hold the picture");
@@ -329,6 +380,13 @@ std::shared_ptr<Image> Image::upright() const
         }
     });
     return fromSurface(std::move(surface), m_scale);
+}
+
+std::shared_ptr<Image> Image::withoutUnusedAlpha() const
+{
+    auto image = std::shared_ptr<Image>(new Image(*this));
+    image->m_surface = opaqueWhereItCan(m_surface);
+    return image;
 }
 
 std::shared_ptr<Image> Image::withScale(double scale) const

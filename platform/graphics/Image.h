@@ -71,6 +71,10 @@ public:
     // The same pixels turned so that the orientation is Up.
     std::shared_ptr<Image> upright() const;
     std::shared_ptr<Image> withScale(double scale) const;
+    // The same picture held without an alpha channel when every pixel is
+    // opaque, so that drawing it copies rather than blends. Worth it for a
+    // picture drawn many times, such as a list's thumbnail.
+    std::shared_ptr<Image> withoutUnusedAlpha() const;
     std::shared_ptr<Image> withOrientation(ImageOrientation orientation) const;
 
     // Stretches only between the caps: a left cap of L points keeps L points

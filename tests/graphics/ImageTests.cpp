@@ -315,3 +315,56 @@ TEST(Image, AnEncodedPictureReadsBackWithTheSamePixels)
         EXPECT_EQ(got.alpha, want.alpha);
     }
 }
+
+// Pictures with no translucent pixel are drawn by copying rather than
+// blending, so whether a picture counts as opaque must look at every pixel:
+// one clear pixel anywhere must still let what lies beneath show through, and
+// an opaque picture must keep full alpha through every copy made of it, and
+// when a drawn picture is held without its unused alpha.
+TEST(Image, DecodedPicturesCoverWhatLiesBeneathByTheirOwnAlpha)
+{
+    struct Case {
+        char const* name;
+        std::vector<std::uint8_t> rgba; // 3 x 1 pixels
+        std::vector<Pixel> drawnOverGreen;
+    };
+    Pixel const red = kRed;
+    Pixel const blue = kBlue;
+    Pixel const green = kGreen;
+    std::vector<Case> const cases {
+        { "opaque", { 255, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0, 255 }, { red, blue, red } },
+        { "clear last pixel", { 255, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0, 0 }, { red, blue, green } },
+        { "half-clear first pixel", { 0, 0, 255, 128, 0, 0, 255, 255, 255, 0, 0, 255 }, { { 0, 127, 128, 255 }, blue, red } },
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string bytes;
+        stbi_write_png_to_func([](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<char*>(data), size); },
+            &bytes, 3, 1, 4, test.rgba.data(), 12);
+        auto const picture = Image::decode(bytes);
+        ASSERT_TRUE(picture);
+        ImageCanvas copy({ 3, 1 }, 1);
+        copy.painter().drawImage(*picture, { 0, 0, 3, 1 }, InterpolationQuality::None);
+        auto const settled = copy.finish()->withoutUnusedAlpha();
+
+        for (auto const& [kind, shown] : { std::pair { "decoded", picture }, std::pair { "drawn and settled", settled } }) {
+            SCOPED_TRACE(kind);
+            ImageCanvas canvas({ 3, 1 }, 1);
+            canvas.painter().fill({ 0, 0, 3, 1 }, Color::rgb(0, 1, 0));
+            canvas.painter().drawImage(*shown, { 0, 0, 3, 1 }, InterpolationQuality::None);
+            auto const drawn = canvas.finish();
+            auto const back = Image::decode(*shown->pngData());
+            auto const doubled = shown->scaledTo(6, 2, InterpolationQuality::None);
+            auto const right = shown->cropped({ 1, 0, 2, 1 });
+            ASSERT_TRUE(back && doubled && right);
+            for (int x = 0; x < 3; ++x) {
+                expectNear(drawn->pixelAt(x, 0), test.drawnOverGreen[std::size_t(x)], 1, "drawn over green at " + std::to_string(x));
+                EXPECT_EQ(back->pixelAt(x, 0), picture->pixelAt(x, 0)) << "encoded again, at " << x;
+                EXPECT_EQ(doubled->pixelAt(2 * x + 1, 1), picture->pixelAt(x, 0)) << "scaled, at " << x;
+                EXPECT_EQ(shown->pixelAt(x, 0), picture->pixelAt(x, 0)) << "read at " << x;
+                EXPECT_EQ(picture->pixelAt(x, 0).alpha, test.rgba[std::size_t(4 * x + 3)]) << "alpha read at " << x;
+            }
+            EXPECT_EQ(right->pixelAt(1, 0), picture->pixelAt(2, 0)) << "cropped";
+        }
+    }
+}
