@@ -353,8 +353,11 @@ std::shared_ptr<Image> LMHTTPImageRequest::imageFromSource(std::shared_ptr<Image
         result = canvas.finish();
         if (!result)
             return source;
-        // A list draws its thumbnails on every frame it scrolls.
-        result = result->withoutUnusedAlpha();
+        // A list draws its thumbnails on every frame it scrolls. Rounded
+        // corners let the background through anyway, so only a square
+        // picture is worth checking.
+        if (borderRadius <= 0)
+            result = result->withoutUnusedAlpha();
     }
 
     if (borderRadius <= 0)

@@ -166,7 +166,9 @@ std::shared_ptr<Image> Image::decode(std::string_view bytes, double scale, std::
         setError(error, std::string("cannot decode the picture: ") + stbi_failure_reason());
         return nullptr;
     }
-    auto surface = makeSurface(width, height, isOpaque(pixels, std::size_t(width) * std::size_t(height)));
+    // A JPEG has no alpha channel: no need to look at every pixel to know.
+    bool const jpeg = length >= 2 && data[0] == 0xFF && data[1] == 0xD8;
+    auto surface = makeSurface(width, height, jpeg || isOpaque(pixels, std::size_t(width) * std::size_t(height)));
     if (!surface) {
         stbi_image_free(pixels);
         setError(error, "cannot hold the picture");

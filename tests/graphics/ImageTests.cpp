@@ -321,6 +321,25 @@ TEST(Image, AnEncodedPictureReadsBackWithTheSamePixels)
 // one clear pixel anywhere must still let what lies beneath show through, and
 // an opaque picture must keep full alpha through every copy made of it, and
 // when a drawn picture is held without its unused alpha.
+TEST(Image, ADecodedJpegIsOpaqueAndCoversWhatLiesBeneath)
+{
+    // A JPEG has no alpha channel, so it is held without one unseen.
+    std::vector<std::uint8_t> const rgb(8 * 8 * 3, 200);
+    std::string bytes;
+    stbi_write_jpg_to_func([](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<char*>(data), size); },
+        &bytes, 8, 8, 3, rgb.data(), 95);
+    auto const picture = Image::decode(bytes);
+    ASSERT_TRUE(picture);
+    ImageCanvas canvas({ 8, 8 }, 1);
+    canvas.painter().fill({ 0, 0, 8, 8 }, Color::rgb(0, 1, 0));
+    canvas.painter().drawImage(*picture, { 0, 0, 8, 8 }, InterpolationQuality::None);
+    auto const drawn = canvas.finish();
+    for (int x = 0; x < 8; x += 7) {
+        EXPECT_EQ(picture->pixelAt(x, x).alpha, 255);
+        expectNear(drawn->pixelAt(x, x), picture->pixelAt(x, x), 1, "drawn over green at " + std::to_string(x));
+    }
+}
+
 TEST(Image, DecodedPicturesCoverWhatLiesBeneathByTheirOwnAlpha)
 {
     struct Case {
