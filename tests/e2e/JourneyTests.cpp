@@ -298,9 +298,7 @@ TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALoca
     // row starts at y 54 under the bar: the followers count sits at
     // (212, 97), Follow at the bar's right. On Edit Profile the Location
     // field is at y 408; the photo chooser's one picture at (160, 85).
-    auto const photo = folder / "handset/private/var/mobile/Media/DCIM/100APPLE/IMG_0001.PNG";
-    ASSERT_TRUE(platform::files::createFolder(photo.parent_path()));
-    ASSERT_TRUE(platform::files::writeAtomically(photo, testing_support::coordinatePicture(120, 120)));
+    ASSERT_TRUE(putPhoto(testing_support::coordinatePicture(120, 120)));
     std::string const iconBefore = platform::jsonTextOr(client->action({ { "action", "my.profile" } }), "icon");
     client->control("/test/journal/clear");
     // The link comes once the start's own requests have settled.
@@ -548,10 +546,8 @@ struct BuilderPlaces {
 TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAndInstalls)
 {
     builder_testing::HandsetBundles::application(builder_testing::HandsetBundles::storeBundle("Notes"), "com.example.notes", "Notes");
-    auto const photo = folder / "handset/private/var/mobile/Media/DCIM/100APPLE/IMG_0001.PNG";
-    ASSERT_TRUE(platform::files::createFolder(photo.parent_path()));
     std::string const photoBytes = testing_support::coordinatePicture(120, 40);
-    ASSERT_TRUE(platform::files::writeAtomically(photo, photoBytes));
+    ASSERT_TRUE(putPhoto(photoBytes));
     std::string const title = "Glacier Run";
     std::string const script = std::string("wait-text Aurora Glass 20\n"
                                            "press-button Build\n"

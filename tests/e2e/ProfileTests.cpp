@@ -129,9 +129,7 @@ TEST_F(ProfileEndToEnd, TheAccountSheetOpensOnesOwnProfileAndItsThemesWithTheTra
 TEST_F(ProfileEndToEnd, AnEditedLocationAndAPictureFromThePhotoFolderReachTheServiceAndThePage)
 {
     // 120 x 120 pixels whose red is x and green is y.
-    auto const photo = folder / "handset/private/var/mobile/Media/DCIM/100APPLE/IMG_0001.PNG";
-    platform::files::createFolder(photo.parent_path());
-    ASSERT_TRUE(platform::files::writeAtomically(photo, testing_support::coordinatePicture(120, 120)));
+    ASSERT_TRUE(putPhoto(testing_support::coordinatePicture(120, 120)));
     Json const before = client->action({ { "action", "my.profile" } });
     ASSERT_EQ(platform::jsonTextOr(before, "location"), "Cupertino, CA") << before.dump();
     client->control("/test/journal/clear");

@@ -198,6 +198,14 @@ protected:
 
     std::string output(std::string const& name) const { return platform::files::readFile(folder / name).value_or(""); }
 
+    // Puts `bytes` as the one picture of the handset's photo folder, where
+    // the photo chooser finds it; false when it cannot be written.
+    bool putPhoto(std::string const& bytes) const
+    {
+        auto const photo = folder / "handset/private/var/mobile/Media/DCIM/100APPLE/IMG_0001.PNG";
+        return platform::files::createFolder(photo.parent_path()) && platform::files::writeAtomically(photo, bytes);
+    }
+
     // A form field of a request in the service's journal.
     static std::string fieldOf(platform::Json const& request, std::string const& name)
     {
