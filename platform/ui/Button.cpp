@@ -149,7 +149,10 @@ void Button::layoutSubviews()
     m_imageView->setTint(darkensImage(m_images) ? std::optional(kPressedTint) : std::nullopt);
 
     Rect content = m_contentInsets.apply(bounds());
+    // A picture larger than the button is squeezed into it, as the handset's
+    // buttons do, rather than spilling over its neighbours.
     Size imageSize = image ? image->size() : Size {};
+    imageSize = { std::min(imageSize.width, std::max(content.width(), 0.0)), std::min(imageSize.height, std::max(content.height(), 0.0)) };
     auto& measurer = TextMeasurer::shared();
     Font const& font = m_titleLabel->font();
     Rect titleSpace = m_titleInsets.apply(content);

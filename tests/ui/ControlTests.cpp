@@ -106,6 +106,27 @@ TEST_F(ControlTest, ButtonStatesFallBackToTheNormalState)
     }
 }
 
+TEST_F(ControlTest, AButtonsPictureStaysWithinTheButton)
+{
+    // A dock slot is 202 x 59 points; an uploaded picture may be far larger.
+    struct Case {
+        char const* name;
+        int width, height;
+        Rect expected;
+    };
+    std::vector<Case> const cases {
+        { "smaller: its own size, centred", 20, 10, { 91, 24.5, 20, 10 } },
+        { "taller: squeezed to the height", 120, 400, { 41, 0, 120, 59 } },
+        { "larger both ways: the whole button", 600, 300, { 0, 0, 202, 59 } },
+    };
+    button->setFrame({ 0, 0, 202, 59 });
+    for (auto const& test : cases) {
+        button->setImage(Image::blank(test.width, test.height));
+        button->layoutIfNeeded();
+        EXPECT_EQ(button->imageView().frame(), test.expected) << test.name;
+    }
+}
+
 TEST_F(ControlTest, TitleInsetsMoveTheTitle)
 {
     // Fixed metrics: "Back" in bold 12 is 24 points wide and 14.4 high.
