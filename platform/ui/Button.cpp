@@ -20,7 +20,9 @@ Button::Button(Rect const& frame)
     m_titleLabel->setFont(Font::boldSystem(15));
     m_titleLabel->setTextAlignment(TextAlignment::Center);
     m_titleLabel->setLineBreakMode(LineBreakMode::MiddleTruncation);
-    m_imageView->setContentMode(ContentMode::Center);
+    // The picture's frame is its own size, or the button's where the picture
+    // is larger: filling the frame squeezes only such a picture.
+    m_imageView->setContentMode(ContentMode::ScaleToFill);
     m_titleColors[Normal] = Color::whiteColor();
 }
 
