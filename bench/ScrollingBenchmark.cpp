@@ -10,7 +10,9 @@
 // most processor time has a row of its own: on a shared machine a long frame
 // with little processor time was another program's turn. The image
 // memory cache's bytes are followed frame by frame against its budget, and
-// the process's peak resident memory is printed beside them.
+// the process's peak resident memory is printed beside them. The kernel's
+// share of the longest frame is printed too: a stall in a system call (a
+// file forced to the disk, say) shows there rather than in our own code.
 #include "BenchmarkMain.h"
 #include "DemoSignIn.h"
 
@@ -58,10 +60,20 @@ constexpr int kMostFrames = 20000;
 struct Run {
     std::vector<double> frames;
     std::vector<double> processorTimes;
+    // Of each frame's processor time, what the kernel spent on the main
+    // thread's behalf (writing files, mostly).
+    std::vector<double> kernelTimes;
     std::size_t mostImageBytes { 0 };
     bool reachedBottom { false };
     bool backAtTop { false };
 };
+
+double threadKernelSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
+}
 
 double threadProcessorSeconds()
 {
@@ -141,12 +153,14 @@ private:
     void frame(std::function<void()> const& touch)
     {
         double const processorStart = threadProcessorSeconds();
+        double const kernelStart = threadKernelSeconds();
         m_run.frames.push_back(secondsSince([&] {
             platform::TouchDriver::wait(kFrameBudgetSeconds);
             touch();
             platform::Renderer::render(m_window, kScale);
         }));
         m_run.processorTimes.push_back(threadProcessorSeconds() - processorStart);
+        m_run.kernelTimes.push_back(threadKernelSeconds() - kernelStart);
         m_run.mostImageBytes = std::max(m_run.mostImageBytes, platform::ImageMemoryCache::shared()->bytesHeld());
     }
 
@@ -245,7 +259,7 @@ int main()
     // The goal reads the wall time a person waits. The frame that kept the
     // main thread busiest is reported beside it, so that a long frame that
     // was only the machine's other work can be told from one of ours.
-    reportRow({ "Scrolling 1,000 themes at scale 2 (longest frame)", milliseconds(longest) + " (processor " + milliseconds(run.processorTimes[longestAt]) + ")",
+    reportRow({ "Scrolling 1,000 themes at scale 2 (longest frame)", milliseconds(longest) + " (processor " + milliseconds(run.processorTimes[longestAt]) + ", kernel " + milliseconds(run.kernelTimes[longestAt]) + ")",
         milliseconds(kLongestFrameGoalSeconds),
         fixed(longest / kLongestFrameGoalSeconds), "at most 1.00, wall time", longest <= kLongestFrameGoalSeconds });
     auto const busiestAt = std::size_t(std::max_element(run.processorTimes.begin(), run.processorTimes.end()) - run.processorTimes.begin());

@@ -219,7 +219,10 @@ bool HttpClientThread::configure(Transfer& transfer, HttpError& error)
 
     auto const& destination = request.downloadDestination();
     if (!destination.empty()) {
-        std::string pattern = (destination.parent_path() / ("." + destination.filename().string() + ".partial-XXXXXX")).string();
+        std::string name = ".";
+        name += destination.filename().string();
+        name += ".partial-XXXXXX";
+        std::string pattern = (destination.parent_path() / name).string();
         int const descriptor = ::mkstemp(pattern.data());
         if (descriptor < 0) {
             error = { HttpError::Kind::FileError, "The download could not be written to its folder." };
@@ -274,8 +277,11 @@ void HttpClientThread::complete(Transfer& transfer, CURLcode code)
     transfer.response.finalUrl = effective ? effective : transfer.request->url();
 
     if (transfer.file) {
-        bool const written = std::fflush(transfer.file) == 0 && ::fsync(::fileno(transfer.file)) == 0;
-        std::fclose(transfer.file);
+        // Not forced to the disk: a downloaded archive is unpacked at once
+        // and deleted, and waiting for the disk made every install slower.
+        // A crash loses at worst this download, which is simply made again.
+        bool written = std::fflush(transfer.file) == 0;
+        written = std::fclose(transfer.file) == 0 && written;
         transfer.file = nullptr;
         std::error_code renameError;
         if (written)

@@ -118,10 +118,14 @@ void HttpDiskCache::store(HttpResponse const& response, StoragePolicy policy, do
     meta["headers"] = headersAsJson(response);
     meta["storedAt"] = storedAt;
     meta["expiry"] = expiry ? Json(*expiry) : Json(nullptr);
+    meta["size"] = response.body.size();
     // The body first: an entry counts only once its description is there.
-    if (!files::writeAtomically(folder / (key + ".body"), response.body, 0600))
+    // Neither file is forced to the disk: waiting for that on every picture
+    // stalled scrolling for tens of milliseconds, and a cache may lose an
+    // entry in a crash. A body the crash left short is caught by its size.
+    if (!files::writeAtomicallyUnsynced(folder / (key + ".body"), response.body, 0600))
         return;
-    files::writeAtomically(folder / (key + ".json"), writeJson(meta), 0600);
+    files::writeAtomicallyUnsynced(folder / (key + ".json"), writeJson(meta), 0600);
 }
 
 std::optional<HttpResponse> HttpDiskCache::cachedResponse(std::string const& url)
@@ -139,6 +143,9 @@ std::optional<HttpResponse> HttpDiskCache::cachedResponse(std::string const& url
         if (usable) {
             auto const* expiry = jsonMember(*meta, "expiry");
             if (expiry && expiry->is_number() && expiry->get<double>() <= now())
+                usable = false;
+            // Entries written before sizes were kept have none.
+            if (auto const* size = jsonMember(*meta, "size"); size && !(size->is_number_unsigned() && size->get<std::size_t>() == body->size()))
                 usable = false;
             auto const* status = jsonMember(*meta, "status");
             response.statusCode = status && status->is_number_integer() ? status->get<int>() : 0;

@@ -1,6 +1,7 @@
 #include "NetFixture.h"
 
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Json.h"
 #include "platform/net/HttpDiskCache.h"
 
 #include <ctime>
@@ -62,6 +63,18 @@ class HttpDiskCacheTest : public ::testing::Test {
 protected:
     testing_support::HandsetFixture handset;
     std::filesystem::path folder = handsetPath(HttpDiskCache::kDefaultFolder);
+
+    // The one permanent entry's file whose name ends in `suffix`.
+    std::filesystem::path storedFile(char const* suffix)
+    {
+        auto const names = files::listFolder(folder / "PermanentStore");
+        EXPECT_TRUE(names && names->size() == 2);
+        for (auto const& name : names.value_or(std::vector<std::string> {})) {
+            if (name.ends_with(suffix))
+                return folder / "PermanentStore" / name;
+        }
+        return {};
+    }
 };
 
 TEST_F(HttpDiskCacheTest, AnEntryIsServedUntilItsExpiry)
@@ -122,21 +135,48 @@ TEST_F(HttpDiskCacheTest, SessionEntriesLastOneRunAndPermanentOnesStay)
     EXPECT_TRUE(nextRun.cachedResponse(permanent.finalUrl));
 }
 
-TEST_F(HttpDiskCacheTest, AGarbledEntryIsAMissAndIsRemoved)
+TEST_F(HttpDiskCacheTest, ADamagedEntryIsAMissAndIsRemoved)
 {
+    // Entries are not forced to the disk, so a crash can leave either file
+    // short or garbled.
+    struct Case {
+        char const* name;
+        char const* suffix;
+        std::string contents;
+    };
+    Case const cases[] = {
+        { "a garbled description", ".json", "{\"url\": [1, 2" },
+        { "a body cut short", ".body", "picture" },
+        { "an empty body", ".body", "" },
+        { "a body that grew", ".body", "picture bytes and more" },
+    };
+    for (auto const& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        HttpDiskCache cache(folder);
+        auto const response = answer({});
+        cache.store(response, HttpDiskCache::StoragePolicy::Permanent);
+        ASSERT_TRUE(files::writeAtomically(storedFile(entry.suffix), entry.contents));
+
+        EXPECT_FALSE(cache.cachedResponse(response.finalUrl));
+        EXPECT_TRUE(files::listFolder(folder / "PermanentStore")->empty());
+    }
+}
+
+TEST_F(HttpDiskCacheTest, AnEntryKeptWithoutItsSizeIsStillServed)
+{
+    // Entries an earlier version wrote carry no size.
     HttpDiskCache cache(folder);
     auto const response = answer({});
     cache.store(response, HttpDiskCache::StoragePolicy::Permanent);
-    auto const names = files::listFolder(folder / "PermanentStore");
-    ASSERT_TRUE(names && names->size() == 2);
-    for (auto const& name : *names) {
-        if (name.ends_with(".json")) {
-            ASSERT_TRUE(files::writeAtomically(folder / "PermanentStore" / name, "{\"url\": [1, 2"));
-        }
-    }
+    auto const description = storedFile(".json");
+    auto meta = parseJsonObject(files::readFile(description).value_or(""));
+    ASSERT_TRUE(meta);
+    meta->erase("size");
+    ASSERT_TRUE(files::writeAtomically(description, writeJson(*meta)));
 
-    EXPECT_FALSE(cache.cachedResponse(response.finalUrl));
-    EXPECT_TRUE(files::listFolder(folder / "PermanentStore")->empty());
+    auto const cached = cache.cachedResponse(response.finalUrl);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->body, "picture bytes");
 }
 
 class HttpDiskCacheClientTest : public testing_support::NetFixture {
