@@ -3,7 +3,8 @@
 // speed on the manual clock, while the pages and the thumbnails arrive from
 // the service. Every frame (the finger's step, the work it brings due, and
 // drawing the window at scale 2) is timed; the 95th percentile and the
-// longest frame are set against a 60 Hz display's frame budget. Home's first
+// longest frame are set against a 60 Hz display's frame budget and against
+// 50 ms, the middle of three passes counting (see main). Home's first
 // frame is drawn before the finger comes, as the app has shown it by then
 // (start-up has its own benchmark). Beside the longest frame's wall time
 // its processor time on the main thread is printed, and the frame with the
@@ -24,6 +25,9 @@
 #include "Classes/store/BrowseViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/ProcessLauncher.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/graphics/ImageMemoryCache.h"
@@ -40,7 +44,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <sys/resource.h>
 #include <ctime>
 
@@ -56,6 +62,7 @@ constexpr double kLongestFrameGoalSeconds = 0.050;
 constexpr double kStrokePoints = 300;
 constexpr int kStrokeFrames = 18;
 constexpr int kMostFrames = 20000;
+constexpr int kPasses = 3;
 
 struct Run {
     std::vector<double> frames;
@@ -198,9 +205,43 @@ double peakResidentMegabytes()
     return double(usage.ru_maxrss) / 1024;
 }
 
+// What one pass measured, as it goes from the pass to the report.
+struct PassFigures {
+    double frame95 { 0 };
+    double longest { 0 };
+    double longestProcessor { 0 };
+    double longestKernel { 0 };
+    double busiest { 0 };
+    double busiestWall { 0 };
+    double mostImageBytes { 0 };
+    double imageBudget { 0 };
+    double peakResidentMegabytes { 0 };
+};
+
+platform::Json asJson(PassFigures const& figures)
+{
+    return { { "frame95", figures.frame95 }, { "longest", figures.longest }, { "longestProcessor", figures.longestProcessor },
+        { "longestKernel", figures.longestKernel }, { "busiest", figures.busiest }, { "busiestWall", figures.busiestWall },
+        { "mostImageBytes", figures.mostImageBytes }, { "imageBudget", figures.imageBudget }, { "peakResidentMegabytes", figures.peakResidentMegabytes } };
 }
 
-int main()
+std::optional<PassFigures> figuresFrom(std::filesystem::path const& file)
+{
+    auto const text = platform::files::readFile(file);
+    auto const json = text ? platform::parseJsonObject(*text) : std::nullopt;
+    if (!json)
+        return std::nullopt;
+    auto number = [&](char const* name) {
+        auto const* value = platform::jsonMember(*json, name);
+        return value && value->is_number() ? value->get<double>() : 0.0;
+    };
+    return PassFigures { number("frame95"), number("longest"), number("longestProcessor"), number("longestKernel"), number("busiest"),
+        number("busiestWall"), number("mostImageBytes"), number("imageBudget"), number("peakResidentMegabytes") };
+}
+
+// One pass over a fresh service and handset: down to the 1,000th theme and
+// back, its figures written to `resultFile`.
+int runPass(std::filesystem::path const& resultFile)
 {
     platform::RunLoop::resetMainForTesting(std::make_shared<platform::ManualClock>());
     testing_support::TemporaryFolder handset;
@@ -248,30 +289,23 @@ int main()
         return 1;
     }
 
-    double const frame95 = percentile(run.frames, 0.95);
+    PassFigures figures;
+    figures.frame95 = percentile(run.frames, 0.95);
     auto const longestAt = std::size_t(std::max_element(run.frames.begin(), run.frames.end()) - run.frames.begin());
-    double const longest = run.frames[longestAt];
-    std::printf("Scrolled %zu featured themes and back in %zu frames; %zu generated thumbnails fetched; median frame %.2f ms, 95th percentile %.2f ms, "
-                "longest %.2f ms\n",
-        home->featured().count(), run.frames.size(), served, median(run.frames) * 1e3, frame95 * 1e3, longest * 1e3);
-    reportRow({ "Scrolling 1,000 themes at scale 2 (95th percentile frame)", milliseconds(frame95), milliseconds(kFrameBudgetSeconds) + " (60 Hz)",
-        fixed(frame95 / kFrameBudgetSeconds), "under 1.00", frame95 < kFrameBudgetSeconds });
-    // The goal reads the wall time a person waits. The frame that kept the
-    // main thread busiest is reported beside it, so that a long frame that
-    // was only the machine's other work can be told from one of ours.
-    reportRow({ "Scrolling 1,000 themes at scale 2 (longest frame)", milliseconds(longest) + " (processor " + milliseconds(run.processorTimes[longestAt]) + ", kernel " + milliseconds(run.kernelTimes[longestAt]) + ")",
-        milliseconds(kLongestFrameGoalSeconds),
-        fixed(longest / kLongestFrameGoalSeconds), "at most 1.00, wall time", longest <= kLongestFrameGoalSeconds });
+    figures.longest = run.frames[longestAt];
+    figures.longestProcessor = run.processorTimes[longestAt];
+    figures.longestKernel = run.kernelTimes[longestAt];
     auto const busiestAt = std::size_t(std::max_element(run.processorTimes.begin(), run.processorTimes.end()) - run.processorTimes.begin());
-    double const busiest = run.processorTimes[busiestAt];
-    reportRow({ "Scrolling 1,000 themes at scale 2 (busiest frame, processor time)", milliseconds(busiest) + " (wall " + milliseconds(run.frames[busiestAt]) + ")",
-        milliseconds(kLongestFrameGoalSeconds), fixed(busiest / kLongestFrameGoalSeconds), "at most 1.00, processor time",
-        busiest <= kLongestFrameGoalSeconds });
-    double const budget = double(platform::ImageMemoryCache::shared()->byteLimit());
-    char held[96];
-    std::snprintf(held, sizeof held, "%.1f MB (peak resident %.0f MB)", double(run.mostImageBytes) / (1024 * 1024), peakResidentMegabytes());
-    reportRow({ "Image memory, 1,000 thumbnails and back", held, fixed(budget / (1024 * 1024), 0) + " MB budget", fixed(double(run.mostImageBytes) / budget),
-        "at most 1.00", double(run.mostImageBytes) <= budget });
+    figures.busiest = run.processorTimes[busiestAt];
+    figures.busiestWall = run.frames[busiestAt];
+    figures.mostImageBytes = double(run.mostImageBytes);
+    figures.imageBudget = double(platform::ImageMemoryCache::shared()->byteLimit());
+    figures.peakResidentMegabytes = peakResidentMegabytes();
+    std::printf("Scrolled %zu featured themes and back in %zu frames; %zu generated thumbnails fetched; median frame %.2f ms, 95th percentile %.2f ms, "
+                "longest %.2f ms (processor %.2f ms, kernel %.2f ms)\n",
+        home->featured().count(), run.frames.size(), served, median(run.frames) * 1e3, figures.frame95 * 1e3, figures.longest * 1e3,
+        figures.longestProcessor * 1e3, figures.longestKernel * 1e3);
+    std::fflush(stdout);
 
     window.reset();
     home.reset();
@@ -279,5 +313,78 @@ int main()
     platform::Window::resetForTesting();
     platform::HttpClient::resetSharedForTesting();
     DataSource::resetForTesting();
+    return platform::files::writeAtomically(resultFile, platform::writeJson(asJson(figures))) ? 0 : 1;
+}
+
+// The middle pass by `figure`.
+PassFigures const& medianPass(std::vector<PassFigures> const& passes, double PassFigures::*figure)
+{
+    std::vector<PassFigures const*> sorted;
+    for (auto const& pass : passes)
+        sorted.push_back(&pass);
+    std::sort(sorted.begin(), sorted.end(), [&](auto const* left, auto const* right) { return left->*figure < right->*figure; });
+    return *sorted[sorted.size() / 2];
+}
+
+std::string eachPass(std::vector<PassFigures> const& passes, double PassFigures::*figure)
+{
+    std::string list;
+    for (auto const& pass : passes)
+        list += (list.empty() ? "" : ", ") + fixed(pass.*figure * 1e3, 1);
+    return "passes " + list + " ms";
+}
+
+}
+
+// Each pass runs in a process of its own, so that it starts as the app
+// does. The frame figures are the middle pass's: these machines are virtual
+// and shared, and the host now and then stops our processor for tens of
+// milliseconds in the middle of a frame (the main thread's processor clock
+// runs on while it is stopped). That lands on one pass's frame, at random;
+// a long frame of our own is the same work in every pass and shows in all.
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string_view(argv[1]) == "--pass")
+        return runPass(argv[2]);
+
+    testing_support::TemporaryFolder results;
+    std::vector<PassFigures> passes;
+    platform::SpawnLauncher launcher;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        auto const file = results.path() / ("pass-" + std::to_string(pass) + ".json");
+        int const status = launcher.run("/proc/self/exe", { "--pass", file.string() });
+        auto figures = status == 0 ? figuresFrom(file) : std::nullopt;
+        if (!figures) {
+            std::fprintf(stderr, "scrolling_bench: pass %d failed\n", pass + 1);
+            return 1;
+        }
+        passes.push_back(*figures);
+    }
+
+    double const frame95 = medianPass(passes, &PassFigures::frame95).frame95;
+    reportRow({ "Scrolling 1,000 themes at scale 2 (95th percentile frame, middle of " + std::to_string(kPasses) + " passes)", milliseconds(frame95),
+        milliseconds(kFrameBudgetSeconds) + " (60 Hz)", fixed(frame95 / kFrameBudgetSeconds), "under 1.00", frame95 < kFrameBudgetSeconds });
+    // The goal reads the wall time a person waits; the processor time and
+    // the kernel's share of it are printed beside it.
+    auto const& longest = medianPass(passes, &PassFigures::longest);
+    reportRow({ "Scrolling 1,000 themes at scale 2 (longest frame, middle of " + std::to_string(kPasses) + " passes)",
+        milliseconds(longest.longest) + " (processor " + milliseconds(longest.longestProcessor) + ", kernel " + milliseconds(longest.longestKernel)
+            + "; " + eachPass(passes, &PassFigures::longest) + ")",
+        milliseconds(kLongestFrameGoalSeconds), fixed(longest.longest / kLongestFrameGoalSeconds), "at most 1.00, wall time",
+        longest.longest <= kLongestFrameGoalSeconds });
+    auto const& busiest = medianPass(passes, &PassFigures::busiest);
+    reportRow({ "Scrolling 1,000 themes at scale 2 (busiest frame, processor time, middle of " + std::to_string(kPasses) + " passes)",
+        milliseconds(busiest.busiest) + " (wall " + milliseconds(busiest.busiestWall) + ")", milliseconds(kLongestFrameGoalSeconds),
+        fixed(busiest.busiest / kLongestFrameGoalSeconds), "at most 1.00, processor time", busiest.busiest <= kLongestFrameGoalSeconds });
+    // Memory is the most any pass held.
+    auto const& mostHeld = *std::max_element(passes.begin(), passes.end(), [](auto const& left, auto const& right) { return left.mostImageBytes < right.mostImageBytes; });
+    double peakResident = 0;
+    for (auto const& pass : passes)
+        peakResident = std::max(peakResident, pass.peakResidentMegabytes);
+    char held[96];
+    std::snprintf(held, sizeof held, "%.1f MB (peak resident %.0f MB)", mostHeld.mostImageBytes / (1024 * 1024), peakResident);
+    reportRow({ "Image memory, 1,000 thumbnails and back (most of " + std::to_string(kPasses) + " passes)", held,
+        fixed(mostHeld.imageBudget / (1024 * 1024), 0) + " MB budget", fixed(mostHeld.mostImageBytes / mostHeld.imageBudget), "at most 1.00",
+        mostHeld.mostImageBytes <= mostHeld.imageBudget });
     return 0;
 }

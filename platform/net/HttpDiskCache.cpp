@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <future>
 
 namespace platform {
 
@@ -67,8 +68,12 @@ HttpDiskCache::HttpDiskCache(std::filesystem::path folder, std::function<double(
     , m_unixNow(std::move(unixNow))
 {
     // Whatever a previous run kept for its session only is gone now.
-    clear(StoragePolicy::Session);
+    auto const session = storeFolder(StoragePolicy::Session);
+    if (files::entryExists(session))
+        files::removeRecursively(session);
 }
+
+HttpDiskCache::~HttpDiskCache() = default;
 
 double HttpDiskCache::now() const
 {
@@ -104,13 +109,11 @@ void HttpDiskCache::store(HttpResponse const& response, StoragePolicy policy, do
         return;
     double const storedAt = now();
     auto const expiry = expiryDate(response, maxAge, storedAt);
-    remove(response.finalUrl);
-    if (expiry && *expiry <= storedAt)
+    if (expiry && *expiry <= storedAt) {
+        remove(response.finalUrl);
         return;
+    }
 
-    auto const folder = storeFolder(policy);
-    if (!files::createFolder(folder, 0700))
-        return;
     std::string const key = MD5Encode(response.finalUrl);
     Json meta = Json::object();
     meta["url"] = response.finalUrl;
@@ -119,19 +122,47 @@ void HttpDiskCache::store(HttpResponse const& response, StoragePolicy policy, do
     meta["storedAt"] = storedAt;
     meta["expiry"] = expiry ? Json(*expiry) : Json(nullptr);
     meta["size"] = response.body.size();
-    // The body first: an entry counts only once its description is there.
-    // Neither file is forced to the disk: waiting for that on every picture
-    // stalled scrolling for tens of milliseconds, and a cache may lose an
-    // entry in a crash. A body the crash left short is caught by its size.
-    if (!files::writeAtomicallyUnsynced(folder / (key + ".body"), response.body, 0600))
-        return;
-    files::writeAtomicallyUnsynced(folder / (key + ".json"), writeJson(meta), 0600);
+    auto kept = std::make_shared<HttpResponse const>(response);
+    auto const folder = storeFolder(policy);
+    schedule(key, { 0, policy, kept, expiry }, [this, key, folder, kept, description = writeJson(meta)] {
+        removeFiles(key);
+        if (!files::createFolder(folder, 0700))
+            return;
+        // The body first: an entry counts only once its description is
+        // there. Neither file is forced to the disk: a cache may lose an
+        // entry in a crash, and a body the crash left short is caught by
+        // its size.
+        if (!files::writeAtomicallyUnsynced(folder / (key + ".body"), kept->body, 0600))
+            return;
+        files::writeAtomicallyUnsynced(folder / (key + ".json"), description, 0600);
+    });
 }
 
 std::optional<HttpResponse> HttpDiskCache::cachedResponse(std::string const& url)
 {
     std::string const key = MD5Encode(url);
+    bool clearing[2] {};
+    bool stale = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto found = m_pending.find(key); found != m_pending.end()) {
+            auto const& pending = found->second;
+            if (!pending.response)
+                return std::nullopt;
+            if (!(pending.expiry && *pending.expiry <= now()))
+                return *pending.response;
+            stale = true;
+        }
+        clearing[0] = m_clearsUnderway[0] > 0;
+        clearing[1] = m_clearsUnderway[1] > 0;
+    }
+    if (stale) {
+        remove(url);
+        return std::nullopt;
+    }
     for (auto policy : { StoragePolicy::Permanent, StoragePolicy::Session }) {
+        if (clearing[int(policy)])
+            continue;
         auto const folder = storeFolder(policy);
         auto const metaText = files::readFile(folder / (key + ".json"));
         if (!metaText)
@@ -157,9 +188,8 @@ std::optional<HttpResponse> HttpDiskCache::cachedResponse(std::string const& url
             }
         }
         if (!usable) {
-            files::unlink(folder / (key + ".json"));
-            files::unlink(folder / (key + ".body"));
-            continue;
+            remove(url);
+            return std::nullopt;
         }
         response.finalUrl = url;
         response.body = *body;
@@ -171,6 +201,11 @@ std::optional<HttpResponse> HttpDiskCache::cachedResponse(std::string const& url
 void HttpDiskCache::remove(std::string const& url)
 {
     std::string const key = MD5Encode(url);
+    schedule(key, {}, [this, key] { removeFiles(key); });
+}
+
+void HttpDiskCache::removeFiles(std::string const& key) const
+{
     for (auto policy : { StoragePolicy::Permanent, StoragePolicy::Session }) {
         files::unlink(storeFolder(policy) / (key + ".json"));
         files::unlink(storeFolder(policy) / (key + ".body"));
@@ -179,9 +214,55 @@ void HttpDiskCache::remove(std::string const& url)
 
 void HttpDiskCache::clear(StoragePolicy policy)
 {
-    auto const folder = storeFolder(policy);
-    if (files::entryExists(folder))
-        files::removeRecursively(folder);
+    std::vector<std::pair<std::string, std::uint64_t>> removed;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_clearsUnderway[int(policy)];
+        for (auto& [key, pending] : m_pending) {
+            if (pending.policy == policy && pending.response) {
+                pending = { ++m_lastChange, policy, nullptr, std::nullopt };
+                removed.emplace_back(key, pending.change);
+            }
+        }
+    }
+    m_writer.post([this, policy, removed = std::move(removed)] {
+        auto const folder = storeFolder(policy);
+        if (files::entryExists(folder))
+            files::removeRecursively(folder);
+        for (auto const& [key, change] : removed)
+            forget(key, change);
+        std::lock_guard lock(m_mutex);
+        --m_clearsUnderway[int(policy)];
+    });
+}
+
+void HttpDiskCache::waitForWrites()
+{
+    std::promise<void> written;
+    auto done = written.get_future();
+    m_writer.post([&written] { written.set_value(); });
+    done.wait();
+}
+
+void HttpDiskCache::schedule(std::string const& key, Pending pending, std::function<void()> diskWork)
+{
+    std::uint64_t change = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        change = pending.change = ++m_lastChange;
+        m_pending[key] = std::move(pending);
+    }
+    m_writer.post([this, key, change, diskWork = std::move(diskWork)] {
+        diskWork();
+        forget(key, change);
+    });
+}
+
+void HttpDiskCache::forget(std::string const& key, std::uint64_t change)
+{
+    std::lock_guard lock(m_mutex);
+    if (auto found = m_pending.find(key); found != m_pending.end() && found->second.change == change)
+        m_pending.erase(found);
 }
 
 }

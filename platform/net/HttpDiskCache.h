@@ -2,9 +2,14 @@
 
 #include "HttpResponse.h"
 
+#include "platform/foundation/WorkQueue.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -14,7 +19,10 @@ namespace platform {
 // redirects. An entry lives either for the current run of the program (the
 // session store, emptied whenever a cache is opened on the folder) or
 // permanently, and is served while its expiry date, if it has one, lies ahead.
-// Used from the main loop only.
+// Used from the main loop only; the files are written, removed and cleared
+// on a thread of the cache's own, in the order asked, so that a list
+// scrolling in new pictures never waits for the disk. Until a change is on
+// disk the cache answers from what it was asked to do.
 class HttpDiskCache {
 public:
     enum class StoragePolicy { Session, Permanent };
@@ -27,6 +35,10 @@ public:
 
     // `unixNow` tells the time; by default the main loop's clock.
     explicit HttpDiskCache(std::filesystem::path folder, std::function<double()> unixNow = {});
+    // Finishes the writes asked for.
+    ~HttpDiskCache();
+    HttpDiskCache(HttpDiskCache const&) = delete;
+    HttpDiskCache& operator=(HttpDiskCache const&) = delete;
 
     // When an answer stops being fresh: a `maxAge` other than 0 gives now plus
     // that many seconds (a negative one gives a moment already past); 0 takes
@@ -41,15 +53,40 @@ public:
     std::optional<HttpResponse> cachedResponse(std::string const& url);
     void remove(std::string const& url);
     void clear(StoragePolicy policy);
+    // Returns once every change asked for so far is on disk.
+    void waitForWrites();
 
     std::filesystem::path const& folder() const { return m_folder; }
 
 private:
+    // What the main loop asked for an address whose files are not yet
+    // written or removed: its answer, or none for a removed entry.
+    struct Pending {
+        std::uint64_t change { 0 };
+        StoragePolicy policy { StoragePolicy::Permanent };
+        std::shared_ptr<HttpResponse const> response;
+        std::optional<double> expiry;
+    };
+
     std::filesystem::path storeFolder(StoragePolicy policy) const;
     double now() const;
+    void removeFiles(std::string const& key) const;
+    // Records `pending` for `key` and runs `diskWork` on the writer; the
+    // record is dropped once that work is done unless a later change
+    // replaced it.
+    void schedule(std::string const& key, Pending pending, std::function<void()> diskWork);
+    void forget(std::string const& key, std::uint64_t change);
 
     std::filesystem::path m_folder;
     std::function<double()> m_unixNow;
+    std::mutex m_mutex;
+    std::map<std::string, Pending> m_pending;
+    std::uint64_t m_lastChange { 0 };
+    // Clears asked for per store and not yet done; till then the store's
+    // files on disk count as gone.
+    int m_clearsUnderway[2] { 0, 0 };
+    // Last, so that it finishes its work before the rest goes.
+    WorkQueue m_writer { 1 };
 };
 
 }

@@ -64,9 +64,11 @@ protected:
     testing_support::HandsetFixture handset;
     std::filesystem::path folder = handsetPath(HttpDiskCache::kDefaultFolder);
 
-    // The one permanent entry's file whose name ends in `suffix`.
-    std::filesystem::path storedFile(char const* suffix)
+    // The one permanent entry's file whose name ends in `suffix`, once the
+    // cache has written it.
+    std::filesystem::path storedFile(HttpDiskCache& cache, char const* suffix)
     {
+        cache.waitForWrites();
         auto const names = files::listFolder(folder / "PermanentStore");
         EXPECT_TRUE(names && names->size() == 2);
         for (auto const& name : names.value_or(std::vector<std::string> {})) {
@@ -99,21 +101,27 @@ TEST_F(HttpDiskCacheTest, AnEntryIsServedUntilItsExpiry)
         { "asked not to be stored", answer({ { "Cache-Control", "no-store" } }), 0, 0, false },
         { "an error status", answer({}, 404), 0, 0, false },
     };
-    for (auto const& entry : cases) {
-        SCOPED_TRACE(entry.name);
-        HttpDiskCache cache(folder);
-        handset.clock().setUnixTime(now);
-        cache.store(entry.response, HttpDiskCache::StoragePolicy::Permanent, entry.maxAge);
-        handset.clock().setUnixTime(now + entry.later);
+    // Asked at once, the cache may answer from what it was told before the
+    // files are written; asked later, it reads them back.
+    for (bool const written : { false, true }) {
+        for (auto const& entry : cases) {
+            SCOPED_TRACE(std::string(entry.name) + (written ? ", read back from disk" : ", asked at once"));
+            HttpDiskCache cache(folder);
+            handset.clock().setUnixTime(now);
+            cache.store(entry.response, HttpDiskCache::StoragePolicy::Permanent, entry.maxAge);
+            if (written)
+                cache.waitForWrites();
+            handset.clock().setUnixTime(now + entry.later);
 
-        auto const cached = cache.cachedResponse(entry.response.finalUrl);
-        EXPECT_EQ(cached.has_value(), entry.served);
-        if (cached) {
-            EXPECT_EQ(cached->body, "picture bytes");
-            EXPECT_EQ(cached->statusCode, entry.response.statusCode);
-            EXPECT_EQ(cached->headers, entry.response.headers);
+            auto const cached = cache.cachedResponse(entry.response.finalUrl);
+            EXPECT_EQ(cached.has_value(), entry.served);
+            if (cached) {
+                EXPECT_EQ(cached->body, "picture bytes");
+                EXPECT_EQ(cached->statusCode, entry.response.statusCode);
+                EXPECT_EQ(cached->headers, entry.response.headers);
+            }
+            cache.clear(HttpDiskCache::StoragePolicy::Permanent);
         }
-        cache.clear(HttpDiskCache::StoragePolicy::Permanent);
     }
 }
 
@@ -155,9 +163,11 @@ TEST_F(HttpDiskCacheTest, ADamagedEntryIsAMissAndIsRemoved)
         HttpDiskCache cache(folder);
         auto const response = answer({});
         cache.store(response, HttpDiskCache::StoragePolicy::Permanent);
-        ASSERT_TRUE(files::writeAtomically(storedFile(entry.suffix), entry.contents));
+        ASSERT_TRUE(files::writeAtomically(storedFile(cache, entry.suffix), entry.contents));
 
         EXPECT_FALSE(cache.cachedResponse(response.finalUrl));
+        EXPECT_FALSE(cache.cachedResponse(response.finalUrl));
+        cache.waitForWrites();
         EXPECT_TRUE(files::listFolder(folder / "PermanentStore")->empty());
     }
 }
@@ -168,7 +178,7 @@ TEST_F(HttpDiskCacheTest, AnEntryKeptWithoutItsSizeIsStillServed)
     HttpDiskCache cache(folder);
     auto const response = answer({});
     cache.store(response, HttpDiskCache::StoragePolicy::Permanent);
-    auto const description = storedFile(".json");
+    auto const description = storedFile(cache, ".json");
     auto meta = parseJsonObject(files::readFile(description).value_or(""));
     ASSERT_TRUE(meta);
     meta->erase("size");
@@ -177,6 +187,75 @@ TEST_F(HttpDiskCacheTest, AnEntryKeptWithoutItsSizeIsStillServed)
     auto const cached = cache.cachedResponse(response.finalUrl);
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->body, "picture bytes");
+}
+
+TEST_F(HttpDiskCacheTest, ChangesAreAnsweredAtOnceAndReachTheDiskInOrder)
+{
+    enum class Step { StorePermanent, StoreSession, Remove, ClearPermanent, ClearSession };
+    struct Case {
+        char const* name;
+        std::vector<Step> steps;
+        bool served;
+    };
+    Case const cases[] = {
+        { "stored", { Step::StorePermanent }, true },
+        { "stored, removed", { Step::StorePermanent, Step::Remove }, false },
+        { "stored, removed, stored again", { Step::StorePermanent, Step::Remove, Step::StoreSession }, true },
+        { "stored, its store cleared", { Step::StorePermanent, Step::ClearPermanent }, false },
+        { "stored, the other store cleared", { Step::StoreSession, Step::ClearPermanent }, true },
+        { "cleared, then stored", { Step::ClearSession, Step::StoreSession }, true },
+        { "moved from one store to the other", { Step::StoreSession, Step::StorePermanent, Step::ClearSession }, true },
+    };
+    auto const response = answer({});
+    for (auto const& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        files::removeRecursively(folder);
+        HttpDiskCache cache(folder);
+        for (auto step : entry.steps) {
+            switch (step) {
+            case Step::StorePermanent:
+                cache.store(response, HttpDiskCache::StoragePolicy::Permanent);
+                break;
+            case Step::StoreSession:
+                cache.store(response, HttpDiskCache::StoragePolicy::Session);
+                break;
+            case Step::Remove:
+                cache.remove(response.finalUrl);
+                break;
+            case Step::ClearPermanent:
+                cache.clear(HttpDiskCache::StoragePolicy::Permanent);
+                break;
+            case Step::ClearSession:
+                cache.clear(HttpDiskCache::StoragePolicy::Session);
+                break;
+            }
+        }
+        EXPECT_EQ(cache.cachedResponse(response.finalUrl).has_value(), entry.served) << "asked at once";
+        cache.waitForWrites();
+        EXPECT_EQ(cache.cachedResponse(response.finalUrl).has_value(), entry.served) << "read back from disk";
+        std::size_t onDisk = 0;
+        for (auto const* store : { "PermanentStore", "SessionStore" })
+            onDisk += files::listFolder(folder / store).value_or(std::vector<std::string> {}).size();
+        EXPECT_EQ(onDisk, entry.served ? 2u : 0u);
+    }
+}
+
+TEST_F(HttpDiskCacheTest, ACacheFinishesItsWritesWhenItGoes)
+{
+    std::vector<HttpResponse> answers;
+    for (int index = 0; index < 50; ++index) {
+        answers.push_back(answer({}));
+        answers.back().finalUrl = "http://127.0.0.1/picture-" + std::to_string(index) + ".png";
+    }
+    {
+        HttpDiskCache cache(folder);
+        for (auto const& each : answers)
+            cache.store(each, HttpDiskCache::StoragePolicy::Permanent);
+    }
+    EXPECT_EQ(files::listFolder(folder / "PermanentStore").value_or(std::vector<std::string> {}).size(), 100u);
+    HttpDiskCache nextRun(folder);
+    for (auto const& each : answers)
+        EXPECT_TRUE(nextRun.cachedResponse(each.finalUrl)) << each.finalUrl;
 }
 
 class HttpDiskCacheClientTest : public testing_support::NetFixture {
