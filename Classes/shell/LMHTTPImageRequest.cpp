@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WorkQueue.h"
 #include "platform/graphics/ImageCanvas.h"
+#include "platform/graphics/Path.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -346,6 +347,19 @@ std::shared_ptr<Image> LMHTTPImageRequest::imageFromSource(std::shared_ptr<Image
         shownSize = { roundOf(displayWidth), roundOf(displayHeight) };
 
         double const scale = screenScale > 0 ? screenScale : (Screen::scale() > 0 ? Screen::scale() : 1);
+        if (borderRadius > 0) {
+            // The rounded copy is kept one pixel a point whatever the
+            // screen, so the picture is scaled straight to that and its
+            // corners cut on the way, rather than scaled for the screen
+            // first and then again for the corners.
+            ImageCanvas canvas(shownSize, 1);
+            if (!canvas.isValid())
+                return source;
+            canvas.painter().clip(Path::roundedRect({ 0, 0, shownSize.width, shownSize.height }, borderRadius));
+            canvas.painter().drawImage(*working, destination, quality);
+            auto rounded = canvas.finish();
+            return rounded ? rounded : source;
+        }
         ImageCanvas canvas(shownSize, scale);
         if (!canvas.isValid())
             return source;
@@ -353,11 +367,10 @@ std::shared_ptr<Image> LMHTTPImageRequest::imageFromSource(std::shared_ptr<Image
         result = canvas.finish();
         if (!result)
             return source;
-        // A list draws its thumbnails on every frame it scrolls. Rounded
-        // corners let the background through anyway, so only a square
-        // picture is worth checking.
-        if (borderRadius <= 0)
-            result = result->withoutUnusedAlpha();
+        // A list draws its thumbnails on every frame it scrolls; an opaque
+        // picture is drawn faster held without alpha. Rounded corners let
+        // the background through anyway.
+        return result->withoutUnusedAlpha();
     }
 
     if (borderRadius <= 0)
