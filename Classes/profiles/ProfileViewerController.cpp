@@ -133,10 +133,7 @@ void ProfileViewerController::followUser()
         auto self = std::static_pointer_cast<ProfileViewerController>(shared_from_this());
         auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), "Cancel", "Unfollow");
         sheet->setTag(kUnfollowSheetTag);
-        std::shared_ptr<View> anchor = view();
-        if (auto tabs = rootTabBarController())
-            anchor = tabs->tabBar().shared_from_this();
-        sheet->showFromTabBar(anchor);
+        showFromRootTabBar(*sheet, view());
         return;
     }
     setFollowButton(text("ifollow"), false);
@@ -194,14 +191,7 @@ void ProfileViewerController::didGetProfileInfo(Json const& answer)
         setFollowButton(text("ifollow"), true);
     }
     m_infoLoaded = true;
-    if (m_isLoading)
-        m_isLoading->stopAnimating();
-    if (m_isLoading2)
-        m_isLoading2->setHidden(true);
-    if (!m_infoTableView)
-        return;
-    m_infoTableView->reloadData();
-    m_infoTableView->flashScrollIndicators();
+    showFirstAnswer({ m_isLoading, m_isLoading2 }, m_infoTableView.get());
 }
 
 void ProfileViewerController::didFinishSettingFollow()

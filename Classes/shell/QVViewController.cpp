@@ -10,6 +10,7 @@
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
 #include "platform/foundation/Settings.h"
+#include "platform/ui/TableView.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
@@ -82,10 +83,15 @@ void QVViewController::profileAction()
     auto self = std::dynamic_pointer_cast<QVViewController>(shared_from_this());
     auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), kCancel, kSignOut, std::move(others));
     sheet->setTag(kAccountSheetTag);
-    std::shared_ptr<View> anchor;
+    showFromRootTabBar(*sheet, view());
+}
+
+void QVViewController::showFromRootTabBar(ActionSheet& sheet, std::shared_ptr<View> const& fallback)
+{
+    std::shared_ptr<View> anchor = fallback;
     if (auto tabs = rootTabBarController())
         anchor = tabs->tabBar().shared_from_this();
-    sheet->showFromTabBar(anchor ? anchor : view());
+    sheet.showFromTabBar(anchor);
 }
 
 // Entries are told apart by their titles, not their places: without the
@@ -122,6 +128,18 @@ void QVViewController::pushPage(std::shared_ptr<ViewController> const& page)
 {
     if (auto navigation = navigationController(); navigation && page)
         navigation->pushViewController(page, true);
+}
+
+void QVViewController::showFirstAnswer(LoadingLook const& look, TableView* table)
+{
+    if (look.spinner)
+        look.spinner->stopAnimating();
+    if (look.label)
+        look.label->setHidden(true);
+    if (!table)
+        return;
+    table->reloadData();
+    table->flashScrollIndicators();
 }
 
 QVViewController::LoadingLook QVViewController::addLoadingLook(Rect const& list)

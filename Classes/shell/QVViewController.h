@@ -9,6 +9,10 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+class TableView;
+}
+
 class QVAccountBarButton;
 class StdTabBarController;
 
@@ -40,6 +44,8 @@ public:
 
     // The application's root tab bar controller, when there is one.
     static std::shared_ptr<StdTabBarController> rootTabBarController();
+    // Sheets rise over the root tab bar; over `fallback` where there is none.
+    static void showFromRootTabBar(platform::ActionSheet& sheet, std::shared_ptr<platform::View> const& fallback);
 
     // Whether the signed-in user is one of the staff, who may sync the
     // handset's applications from the account sheet.
@@ -57,6 +63,10 @@ protected:
         std::shared_ptr<platform::Label> label;
     };
     LoadingLook addLoadingLook(platform::Rect const& list);
+    // A page's first answer is in: its loading look goes, and its table
+    // shows what came with a flash of its scroll indicators. Parts not yet
+    // made are passed over.
+    static void showFirstAnswer(LoadingLook const& look, platform::TableView* table);
 
 private:
     void addDefaultButtons();

@@ -250,10 +250,7 @@ void CommentsViewController::didGetThemeComments(Json const& result)
         }
     }
     m_infoLoaded = true;
-    m_isLoading->stopAnimating();
-    m_isLoading2->setHidden(true);
-    m_infoTableView->reloadData();
-    m_infoTableView->flashScrollIndicators();
+    showFirstAnswer({ m_isLoading, m_isLoading2 }, m_infoTableView.get());
 }
 
 void CommentsViewController::didGetProfileComments(Json const& result)

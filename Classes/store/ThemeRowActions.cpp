@@ -113,12 +113,7 @@ void ThemeRowActions::showReinstallSheet(Theme const& theme, InstallOrigin origi
 
 void ThemeRowActions::showFromRootTabBar(ActionSheet& sheet, std::shared_ptr<QVViewController> const& screen)
 {
-    std::shared_ptr<View> anchor;
-    if (auto tabs = QVViewController::rootTabBarController())
-        anchor = tabs->tabBar().shared_from_this();
-    if (!anchor && screen)
-        anchor = screen->view();
-    sheet.showFromTabBar(anchor);
+    QVViewController::showFromRootTabBar(sheet, screen ? screen->view() : nullptr);
 }
 
 void ThemeRowActions::actionSheetDidDismiss(ActionSheet& sheet, int index)

@@ -141,10 +141,7 @@ void ThemeViewerController::installButtonPressed(Button& button)
         auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), "Cancel", "",
             std::vector<std::string> { kReinstall, kRemove });
         sheet->setTag(ThemeRowActions::kReinstallSheetTag);
-        std::shared_ptr<View> anchor = view();
-        if (auto tabs = rootTabBarController())
-            anchor = tabs->tabBar().shared_from_this();
-        sheet->showFromTabBar(anchor);
+        showFromRootTabBar(*sheet, view());
         return;
     }
     button.setEnabled(false);
@@ -211,14 +208,7 @@ void ThemeViewerController::didGetThemeInfo(Json const& answer)
     if (m_aboveView)
         m_aboveView->setBackgroundColor(Color::rgb(35 / 255.0, 35 / 255.0, 35 / 255.0));
     m_infoLoaded = true;
-    if (m_isLoading)
-        m_isLoading->stopAnimating();
-    if (m_isLoading2)
-        m_isLoading2->setHidden(true);
-    if (!m_infoTableView)
-        return;
-    m_infoTableView->reloadData();
-    m_infoTableView->flashScrollIndicators();
+    showFirstAnswer({ m_isLoading, m_isLoading2 }, m_infoTableView.get());
 }
 
 void ThemeViewerController::didRecognizeNewThemes()
