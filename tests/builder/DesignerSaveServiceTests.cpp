@@ -63,12 +63,7 @@ protected:
 
         window = std::make_shared<Window>(Screen::bounds());
         tabs = std::make_shared<shell_testing::TabsWithPlainBrowse>();
-        app = std::make_shared<QuorvalentAppDelegate>();
-        app->setWindow(window);
-        app->setTabBarController(tabs);
-        QuorvalentAppDelegate::setSharedDelegate(app);
-        window->setRootViewController(tabs);
-        window->makeKeyAndVisible();
+        app = shell_testing::showTabsInKeyWindow(window, tabs);
         driver = std::make_unique<TouchDriver>(window);
     }
 

@@ -137,37 +137,22 @@ TEST_F(ProfileEndToEnd, AnEditedLocationAndAPictureFromThePhotoFolderReachTheSer
     // The account button opens My Profile; on its Edit screen the Location
     // field is at y 408 of a 568-point handset, the chooser's one picture
     // in the middle of its first row, at (160, 85).
-    std::string const script = "wait 3\n"
-                               "press-button <left>\n"
-                               "wait 1\n"
-                               "tap-text View Profile\n"
-                               "wait-for-text 10 Edit\n"
-                               "press-button Edit\n"
-                               "wait 1\n"
-                               "expect-text Edit Profile\n"
-                               "expect-text Profile Icon\n"
-                               "tap 160 408\n"
-                               "wait 1\n"
-                               "type , Earth\n"
-                               "return\n"
-                               "wait 1\n"
-                               "scroll-to-text Profile Icon\n"
-                               "wait 1\n"
-                               "tap-text Profile Icon\n"
-                               "wait 1\n"
-                               "expect-text Photos\n"
-                               "shot chooser\n"
-                               "tap 160 85\n"
-                               "wait 1\n"
-                               "expect-text Move and Scale\n"
-                               "tap-text Choose\n"
-                               "wait 1\n"
-                               "shot editor\n"
-                               "press-button Save\n"
-                               "wait-for-text 15 My Profile\n"
-                               "wait-for-text 10 Cupertino, CA, Earth\n"
-                               "wait 3\n"
-                               "shot saved\n";
+    std::string const script = std::string("wait 3\n") + kOpenOwnProfileEditor
+        + "expect-text Profile Icon\n"
+          "tap 160 408\n"
+          "wait 1\n"
+          "type , Earth\n"
+          "return\n"
+          "wait 1\n"
+        + kOpenPhotoChooserForAvatar
+        + "shot chooser\n"
+        + kChooseTheOnePhoto
+        + "shot editor\n"
+          "press-button Save\n"
+          "wait-for-text 15 My Profile\n"
+          "wait-for-text 10 Cupertino, CA, Earth\n"
+          "wait 3\n"
+          "shot saved\n";
     std::string printed;
     ASSERT_EQ(runScript(script, printed), 0) << printed;
 

@@ -206,6 +206,29 @@ protected:
         return platform::files::createFolder(photo.parent_path()) && platform::files::writeAtomically(photo, bytes);
     }
 
+    // Script steps: the account button of a signed-in screen, "View
+    // Profile", and My Profile's Edit.
+    static constexpr char const* kOpenOwnProfileEditor = "press-button <left>\n"
+                                                         "wait 1\n"
+                                                         "tap-text View Profile\n"
+                                                         "wait-for-text 10 Edit\n"
+                                                         "press-button Edit\n"
+                                                         "wait 1\n"
+                                                         "expect-text Edit Profile\n";
+    // Script steps: the profile editor's avatar row opens the photo chooser.
+    static constexpr char const* kOpenPhotoChooserForAvatar = "scroll-to-text Profile Icon\n"
+                                                              "wait 1\n"
+                                                              "tap-text Profile Icon\n"
+                                                              "wait 1\n"
+                                                              "expect-text Photos\n";
+    // Script steps: the chooser's one picture (from putPhoto), in the middle
+    // of its first row at (160, 85), is chosen as it is.
+    static constexpr char const* kChooseTheOnePhoto = "tap 160 85\n"
+                                                      "wait 1\n"
+                                                      "expect-text Move and Scale\n"
+                                                      "tap-text Choose\n"
+                                                      "wait 1\n";
+
     // A form field of a request in the service's journal.
     static std::string fieldOf(platform::Json const& request, std::string const& name)
     {

@@ -32,6 +32,19 @@ inline void installScreen(int height)
     platform::ImageRegistry::resetForTesting();
 }
 
+// The application delegate holding `window` and `tabs`, made the shared
+// one, with the tabs shown in the window, made key.
+inline std::shared_ptr<QuorvalentAppDelegate> showTabsInKeyWindow(std::shared_ptr<platform::Window> const& window, std::shared_ptr<StdTabBarController> const& tabs)
+{
+    auto app = std::make_shared<QuorvalentAppDelegate>();
+    app->setWindow(window);
+    app->setTabBarController(tabs);
+    QuorvalentAppDelegate::setSharedDelegate(app);
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    return app;
+}
+
 // A handset of 320 x 480 points at one pixel a point whose bundle holds the
 // pictures the build drew, for controls tested on their own.
 class BundleFixture : public core_testing::DataSourceFixture {
@@ -86,12 +99,7 @@ protected:
         prepareHandset();
         window = std::make_shared<platform::Window>(platform::Screen::bounds());
         tabs = makeTabs();
-        app = std::make_shared<QuorvalentAppDelegate>();
-        app->setWindow(window);
-        app->setTabBarController(tabs);
-        QuorvalentAppDelegate::setSharedDelegate(app);
-        window->setRootViewController(tabs);
-        window->makeKeyAndVisible();
+        app = showTabsInKeyWindow(window, tabs);
         driver = std::make_unique<platform::TouchDriver>(window);
     }
 
