@@ -44,9 +44,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <type_traits>
 #include <sys/resource.h>
 #include <ctime>
 
@@ -218,25 +220,23 @@ struct PassFigures {
     double peakResidentMegabytes { 0 };
 };
 
-platform::Json asJson(PassFigures const& figures)
+// The figures go from the pass to the report as the struct's own bytes:
+// both are this program.
+static_assert(std::is_trivially_copyable_v<PassFigures>);
+
+bool writeFigures(std::filesystem::path const& file, PassFigures const& figures)
 {
-    return { { "frame95", figures.frame95 }, { "longest", figures.longest }, { "longestProcessor", figures.longestProcessor },
-        { "longestKernel", figures.longestKernel }, { "busiest", figures.busiest }, { "busiestWall", figures.busiestWall },
-        { "mostImageBytes", figures.mostImageBytes }, { "imageBudget", figures.imageBudget }, { "peakResidentMegabytes", figures.peakResidentMegabytes } };
+    return platform::files::writeAtomically(file, std::string_view(reinterpret_cast<char const*>(&figures), sizeof figures));
 }
 
 std::optional<PassFigures> figuresFrom(std::filesystem::path const& file)
 {
-    auto const text = platform::files::readFile(file);
-    auto const json = text ? platform::parseJsonObject(*text) : std::nullopt;
-    if (!json)
+    auto const bytes = platform::files::readFile(file);
+    if (!bytes || bytes->size() != sizeof(PassFigures))
         return std::nullopt;
-    auto number = [&](char const* name) {
-        auto const* value = platform::jsonMember(*json, name);
-        return value && value->is_number() ? value->get<double>() : 0.0;
-    };
-    return PassFigures { number("frame95"), number("longest"), number("longestProcessor"), number("longestKernel"), number("busiest"),
-        number("busiestWall"), number("mostImageBytes"), number("imageBudget"), number("peakResidentMegabytes") };
+    PassFigures figures;
+    std::memcpy(&figures, bytes->data(), sizeof figures);
+    return figures;
 }
 
 // One pass over a fresh service and handset: down to the 1,000th theme and
@@ -313,7 +313,7 @@ int runPass(std::filesystem::path const& resultFile)
     platform::Window::resetForTesting();
     platform::HttpClient::resetSharedForTesting();
     DataSource::resetForTesting();
-    return platform::files::writeAtomically(resultFile, platform::writeJson(asJson(figures))) ? 0 : 1;
+    return writeFigures(resultFile, figures) ? 0 : 1;
 }
 
 // The middle pass by `figure`.
