@@ -346,7 +346,6 @@ std::shared_ptr<Image> LMHTTPImageRequest::imageFromSource(std::shared_ptr<Image
         Rect const destination = snapped(destinationRectWithImageSize(kept.size, fitted, contentMode));
         shownSize = { roundOf(displayWidth), roundOf(displayHeight) };
 
-        double const scale = screenScale > 0 ? screenScale : (Screen::scale() > 0 ? Screen::scale() : 1);
         if (borderRadius > 0) {
             // The rounded copy is kept one pixel a point whatever the
             // screen, so the picture is scaled straight to that and its
@@ -360,6 +359,7 @@ std::shared_ptr<Image> LMHTTPImageRequest::imageFromSource(std::shared_ptr<Image
             auto rounded = canvas.finish();
             return rounded ? rounded : source;
         }
+        double const scale = screenScale > 0 ? screenScale : (Screen::scale() > 0 ? Screen::scale() : 1);
         ImageCanvas canvas(shownSize, scale);
         if (!canvas.isValid())
             return source;
