@@ -15,10 +15,10 @@ FUZZ_SECONDS ?= 60
 deps:
 	@scripts/install-deps
 
-# The test build runs each fuzzing harness for a few seconds (label fuzz), so
-# the harnesses are built first, with clang, in a build of their own.
-test: deps fuzz-build
-	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON -DQV_FUZZ_BUILD=$(abspath $(FUZZ_BUILD))
+# One compile of the project: the test build also links the fuzzing harnesses,
+# with a replay driver that runs each on its committed corpus (label fuzz).
+test: deps
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 

@@ -14,6 +14,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -76,6 +77,9 @@ int main(int argc, char** argv)
     // centre as the program ends.
     RunLoop::main();
     NotificationCenter::shared();
+    // A peer that goes away while we write is an error answer on that
+    // connection, never a reason to end the app.
+    std::signal(SIGPIPE, SIG_IGN);
     Options options;
     if (!parse(argc, argv, options)) {
         usage();

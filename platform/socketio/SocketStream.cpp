@@ -6,8 +6,10 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -24,6 +26,20 @@ int millisecondsUntil(SocketStream::Deadline deadline)
     if (left <= 0)
         return 0;
     return left > 60'000 ? 60'000 : static_cast<int>(left);
+}
+
+// OpenSSL writes to the socket itself, without MSG_NOSIGNAL, so a TLS host
+// that closes while we write would end the whole process with SIGPIPE. A
+// broken pipe is already an error answer here, so the signal is ignored for
+// the process unless whoever runs us has set a handler of its own.
+void ignoreBrokenPipeSignals()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            std::signal(SIGPIPE, SIG_IGN);
+    });
 }
 
 std::string sslProblem(char const* what)
@@ -130,6 +146,7 @@ SocketStream::Status SocketStream::waitReadable(Deadline deadline)
 
 SocketStream::Status SocketStream::connectTCP(std::string const& host, int port, Deadline deadline)
 {
+    ignoreBrokenPipeSignals();
     addrinfo hints {};
     hints.ai_family = 0; // IPv4 or IPv6, whichever the name gives
     hints.ai_socktype = SOCK_STREAM;

@@ -1,9 +1,11 @@
 #include "Classes/builder/DesignerCollectionViewIconOptionsCell.h"
+#include "platform/foundation/Files.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -170,20 +172,19 @@ TEST_F(IconOptionsCard, AStripOfAnyPixelFormatIsReadAsEightBitColourAndNeverOuts
     testing_support::TemporaryFolder folder;
     struct Case {
         char const* name;
-        char const* options;
+        testing_support::PNGLayout layout;
         char const* expected;
     };
-    // ImageMagick writes the same red in other forms than 8-bit RGBA.
+    // The same red in other forms than 8-bit RGBA.
     Case const cases[] = {
-        { "16-bit RGB", "-depth 16 -define png:color-type=2", "FF0000" },
-        { "palette", "-define png:color-type=3", "FF0000" },
-        { "grey", "-colorspace Gray -define png:color-type=0", nullptr },
+        { "16-bit RGB", testing_support::PNGLayout::RGB16, "FF0000" },
+        { "palette", testing_support::PNGLayout::Palette8, "FF0000" },
+        { "grey", testing_support::PNGLayout::Grey8, nullptr },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         auto const file = folder / (std::string(c.name) + ".png");
-        std::string const command = std::string("convert -size 520x24 xc:'rgb(255,0,0)' ") + c.options + " '" + file.string() + "'";
-        ASSERT_EQ(testing_support::runShell(command), 0) << command;
+        ASSERT_TRUE(platform::files::writeAtomically(file, testing_support::solidPNG(520, 24, 255, 0, 0, c.layout)));
         auto image = Image::load(file);
         ASSERT_TRUE(image);
         Color const inside = Card::colorOnImage(*image, { 518, 10 });

@@ -69,6 +69,13 @@ protected:
         startFresh();
     }
 
+    void TearDown() override
+    {
+        platform::HttpClient::resetSharedForTesting();
+        server.stop();
+        SecondClientHandset::TearDown();
+    }
+
     Fields waitForPost(std::size_t count)
     {
         platform::RunLoop::main().runUntil([&] {

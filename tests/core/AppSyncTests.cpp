@@ -177,6 +177,7 @@ protected:
     void TearDown() override
     {
         platform::HttpClient::resetSharedForTesting();
+        server.stop();
         AppSync::resetForTesting();
         DataSourceFixture::TearDown();
     }

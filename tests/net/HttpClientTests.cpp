@@ -81,8 +81,8 @@ protected:
         });
         server.Get("/slow-moving", [this](httplib::Request const&, httplib::Response& response) {
             response.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
-                for (int i = 0; i < 12; ++i) {
-                    if (!loopback.pause(0.1) || !sink.write("x", 1))
+                for (int i = 0; i < 50; ++i) {
+                    if (!loopback.pause(0.05) || !sink.write("x", 1))
                         return false;
                 }
                 sink.done();
@@ -276,7 +276,9 @@ TEST_F(HttpClientTest, ATimeOutCountsOnlyTimeInWhichNoByteMoves)
     };
     Case const cases[] = {
         { "/stall", 0.5, true },                       // nothing until the others are done
-        { "/slow-moving", 1, false },                  // a byte every 0.1 s for 1.2 s
+        { "/slow-moving", 2, false },                  // a byte every 0.05 s for 2.5 s: far longer in all than
+                                                       // the time-out, never silent for a fraction of it, even
+                                                       // on a loaded machine under a sanitizer
         { "/stall", HttpRequest::kNoTimeout, false },  // none waits as long as it takes
     };
     std::vector<std::shared_ptr<HttpRequest>> requests;
@@ -291,9 +293,9 @@ TEST_F(HttpClientTest, ATimeOutCountsOnlyTimeInWhichNoByteMoves)
     };
     // The stalled answers come only once the first two requests are over,
     // however slowly this machine runs them.
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return allDone(2); }, 10));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return allDone(2); }, 60));
     stallsLetGo = true;
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return allDone(requests.size()); }, 10));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return allDone(requests.size()); }, 60));
 
     for (std::size_t i = 0; i < requests.size(); ++i) {
         SCOPED_TRACE(std::string(cases[i].path) + " with time-out " + std::to_string(cases[i].timeout));

@@ -62,13 +62,20 @@ public:
 };
 
 // A temporary handset, a loopback server whose routes the test adds before
-// calling loopback.start(), and a client of the test's own. The client goes
-// first at the end, so nothing is left running when the server stops.
+// calling loopback.start(), and a client of the test's own. The client and
+// then the server stop before any member goes, since routes use the
+// subclasses' members.
 class NetFixture : public ::testing::Test {
 protected:
     HandsetFixture handset;
     LoopbackServer loopback;
     platform::HttpClient client;
+
+    void TearDown() override
+    {
+        client.stop();
+        loopback.stop();
+    }
 
     // Runs the main loop until the request has answered, for a few seconds
     // at most.

@@ -76,7 +76,13 @@ protected:
         loopback.start();
     }
 
-    void TearDown() override { client->stop(); }
+    // The server's routes count into this fixture and read subclasses'
+    // members: stop them before any member goes.
+    void TearDown() override
+    {
+        client->stop();
+        loopback.stop();
+    }
 
     template<typename View = LMNetworkImageView>
     std::shared_ptr<View> makeView(platform::Rect const& frame = { 0, 0, 64, 43 })

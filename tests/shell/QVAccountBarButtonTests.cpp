@@ -38,6 +38,12 @@ protected:
         loopback.start();
     }
 
+    void TearDown() override
+    {
+        loopback.stop();
+        BundleFixture::TearDown();
+    }
+
     std::vector<std::string> askedSoFar()
     {
         std::lock_guard guard(lock);

@@ -118,8 +118,9 @@ TEST_F(SpinnerImageViewTest, AReusedViewWhosePictureComesFromMemoryStopsTheSpinn
 
     // A grid cell still loading one item is handed another that is in memory.
     auto reused = makeView<QVNetworkImageView>();
-    reused->setPathToNetworkImage(url("/missing.png"));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return reused->activityIndicator().isAnimating(); }, 5));
+    // Held, so the dropped load is still out however fast the server is.
+    reused->setPathToNetworkImage(url("/held/missing.png"));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return reused->activityIndicator().isAnimating(); }, 60));
     reused->setPathToNetworkImage(url("/plain.png"));
     EXPECT_FALSE(reused->activityIndicator().isAnimating());
     EXPECT_EQ(reused->image(), first->image());

@@ -3,6 +3,7 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/socketio/SocketIO.h"
+#include "platform/socketio/SocketStream.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -461,6 +462,46 @@ TEST_F(TLSTest, ATrustedCertificateCarriesTheChannelOverTLS)
     ASSERT_TRUE(waitUntil([&] { return delegate->count("event:over tls") == 1; })) << ::testing::PrintToString(delegate->reasons);
     EXPECT_TRUE(client->isConnected());
     client->disconnect();
+}
+
+TEST_F(TLSTest, AHostThatClosesWhileWeWriteEndsTheConnectionNotTheProgram)
+{
+    // A host that completes the TLS handshake and hangs up at once. OpenSSL
+    // writes to the socket itself, so the writes that follow meet a broken
+    // pipe; with SIGPIPE at its default this whole test program would die.
+    int const listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    ::listen(listener, 1);
+    std::thread host([&] {
+        int const peer = ::accept(listener, nullptr, nullptr);
+        if (peer < 0)
+            return;
+        SSL* ssl = SSL_new(context);
+        SSL_set_fd(ssl, peer);
+        SSL_accept(ssl);
+        SSL_free(ssl);
+        ::close(peer);
+    });
+
+    platform::SocketWaker waker;
+    platform::SocketStream stream(waker);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto const opened = stream.open("127.0.0.1", ntohs(address.sin_port), { true, (folder / "certificate.pem").string() }, deadline);
+    host.join();
+    ::close(listener);
+    ASSERT_EQ(opened, platform::SocketStream::Status::Ok) << stream.problem();
+
+    std::string const chunk(16 * 1024, 'x');
+    auto status = platform::SocketStream::Status::Ok;
+    while (status == platform::SocketStream::Status::Ok && std::chrono::steady_clock::now() < deadline)
+        status = stream.writeAll(chunk, deadline);
+    EXPECT_NE(status, platform::SocketStream::Status::Ok) << "writing to a closed host fails";
+    EXPECT_NE(status, platform::SocketStream::Status::TimedOut);
 }
 
 TEST_F(TLSTest, AnUntrustedCertificateOrAnotherNameIsRefused)

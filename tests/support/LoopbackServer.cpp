@@ -14,19 +14,30 @@ LoopbackServer::LoopbackServer()
 
 LoopbackServer::~LoopbackServer()
 {
-    m_stopping = true;
-    m_server.stop();
-    if (m_thread.joinable())
-        m_thread.join();
+    stop();
 }
 
 void LoopbackServer::start()
 {
-    m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    // stop() only reaches a server that is already listening.
-    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!m_server.is_running() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    m_listenEnded = false;
+    m_thread = std::thread([this] {
+        m_server.listen_after_bind();
+        m_listenEnded = true;
+    });
+    // stop() only reaches a server that is already listening, so wait for it
+    // however long a loaded machine takes to start the thread.
+    while (!m_server.is_running() && !m_listenEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void LoopbackServer::stop()
+{
+    m_stopping = true;
+    m_server.stop();
+    // httplib's stop() returns before the worker threads end; listen returns
+    // only once every route has finished.
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 std::string LoopbackServer::url(std::string_view path) const

@@ -22,6 +22,10 @@ public:
 
     httplib::Server& server() { return m_server; }
     void start();
+    // Stops listening and waits for the server's threads, so that no route
+    // runs any more. A fixture whose routes use its own members calls this in
+    // TearDown: members are destroyed before a base class's server would be.
+    void stop();
 
     int port() const { return m_port; }
     std::string url(std::string_view path) const;
@@ -44,6 +48,7 @@ private:
     int m_port { -1 };
     std::thread m_thread;
     std::atomic<bool> m_stopping { false };
+    std::atomic<bool> m_listenEnded { false };
 };
 
 }

@@ -6,6 +6,9 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
 
+#include <zlib.h>
+
+#include <cstdint>
 #include <vector>
 
 namespace testing_support {
@@ -31,6 +34,69 @@ std::string coordinatePicture(int width, int height, PictureFormat format)
     else
         stbi_write_jpg_to_func(append, &bytes, width, height, 4, pixels.data(), 90);
     return bytes;
+}
+
+namespace {
+
+void appendBigEndian(std::string& bytes, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void appendChunk(std::string& file, char const* type, std::string const& data)
+{
+    appendBigEndian(file, static_cast<std::uint32_t>(data.size()));
+    std::string const typed = std::string(type, 4) + data;
+    file += typed;
+    appendBigEndian(file, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<Bytef const*>(typed.data()), static_cast<uInt>(typed.size()))));
+}
+
+}
+
+std::string solidPNG(int width, int height, unsigned char red, unsigned char green, unsigned char blue, PNGLayout layout)
+{
+    std::string pixel;
+    unsigned char colourType = 2;
+    unsigned char bitDepth = 8;
+    switch (layout) {
+    case PNGLayout::RGB16:
+        bitDepth = 16;
+        for (unsigned char component : { red, green, blue })
+            pixel += std::string(2, static_cast<char>(component));
+        break;
+    case PNGLayout::Palette8:
+        colourType = 3;
+        pixel.push_back('\0');
+        break;
+    case PNGLayout::Grey8:
+        colourType = 0;
+        pixel.push_back(static_cast<char>((red * 299 + green * 587 + blue * 114) / 1000));
+        break;
+    }
+
+    std::string rows;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back('\0'); // no filter
+        for (int x = 0; x < width; ++x)
+            rows += pixel;
+    }
+    std::vector<Bytef> packed(compressBound(static_cast<uLong>(rows.size())));
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    compress(packed.data(), &packedSize, reinterpret_cast<Bytef const*>(rows.data()), static_cast<uLong>(rows.size()));
+
+    std::string header;
+    appendBigEndian(header, static_cast<std::uint32_t>(width));
+    appendBigEndian(header, static_cast<std::uint32_t>(height));
+    header += { static_cast<char>(bitDepth), static_cast<char>(colourType), 0, 0, 0 };
+
+    std::string file("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(file, "IHDR", header);
+    if (layout == PNGLayout::Palette8)
+        appendChunk(file, "PLTE", { static_cast<char>(red), static_cast<char>(green), static_cast<char>(blue) });
+    appendChunk(file, "IDAT", std::string(reinterpret_cast<char const*>(packed.data()), packedSize));
+    appendChunk(file, "IEND", "");
+    return file;
 }
 
 }

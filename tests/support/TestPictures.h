@@ -11,4 +11,11 @@ enum class PictureFormat { PNG, JPEG };
 // a source landed where. Answers the encoded file's bytes.
 std::string coordinatePicture(int width, int height, PictureFormat format = PictureFormat::PNG);
 
+// The pixel layouts a PNG file may have besides 8-bit RGBA.
+enum class PNGLayout { RGB16, Palette8, Grey8 };
+
+// A PNG of one colour (8-bit components, red first) in `layout`; grey keeps
+// the colour's luminance.
+std::string solidPNG(int width, int height, unsigned char red, unsigned char green, unsigned char blue, PNGLayout layout);
+
 }

@@ -101,6 +101,7 @@ protected:
         window.reset();
         HttpClient::resetSharedForTesting();
         Window::resetForTesting();
+        site.stop();
     }
 
     void page(std::string const& path, std::string const& type, std::string const& body)

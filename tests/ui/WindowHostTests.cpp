@@ -217,6 +217,7 @@ TEST_F(WindowHostTest, ClosingWaitsForTheLastReportToBeAnsweredButNotForEver)
         }
         report->cancel();
         HttpClient::resetSharedForTesting();
+        server.stop();
     }
 }
 
