@@ -1,6 +1,8 @@
 // Which themes are installed: the theme folders that hold our metadata file.
 #include "DataSource.h"
 
+#include "ThemeFolders.h"
+
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
@@ -110,7 +112,8 @@ std::vector<Json> DataSource::getInstalledThemes()
     auto const entries = platform::files::listFolder(themesFolder).value_or(std::vector<std::string> {});
     for (auto const& entry : entries) {
         auto const folder = themesFolder / entry;
-        if (!platform::files::isFolder(folder))
+        // A theme half way into or out of the folder is not installed.
+        if (ThemeFolders::isWorkingEntry(entry) || !platform::files::isFolder(folder))
             continue;
         auto meta = generatorMeta(folder);
         if (!meta || !plistText(meta->member("ID")) || !plistText(meta->member("Name")))
@@ -154,7 +157,7 @@ bool DataSource::removeInstalledTheme(std::string const& themeID)
         auto meta = generatorMeta(folder);
         if (!meta || plistText(meta->member("ID")) != themeID)
             continue;
-        if (!platform::files::removeRecursively(folder)) {
+        if (!ThemeFolders::remove(candidate)) {
             platform::logLine("Could not delete the theme folder " + candidate);
             return false;
         }

@@ -3,6 +3,7 @@
 #include "AppSync.h"
 #include "DataSource.h"
 #include "SocketClient.h"
+#include "ThemeFolders.h"
 #include "TransferQueue.h"
 
 #include "Classes/shell/StdTabBarController.h"
@@ -60,7 +61,10 @@ bool QuorvalentAppDelegate::didFinishLaunching(Application&)
     // not, so those are made too.
     files::createFolder(handsetPath(kThemeRootFolder), 0755, true);
     files::createFolder(handsetPath(DataSource::kThemesFolder), 0755, true);
-    TransferQueue::removeInterruptedInstalls();
+    ThemeFolders::removeLeftovers();
+    // What a rewrite of WinterBoard's preferences (or of our own) cut short
+    // by the app's end left beside them.
+    files::removeInterruptedWrites(handsetPath(TransferQueue::kWinterBoardPreferences).parent_path());
 
     setSharedDelegate(shared_from_this());
 
@@ -119,6 +123,7 @@ void QuorvalentAppDelegate::didBecomeActive(Application&)
     auto& source = DataSource::sharedDataSource();
     if (source.syncApps())
         AppSync::shared().initiateSync();
+    SocketClient::sharedInstance().setApplicationActive(true);
     if (source.isLoggedIn()) {
         source.sendConnectedStatus(true);
         SocketClient::sharedInstance().connect();
@@ -128,6 +133,7 @@ void QuorvalentAppDelegate::didBecomeActive(Application&)
 
 void QuorvalentAppDelegate::willResignActive(Application&)
 {
+    SocketClient::sharedInstance().setApplicationActive(false);
     if (DataSource::sharedDataSource().isLoggedIn())
         DataSource::sharedDataSource().sendConnectedStatus(false);
 }
@@ -136,6 +142,9 @@ void QuorvalentAppDelegate::willTerminate(Application&)
 {
     if (DataSource::sharedDataSource().isLoggedIn())
         DataSource::sharedDataSource().sendConnectedStatus(false);
+    // The channel's thread ends here, while everything it uses still lives,
+    // rather than when the program's statics are torn down around it.
+    SocketClient::sharedInstance().disconnect();
 }
 
 // The thumbnail moves along a curve into the Transfers tab, shrinking as it

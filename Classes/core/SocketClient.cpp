@@ -48,13 +48,21 @@ SocketClient::SocketClient()
 
 SocketClient::~SocketClient()
 {
+    cancelRetry();
     m_socketIO->disconnect();
 }
 
 void SocketClient::connect()
 {
+    m_wanted = true;
+    cancelRetry();
     if (m_socketIO->isConnected())
         return;
+    openConnection();
+}
+
+void SocketClient::openConnection()
+{
     auto const& settings = platform::Settings::shared();
     if (settings.pushHost.empty()) {
         platform::logLine("No push host is set; the push channel stays closed");
@@ -68,7 +76,53 @@ void SocketClient::connect()
     m_socketIO->connectToHost(settings.pushHost, settings.pushPort, options);
 }
 
-void SocketClient::disconnect() { m_socketIO->disconnect(); }
+void SocketClient::disconnect()
+{
+    m_wanted = false;
+    cancelRetry();
+    m_nextRetryDelay = kFirstRetryDelay;
+    m_socketIO->disconnect();
+}
+
+void SocketClient::setApplicationActive(bool active)
+{
+    m_applicationActive = active;
+    if (!active)
+        cancelRetry();
+}
+
+std::optional<double> SocketClient::pendingRetryDelay() const
+{
+    if (!m_retryTimer || !platform::RunLoop::main().isScheduled(m_retryTimer))
+        return std::nullopt;
+    return m_retryWait;
+}
+
+void SocketClient::scheduleRetry()
+{
+    if (!m_wanted || !m_applicationActive || !DataSource::sharedDataSource().isLoggedIn())
+        return;
+    cancelRetry();
+    // Between half and all of the current delay, so that many handsets
+    // dropped by one restart of the host do not all return at once.
+    double const jitter = (platform::RandomSource::shared().next32() % 1001) / 1000.0;
+    m_retryWait = m_nextRetryDelay * (0.5 + 0.5 * jitter);
+    m_nextRetryDelay = std::min(m_nextRetryDelay * 2, kLongestRetryDelay);
+    m_retryTimer = platform::RunLoop::main().after(m_retryWait, weak_from_this(), [this] {
+        m_retryTimer = 0;
+        if (!m_wanted || !m_applicationActive || !DataSource::sharedDataSource().isLoggedIn())
+            return;
+        if (!m_socketIO->isConnected() && !m_socketIO->isConnecting())
+            openConnection();
+    });
+}
+
+void SocketClient::cancelRetry()
+{
+    if (m_retryTimer)
+        platform::RunLoop::main().cancel(m_retryTimer);
+    m_retryTimer = 0;
+}
 
 bool SocketClient::isConnected() const { return m_socketIO->isConnected(); }
 
@@ -99,9 +153,17 @@ void SocketClient::cancelTransfer(std::string const& themeID)
     m_socketIO->sendEvent(kCancelTransfer, data);
 }
 
-void SocketClient::socketIODidConnect(platform::SocketIO&) { platform::logLine("Connected"); }
+void SocketClient::socketIODidConnect(platform::SocketIO&)
+{
+    m_nextRetryDelay = kFirstRetryDelay;
+    platform::logLine("Connected");
+}
 
-void SocketClient::socketIODidDisconnect(platform::SocketIO&, std::string const&) { platform::logLine("Did disconnect"); }
+void SocketClient::socketIODidDisconnect(platform::SocketIO&, std::string const&)
+{
+    platform::logLine("Did disconnect");
+    scheduleRetry();
+}
 
 void SocketClient::socketIODidReceiveEvent(platform::SocketIO&, platform::SocketIOPacket const& packet)
 {

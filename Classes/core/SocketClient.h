@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/socketio/SocketIO.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 enum class TransferStatus : int;
@@ -11,7 +13,13 @@ enum class TransferStatus : int;
 // The handset's push channel to the service's desktop web site: it
 // identifies the handset by its session token, takes the themes that the web
 // site pushes, and reports how their transfers go.
-class SocketClient final : public platform::SocketIODelegate {
+//
+// Once asked to connect, the channel comes back by itself after any drop or
+// failed attempt (a host restarting, a frame it cannot read), waiting 1 s,
+// then twice as long each time up to a minute, with some jitter so that
+// handsets do not return in step; it stops trying on disconnect(), when the
+// session ends, or while the application is not active.
+class SocketClient final : public platform::SocketIODelegate, public std::enable_shared_from_this<SocketClient> {
 public:
     static SocketClient& sharedInstance();
     // Test-only: disconnects the client (joining its network thread) and
@@ -25,6 +33,13 @@ public:
     void connect();
     void disconnect();
     bool isConnected() const;
+
+    // Retries wait only while the application is active.
+    void setApplicationActive(bool active);
+    static constexpr double kFirstRetryDelay = 1;
+    static constexpr double kLongestRetryDelay = 60;
+    // The delay before the next retry, jitter included, while one waits.
+    std::optional<double> pendingRetryDelay() const;
 
     // Reports go out only while connected; a report made meanwhile is lost.
     void transfer(std::string const& themeID, TransferStatus status, float progress);
@@ -49,7 +64,15 @@ private:
     static std::shared_ptr<SocketClient>& instance();
     void answerGetId(platform::SocketIOPacket const& packet);
     void beginTransfer(platform::SocketIOPacket const& packet);
+    void openConnection();
+    void scheduleRetry();
+    void cancelRetry();
 
     std::shared_ptr<platform::SocketIO> m_socketIO;
     TransferHandler m_transferHandler;
+    bool m_wanted { false };
+    bool m_applicationActive { true };
+    double m_nextRetryDelay { kFirstRetryDelay };
+    platform::TimerHandle m_retryTimer { 0 };
+    double m_retryWait { 0 };
 };

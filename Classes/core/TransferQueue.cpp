@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "SocketClient.h"
+#include "ThemeFolders.h"
 #include "TransferIndicator.h"
 
 #include "platform/foundation/DeviceLog.h"
@@ -33,14 +34,6 @@ constexpr std::string_view kFolderCharacters = " abcdefghijklmnopqrstuvwxyzABCDE
 constexpr char const* kUnpackFailedMessage = "An error occurred when transferring this theme.\n\nThe archive could not be unpacked.";
 constexpr char const* kSignInMessage = "Please sign in to install themes.";
 
-// Our own names in the themes folder, so that what an interrupted install
-// leaves there can be told from the user's files.
-constexpr std::string_view kStagingPrefix = ".quorvalent-staging-";
-constexpr std::string_view kDownloadPrefix = ".quorvalent-download-";
-// The HTTP client writes a download to "." + its name + this + six
-// characters, and renames it when it is whole.
-constexpr std::string_view kPartialInfix = ".partial-";
-
 // The home screen's caches, removed whenever a theme is applied.
 constexpr char const* kCacheFiles[] = {
     "/User/Library/Caches/com.apple.springboard-imagecache-icons",
@@ -70,15 +63,6 @@ std::filesystem::path themesFolder()
 std::string text(platform::Json const& record, std::string_view key)
 {
     return platform::jsonTextOr(record, key);
-}
-
-bool isInterruptedInstallLeftover(std::string_view name)
-{
-    if (name.starts_with(kStagingPrefix))
-        return true;
-    if (name.starts_with(kDownloadPrefix))
-        return name.ends_with(".zip");
-    return name.starts_with(".") && name.substr(1).starts_with(kDownloadPrefix) && name.find(kPartialInfix) != std::string_view::npos;
 }
 
 // Whether a dictionary anywhere in the value names a key twice: a file keeps
@@ -226,17 +210,6 @@ std::string TransferQueue::folderNameForTitle(std::string const& title)
     return name.empty() ? "Untitled" : name;
 }
 
-void TransferQueue::removeInterruptedInstalls()
-{
-    auto const folder = themesFolder();
-    for (auto const& name : files::listFolder(folder).value_or(std::vector<std::string> {})) {
-        if (!isInterruptedInstallLeftover(name))
-            continue;
-        platform::logLine("Removing what an interrupted install left behind: " + name);
-        files::removeRecursively(folder / name);
-    }
-}
-
 // --- Queuing ---
 
 void TransferQueue::transferThemeWithID(std::string const& themeID, std::string const& title, std::string const& thumbnail)
@@ -255,15 +228,6 @@ void TransferQueue::transferThemeWithID(std::string const& themeID, std::string 
             return;
     }
 
-    // A reinstall loses the installed copy at once.
-    auto& source = DataSource::sharedDataSource();
-    source.getInstalledThemes();
-    if (source.recognizedInstalledThemes().count(themeID)) {
-        source.removeInstalledTheme(themeID);
-        source.recognizedInstalledThemes().erase(themeID);
-        m_shouldUpdateInstalled = true;
-    }
-
     if (title.empty())
         m_untitled.insert(themeID);
     Json record = Json::object();
@@ -271,6 +235,12 @@ void TransferQueue::transferThemeWithID(std::string const& themeID, std::string 
     record["title"] = title.empty() ? themeID : title;
     record["thumb"] = thumbnail;
     record["apply"] = apply ? "1" : "2";
+    // A reinstall keeps the installed copy until the new one is whole, so a
+    // cancelled, failed or interrupted reinstall leaves the theme as it was.
+    auto& source = DataSource::sharedDataSource();
+    source.getInstalledThemes();
+    if (auto installed = source.recognizedInstalledThemes().find(themeID); installed != source.recognizedInstalledThemes().end())
+        record["replaces"] = installed->second;
     m_transferList.push_back(std::move(record));
     ++m_totalTransfers;
 
@@ -368,7 +338,7 @@ void TransferQueue::didGetDownloadInfo(Json const& answer, std::string const& th
     record["creator"] = creator && (creator->is_object() || creator->is_string()) ? *creator : Json("");
 
     auto request = HttpRequest::create(text(answer, "download"));
-    request->setDownloadDestination(themesFolder() / (std::string(kDownloadPrefix) + themeID + ".zip"));
+    request->setDownloadDestination(themesFolder() / (std::string(ThemeFolders::kDownloadPrefix) + themeID + ".zip"));
     request->context().setValue("info", record);
     request->setDownloadProgressReceiver(weak_from_this());
     m_activeDownload = request;
@@ -450,7 +420,7 @@ std::optional<std::string> TransferQueue::installTheme(Json const& record, std::
     std::string const base = m_untitled.count(themeID) ? "Untitled" : folderNameForTitle(text(record, "title"));
     // The theme is made whole in a folder of ours and only then moved into
     // place, so a crash never leaves a half-unpacked theme for WinterBoard.
-    auto const staging = files::createUniqueFolder(themesFolder(), kStagingPrefix);
+    auto const staging = files::createUniqueFolder(themesFolder(), ThemeFolders::kStagingPrefix);
     report(themeID, TransferStatus::Installing, 0.25);
     if (!staging) {
         showFolderError(base);
@@ -467,14 +437,32 @@ std::optional<std::string> TransferQueue::installTheme(Json const& record, std::
     report(themeID, TransferStatus::Installed, 0.75);
     writeMetadata(record, *theme);
 
-    auto const name = uniqueFolderName(base);
-    bool const placed = files::moveItem(*theme, themesFolder() / name);
+    auto const replaced = installedFolderToReplace(record);
+    auto const name = replaced ? *replaced : uniqueFolderName(base);
+    bool const placed = replaced ? ThemeFolders::replace(*theme, name) : files::moveItem(*theme, themesFolder() / name);
     files::removeRecursively(*staging);
     if (!placed) {
         showFolderError(base);
         return std::nullopt;
     }
     return name;
+}
+
+// The installed copy a reinstall takes the place of, when it is still there
+// and still that theme's.
+std::optional<std::string> TransferQueue::installedFolderToReplace(Json const& record)
+{
+    auto const folder = text(record, "replaces");
+    if (folder.empty())
+        return std::nullopt;
+    auto& source = DataSource::sharedDataSource();
+    source.getInstalledThemes();
+    auto const installed = source.recognizedInstalledThemes().find(text(record, "id"));
+    if (installed == source.recognizedInstalledThemes().end() || installed->second != folder)
+        return std::nullopt;
+    if (files::isSymbolicLink(themesFolder() / folder) || !files::isFolder(themesFolder() / folder))
+        return std::nullopt;
+    return folder;
 }
 
 // Any entry of that name makes it taken, a plain file too, or every Retry

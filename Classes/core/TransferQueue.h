@@ -66,11 +66,6 @@ public:
     // The folder name for a title: only the characters a folder may carry
     // here; "Untitled" when none is left.
     static std::string folderNameForTitle(std::string const& title);
-    // Removes from the themes folder what an install or a download cut short
-    // by the app's end left there: our staging folders, partial downloads and
-    // downloaded archives. Nothing else is touched. Run at launch, before any
-    // install can begin.
-    static void removeInterruptedInstalls();
 
     std::shared_ptr<TransferQueueDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<TransferQueueDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -110,6 +105,7 @@ private:
     std::optional<std::string> installTheme(Json const& record, std::filesystem::path const& archive);
     static std::optional<std::filesystem::path> unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& staging);
     static std::string uniqueFolderName(std::string const& base);
+    static std::optional<std::string> installedFolderToReplace(Json const& record);
     void showFolderError(std::string const& base);
     void writeMetadata(Json const& record, std::filesystem::path const& folder);
     void offerOrApply(Json const& record, std::string const& folderName);

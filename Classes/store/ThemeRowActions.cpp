@@ -124,13 +124,14 @@ void ThemeRowActions::actionSheetDidDismiss(ActionSheet& sheet, int index)
     Theme const theme = m_sheetTheme;
     InstallOrigin const origin = m_sheetOrigin;
     m_sheet = nullptr;
-    if (entry != kReinstall && entry != kRemove)
-        return;
-    if (!removeInstalledTheme(theme.id))
-        return;
-    if (entry == kReinstall)
+    if (entry == kReinstall) {
+        // The installed copy stays until the new one is whole.
         install(theme, origin);
-    else if (m_onRemove)
+        return;
+    }
+    if (entry != kRemove || !removeInstalledTheme(theme.id))
+        return;
+    if (m_onRemove)
         m_onRemove(theme.id);
 }
 

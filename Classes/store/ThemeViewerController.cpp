@@ -173,17 +173,16 @@ void ThemeViewerController::actionSheetDidDismiss(ActionSheet& sheet, int index)
     if (sheet.tag() != ThemeRowActions::kReinstallSheetTag)
         return;
     std::string const entry = sheet.buttonTitleAtIndex(index);
-    if (entry != kReinstall && entry != kRemove)
+    if (entry == kReinstall) {
+        // The installed copy stays until the new one is whole.
+        if (auto* header = headerCell())
+            header->installButton()->setEnabled(false);
+        installTheme();
         return;
-    if (!ThemeRowActions::removeInstalledTheme(m_themeID))
+    }
+    if (entry != kRemove || !ThemeRowActions::removeInstalledTheme(m_themeID))
         return;
     didRecognizeNewThemes();
-    if (entry != kReinstall)
-        return;
-    if (auto* header = headerCell())
-        installButtonPressed(*header->installButton());
-    else
-        installTheme();
 }
 
 void ThemeViewerController::editTheme()

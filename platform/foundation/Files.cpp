@@ -251,9 +251,30 @@ bool writeAtomically(fs::path const& path, std::string_view bytes, mode_t mode)
     return writeAtomically(path, bytes, mode, nullptr);
 }
 
+namespace {
+constexpr std::string_view kInterruptedWriteMark = ".quorvalent-write-";
+constexpr std::size_t kTemporarySuffixLength = 6;
+}
+
+bool isInterruptedWrite(std::string_view name)
+{
+    if (!name.starts_with('.') || name.size() < kInterruptedWriteMark.size() + kTemporarySuffixLength + 1)
+        return false;
+    auto const mark = name.size() - kTemporarySuffixLength - kInterruptedWriteMark.size();
+    return name.substr(mark, kInterruptedWriteMark.size()) == kInterruptedWriteMark;
+}
+
+void removeInterruptedWrites(fs::path const& folder)
+{
+    for (auto const& name : listFolder(folder).value_or(std::vector<std::string> {})) {
+        if (isInterruptedWrite(name) && isRegularFile(folder / name) && !isSymbolicLink(folder / name))
+            unlink(folder / name);
+    }
+}
+
 static bool writeThroughTemporary(fs::path const& path, std::string_view bytes, mode_t mode, std::function<bool(fs::path const& written)> const& accept, bool sync)
 {
-    std::string temporary = path.string() + ".XXXXXX";
+    std::string temporary = (path.parent_path() / ("." + path.filename().string() + std::string(kInterruptedWriteMark) + "XXXXXX")).string();
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return false;

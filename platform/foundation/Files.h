@@ -63,7 +63,9 @@ bool setAsideUnreadable(std::filesystem::path const& path);
 
 std::optional<std::string> readFile(std::filesystem::path const& path);
 // Writes a sibling temporary file, flushes it and renames it over the target,
-// so a reader sees the old content or the new, never a part.
+// so a reader sees the old content or the new, never a part. The temporary
+// file is ".<name>.quorvalent-write-" and six characters, so that what a
+// write cut short by the app's end leaves can be found and removed.
 bool writeAtomically(std::filesystem::path const& path, std::string_view bytes, mode_t mode = 0644);
 // The same, but `accept` is shown the written temporary file first; when it
 // answers false the temporary file is removed and the target left as it was.
@@ -73,6 +75,12 @@ bool writeAtomically(std::filesystem::path const& path, std::string_view bytes, 
 // power cut may lose it. Waiting for the disk can take a busy machine a
 // tenth of a second.
 bool writeAtomicallyUnsynced(std::filesystem::path const& path, std::string_view bytes, mode_t mode = 0644);
+
+// Whether a name is such a temporary file.
+bool isInterruptedWrite(std::string_view name);
+// Removes the temporary files that writes cut short left in a folder (not
+// below it); nothing else is touched.
+void removeInterruptedWrites(std::filesystem::path const& folder);
 
 }
 

@@ -12,7 +12,9 @@ namespace platform {
 namespace {
 
 // A compiled pattern may make matchers on any thread; only its creation
-// needs guarding.
+// needs guarding. The patterns are never destroyed: a push thread still
+// reading as the program ends must not meet a pattern that static
+// destruction has already freed.
 icu::RegexPattern const* compile(char const* source)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -27,15 +29,15 @@ icu::RegexPattern const* compile(char const* source)
 icu::RegexPattern const* packetPattern()
 {
     // type : id [+] : endpoint [: data]
-    static std::unique_ptr<icu::RegexPattern const> pattern(compile("^([0-8]):([0-9]{0,18})(\\+)?:([^:]*)(?::([\\s\\S]*))?$"));
-    return pattern.get();
+    static icu::RegexPattern const* const pattern = compile("^([0-8]):([0-9]{0,18})(\\+)?:([^:]*)(?::([\\s\\S]*))?$");
+    return pattern;
 }
 
 icu::RegexPattern const* ackPattern()
 {
     // id [+ arguments]
-    static std::unique_ptr<icu::RegexPattern const> pattern(compile("^([0-9]{1,18})(?:\\+([\\s\\S]*))?$"));
-    return pattern.get();
+    static icu::RegexPattern const* const pattern = compile("^([0-9]{1,18})(?:\\+([\\s\\S]*))?$");
+    return pattern;
 }
 
 // The matcher reads the UTF-8 text in place through a UText, so group

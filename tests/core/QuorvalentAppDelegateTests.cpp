@@ -114,6 +114,22 @@ TEST_F(QuorvalentAppDelegateTest, LaunchingAgainWithTheFoldersThereChangesNothin
     EXPECT_EQ(entriesUnder(handset.root()), before);
 }
 
+TEST_F(QuorvalentAppDelegateTest, LaunchRemovesWhatRewritesAndRemovalsCutShortLeftAndNothingElse)
+{
+    auto const preferences = handsetPath("/private/var/mobile/Library/Preferences");
+    auto const themes = handsetPath("/private/var/mobile/Library/SummerBoard/Themes");
+    ASSERT_TRUE(files::createFolder(themes / ".quorvalent-trash-Ab12Cd/IconBundles"));
+    ASSERT_TRUE(files::createFolder(preferences));
+    ASSERT_TRUE(files::writeAtomically(preferences / ".com.saurik.WinterBoard.plist.quorvalent-write-Q1w2E3", "half"));
+    for (auto const* kept : { "com.saurik.WinterBoard.plist", "com.saurik.WinterBoard.plist.Q1w2E3", ".hidden.plist" })
+        ASSERT_TRUE(files::writeAtomically(preferences / kept, "kept"));
+
+    Application::shared().launch();
+
+    EXPECT_EQ(files::listFolder(themes), std::vector<std::string> {});
+    EXPECT_EQ(files::listFolder(preferences), (std::vector<std::string> { ".hidden.plist", "com.saurik.WinterBoard.plist", "com.saurik.WinterBoard.plist.Q1w2E3" }));
+}
+
 TEST_F(QuorvalentAppDelegateTest, OurOwnLinksAreKeptLowerCasedAndOthersGoToFacebook)
 {
     struct Case {

@@ -222,24 +222,85 @@ TEST_F(SocketClientTest, ConnectingTwiceMakesOneConnection)
     EXPECT_EQ(client().socketIO().connectionsOpened(), 1);
 }
 
-TEST_F(SocketClientTest, WhenTheHostGoesAwayTheChannelStaysDownUntilTheNextConnect)
+TEST_F(SocketClientTest, AfterADropTheChannelComesBackByItselfOnceItsWaitIsOver)
 {
     signInAndIdentify();
     host.post("/control/disconnect", Json { { "token", "TOKEN-1" } });
     ASSERT_TRUE(waitUntil([&] { return !client().isConnected(); }));
     EXPECT_EQ(logLinesStartingWith("Did disconnect"), 1);
 
-    // No retry of our own.
-    EXPECT_FALSE(waitUntil([&] { return !host.devices().empty(); }, 0.5));
+    auto const wait = client().pendingRetryDelay();
+    ASSERT_TRUE(wait);
+    EXPECT_GE(*wait, SocketClient::kFirstRetryDelay / 2);
+    EXPECT_LE(*wait, SocketClient::kFirstRetryDelay);
+    EXPECT_FALSE(waitUntil([&] { return !host.devices().empty(); }, 0.5)) << "nothing happens before the wait is over";
     client().transfer("5", TransferStatus::Downloading, 0.0f);
 
-    client().connect();
-    ASSERT_TRUE(waitUntil([&] { return host.devices().size() == 1; }));
-    EXPECT_TRUE(statusReports().empty());
+    handset.clock().advance(*wait);
+    ASSERT_TRUE(waitUntil([&] { return host.devices().size() == 1; }, 30));
+    EXPECT_TRUE(statusReports().empty()) << "a report made while down is lost, not queued";
+    EXPECT_FALSE(client().pendingRetryDelay());
+}
 
+TEST_F(SocketClientTest, AHostThatRestartsOnItsPortGetsTheHandsetBackAndItsPushesArrive)
+{
+    signInAndIdentify();
     host.stop();
     ASSERT_TRUE(waitUntil([&] { return !client().isConnected(); }));
-    EXPECT_EQ(logLinesStartingWith("Did disconnect"), 2);
+    // While the host is down, each attempt fails and waits longer.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_TRUE(waitUntil([&] { return client().pendingRetryDelay().has_value(); }, 30));
+        handset.clock().advance(*client().pendingRetryDelay());
+    }
+    std::string error;
+    ASSERT_TRUE(host.restart(&error)) << error;
+    ASSERT_TRUE(waitUntil([&] { return client().pendingRetryDelay().has_value(); }, 30));
+    handset.clock().advance(*client().pendingRetryDelay());
+    ASSERT_TRUE(waitUntil([&] { return host.devices() == Json::array({ "TOKEN-1" }); }, 30)) << host.events().dump();
+
+    Json push = { { "apply", "1" }, { "theme", { { "id", "42" }, { "title", "Glass" }, { "thumb", "" } } }, { "token", "TOKEN-1" } };
+    ASSERT_EQ(host.post("/control/push", push).value_or(Json())["delivered"], 1);
+    ASSERT_TRUE(waitUntil([&] { return handoffs.size() == 1; }));
+    EXPECT_EQ(handoffs[0].themeID, "42");
+}
+
+TEST_F(SocketClientTest, RetriesWaitTwiceAsLongEachTimeUpToAMinute)
+{
+    host.stop();
+    signIn();
+    double const ceilings[] = { 1, 2, 4, 8, 16, 32, 60, 60, 60 };
+    for (double ceiling : ceilings) {
+        SCOPED_TRACE(ceiling);
+        ASSERT_TRUE(waitUntil([&] { return client().pendingRetryDelay().has_value(); }, 30));
+        double const wait = *client().pendingRetryDelay();
+        EXPECT_GE(wait, ceiling / 2);
+        EXPECT_LE(wait, ceiling);
+        handset.clock().advance(wait);
+    }
+    EXPECT_EQ(client().socketIO().connectionsOpened(), 1 + static_cast<int>(std::size(ceilings))) << "one attempt at sign-in, one after each wait";
+}
+
+TEST_F(SocketClientTest, NoRetryWaitsAfterSigningOutOrWhileTheApplicationIsNotActive)
+{
+    signInAndIdentify();
+    source().signOut();
+    ASSERT_TRUE(waitUntil([&] { return host.devices().empty(); }));
+    EXPECT_FALSE(client().pendingRetryDelay()) << "signing out closes the channel for good";
+
+    signInAndIdentify("TOKEN-2");
+    client().setApplicationActive(false);
+    host.post("/control/disconnect", Json { { "token", "TOKEN-2" } });
+    ASSERT_TRUE(waitUntil([&] { return !client().isConnected(); }));
+    EXPECT_FALSE(client().pendingRetryDelay()) << "an inactive application waits for its next activation";
+    handset.clock().advance(SocketClient::kLongestRetryDelay * 2);
+    EXPECT_FALSE(waitUntil([&] { return !host.devices().empty(); }, 0.5));
+
+    // Becoming active connects again, and a drop after that is retried.
+    client().setApplicationActive(true);
+    client().connect();
+    ASSERT_TRUE(waitUntil([&] { return host.devices().size() == 1; }, 30));
+    host.post("/control/disconnect", Json { { "token", "TOKEN-2" } });
+    ASSERT_TRUE(waitUntil([&] { return client().pendingRetryDelay().has_value(); }, 30));
 }
 
 }

@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 
 #include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/core/ThemeFolders.h"
 #include "Classes/core/TransferQueue.h"
 #include "Classes/shell/StdTabBarController.h"
 #include "platform/foundation/Files.h"
@@ -393,6 +394,7 @@ TEST_F(TransferQueueTest, WhatAnInterruptedInstallLeftBehindIsRemovedAndNothingE
     };
     for (auto const* ours : { ".quorvalent-staging-a1B2c3", ".quorvalent-staging-Zz9Yy8" })
         makeTheme(std::string(ours) + "/Aurora.theme");
+    makeTheme(".quorvalent-trash-Q9w8E7"); // a removal cut short
     ASSERT_TRUE(files::writeAtomically(themes() / ".quorvalent-download-101.zip", "PK"));
     ASSERT_TRUE(files::writeAtomically(themes() / "..quorvalent-download-102.zip.partial-Q1w2E3", "PK"));
     std::vector<std::string> const theirs { // in listing order
@@ -407,7 +409,7 @@ TEST_F(TransferQueueTest, WhatAnInterruptedInstallLeftBehindIsRemovedAndNothingE
     }
     std::filesystem::create_directory_symlink(themes() / "Aurora.theme", themes() / ".quorvalent-staging-link00");
 
-    TransferQueue::removeInterruptedInstalls();
+    ThemeFolders::removeLeftovers();
 
     EXPECT_EQ(themeFolders(), theirs);
     EXPECT_TRUE(files::isRegularFile(themes() / "Aurora.theme/Info.plist")) << "a link of ours is removed, never followed";
@@ -618,7 +620,7 @@ TEST_F(ApplyingThemes, PreferencesThatWouldNotReadBackAsMeantAreLeftAsTheyWereAn
 
         auto const beside = files::listFolder(preferencesFile().parent_path()).value_or(std::vector<std::string> {});
         for (auto const& name : beside)
-            EXPECT_FALSE(name.starts_with(preferencesFile().filename().string() + ".")) << "a temporary file stayed: " << name;
+            EXPECT_FALSE(files::isInterruptedWrite(name)) << "a temporary file stayed: " << name;
         if (c.mayApply && !launcher->others.empty()) {
             auto const written = platform::readPropertyList(preferencesFile());
             ASSERT_TRUE(written);
@@ -689,19 +691,86 @@ TEST_F(ApplyingThemes, APushedThemeIsAppliedASecondLaterWithoutAPrompt)
     EXPECT_EQ(launcher->others.size(), 2u);
 }
 
-TEST_F(ApplyingThemes, QueuingAnInstalledThemeRemovesTheInstalledCopyAtOnce)
+TEST_F(ApplyingThemes, AReinstallKeepsTheThemeUntilItsNewCopyIsWholeThenTakesItsPlace)
 {
-    makeThemeArchive("5.zip");
-    platform::UserDefaults::standard().set("ask_winterboard", true);
+    installFromList("5", "Five");
+    platform::AlertView::visibleAlerts().back()->pressButtonWithTitle("Apply");
+    ASSERT_EQ(themesList(), std::vector<std::string> { "Five:1" });
+    makeArchive("5-new.zip", "mkdir -p 'Aurora.theme/IconBundles' && echo '<plist/>' > 'Aurora.theme/Info.plist' && echo new > 'Aurora.theme/New.txt'");
+
     queue().transferThemeWithID("5", "Five", "");
-    ASSERT_TRUE(answerDownloadInfo("5", "5.zip"));
+    EXPECT_TRUE(files::isRegularFile(themes() / "Five/IconBundles/icon.png")) << "the installed copy stays while the new one comes";
+    EXPECT_EQ(source().recognizedInstalledThemes().count("5"), 1u);
+    ASSERT_TRUE(answerDownloadInfo("5", "5-new.zip"));
     ASSERT_TRUE(waitUntil([] { return TransferQueue::shared().transferList().empty(); }));
-    ASSERT_TRUE(files::isFolder(themes() / "Five"));
-    queue().setShouldUpdateInstalled(false);
-    queue().transferThemeWithID("5", "Five", "");
-    EXPECT_FALSE(files::exists(themes() / "Five"));
+
+    EXPECT_EQ(themeFolders(), std::vector<std::string> { "Five" }) << "the new copy takes the old one's folder, so WinterBoard's entry still names it";
+    EXPECT_TRUE(files::isRegularFile(themes() / "Five/New.txt"));
+    EXPECT_FALSE(files::exists(themes() / "Five/IconBundles/icon.png"));
+    source().getInstalledThemes();
+    EXPECT_EQ(source().recognizedInstalledThemes()["5"], "Five");
+    EXPECT_EQ(themesList(), std::vector<std::string> { "Five:1" }) << "still the applied theme";
+}
+
+TEST_F(ApplyingThemes, ACancelledOrFailedReinstallLeavesTheInstalledThemeAsItWas)
+{
+    installFromList("5", "Five");
+    platform::AlertView::visibleAlerts().back()->pressButtonWithTitle("Close");
+    ASSERT_TRUE(files::writeAtomically(served / "broken.zip", "PK not really an archive"));
+    struct Case {
+        char const* what;
+        char const* archive; // none: the job is cancelled before its download
+    };
+    Case const cases[] = {
+        { "cancelled while waiting", nullptr },
+        { "the download fails", "missing.zip" },
+        { "the archive cannot be unpacked", "broken.zip" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        queue().transferThemeWithID("5", "Five", "");
+        if (c.archive) {
+            ASSERT_TRUE(answerDownloadInfo("5", c.archive));
+            ASSERT_TRUE(waitUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+            platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Cancel");
+        } else {
+            queue().cancelTransferAtIndex(0);
+        }
+        EXPECT_TRUE(queue().transferList().empty());
+        EXPECT_EQ(themeFolders(), std::vector<std::string> { "Five" });
+        EXPECT_TRUE(files::isRegularFile(themes() / "Five/IconBundles/icon.png"));
+        source().getInstalledThemes();
+        EXPECT_EQ(source().recognizedInstalledThemes()["5"], "Five");
+    }
+}
+
+TEST_F(ApplyingThemes, ARemovedThemeLeavesInOneRenameAndWhatAKillLeftIsNeitherListedNorInTheWay)
+{
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    makeThemeArchive("5.zip");
+    auto const install = [&] {
+        queue().transferThemeWithID("5", "Five", "");
+        ASSERT_TRUE(answerDownloadInfo("5", "5.zip"));
+        ASSERT_TRUE(waitUntil([] { return TransferQueue::shared().transferList().empty(); }));
+    };
+    install();
+    source().getInstalledThemes();
+    ASSERT_TRUE(source().removeInstalledTheme("5"));
+    EXPECT_TRUE(themeFolders().empty()) << "nothing of it is left, not even under a name of ours";
+
+    // A removal killed half way: the theme already under its trash name,
+    // part of it deleted.
+    install();
+    std::filesystem::rename(themes() / "Five", themes() / ".quorvalent-trash-AbC123");
+    files::unlink(themes() / ".quorvalent-trash-AbC123/IconBundles/icon.png");
+    auto const listed = source().getInstalledThemes();
+    EXPECT_TRUE(listed.empty()) << "a half-removed theme is not installed";
     EXPECT_EQ(source().recognizedInstalledThemes().count("5"), 0u);
-    EXPECT_TRUE(queue().shouldUpdateInstalled());
+
+    install();
+    EXPECT_EQ(themeFolders(), (std::vector<std::string> { ".quorvalent-trash-AbC123", "Five" })) << "the next install takes its own name, not \"Five (1)\"";
+    ThemeFolders::removeLeftovers();
+    EXPECT_EQ(themeFolders(), std::vector<std::string> { "Five" });
 }
 
 }

@@ -2,7 +2,8 @@
 // service was told to spoil ends in the transfer error: the program keeps
 // running, nothing is left in the themes folder, nothing is written outside
 // it, and WinterBoard's preferences stay as they were. A push host that goes
-// away mid-transfer leaves the download to finish into a whole theme.
+// away mid-transfer leaves the download to finish into a whole theme, and
+// one that comes back gets the program back by itself.
 
 #include "PushedAppFixture.h"
 
@@ -79,13 +80,7 @@ TEST_F(ArchiveFaults, ThePushHostGoingAwayMidTransferLeavesTheDownloadToFinishWh
         << output("run.txt");
     pushHost.stop();
 
-    ASSERT_TRUE(eventually([&] {
-        auto const entries = themeEntries();
-        return entries.size() == 1 && !entries[0].starts_with(".");
-    },
-        std::chrono::seconds(60)))
-        << "the themes folder holds: " << testing::PrintToString(themeEntries()) << "\n"
-        << output("run.txt");
+    ASSERT_TRUE(oneThemeInstalled("run.txt"));
     client->control("/test/pace", Json { { "bytes_per_second", 0 } });
 
     auto const theme = themes() / themeEntries().front();
@@ -96,6 +91,19 @@ TEST_F(ArchiveFaults, ThePushHostGoingAwayMidTransferLeavesTheDownloadToFinishWh
         auto const picture = theme / "Wallpapers" / ("Extra" + std::to_string(part) + ".png");
         EXPECT_EQ(files::readFile(picture).value_or("").size(), 1024u * 1024u) << picture;
     }
+    EXPECT_EQ(app.wait(std::chrono::milliseconds(500)), -1) << "the program ended:\n" << output("run.txt");
+}
+
+TEST_F(ArchiveFaults, APushHostThatRestartsGetsTheProgramBackAndAThemePushedThenInstalls)
+{
+    AppProcess app;
+    startApp(app, "run.txt");
+    ASSERT_TRUE(eventually([&] { return !pushHost.devices().empty(); }, std::chrono::seconds(60))) << output("run.txt");
+
+    std::string error;
+    ASSERT_TRUE(pushHost.restart(&error)) << error;
+    ASSERT_TRUE(pushTheme()) << "the program never came back to the host:\n" << output("run.txt");
+    ASSERT_TRUE(oneThemeInstalled("run.txt"));
     EXPECT_EQ(app.wait(std::chrono::milliseconds(500)), -1) << "the program ended:\n" << output("run.txt");
 }
 

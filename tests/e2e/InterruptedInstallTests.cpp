@@ -1,7 +1,8 @@
 // Kills the real program with SIGKILL while it unpacks a theme pushed from
 // the desktop web site, starts it again, and checks what a person would find:
 // nothing of the cut-short install, WinterBoard's preferences as they were,
-// and the theme installing under its own name when it is pushed again.
+// and the theme installing under its own name when it is pushed again. A
+// reinstall killed the same way leaves the installed theme whole and applied.
 
 #include "PushedAppFixture.h"
 
@@ -37,6 +38,17 @@ protected:
         }
         return std::nullopt;
     }
+
+    // Waits, looking every millisecond, until unpacking has begun in a
+    // staging folder: the moment for the kill.
+    bool unpackingBegins() const
+    {
+        return eventually([&] {
+            auto const staging = stagingFolder();
+            return staging && !files::listFolder(*staging).value_or(std::vector<std::string> {}).empty();
+        },
+            std::chrono::seconds(60), std::chrono::milliseconds(1));
+    }
 };
 
 TEST_F(InterruptedInstall, AKillWhileUnpackingLeavesNothingAndTheThemeLaterInstallsUnderItsOwnName)
@@ -53,13 +65,7 @@ TEST_F(InterruptedInstall, AKillWhileUnpackingLeavesNothingAndTheThemeLaterInsta
         AppProcess app;
         startApp(app, "first-run.txt");
         ASSERT_TRUE(pushTheme()) << output("first-run.txt");
-        ASSERT_TRUE(eventually([&] {
-            auto const staging = stagingFolder();
-            return staging && !files::listFolder(*staging).value_or(std::vector<std::string> {}).empty();
-        },
-            std::chrono::seconds(60), std::chrono::milliseconds(1)))
-            << "the unpacking never began:\n"
-            << output("first-run.txt");
+        ASSERT_TRUE(unpackingBegins()) << "the unpacking never began:\n" << output("first-run.txt");
         app.kill(SIGKILL);
     }
     auto const leftBehind = themeEntries();
@@ -75,13 +81,7 @@ TEST_F(InterruptedInstall, AKillWhileUnpackingLeavesNothingAndTheThemeLaterInsta
     EXPECT_EQ(files::readFile(preferences()), preferencesBefore);
 
     ASSERT_TRUE(pushTheme()) << output("second-run.txt");
-    ASSERT_TRUE(eventually([&] {
-        auto const entries = themeEntries();
-        return entries.size() == 1 && !entries[0].starts_with(".");
-    },
-        std::chrono::seconds(60)))
-        << "the themes folder holds: " << testing::PrintToString(themeEntries()) << "\n"
-        << output("second-run.txt");
+    ASSERT_TRUE(oneThemeInstalled("second-run.txt"));
 
     auto const installed = themeEntries().front();
     auto const meta = platform::readPropertyList(themes() / installed / DataSource::kMetadataFileName);
@@ -101,6 +101,55 @@ TEST_F(InterruptedInstall, AKillWhileUnpackingLeavesNothingAndTheThemeLaterInsta
     ASSERT_TRUE(list && list->size() == 2);
     EXPECT_EQ(*(*list)[0].member("Name"), platform::PlistValue(installed));
     EXPECT_EQ((*list)[1], platform::PlistValue(entry));
+}
+
+TEST_F(InterruptedInstall, AKillDuringAReinstallLeavesTheInstalledThemeWholeListedAndApplied)
+{
+    writeWinterBoardPreferences();
+    auto const preferencesBefore = files::readFile(preferences());
+    std::string installed;
+    std::vector<std::string> installedFiles;
+    std::optional<std::string> appliedPreferences;
+    auto const listing = [](std::filesystem::path const& folder) {
+        std::vector<std::string> names;
+        for (auto const& entry : std::filesystem::recursive_directory_iterator(folder))
+            names.push_back(std::filesystem::relative(entry.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    {
+        AppProcess app;
+        startApp(app, "first-run.txt");
+        ASSERT_TRUE(pushTheme()) << output("first-run.txt");
+        ASSERT_TRUE(eventually([&] { return files::readFile(preferences()) != preferencesBefore; }, std::chrono::seconds(60)))
+            << "the first install was never applied:\n" << output("first-run.txt");
+        ASSERT_EQ(themeEntries().size(), 1u);
+        installed = themeEntries().front();
+        installedFiles = listing(themes() / installed);
+        appliedPreferences = files::readFile(preferences());
+
+        // The same theme again, now large enough that the kill comes while
+        // the new copy is unpacked beside the installed one.
+        auto const made = client->control("/test/archive", Json { { "theme", kThemeID }, { "mode", "large" }, { "megabytes", 24 } });
+        ASSERT_TRUE(made.is_object() && !made.contains("error")) << made.dump();
+        ASSERT_TRUE(pushTheme()) << output("first-run.txt");
+        ASSERT_TRUE(unpackingBegins()) << "the reinstall's unpacking never began:\n" << output("first-run.txt");
+        app.kill(SIGKILL);
+    }
+    ASSERT_TRUE(stagingFolder()) << "the kill did not come in the middle of the reinstall: " << testing::PrintToString(themeEntries());
+    EXPECT_EQ(listing(themes() / installed), installedFiles) << "the installed copy is untouched";
+    EXPECT_EQ(files::readFile(preferences()), appliedPreferences);
+    ASSERT_TRUE(eventually([&] { return pushHost.devices().empty(); }, std::chrono::seconds(10))) << "the push host still holds the killed handset";
+
+    AppProcess app;
+    startApp(app, "second-run.txt");
+    ASSERT_TRUE(eventually([&] { return !pushHost.devices().empty(); }, std::chrono::seconds(30))) << output("second-run.txt");
+    EXPECT_EQ(themeEntries(), std::vector<std::string> { installed }) << "only the installed theme, nothing of the cut-short reinstall";
+    EXPECT_EQ(listing(themes() / installed), installedFiles);
+    auto const meta = platform::readPropertyList(themes() / installed / DataSource::kMetadataFileName);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(*meta.value->member("GeneratorMeta")->member("ID"), platform::PlistValue(kThemeID)) << "still listed as installed";
+    EXPECT_EQ(files::readFile(preferences()), appliedPreferences) << "still applied as before";
 }
 
 }

@@ -198,6 +198,20 @@ protected:
 
     std::string output(std::string const& name) const { return platform::files::readFile(folder / name).value_or(""); }
 
+    // Waits until the themes folder holds one theme and nothing of ours;
+    // answers a failure naming what it holds and what the program printed.
+    ::testing::AssertionResult oneThemeInstalled(std::string const& outputName) const
+    {
+        bool const installed = eventually([&] {
+            auto const entries = themeEntries();
+            return entries.size() == 1 && !entries[0].starts_with(".");
+        },
+            std::chrono::seconds(60));
+        if (installed)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the themes folder holds: " << ::testing::PrintToString(themeEntries()) << "\n" << output(outputName);
+    }
+
     // Puts `bytes` as the one picture of the handset's photo folder, where
     // the photo chooser finds it; false when it cannot be written.
     bool putPhoto(std::string const& bytes) const

@@ -214,7 +214,7 @@ TEST_F(MyThemesRowActionsTest, RemoveOnInstalledTakesTheRowAwayAndReinstallQueue
     screen->cellButtonPressedWithTag(3, IndexPath::forRow(0, 0));
     ASSERT_TRUE(TouchDriver::pressAlertButton("Reinstall"));
     TouchDriver::wait(0.5);
-    EXPECT_FALSE(files::exists(borealis));
+    EXPECT_TRUE(files::exists(borealis)) << "the installed copy stays until the new one is whole";
     EXPECT_EQ(queuedIDs(), std::vector<std::string> { "502" });
 }
 
@@ -268,7 +268,7 @@ TEST_F(MyThemesRowActionsTest, ShareCommentsAndThePageActOnTheRowsTheme)
     EXPECT_EQ(field(*sent.back(), "theme"), "2");
 }
 
-TEST_F(MyThemesRowActionsTest, AReinstallWhoseFolderCannotBeDeletedSaysSoAndQueuesNothing)
+TEST_F(MyThemesRowActionsTest, ARemovalWhoseFolderCannotBeDeletedSaysSoAndAReinstallLeavesTheFolderAlone)
 {
     auto const folder = installOnHandset("Aurora.theme", "1", "Theme 1");
     screen->reloadTransferList();
@@ -276,10 +276,18 @@ TEST_F(MyThemesRowActionsTest, AReinstallWhoseFolderCannotBeDeletedSaysSoAndQueu
     // Another theme's metadata by the time the sheet is answered.
     writeMetadata(folder, "77", "Someone Else");
     pressRowButton(0, 3);
-    ASSERT_TRUE(TouchDriver::pressAlertButton("Reinstall"));
+    ASSERT_TRUE(TouchDriver::pressAlertButton("Remove"));
     TouchDriver::wait(0.5);
     EXPECT_EQ(core_testing::alertTexts(), removalAlert());
     EXPECT_TRUE(files::exists(folder));
     EXPECT_TRUE(queuedIDs().empty());
     EXPECT_EQ(rowNames(), (std::vector<std::string> { "Theme 1", "Theme 2" }));
+    ASSERT_TRUE(TouchDriver::pressAlertButton("OK"));
+
+    pressRowButton(0, 3);
+    ASSERT_TRUE(TouchDriver::pressAlertButton("Reinstall"));
+    TouchDriver::wait(0.5);
+    EXPECT_TRUE(core_testing::alertTexts().empty());
+    EXPECT_TRUE(files::exists(folder)) << "a reinstall deletes nothing before its new copy is whole";
+    EXPECT_EQ(queuedIDs(), std::vector<std::string> { "1" });
 }

@@ -21,12 +21,25 @@ PushHostProcess::~PushHostProcess() { stop(); }
 
 bool PushHostProcess::start(std::vector<std::string> const& extraArguments, std::string* error)
 {
+    m_extraArguments = extraArguments;
+    return startOn(0, error);
+}
+
+bool PushHostProcess::restart(std::string* error)
+{
+    stop();
+    return startOn(m_port, error);
+}
+
+bool PushHostProcess::startOn(int port, std::string* error)
+{
     auto const settingsFile = m_folder / "settings.json";
     platform::Json settings = { { "push_prefix", kPrefix }, { "push_port", 2389 } };
     platform::files::writeAtomically(settingsFile, platform::writeJson(settings));
 
-    std::vector<std::string> arguments { "node", QV_SOURCE_DIR "/tools/push-host/push-host.js", "--settings", settingsFile.string(), "--port", "0" };
-    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    std::vector<std::string> arguments { "node", QV_SOURCE_DIR "/tools/push-host/push-host.js", "--settings", settingsFile.string(), "--port",
+        std::to_string(port) };
+    arguments.insert(arguments.end(), m_extraArguments.begin(), m_extraArguments.end());
     if (!m_process.start(std::move(arguments), kStartLimit, m_folder / "push-host.log", error))
         return false;
     m_port = m_process.port();

@@ -26,6 +26,9 @@ public:
     // waits (bounded) for its "listening on" line.
     bool start(std::vector<std::string> const& extraArguments = {}, std::string* error = nullptr);
     void stop();
+    // Starts it again after stop(), on the port it had, as a host that went
+    // down and came back.
+    bool restart(std::string* error = nullptr);
     // Freezes and thaws the process, so that it goes silent without closing.
     void pause();
     void resume();
@@ -45,8 +48,11 @@ public:
     static bool eventually(std::function<bool()> const& accept, double seconds = 3);
 
 private:
+    bool startOn(int port, std::string* error);
+
     TemporaryFolder m_folder;
     ListeningProcess m_process;
+    std::vector<std::string> m_extraArguments;
     int m_port { 0 };
 };
 

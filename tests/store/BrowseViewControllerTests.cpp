@@ -179,7 +179,7 @@ TEST_F(BrowseViewControllerTest, AnInstallKeepsTheThemeThatWasPressedWhenTheList
     EXPECT_EQ(jsonTextOr(TransferQueue::shared().transferList()[0], "title"), "Theme 1");
 }
 
-TEST_F(BrowseViewControllerTest, ReinstallThatCannotRemoveTheFolderSaysSoAndQueuesNothing)
+TEST_F(BrowseViewControllerTest, RemoveThatCannotRemoveTheFolderSaysSoAndReinstallKeepsTheFolderWhileItQueues)
 {
     showFeatured(3);
     source().recognizedInstalledThemes()["1"] = "Gone";
@@ -189,11 +189,20 @@ TEST_F(BrowseViewControllerTest, ReinstallThatCannotRemoveTheFolderSaysSoAndQueu
     EXPECT_EQ(sheets[0]->tag(), ThemeRowActions::kReinstallSheetTag);
     EXPECT_EQ(sheets[0]->buttonTitleAtIndex(0), "Reinstall");
     EXPECT_EQ(sheets[0]->buttonTitleAtIndex(1), "Remove");
-    ASSERT_TRUE(TouchDriver::pressAlertButton("Reinstall"));
+    ASSERT_TRUE(TouchDriver::pressAlertButton("Remove"));
     TouchDriver::wait(0.5);
     EXPECT_EQ(core_testing::alertTexts(), std::vector<std::string> { std::string("Error|") + ThemeRowActions::kRemoveFailedMessage + "|[OK]" });
     EXPECT_TRUE(queuedIDs().empty());
     EXPECT_TRUE(source().recognizedInstalledThemes().contains("1")) << "the map keeps its entry";
+    ASSERT_TRUE(TouchDriver::pressAlertButton("OK"));
+
+    auto const folder = installThemeFolder("2");
+    home->cellButtonPressedWithTag(3, IndexPath::forRow(1, 1));
+    ASSERT_TRUE(TouchDriver::pressAlertButton("Reinstall"));
+    TouchDriver::wait(0.5);
+    EXPECT_TRUE(core_testing::alertTexts().empty());
+    EXPECT_TRUE(files::exists(folder)) << "the installed copy stays until the new one is whole";
+    EXPECT_EQ(queuedIDs(), std::vector<std::string> { "2" });
 }
 
 TEST_F(BrowseViewControllerTest, RemoveDeletesTheInstalledFolderAndQueuesNothing)
