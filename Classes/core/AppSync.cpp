@@ -287,6 +287,7 @@ void AppSync::upload(std::string const& documentText)
     auto request = platform::HttpRequest::create(syncAddress());
     request->setFormBody(std::move(body));
     request->setTimeout(kUploadTimeout);
+    request->allowLongTransfer();
     request->setPersistentConnection(false);
     request->start();
 }

@@ -297,6 +297,7 @@ std::shared_ptr<HttpRequest> DataSource::createUpload(Pairs const& pairs, platfo
     // The file part comes after the signature and is not signed.
     request->formBody().addFile("icon", "upload.png", "image/png", image.pngData().value_or(""));
     request->setTimeout(kImageUploadTimeout);
+    request->allowLongTransfer();
     return request;
 }
 

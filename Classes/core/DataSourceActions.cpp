@@ -252,7 +252,9 @@ bool DataSource::syncAppData(Json const& applications)
         return false;
     auto request = createRequest({ { "action", "builder.appsync" }, { "data", platform::writeJson(applications) } });
     request->context().setText("type", "BuilderAppSync");
+    // The service may think for a long time over a whole handset's list.
     request->setTimeout(HttpRequest::kNoTimeout);
+    request->setDeadline(HttpRequest::kNoDeadline);
     routeAndStart(request);
     return true;
 }

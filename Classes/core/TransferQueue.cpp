@@ -339,6 +339,7 @@ void TransferQueue::didGetDownloadInfo(Json const& answer, std::string const& th
 
     auto request = HttpRequest::create(text(answer, "download"));
     request->setDownloadDestination(themesFolder() / (std::string(ThemeFolders::kDownloadPrefix) + themeID + ".zip"));
+    request->allowLongTransfer();
     request->context().setValue("info", record);
     request->setDownloadProgressReceiver(weak_from_this());
     m_activeDownload = request;

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -42,11 +45,24 @@ void DeviceLog::resetForTesting()
     SharedSlot<DeviceLog>::held() = std::make_shared<DeviceLog>();
 }
 
+DeviceLog::~DeviceLog()
+{
+    std::lock_guard lock(m_mutex);
+    closeFileLocked();
+}
+
 void DeviceLog::setFile(std::filesystem::path path)
 {
     std::lock_guard lock(m_mutex);
+    closeFileLocked();
     m_file = std::move(path);
     m_fileChosen = true;
+}
+
+void DeviceLog::setFileLimit(std::uintmax_t bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_fileLimit = bytes;
 }
 
 void DeviceLog::setEchoToStandardError(bool echo)
@@ -96,18 +112,62 @@ void DeviceLog::log(std::string_view line)
         m_file = handsetPath(kDefaultFile);
         m_fileChosen = true;
     }
-    if (!m_file.empty()) {
-        if (!files::isFolder(m_file.parent_path()))
-            files::createFolder(m_file.parent_path(), 0755);
-        if (std::FILE* file = std::fopen(m_file.c_str(), "a")) {
-            std::fprintf(file, "%s\n", text.c_str());
-            std::fclose(file);
-        }
-    }
+    writeToFileLocked(text);
 
     m_recent.push_back(std::move(text));
     if (m_recent.size() > kRecentLines)
         m_recent.pop_front();
+}
+
+void DeviceLog::writeToFileLocked(std::string const& text)
+{
+    if (m_file.empty() || !openFileLocked())
+        return;
+    if (m_fileSize > 0 && m_fileSize + text.size() + 1 > m_fileLimit) {
+        closeFileLocked();
+        std::filesystem::path older = m_file;
+        older += ".1";
+        std::rename(m_file.c_str(), older.c_str());
+        if (!openFileLocked())
+            return;
+    }
+    if (std::fprintf(m_stream, "%s\n", text.c_str()) > 0)
+        m_fileSize += text.size() + 1;
+    std::fflush(m_stream);
+}
+
+// The log tells what the user did and which themes they saw, so it is the
+// owner's alone, whatever mode an older file had.
+bool DeviceLog::openFileLocked()
+{
+    if (m_stream)
+        return true;
+    if (!files::isFolder(m_file.parent_path()))
+        files::createFolder(m_file.parent_path(), 0755);
+    int const descriptor = ::open(m_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0)
+        return false;
+    struct stat info { };
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return false;
+    }
+    ::fchmod(descriptor, 0600);
+    m_stream = ::fdopen(descriptor, "a");
+    if (!m_stream) {
+        ::close(descriptor);
+        return false;
+    }
+    m_fileSize = static_cast<std::uintmax_t>(info.st_size);
+    return true;
+}
+
+void DeviceLog::closeFileLocked()
+{
+    if (m_stream)
+        std::fclose(m_stream);
+    m_stream = nullptr;
+    m_fileSize = 0;
 }
 
 std::vector<std::string> DeviceLog::recentLines() const

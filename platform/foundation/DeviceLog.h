@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -13,16 +15,27 @@ namespace platform {
 // value registered as a secret (session token, password, client key, signing
 // secret, salts, push prefix) is masked wherever it appears in a line, so no
 // line can carry one out.
+//
+// The file is readable by its owner only, stays open while the log writes,
+// and is bounded: past its limit it becomes "<name>.1" (replacing an older
+// one) and a new file begins.
 class DeviceLog {
 public:
+    DeviceLog() = default;
+    ~DeviceLog();
+    DeviceLog(DeviceLog const&) = delete;
+    DeviceLog& operator=(DeviceLog const&) = delete;
+
     static DeviceLog& shared();
     static void resetForTesting();
+    static constexpr std::uintmax_t kDefaultFileLimit = 1024 * 1024;
 
     static constexpr std::string_view kMask = "********";
     static constexpr char const* kDefaultFile = "/private/var/mobile/Library/Logs/Quorvalent/Quorvalent.log";
 
     // A real path; empty turns the file off. Until set, the handset file is used.
     void setFile(std::filesystem::path path);
+    void setFileLimit(std::uintmax_t bytes);
     void setEchoToStandardError(bool echo);
 
     // Safe from any thread.
@@ -35,12 +48,18 @@ public:
 
 private:
     std::string maskedLocked(std::string_view line) const;
+    void writeToFileLocked(std::string const& text);
+    bool openFileLocked();
+    void closeFileLocked();
 
     mutable std::mutex m_mutex;
     std::vector<std::string> m_secrets;
     std::deque<std::string> m_recent;
     std::filesystem::path m_file;
     bool m_fileChosen { false };
+    std::FILE* m_stream { nullptr };
+    std::uintmax_t m_fileSize { 0 };
+    std::uintmax_t m_fileLimit { kDefaultFileLimit };
     bool m_echo { true };
 };
 

@@ -140,6 +140,8 @@ void HttpClientThread::begin(Command& command)
     transfer->request = command.request;
     transfer->loop = command.loop;
     transfer->lastActivity = std::chrono::steady_clock::now();
+    transfer->startedAt = transfer->lastActivity;
+    transfer->windowStart = transfer->lastActivity;
     HttpError error;
     if (!configure(*transfer, error)) {
         auto* raw = transfer.get();
@@ -330,14 +332,34 @@ void HttpClientThread::discard(Transfer& transfer)
 void HttpClientThread::checkIdleTransfers()
 {
     auto const now = std::chrono::steady_clock::now();
-    std::vector<Transfer*> expired;
+    std::vector<std::pair<Transfer*, HttpError>> expired;
     for (auto& [key, transfer] : m_transfers) {
-        double const timeout = transfer->request->timeout();
-        if (timeout > 0 && std::chrono::duration<double>(now - transfer->lastActivity).count() > timeout)
-            expired.push_back(transfer.get());
+        if (auto error = overdue(*transfer, now))
+            expired.emplace_back(transfer.get(), std::move(*error));
     }
-    for (auto* transfer : expired)
-        fail(*transfer, { HttpError::Kind::TimedOut, "The request timed out." });
+    for (auto& [transfer, error] : expired)
+        fail(*transfer, std::move(error));
+}
+
+// Silence, the whole exchange's deadline, and a rate too low to ever end.
+std::optional<HttpError> HttpClientThread::overdue(Transfer& transfer, SteadyTime now)
+{
+    auto const seconds = [now](SteadyTime since) { return std::chrono::duration<double>(now - since).count(); };
+    auto const& request = *transfer.request;
+    if (request.timeout() > 0 && seconds(transfer.lastActivity) > request.timeout())
+        return HttpError { HttpError::Kind::TimedOut, "The request timed out." };
+    if (request.deadline() > 0 && seconds(transfer.startedAt) > request.deadline())
+        return HttpError { HttpError::Kind::TimedOut, "The server took too long to answer." };
+    auto const& rate = request.minimumRate();
+    if (!rate || rate->window <= 0 || seconds(transfer.windowStart) < rate->window)
+        return std::nullopt;
+    curl_off_t const moved = transfer.lastUploaded + transfer.lastDownloaded;
+    double const windowRate = static_cast<double>(moved - transfer.bytesAtWindowStart) / seconds(transfer.windowStart);
+    if (windowRate < rate->bytesPerSecond)
+        return HttpError { HttpError::Kind::TimedOut, "The server is sending too slowly for the transfer to finish." };
+    transfer.windowStart = now;
+    transfer.bytesAtWindowStart = moved;
+    return std::nullopt;
 }
 
 void HttpClientThread::postProgress(Transfer& transfer, bool upload, double fraction)

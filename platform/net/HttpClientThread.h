@@ -49,6 +49,11 @@ private:
         bool fileFailed { false };
         bool tooLarge { false };
         SteadyTime lastActivity;
+        SteadyTime startedAt;
+        // The window in which the minimum rate is judged: when it began and
+        // how many bytes had moved by then.
+        SteadyTime windowStart;
+        curl_off_t bytesAtWindowStart { 0 };
         curl_off_t lastUploaded { 0 };
         curl_off_t lastDownloaded { 0 };
         double postedUpload { -1 };
@@ -71,6 +76,7 @@ private:
     void fail(Transfer& transfer, HttpError error);
     void discard(Transfer& transfer);
     void checkIdleTransfers();
+    static std::optional<HttpError> overdue(Transfer& transfer, SteadyTime now);
     static void postProgress(Transfer& transfer, bool upload, double fraction);
     static void runProcessing(HttpRequest& request);
     static HttpError errorFor(Transfer const& transfer, CURLcode code);

@@ -4,6 +4,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/SharedSlot.h"
 #include "platform/foundation/Text.h"
 
@@ -12,7 +13,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <fcntl.h>
 #include <future>
+#include <sys/stat.h>
+#include <vector>
 
 namespace platform {
 
@@ -55,7 +59,13 @@ Json headersAsJson(HttpResponse const& response)
 
 std::shared_ptr<HttpDiskCache> const& HttpDiskCache::shared()
 {
-    return SharedSlot<HttpDiskCache>::instance([] { return std::make_shared<HttpDiskCache>(handsetPath(kDefaultFolder)); });
+    return SharedSlot<HttpDiskCache>::instance([] {
+        std::uintmax_t limit = kDefaultSizeLimit;
+        auto const* megabytes = jsonMember(Settings::shared().values, kSizeLimitSetting);
+        if (megabytes && megabytes->is_number() && megabytes->get<double>() >= 1 && megabytes->get<double>() <= 1024 * 1024)
+            limit = static_cast<std::uintmax_t>(megabytes->get<double>() * 1024 * 1024);
+        return std::make_shared<HttpDiskCache>(handsetPath(kDefaultFolder), std::function<double()> {}, limit);
+    });
 }
 
 void HttpDiskCache::resetSharedForTesting()
@@ -63,9 +73,10 @@ void HttpDiskCache::resetSharedForTesting()
     SharedSlot<HttpDiskCache>::reset();
 }
 
-HttpDiskCache::HttpDiskCache(std::filesystem::path folder, std::function<double()> unixNow)
+HttpDiskCache::HttpDiskCache(std::filesystem::path folder, std::function<double()> unixNow, std::uintmax_t sizeLimit)
     : m_folder(std::move(folder))
     , m_unixNow(std::move(unixNow))
+    , m_sizeLimit(sizeLimit)
 {
     // Whatever a previous run kept for its session only is gone now.
     auto const session = storeFolder(StoragePolicy::Session);
@@ -135,6 +146,8 @@ void HttpDiskCache::store(HttpResponse const& response, StoragePolicy policy, do
         if (!files::writeAtomicallyUnsynced(folder / (key + ".body"), kept->body, 0600))
             return;
         files::writeAtomicallyUnsynced(folder / (key + ".json"), description, 0600);
+        noteUse(folder / key, true);
+        evictWhileOverLimit();
     });
 }
 
@@ -193,6 +206,7 @@ std::optional<HttpResponse> HttpDiskCache::cachedResponse(std::string const& url
         }
         response.finalUrl = url;
         response.body = *body;
+        m_writer.post([this, entry = folder / key] { noteUse(entry, false); });
         return response;
     }
     return std::nullopt;
@@ -204,11 +218,91 @@ void HttpDiskCache::remove(std::string const& url)
     schedule(key, {}, [this, key] { removeFiles(key); });
 }
 
-void HttpDiskCache::removeFiles(std::string const& key) const
+void HttpDiskCache::removeFiles(std::string const& key)
 {
     for (auto policy : { StoragePolicy::Permanent, StoragePolicy::Session }) {
         files::unlink(storeFolder(policy) / (key + ".json"));
         files::unlink(storeFolder(policy) / (key + ".body"));
+        forgetUsage(storeFolder(policy) / key);
+    }
+}
+
+// What the stores hold, read once, on the writer thread, the first time it
+// needs to know; the order of use follows the files' modification times.
+void HttpDiskCache::loadUsage()
+{
+    if (m_usageLoaded)
+        return;
+    m_usageLoaded = true;
+    struct Found {
+        std::uintmax_t bytes { 0 };
+        std::int64_t lastUse { 0 };
+    };
+    std::map<std::filesystem::path, Found> found;
+    for (auto policy : { StoragePolicy::Permanent, StoragePolicy::Session }) {
+        auto const folder = storeFolder(policy);
+        files::removeInterruptedWrites(folder);
+        for (auto const& name : files::listFolder(folder).value_or(std::vector<std::string> {})) {
+            struct stat info { };
+            if (::lstat((folder / name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            auto& entry = found[folder / name.substr(0, name.rfind('.'))];
+            entry.bytes += static_cast<std::uintmax_t>(info.st_size);
+            std::int64_t const modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+            entry.lastUse = std::max(entry.lastUse, modified);
+        }
+    }
+    std::vector<std::pair<std::filesystem::path, Found>> ordered(found.begin(), found.end());
+    std::sort(ordered.begin(), ordered.end(), [](auto const& a, auto const& b) { return a.second.lastUse < b.second.lastUse; });
+    for (auto const& [entry, usage] : ordered) {
+        m_usage[entry] = { usage.bytes, ++m_lastUse };
+        m_usedBytes += usage.bytes;
+    }
+}
+
+// An entry just written (its size is read again) or just served (its body's
+// time is brought forward, so that the order lasts into the next run).
+void HttpDiskCache::noteUse(std::filesystem::path const& entry, bool written)
+{
+    loadUsage();
+    if (written) {
+        forgetUsage(entry);
+        std::uintmax_t bytes = 0;
+        for (auto const* suffix : { ".body", ".json" }) {
+            struct stat info { };
+            if (::stat((entry.string() + suffix).c_str(), &info) == 0)
+                bytes += static_cast<std::uintmax_t>(info.st_size);
+        }
+        m_usage[entry] = { bytes, ++m_lastUse };
+        m_usedBytes += bytes;
+        return;
+    }
+    auto found = m_usage.find(entry);
+    if (found == m_usage.end())
+        return;
+    found->second.order = ++m_lastUse;
+    ::utimensat(AT_FDCWD, (entry.string() + ".body").c_str(), nullptr, 0);
+}
+
+void HttpDiskCache::forgetUsage(std::filesystem::path const& entry)
+{
+    if (!m_usageLoaded)
+        return;
+    auto found = m_usage.find(entry);
+    if (found == m_usage.end())
+        return;
+    m_usedBytes -= found->second.bytes;
+    m_usage.erase(found);
+}
+
+void HttpDiskCache::evictWhileOverLimit()
+{
+    while (m_usedBytes > m_sizeLimit && !m_usage.empty()) {
+        auto oldest = std::min_element(m_usage.begin(), m_usage.end(), [](auto const& a, auto const& b) { return a.second.order < b.second.order; });
+        auto const entry = oldest->first;
+        files::unlink(entry.string() + ".json");
+        files::unlink(entry.string() + ".body");
+        forgetUsage(entry);
     }
 }
 
@@ -229,6 +323,14 @@ void HttpDiskCache::clear(StoragePolicy policy)
         auto const folder = storeFolder(policy);
         if (files::entryExists(folder))
             files::removeRecursively(folder);
+        for (auto it = m_usage.begin(); it != m_usage.end();) {
+            if (it->first.parent_path() == folder) {
+                m_usedBytes -= it->second.bytes;
+                it = m_usage.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto const& [key, change] : removed)
             forget(key, change);
         std::lock_guard lock(m_mutex);

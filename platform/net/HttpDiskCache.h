@@ -23,18 +23,24 @@ namespace platform {
 // on a thread of the cache's own, in the order asked, so that a list
 // scrolling in new pictures never waits for the disk. Until a change is on
 // disk the cache answers from what it was asked to do.
+//
+// The files are bounded: past the size limit, the entries used longest ago
+// are removed. Use is counted from the files' times, so it lasts across runs.
 class HttpDiskCache {
 public:
     enum class StoragePolicy { Session, Permanent };
 
     static constexpr char const* kDefaultFolder = "/private/var/mobile/Library/Caches/Quorvalent/HTTPCache";
+    // The settings key of the limit in megabytes, and its default.
+    static constexpr char const* kSizeLimitSetting = "http_cache_limit_mb";
+    static constexpr std::uintmax_t kDefaultSizeLimit = 100ull * 1024 * 1024;
 
     // The client's shared cache under the handset root, made on first use.
     static std::shared_ptr<HttpDiskCache> const& shared();
     static void resetSharedForTesting();
 
     // `unixNow` tells the time; by default the main loop's clock.
-    explicit HttpDiskCache(std::filesystem::path folder, std::function<double()> unixNow = {});
+    explicit HttpDiskCache(std::filesystem::path folder, std::function<double()> unixNow = {}, std::uintmax_t sizeLimit = kDefaultSizeLimit);
     // Finishes the writes asked for.
     ~HttpDiskCache();
     HttpDiskCache(HttpDiskCache const&) = delete;
@@ -57,6 +63,7 @@ public:
     void waitForWrites();
 
     std::filesystem::path const& folder() const { return m_folder; }
+    std::uintmax_t sizeLimit() const { return m_sizeLimit; }
 
 private:
     // What the main loop asked for an address whose files are not yet
@@ -70,7 +77,18 @@ private:
 
     std::filesystem::path storeFolder(StoragePolicy policy) const;
     double now() const;
-    void removeFiles(std::string const& key) const;
+    void removeFiles(std::string const& key);
+
+    // The writer thread's account of what the files take, by entry (its
+    // store folder and key), each with the order of its last use.
+    struct Usage {
+        std::uintmax_t bytes { 0 };
+        std::uint64_t order { 0 };
+    };
+    void loadUsage();
+    void noteUse(std::filesystem::path const& entry, bool written);
+    void forgetUsage(std::filesystem::path const& entry);
+    void evictWhileOverLimit();
     // Records `pending` for `key` and runs `diskWork` on the writer; the
     // record is dropped once that work is done unless a later change
     // replaced it.
@@ -79,6 +97,12 @@ private:
 
     std::filesystem::path m_folder;
     std::function<double()> m_unixNow;
+    std::uintmax_t m_sizeLimit;
+    // Touched only on the writer thread.
+    bool m_usageLoaded { false };
+    std::map<std::filesystem::path, Usage> m_usage;
+    std::uintmax_t m_usedBytes { 0 };
+    std::uint64_t m_lastUse { 0 };
     std::mutex m_mutex;
     std::map<std::string, Pending> m_pending;
     std::uint64_t m_lastChange { 0 };

@@ -31,6 +31,16 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:
     static constexpr double kDefaultTimeout = 10;
     static constexpr double kNoTimeout = 0;
+    static constexpr double kDefaultDeadline = 60;
+    static constexpr double kNoDeadline = 0;
+
+    // The least a transfer must move, in bytes a second, averaged over each
+    // window of `window` seconds, so that a server sending a byte now and
+    // then cannot hold a download for ever.
+    struct MinimumRate {
+        double bytesPerSecond { 0 };
+        double window { 30 };
+    };
 
     using Callback = std::function<void(std::shared_ptr<HttpRequest> const&)>;
 
@@ -53,6 +63,21 @@ public:
     // moving never times out, however long it takes.
     void setTimeout(double seconds) { m_timeout = seconds; }
     double timeout() const { return m_timeout; }
+    // Seconds the whole exchange may take, however steadily bytes move;
+    // kNoDeadline for none (a large download or upload, which a minimum
+    // rate bounds instead).
+    void setDeadline(double seconds) { m_deadline = seconds; }
+    double deadline() const { return m_deadline; }
+    void setMinimumRate(std::optional<MinimumRate> rate) { m_minimumRate = rate; }
+    std::optional<MinimumRate> const& minimumRate() const { return m_minimumRate; }
+    // For a transfer that may rightly take long (a theme archive, a picture
+    // upload): no deadline, but at least kSlowestLongTransfer.
+    static constexpr MinimumRate kSlowestLongTransfer { 1024, 30 };
+    void allowLongTransfer()
+    {
+        m_deadline = kNoDeadline;
+        m_minimumRate = kSlowestLongTransfer;
+    }
 
     // False closes the connection afterwards and never takes one from the pool.
     void setPersistentConnection(bool persistent) { m_persistentConnection = persistent; }
@@ -122,6 +147,8 @@ private:
     bool m_isPost { false };
     std::vector<std::pair<std::string, std::string>> m_headers;
     double m_timeout { kDefaultTimeout };
+    double m_deadline { kDefaultDeadline };
+    std::optional<MinimumRate> m_minimumRate;
     bool m_persistentConnection { true };
     std::filesystem::path m_downloadDestination;
     std::shared_ptr<HttpDiskCache> m_diskCache;

@@ -50,4 +50,31 @@ TEST_F(DeviceLogTest, LinesReachTheLogFileUnderTheHandsetRootMasked)
     EXPECT_EQ(*text, "Signed with ********\nSecond line\n");
 }
 
+TEST_F(DeviceLogTest, TheFileIsTheOwnersAloneAndIsRotatedAtItsLimit)
+{
+    auto const file = handsetPath(DeviceLog::kDefaultFile);
+    auto const older = file.string() + ".1";
+    // A file an older version left readable by everyone.
+    ASSERT_TRUE(files::createFolder(file.parent_path()));
+    ASSERT_TRUE(files::writeAtomically(file, "from before\n", 0644));
+
+    log.setFileLimit(100);
+    log.log("first");
+    auto const mode = [](std::filesystem::path const& path) { return std::filesystem::status(path).permissions() & std::filesystem::perms::all; };
+    EXPECT_EQ(mode(file), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(files::readFile(file), "from before\nfirst\n");
+
+    std::string const line(30, 'x');
+    for (int i = 0; i < 10; ++i)
+        log.log(line + std::to_string(i));
+    auto const now = files::readFile(file).value_or("");
+    auto const before = files::readFile(older).value_or("");
+    EXPECT_LE(now.size(), 100u);
+    EXPECT_LE(before.size(), 100u);
+    EXPECT_TRUE(now.ends_with(line + "9\n")) << "the newest line is in the file";
+    EXPECT_NE(before.find(line + "6\n"), std::string::npos) << "the lines before it are in the older file";
+    EXPECT_EQ(before.find("from before"), std::string::npos) << "only one older file is kept";
+    EXPECT_EQ(mode(older), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 }

@@ -89,6 +89,16 @@ protected:
                 return true;
             });
         });
+        // A byte every 0.05 s for as long as anyone listens.
+        server.Get("/trickle", [this](httplib::Request const&, httplib::Response& response) {
+            response.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
+                while (loopback.pause(0.05)) {
+                    if (!sink.write("t", 1))
+                        return false;
+                }
+                return false;
+            });
+        });
         server.Get("/redirect", [](httplib::Request const&, httplib::Response& response) {
             response.set_header("X-Hop", "first");
             response.set_redirect("/final");
@@ -306,6 +316,40 @@ TEST_F(HttpClientTest, ATimeOutCountsOnlyTimeInWhichNoByteMoves)
             EXPECT_EQ(requests[i]->statusCode(), 200);
         }
     }
+}
+
+TEST_F(HttpClientTest, AServerThatTricklesForEverMeetsTheDeadlineOrTheMinimumRate)
+{
+    struct Case {
+        char const* what;
+        char const* path;
+        double deadline;
+        std::optional<HttpRequest::MinimumRate> rate;
+        char const* failure; // none: the answer arrives
+    };
+    Case const cases[] = {
+        { "a deadline", "/trickle", 1, std::nullopt, "The server took too long to answer." },
+        { "a minimum rate", "/trickle", HttpRequest::kNoDeadline, HttpRequest::MinimumRate { 1000, 0.5 }, "The server is sending too slowly for the transfer to finish." },
+        { "a fast answer under a minimum rate", "/big", HttpRequest::kNoDeadline, HttpRequest::MinimumRate { 1000, 0.5 }, nullptr },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto request = HttpRequest::create(loopback.url(c.path));
+        // Never silent for long: only the deadline or the rate can end it.
+        request->setTimeout(5);
+        request->setDeadline(c.deadline);
+        request->setMinimumRate(c.rate);
+        client.start(request);
+        ASSERT_TRUE(waitForAnswer(request, 60));
+        if (c.failure) {
+            EXPECT_EQ(request->error().kind, HttpError::Kind::TimedOut);
+            EXPECT_EQ(request->error().description, c.failure);
+        } else {
+            EXPECT_FALSE(request->error()) << request->error().description;
+            EXPECT_EQ(request->response().body.size(), kBigSize);
+        }
+    }
+    EXPECT_EQ(HttpRequest::create(loopback.url("/"))->deadline(), HttpRequest::kDefaultDeadline) << "every request has a deadline unless it opts out";
 }
 
 TEST_F(HttpClientTest, ARedirectIsFollowedToItsFinalAddressAndHeaders)

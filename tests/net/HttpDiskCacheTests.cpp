@@ -1,9 +1,11 @@
 #include "NetFixture.h"
 
+#include "platform/foundation/Crypto.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 #include "platform/net/HttpDiskCache.h"
 
+#include <chrono>
 #include <ctime>
 
 using namespace platform;
@@ -141,6 +143,55 @@ TEST_F(HttpDiskCacheTest, SessionEntriesLastOneRunAndPermanentOnesStay)
     HttpDiskCache nextRun(folder);
     EXPECT_FALSE(nextRun.cachedResponse(session.finalUrl));
     EXPECT_TRUE(nextRun.cachedResponse(permanent.finalUrl));
+}
+
+TEST_F(HttpDiskCacheTest, PastItsLimitTheEntriesUsedLongestAgoGoAndTheOrderLastsIntoTheNextRun)
+{
+    auto const picture = [](int number) {
+        auto response = answer({});
+        response.finalUrl = "http://127.0.0.1/thumbs/" + std::to_string(number) + ".png";
+        response.body = std::string(3000, 'p');
+        return response;
+    };
+    auto const onDisk = [&] {
+        std::uintmax_t bytes = 0;
+        for (auto const& entry : std::filesystem::recursive_directory_iterator(folder))
+            bytes += entry.is_regular_file() ? entry.file_size() : 0;
+        return bytes;
+    };
+    auto const kept = [&](HttpDiskCache& cache, std::vector<int> const& numbers) {
+        std::vector<int> found;
+        for (int number : numbers) {
+            if (cache.cachedResponse(picture(number).finalUrl))
+                found.push_back(number);
+        }
+        return found;
+    };
+    std::uintmax_t const limit = 4 * 3500; // four entries, body and description
+    {
+        HttpDiskCache cache(folder, {}, limit);
+        for (int number = 1; number <= 4; ++number)
+            cache.store(picture(number), HttpDiskCache::StoragePolicy::Permanent);
+        cache.waitForWrites();
+        ASSERT_TRUE(cache.cachedResponse(picture(1).finalUrl)) << "the oldest entry is used again";
+        cache.store(picture(5), HttpDiskCache::StoragePolicy::Permanent);
+        cache.waitForWrites();
+        EXPECT_LE(onDisk(), limit);
+        EXPECT_EQ(kept(cache, { 1, 2, 3, 4, 5 }), (std::vector<int> { 1, 3, 4, 5 })) << "the one used longest ago went";
+        cache.waitForWrites();
+    }
+    // A new run with a smaller limit reads the order of use from the files'
+    // times: here 5 was used last, then 4, 3 and 1.
+    auto const base = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (int number : { 1, 3, 4, 5 }) {
+        for (auto const* suffix : { ".body", ".json" })
+            std::filesystem::last_write_time(folder / "PermanentStore" / (platform::MD5Encode(picture(number).finalUrl) + suffix), base + std::chrono::minutes(number));
+    }
+    HttpDiskCache nextRun(folder, {}, 2 * 3500);
+    nextRun.store(picture(6), HttpDiskCache::StoragePolicy::Permanent);
+    nextRun.waitForWrites();
+    EXPECT_LE(onDisk(), 2 * 3500u);
+    EXPECT_EQ(kept(nextRun, { 1, 3, 4, 5, 6 }), (std::vector<int> { 5, 6 }));
 }
 
 TEST_F(HttpDiskCacheTest, ADamagedEntryIsAMissAndIsRemoved)
