@@ -43,6 +43,8 @@ public:
     virtual void didFinishSavingProfile() { }
     virtual void didGetDownloadInfo(Json const& /*answer*/, std::string const& /*themeID*/) { }
     virtual void didFailGettingDownloadInfo(std::string const& /*themeID*/) { }
+    // The same with the service's own reason, when it gave one.
+    virtual void didFailGettingDownloadInfo(std::string const& themeID, std::string const& /*reason*/) { didFailGettingDownloadInfo(themeID); }
     virtual void didGetBuilderSchemes(Json const& /*result*/) { }
     virtual void didFailGettingBuilderSchemes(std::string const& /*message*/) { }
     virtual void didGetBuilderPresets(Json const& /*answer*/) { }

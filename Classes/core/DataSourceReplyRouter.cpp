@@ -175,12 +175,15 @@ std::span<DataSourceReplyAction const> DataSource::replyActions()
                 },
             .repointsDelegate = true },
         // The transfer queue waits for this answer; it must hear that the
-        // request ended, even when the session did.
+        // request ended, even when the session did. Its own error alert
+        // carries the service's reason, so the reason has no alert of its own.
         { .tag = "DownloadTheme",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const& context) { s->didGetDownloadInfo(answer, contextThemeID(context)); },
-            .failure = [](Screen& s, HttpContext const& context, std::string const&) { s.didFailGettingDownloadInfo(contextThemeID(context)); },
+            .failure = [](Screen& s, HttpContext const& context, std::string const& reason) { s.didFailGettingDownloadInfo(contextThemeID(context), reason); },
             .failsWhenSessionEnds = true,
-            .alertsWhenOffline = false },
+            .alertsOnError = false,
+            .alertsWhenOffline = false,
+            .offlineMessage = "Could not fetch download path. Please be sure you're connected to the Internet, or try again later." },
         { .tag = "BuilderSchemes",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBuilderSchemes(memberOrNull(answer, "result")); },
             .failure = [](Screen& s, HttpContext const&, std::string const& message) { s.didFailGettingBuilderSchemes(message); },

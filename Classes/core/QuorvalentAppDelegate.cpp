@@ -65,6 +65,7 @@ bool QuorvalentAppDelegate::didFinishLaunching(Application&)
     // What a rewrite of WinterBoard's preferences (or of our own) cut short
     // by the app's end left beside them.
     files::removeInterruptedWrites(handsetPath(TransferQueue::kWinterBoardPreferences).parent_path());
+    TransferQueue::shared().applyPendingPushedThemes();
 
     setSharedDelegate(shared_from_this());
 

@@ -214,10 +214,16 @@ std::string TransferQueue::folderNameForTitle(std::string const& title)
 
 void TransferQueue::transferThemeWithID(std::string const& themeID, std::string const& title, std::string const& thumbnail)
 {
-    transferThemeWithID(themeID, title, thumbnail, false);
+    enqueue(themeID, title, thumbnail, false, false);
 }
 
+// The push channel's way in: the desktop web site's themes.
 void TransferQueue::transferThemeWithID(std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply)
+{
+    enqueue(themeID, title, thumbnail, apply, true);
+}
+
+void TransferQueue::enqueue(std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply, bool pushed)
 {
     if (!isAcceptableThemeID(themeID)) {
         platform::logLine("Refused to queue a theme with the id \"" + themeID + "\"");
@@ -235,6 +241,8 @@ void TransferQueue::transferThemeWithID(std::string const& themeID, std::string 
     record["title"] = title.empty() ? themeID : title;
     record["thumb"] = thumbnail;
     record["apply"] = apply ? "1" : "2";
+    if (pushed)
+        record["pushed"] = "1";
     // A reinstall keeps the installed copy until the new one is whole, so a
     // cancelled, failed or interrupted reinstall leaves the theme as it was.
     auto& source = DataSource::sharedDataSource();
@@ -349,10 +357,15 @@ void TransferQueue::didGetDownloadInfo(Json const& answer, std::string const& th
 
 void TransferQueue::didFailGettingDownloadInfo(std::string const& themeID)
 {
+    didFailGettingDownloadInfo(themeID, {});
+}
+
+void TransferQueue::didFailGettingDownloadInfo(std::string const& themeID, std::string const& reason)
+{
     if (m_transferList.empty() || text(m_transferList.front(), "id") != themeID)
         return;
-    showTransferError("Failed to install theme: " + text(m_transferList.front(), "title")
-        + ".\n\nCould not fetch download path. Please be sure you're connected to the Internet, or try again later.");
+    showTransferError("Failed to install theme: " + text(m_transferList.front(), "title") + ".\n\n"
+        + (reason.empty() ? "Could not fetch download path. Please be sure you're connected to the Internet, or try again later." : reason));
 }
 
 void TransferQueue::setProgress(double progress)
@@ -543,10 +556,13 @@ void TransferQueue::writeMetadata(Json const& record, std::filesystem::path cons
 void TransferQueue::offerOrApply(Json const& record, std::string const& folderName)
 {
     if (text(record, "apply") == "1") {
+        setPendingApply(folderName, true);
         std::weak_ptr<TransferQueue> weakSelf = weak_from_this();
         platform::RunLoop::main().after(1.0, weakSelf, [weakSelf, folderName] {
-            if (auto self = weakSelf.lock())
+            if (auto self = weakSelf.lock()) {
                 self->applyWinterBoardTheme(folderName);
+                self->setPendingApply(folderName, false);
+            }
         });
         return;
     }
@@ -606,6 +622,52 @@ void TransferQueue::applyWinterBoardTheme(std::string const& folderName)
     restartHomeScreen();
 }
 
+std::vector<std::string> TransferQueue::pendingApplies()
+{
+    std::vector<std::string> folders;
+    auto const* stored = platform::UserDefaults::standard().object(kPendingAppliesKey);
+    if (!stored || !stored->array())
+        return folders;
+    for (auto const& item : *stored->array()) {
+        if (item.string())
+            folders.push_back(*item.string());
+    }
+    return folders;
+}
+
+void TransferQueue::setPendingApply(std::string const& folderName, bool pending)
+{
+    auto waiting = pendingApplies();
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), folderName), waiting.end());
+    if (pending)
+        waiting.push_back(folderName);
+    PlistValue::Array stored;
+    for (auto const& folder : waiting)
+        stored.emplace_back(folder);
+    auto& defaults = platform::UserDefaults::standard();
+    if (stored.empty())
+        defaults.remove(kPendingAppliesKey);
+    else
+        defaults.set(kPendingAppliesKey, PlistValue(std::move(stored)));
+    defaults.synchronize();
+}
+
+void TransferQueue::applyPendingPushedThemes()
+{
+    auto const waiting = pendingApplies();
+    for (auto const& folderName : waiting) {
+        // Only a theme folder of ours, still there.
+        if (folderName.empty() || folderName.find('/') != std::string::npos || ThemeFolders::isWorkingEntry(folderName)
+            || !files::isFolder(themesFolder() / folderName) || files::isSymbolicLink(themesFolder() / folderName)) {
+            setPendingApply(folderName, false);
+            continue;
+        }
+        platform::logLine("Applying the pushed theme " + folderName + ", installed before the app last ended");
+        applyWinterBoardTheme(folderName);
+        setPendingApply(folderName, false);
+    }
+}
+
 void TransferQueue::restartHomeScreen()
 {
     auto const& settings = platform::Settings::shared();
@@ -620,6 +682,10 @@ void TransferQueue::restartHomeScreen()
 
 void TransferQueue::showTransferError(std::string const& message)
 {
+    if (!m_transferList.empty() && text(m_transferList.front(), "pushed") == "1") {
+        failPushedJob(message);
+        return;
+    }
     auto alert = std::make_shared<platform::AlertView>("Error", message, weak_from_this(), "Cancel", std::vector<std::string> { "Retry" });
     alert->setTag(kTransferErrorTag);
     if (!m_transferList.empty())
@@ -627,8 +693,63 @@ void TransferQueue::showTransferError(std::string const& message)
     alert->show();
 }
 
+void TransferQueue::failPushedJob(std::string const& message)
+{
+    Json record = m_transferList.front();
+    record["failure"] = message;
+    cancelTransferAtIndex(0);
+    refreshDelegateTransfers();
+    if (!m_pushFailureAlerts.empty()) {
+        m_pushFailuresWaiting.push_back(std::move(record));
+        return;
+    }
+    showPushFailures({ std::move(record) }, message);
+}
+
+void TransferQueue::showPushFailures(std::vector<Json> records, std::string const& message)
+{
+    auto alert = std::make_shared<platform::AlertView>("Error", message, weak_from_this(), "Cancel", std::vector<std::string> { "Retry" });
+    alert->setTag(kTransferErrorTag);
+    m_pushFailureAlerts[alert.get()] = std::move(records);
+    alert->show();
+}
+
+// Retry queues the pushed themes of the alert again; after either button,
+// the failures that waited meanwhile get one alert of their own.
+void TransferQueue::answerPushFailures(platform::AlertView& alert, int index)
+{
+    auto found = m_pushFailureAlerts.find(&alert);
+    auto const records = std::move(found->second);
+    m_pushFailureAlerts.erase(found);
+    if (index == 1) {
+        for (auto const& record : records)
+            enqueue(text(record, "id"), m_untitled.count(text(record, "id")) ? "" : text(record, "title"), text(record, "thumb"), text(record, "apply") == "1", true);
+    }
+    if (m_pushFailuresWaiting.empty())
+        return;
+    auto waiting = std::move(m_pushFailuresWaiting);
+    m_pushFailuresWaiting.clear();
+    std::string message;
+    if (waiting.size() == 1) {
+        message = text(waiting.front(), "failure");
+    } else {
+        message = "Failed to install " + std::to_string(waiting.size()) + " themes pushed from the web site: ";
+        std::size_t const named = std::min<std::size_t>(waiting.size(), 3);
+        for (std::size_t i = 0; i < named; ++i)
+            message += (i ? ", " : "") + text(waiting[i], "title");
+        if (waiting.size() > named)
+            message += " and " + std::to_string(waiting.size() - named) + " more";
+        message += ".\n\nPlease be sure you're connected to the Internet, or try again later.";
+    }
+    showPushFailures(std::move(waiting), message);
+}
+
 void TransferQueue::alertViewDidDismiss(platform::AlertView& alert, int index)
 {
+    if (m_pushFailureAlerts.count(&alert)) {
+        answerPushFailures(alert, index);
+        return;
+    }
     auto const subject = m_alertSubjects.find(&alert);
     if (subject == m_alertSubjects.end())
         return;

@@ -80,6 +80,12 @@ public:
     void transferThemeWithID(std::string const& themeID, std::string const& title, std::string const& thumbnail);
     void transferThemeWithID(std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply);
     void cancelTransferAtIndex(std::size_t index);
+
+    // A pushed theme to apply is written down once installed, until it has
+    // been applied, so that a kill in between does not lose the apply.
+    static constexpr char const* kPendingAppliesKey = "pending_pushed_applies";
+    // At launch: applies what a pushed install left waiting.
+    void applyPendingPushedThemes();
     // Makes the folder WinterBoard's first active theme and restarts the home
     // screen.
     void applyWinterBoardTheme(std::string const& folderName);
@@ -87,6 +93,7 @@ public:
     // The service client's answers to the download-information request.
     void didGetDownloadInfo(Json const& answer, std::string const& themeID) override;
     void didFailGettingDownloadInfo(std::string const& themeID) override;
+    void didFailGettingDownloadInfo(std::string const& themeID, std::string const& reason) override;
     // The active download's progress.
     void setProgress(double progress) override;
     void transferDownloadComplete(std::shared_ptr<platform::HttpRequest> const& request);
@@ -110,6 +117,15 @@ private:
     void writeMetadata(Json const& record, std::filesystem::path const& folder);
     void offerOrApply(Json const& record, std::string const& folderName);
     void showTransferError(std::string const& message);
+    void enqueue(std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply, bool pushed);
+    // A pushed job that fails leaves the queue with its alert, so that the
+    // pushes behind it go on; failures meanwhile wait for that alert and
+    // then share one.
+    void failPushedJob(std::string const& message);
+    void showPushFailures(std::vector<Json> records, std::string const& message);
+    void answerPushFailures(platform::AlertView& alert, int index);
+    void setPendingApply(std::string const& folderName, bool pending);
+    static std::vector<std::string> pendingApplies();
     void showDownloadFailure(std::shared_ptr<platform::HttpRequest> const& request, std::string const& reason);
     void report(std::string const& themeID, TransferStatus status, double progress);
     void updateBadge();
@@ -128,4 +144,6 @@ private:
     // What each open alert is about: the theme folder a prompt offers, or the
     // job an error alert stands for.
     std::map<platform::AlertView const*, std::string> m_alertSubjects;
+    std::map<platform::AlertView const*, std::vector<Json>> m_pushFailureAlerts;
+    std::vector<Json> m_pushFailuresWaiting;
 };

@@ -83,7 +83,8 @@ TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
         { "a save's ended session", save, R"({"error":"Nope","error_code":"102"})", { "didFailSavingTheme" }, { kErrorAlert }, false },
         { "a save's failure", save, kFailure, { "didFailSavingTheme" }, { kConnectionAlert }, false },
         { "download information", download, R"({"download":"http://a/1.zip"})", { R"(didGetDownloadInfo:99,{"download":"http://a/1.zip"})" }, {}, false },
-        { "download information's error", download, R"({"error":"Nope"})", { "didFailGettingDownloadInfo:99" }, { kErrorAlert }, false },
+        // The queue's own alert tells the service's reason.
+        { "download information's error", download, R"({"error":"Nope"})", { "didFailGettingDownloadInfo:99" }, {}, false },
         { "download information's ended session", download, R"({"error":"x","error_code":"102"})", { "didFailGettingDownloadInfo:99" }, {}, false, true },
         { "download information's failure", download, kFailure, { "didFailGettingDownloadInfo:99" }, {}, false },
         { "comments", comments, R"({"result":{"list":[]}})", { R"(didGetThemeComments:{"list":[]})" }, {}, true },

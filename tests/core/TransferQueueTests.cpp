@@ -264,6 +264,34 @@ TEST_F(TransferQueueTest, ErrorAlertsOfferRetryAndCancelForTheirOwnJob)
     EXPECT_EQ(field(*sent.back(), "theme"), "2") << "Cancel starts the next job";
 }
 
+TEST_F(TransferQueueTest, PushedThemesThatFailLeaveTheQueueWithOneAlertAndThePushesBehindThemGoOn)
+{
+    makeThemeArchive("9.zip");
+    for (char const* id : { "404a", "404b", "404c" })
+        queue().transferThemeWithID(id, std::string("Missing ") + id, "", false);
+    queue().transferThemeWithID("9", "Valid", "", true);
+    for (char const* id : { "404a", "404b", "404c" }) {
+        auto request = lastSent("user.theme.download");
+        ASSERT_TRUE(request);
+        EXPECT_EQ(field(*request, "theme"), id) << "each failed push lets the next one go";
+        sent.clear();
+        answer(request, R"({"error":"That theme does not exist."})");
+    }
+    ASSERT_EQ(alertTitles(), std::vector<std::string> { "Error|Failed to install theme: Missing 404a.\n\nThat theme does not exist." })
+        << "one alert, carrying the service's reason; the failures meanwhile wait for it";
+    ASSERT_TRUE(answerDownloadInfo("9", "9.zip"));
+    ASSERT_TRUE(waitUntil([] { return TransferQueue::shared().transferList().empty(); }));
+    EXPECT_EQ(themeFolders(), std::vector<std::string> { "Valid" }) << "the valid push installs while the alert is up";
+
+    platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Cancel");
+    ASSERT_EQ(alertTitles(), std::vector<std::string> { "Error|Failed to install 2 themes pushed from the web site: Missing 404b, Missing 404c.\n\n"
+                                                        "Please be sure you're connected to the Internet, or try again later." });
+    platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Retry");
+    ASSERT_EQ(queue().transferList().size(), 2u) << "Retry queues the pushes of its alert again";
+    EXPECT_EQ(field(*lastSent("user.theme.download"), "theme"), "404b");
+    EXPECT_EQ(platform::jsonTextOr(queue().transferList()[1], "pushed"), "1");
+}
+
 TEST_F(TransferQueueTest, AnAnswerForAJobNoLongerFirstIsDropped)
 {
     makeThemeArchive("2.zip");
@@ -688,6 +716,33 @@ TEST_F(ApplyingThemes, APushedThemeIsAppliedASecondLaterWithoutAPrompt)
     EXPECT_TRUE(launcher->others.empty());
     handset.clock().advance(0.1);
     EXPECT_EQ(themesList(), std::vector<std::string> { "Pushed:1" });
+    EXPECT_EQ(launcher->others.size(), 2u);
+}
+
+TEST_F(ApplyingThemes, APushedApplyThatAKillCutShortIsMadeAtTheNextLaunch)
+{
+    makeThemeArchive("9.zip");
+    queue().transferThemeWithID("9", "Pushed", "", true);
+    ASSERT_TRUE(answerDownloadInfo("9", "9.zip"));
+    ASSERT_TRUE(waitUntil([] { return TransferQueue::shared().transferList().empty(); }));
+    // The app ends before the apply's second has passed.
+    TransferQueue::resetForTesting();
+    handset.clock().advance(2);
+    EXPECT_FALSE(files::exists(preferencesFile()));
+
+    // A waiting apply whose folder has gone since is dropped, not made.
+    PlistValue::Array waiting { PlistValue("Gone Meanwhile") };
+    if (auto const* stored = platform::UserDefaults::standard().object(TransferQueue::kPendingAppliesKey); stored && stored->array())
+        waiting.insert(waiting.end(), stored->array()->begin(), stored->array()->end());
+    platform::UserDefaults::standard().set(TransferQueue::kPendingAppliesKey, PlistValue(std::move(waiting)));
+    platform::UserDefaults::standard().synchronize();
+    platform::UserDefaults::resetForTesting();
+
+    queue().applyPendingPushedThemes();
+    EXPECT_EQ(themesList(), std::vector<std::string> { "Pushed:1" });
+    EXPECT_EQ(launcher->others.size(), 2u) << "the home screen restarts once";
+    EXPECT_FALSE(platform::UserDefaults::standard().object(TransferQueue::kPendingAppliesKey)) << "nothing waits any more";
+    queue().applyPendingPushedThemes();
     EXPECT_EQ(launcher->others.size(), 2u);
 }
 
