@@ -133,6 +133,13 @@ std::string DataSource::verificationValue(std::string const& token, std::string 
     return loginStoreSignature(data, key);
 }
 
+void DataSource::setUserIcon(std::string icon)
+{
+    m_userIcon = std::move(icon);
+    if (isLoggedIn())
+        platform::SecureStore::shared().set("userIcon", m_userIcon);
+}
+
 void DataSource::storeSession()
 {
     platform::SecureStore::shared().set("userIcon", m_userIcon);

@@ -59,7 +59,9 @@ public:
     std::string const& userID() const { return m_userID; }
     std::string const& userName() const { return m_userName; }
     std::string const& userIcon() const { return m_userIcon; }
-    void setUserIcon(std::string icon) { m_userIcon = std::move(icon); }
+    // The avatar's address, kept with the session, so that the next start
+    // shows what the service holds.
+    void setUserIcon(std::string icon);
     bool isRetinaScreen() const { return m_isRetinaScreen; }
     void setIsRetinaScreen(bool retina) { m_isRetinaScreen = retina; }
     bool syncApps() const { return m_syncApps; }
@@ -85,6 +87,10 @@ public:
 
     // A signed form request to the service, not started.
     std::shared_ptr<platform::HttpRequest> createRequest(Pairs const& pairs) const;
+    // Starts a built request whose answer its own callbacks take.
+    void start(std::shared_ptr<platform::HttpRequest> const& request);
+    // The user name the service now holds.
+    void adoptUserName(std::string const& name);
     // Builds, signs and starts a request whose answer the reply router takes.
     void sendRequest(Pairs const& pairs, platform::HttpContext context);
 
@@ -168,7 +174,6 @@ private:
     bool requireSignIn(Sender const& sender);
     bool sendAction(std::string const& tag, Sender const& sender, Pairs pairs, platform::HttpContext context = {});
     std::shared_ptr<platform::HttpRequest> createUpload(Pairs const& pairs, platform::Image const& image) const;
-    void start(std::shared_ptr<platform::HttpRequest> const& request);
     // Sends the answer or failure to the reply router, then starts.
     void routeAndStart(std::shared_ptr<platform::HttpRequest> const& request);
     void presentSignIn(std::shared_ptr<platform::ViewController> const& presenter, std::shared_ptr<DataSourceDelegate> const& caller,
@@ -183,7 +188,6 @@ private:
     void routeError(std::string const& tag, Json const& answer, platform::HttpContext const& context, DataSourceDelegate* sender);
     void routeSuccess(std::string const& tag, Json const& answer, platform::HttpContext const& context, Sender const& sender);
     void routeLoginAnswer(Json const& answer, platform::HttpContext const& context);
-    void adoptUserName(std::string const& name);
 
     std::weak_ptr<DataSourceDelegate> m_delegate;
     std::optional<std::string> m_successToken;

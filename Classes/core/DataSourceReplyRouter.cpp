@@ -3,6 +3,7 @@
 #include "DataSource.h"
 
 #include "DataSourceReplyAction.h"
+#include "PendingProfileSave.h"
 #include "SocketClient.h"
 
 #include "platform/foundation/DeviceLog.h"
@@ -308,6 +309,7 @@ void DataSource::routeLoginAnswer(Json const& answer, HttpContext const& context
         receiver->didGetLoginResponse(true, std::nullopt);
     SocketClient::sharedInstance().connect();
     platform::NotificationCenter::shared().post("QVAccount_AvatarUpdated", m_userIcon);
+    PendingProfileSave::resume();
 }
 
 void DataSource::routeSuccess(std::string const& tag, Json const& answer, HttpContext const& context, Sender const& sender)

@@ -123,6 +123,8 @@ void ProfileEdit::viewWillDisappear(bool animated)
 void ProfileEdit::cancelEditingProfile()
 {
     stopUploading();
+    // A save that failed and is given up is not finished at the next start.
+    PendingProfileSave::forget();
     dismiss(true);
 }
 
@@ -131,6 +133,9 @@ void ProfileEdit::saveProfile()
     // One upload at a time: Save stays tappable while a retried upload runs.
     if (m_upload || m_uploadTimer)
         return;
+    auto& source = DataSource::sharedDataSource();
+    if (source.isLoggedIn())
+        PendingProfileSave::begin(source.userID(), currentEdits(), m_newIcon.get());
     if (!m_newIcon) {
         saveProfileInfo();
         return;
@@ -452,13 +457,23 @@ void ProfileEdit::uploadNewIcon()
         m_uploadHud->hide(true);
 }
 
+PendingProfileSave::Edits ProfileEdit::currentEdits() const
+{
+    PendingProfileSave::Edits edits;
+    edits.username = editorText(m_username, "username");
+    edits.fullname = editorText(m_fullname, "fullname");
+    edits.aboutMe = m_aboutMe ? m_aboutMe->text() : text("bio");
+    edits.location = editorText(m_location, "location");
+    edits.website = editorText(m_website, "website");
+    edits.privateAccount = m_privateAccount ? m_privateAccount->isOn() : text("privateAccount") == "1";
+    return edits;
+}
+
 void ProfileEdit::saveProfileInfo()
 {
     auto self = std::static_pointer_cast<ProfileEdit>(shared_from_this());
-    std::string const aboutMe = m_aboutMe ? m_aboutMe->text() : text("bio");
-    bool const isPrivate = m_privateAccount ? m_privateAccount->isOn() : text("privateAccount") == "1";
-    DataSource::sharedDataSource().updateProfile(self, editorText(m_username, "username"), editorText(m_fullname, "fullname"), aboutMe,
-        editorText(m_location, "location"), editorText(m_website, "website"), isPrivate);
+    auto const edits = currentEdits();
+    DataSource::sharedDataSource().updateProfile(self, edits.username, edits.fullname, edits.aboutMe, edits.location, edits.website, edits.privateAccount);
 }
 
 // An answer that is no JSON object, or an error status without the
@@ -484,6 +499,7 @@ void ProfileEdit::uploadRequestFinished(std::shared_ptr<HttpRequest> const& requ
         NotificationCenter::shared().post(QVAccountBarButton::kAvatarCleared);
         NotificationCenter::shared().post(QVAccountBarButton::kAvatarUpdated, *icon);
     }
+    PendingProfileSave::avatarSaved();
     m_newIcon.reset();
     saveProfileInfo();
 }
@@ -514,6 +530,7 @@ void ProfileEdit::alertViewClickedButton(AlertView& alert, int index)
 
 void ProfileEdit::didFinishSavingProfile()
 {
+    PendingProfileSave::forget();
     if (auto listener = delegate())
         listener->profileChanged();
 }

@@ -4,6 +4,7 @@
 #include "ProfileEditField.h"
 
 #include "Classes/core/DataSource.h"
+#include "Classes/core/PendingProfileSave.h"
 #include "Classes/shell/QVNetworkImageView.h"
 #include "Classes/shell/QVViewController.h"
 #include "Classes/store/GroupedRowPictures.h"
@@ -99,6 +100,7 @@ public:
     // Saving.
     void uploadNewIcon();
     void saveProfileInfo();
+    PendingProfileSave::Edits currentEdits() const;
     void uploadRequestFinished(std::shared_ptr<platform::HttpRequest> const& request) override;
     void uploadRequestFailed(std::shared_ptr<platform::HttpRequest> const& request) override;
     void alertViewClickedButton(platform::AlertView& alert, int index) override;

@@ -333,7 +333,9 @@ TEST_F(ProfileEditTest, SaveWithoutAPhotoSendsTheFieldsAtOnceAndTheAnswerReloads
     TouchDriver::wait(1);
     EXPECT_TRUE(heard.empty());
 
+    EXPECT_TRUE(PendingProfileSave::isPending());
     answer(request, R"({"success":"1"})");
+    EXPECT_FALSE(PendingProfileSave::isPending()) << "the save is done";
     TouchDriver::wait(1);
     EXPECT_EQ(tabs->presentedViewController(), nullptr) << "the page closed the editor";
     EXPECT_TRUE(lastSent("my.profile")) << "and asks for the profile again";
@@ -411,6 +413,7 @@ TEST_F(ProfileEditTest, APickedPhotoIsUploadedAfterTheOverlayShowsThenTheFieldsA
     EXPECT_EQ(uploaded->pixelWidth(), 40);
     EXPECT_EQ(uploaded->pixelAt(39, 20), (Pixel { 39, 20, 255, 255 }));
 
+    EXPECT_TRUE(PendingProfileSave::isPending()) << "written down as Save was pressed";
     answerUpload(upload, 200, std::string(R"({"success":"1","usericon":")") + kNewAvatar + R"("})");
     EXPECT_FALSE(editor->uploadHud()->isShowing());
     EXPECT_EQ(heard, (std::vector<std::string> { "QVAccount_AvatarCleared", std::string("QVAccount_AvatarUpdated ") + kNewAvatar }));
@@ -576,6 +579,7 @@ TEST_F(ProfileEditTest, CancelSendsNothingAndKeepsThePage)
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(editor->uploadHud()->superview(), nullptr);
     EXPECT_EQ(profileTable().numberOfRowsInSection(0), 7);
+    EXPECT_FALSE(PendingProfileSave::isPending());
 }
 
 TEST_F(ProfileEditTest, SignedOutTheUploadAsksForASignInWithoutTheOverlay)

@@ -1,0 +1,155 @@
+#include "PendingProfileSave.h"
+
+#include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SecureStore.h"
+#include "platform/foundation/SharedSlot.h"
+#include "platform/graphics/Image.h"
+#include "platform/net/HttpRequest.h"
+
+namespace files = platform::files;
+using platform::Json;
+
+namespace {
+
+std::optional<Json> readPending()
+{
+    auto const text = files::readFile(platform::handsetPath(PendingProfileSave::kFile));
+    if (!text)
+        return std::nullopt;
+    return platform::parseJsonObject(*text);
+}
+
+void writePending(Json const& pending)
+{
+    auto const file = platform::handsetPath(PendingProfileSave::kFile);
+    files::createFolder(file.parent_path(), 0700);
+    files::writeAtomically(file, platform::writeJson(pending), 0600);
+}
+
+// The one resume under way, if any.
+std::shared_ptr<PendingProfileSave>& current()
+{
+    return platform::SharedSlot<PendingProfileSave>::held();
+}
+
+}
+
+void PendingProfileSave::begin(std::string const& userID, Edits const& edits, platform::Image const* avatar)
+{
+    Json pending = Json::object();
+    pending["userID"] = userID;
+    pending["username"] = edits.username;
+    pending["fullname"] = edits.fullname;
+    pending["aboutme"] = edits.aboutMe;
+    pending["location"] = edits.location;
+    pending["website"] = edits.website;
+    pending["privateAccount"] = edits.privateAccount ? "1" : "2";
+    auto const picture = platform::handsetPath(kAvatarFile);
+    files::unlink(picture);
+    if (avatar) {
+        auto const png = avatar->pngData();
+        files::createFolder(picture.parent_path(), 0700);
+        pending["avatar"] = png && files::writeAtomically(picture, *png, 0600);
+    } else {
+        pending["avatar"] = false;
+    }
+    writePending(pending);
+}
+
+void PendingProfileSave::avatarSaved()
+{
+    auto pending = readPending();
+    if (!pending)
+        return;
+    (*pending)["avatar"] = false;
+    writePending(*pending);
+    files::unlink(platform::handsetPath(kAvatarFile));
+}
+
+void PendingProfileSave::forget()
+{
+    files::unlink(platform::handsetPath(kFile));
+    files::unlink(platform::handsetPath(kAvatarFile));
+}
+
+bool PendingProfileSave::isPending() { return files::exists(platform::handsetPath(kFile)); }
+
+std::optional<Json> PendingProfileSave::acceptedAnswer(platform::HttpRequest const& request)
+{
+    auto answer = platform::parseJsonObject(request.response().body);
+    if (!answer || request.statusCode() >= 400 || answer->contains("error"))
+        return std::nullopt;
+    return answer;
+}
+
+void PendingProfileSave::resume()
+{
+    auto& source = DataSource::sharedDataSource();
+    auto const pending = readPending();
+    bool const underway = current() && current()->m_request && !current()->m_request->isDone() && !current()->m_request->isCancelled();
+    if (underway || !pending || !source.isLoggedIn())
+        return;
+    // Another account's save is not this user's to make.
+    if (platform::jsonTextOr(*pending, "userID") != source.userID()) {
+        forget();
+        return;
+    }
+    platform::logLine("Finishing the profile save an earlier run began");
+    current() = std::make_shared<PendingProfileSave>();
+    auto const avatar = (*pending)["avatar"] == true ? platform::Image::load(platform::handsetPath(kAvatarFile)) : nullptr;
+    if (!avatar) {
+        current()->sendEdits();
+        return;
+    }
+    current()->m_request = source.updateProfileIcon(nullptr, *avatar, current(), {});
+    if (!current()->m_request)
+        current().reset();
+}
+
+void PendingProfileSave::uploadRequestFinished(std::shared_ptr<platform::HttpRequest> const& request)
+{
+    auto self = shared_from_this();
+    auto const answer = acceptedAnswer(*request);
+    if (!answer) {
+        // Tried again at the next start.
+        current().reset();
+        return;
+    }
+    if (auto icon = platform::jsonText(*answer, "usericon")) {
+        DataSource::sharedDataSource().setUserIcon(*icon);
+        platform::NotificationCenter::shared().post("QVAccount_AvatarUpdated", *icon);
+    }
+    avatarSaved();
+    sendEdits();
+}
+
+void PendingProfileSave::uploadRequestFailed(std::shared_ptr<platform::HttpRequest> const&)
+{
+    current().reset();
+}
+
+void PendingProfileSave::sendEdits()
+{
+    auto const pending = readPending();
+    if (!pending) {
+        current().reset();
+        return;
+    }
+    auto& source = DataSource::sharedDataSource();
+    DataSource::Pairs pairs { { "action", "my.profile.edit" } };
+    for (auto const* key : { "username", "fullname", "aboutme", "location", "website", "privateAccount" })
+        pairs.emplace_back(key, platform::jsonTextOr(*pending, key));
+    m_request = source.createRequest(pairs);
+    m_request->onFinished = [](std::shared_ptr<platform::HttpRequest> const& finished) {
+        if (auto answer = acceptedAnswer(*finished)) {
+            if (platform::jsonText(*answer, "success") == "1")
+                DataSource::sharedDataSource().adoptUserName(platform::jsonTextOr(*readPending(), "username"));
+            forget();
+        }
+        current().reset();
+    };
+    m_request->onFailed = [](std::shared_ptr<platform::HttpRequest> const&) { current().reset(); };
+    source.start(m_request);
+}
