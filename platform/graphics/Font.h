@@ -8,7 +8,10 @@ enum class TextAlignment { Left, Center, Right };
 
 enum class LineBreakMode { WordWrap, CharacterWrap, Clip, HeadTruncation, TailTruncation, MiddleTruncation };
 
-// A font of the one family that stands in for the handset's system font.
+// A font of the one family that stands in for the handset's system font:
+// Nimbus Sans has Helvetica's metrics, so texts take the room the handset's
+// frames were made for. Characters it lacks come from the fallbacks, in
+// order: colour emoji, then Chinese, Japanese and Korean.
 struct Font {
     double size { 17 };
     bool bold { false };
@@ -22,7 +25,7 @@ struct Font {
 
     Font withSize(double newSize) const { return { newSize, bold, italic }; }
 
-    static constexpr char const* kFamily = "DejaVu Sans";
+    static constexpr char const* kFamily = "Nimbus Sans,Noto Color Emoji,WenQuanYi Micro Hei,DejaVu Sans";
 };
 
 }

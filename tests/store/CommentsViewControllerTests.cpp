@@ -3,6 +3,7 @@
 #include "Classes/profiles/ProfileViewerController.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TextView.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,12 @@ namespace {
 
 class CommentsList : public CommentsFixture { };
 
-// A comment row's height from its text, as the list lays it out.
+// A comment row's height from its text, as the list lays it out: the text
+// wrapped where the post's text view wraps it.
 double commentHeight(std::string const& text)
 {
-    return CommentsViewController::kCommentChromeHeight + TextMeasurer::shared().sizeOf(text, Font::system(13), 235).height;
+    double const wrap = CommentsViewController::kPostViewWidth - 2 * TextView::kPadding;
+    return CommentsViewController::kCommentChromeHeight + TextMeasurer::shared().sizeOf(text, Font::system(13), wrap).height;
 }
 
 std::shared_ptr<Image> backgroundPicture(TableViewCell& cell)

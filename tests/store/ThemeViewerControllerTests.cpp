@@ -104,14 +104,16 @@ TEST_F(ThemeViewerControllerTest, ADeepLinkOpensThePageWhichAsksForItsThemeAndSh
     EXPECT_TRUE(top->descriptionLabel()->isHidden()) << "the header row shows no description";
 }
 
-TEST_F(ThemeViewerControllerTest, DescriptionRowIsAtLeast44PointsAndSixMoreThanItsText)
+TEST_F(ThemeViewerControllerTest, DescriptionRowIsAtLeast44PointsAndSixMoreThanItsTextViewNeeds)
 {
+    // The text view needs its text's height and 8 points of padding above
+    // and below.
     struct Case {
         std::string description;
         double measured;
         double height;
     };
-    Case const cases[] = { { "", 100, 44 }, { "Short", 38, 44 }, { "Long", 100, 106 }, { "Taller", 100.7, 106 } };
+    Case const cases[] = { { "", 100, 44 }, { "Short", 20, 44 }, { "Long", 100, 122 }, { "Taller", 100.7, 122 } };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.description + " " + std::to_string(c.measured));
         TextMeasurer::replaceForTesting(std::make_shared<BlockMeasurer>(c.measured));

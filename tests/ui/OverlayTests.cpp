@@ -130,9 +130,9 @@ TEST_F(OverlayTest, OnlyWebAndMailAddressesGoToTheDesktopAsOneArgument)
     };
     for (auto const& test : cases)
         EXPECT_EQ(URLOpener::shared().open(test.url), test.opened) << test.url;
-    ASSERT_EQ(launcher->calls.size(), 3u);
-    EXPECT_EQ(launcher->calls[1], (RecordingLauncher::Call { "xdg-open", { "https://example.com/a b;rm -rf" } }));
-    EXPECT_EQ(launcher->calls[2], (RecordingLauncher::Call { "xdg-open", { "mailto:?body=Check%20out%0A%0Ahttp%3A%2F%2F127.0.0.1" } }));
+    ASSERT_EQ(launcher->started.size(), 3u);
+    EXPECT_EQ(launcher->started[1], (RecordingLauncher::Call { "xdg-open", { "https://example.com/a b;rm -rf" } }));
+    EXPECT_EQ(launcher->started[2], (RecordingLauncher::Call { "xdg-open", { "mailto:?body=Check%20out%0A%0Ahttp%3A%2F%2F127.0.0.1" } }));
     EXPECT_EQ(URLOpener::shared().openedURLs().size(), cases.size()) << "every request is recorded";
     ProcessLauncher::replaceForTesting(nullptr);
 }
