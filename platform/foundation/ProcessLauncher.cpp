@@ -85,7 +85,7 @@ int SpawnLauncher::run(std::string const& program, std::vector<std::string> cons
 bool SpawnLauncher::start(std::string const& program, std::vector<std::string> const& arguments)
 {
     auto path = executablePath(program);
-    if (!path)
+    if (!path || ::access(path->c_str(), X_OK) != 0)
         return false;
     // A thread of its own forks and waits, so that the child is reaped when
     // it ends, and the caller's loop goes on at once. The thread holds
