@@ -142,6 +142,7 @@ TEST_F(SignInScreenTest, WhileBusyTheFormIsShutAndAnyRefusalPutsItBackAsTyped)
         EXPECT_EQ(driver->isEnabled("Signing in..."), false) << test.what;
         EXPECT_FALSE(driver->isTextVisible("Sign In"));
         EXPECT_FALSE(screen->signUpButton()->isEnabled());
+        EXPECT_TRUE(screen->signUpButton()->looksDisabled());
         EXPECT_TRUE(screen->signInLoading()->isAnimating());
 
         test.answer(sent[0]);

@@ -317,6 +317,7 @@ TEST_F(ThemeViewerControllerTest, LikeAndUnlikeChangeAtOnceAndAFailurePutsEveryt
             int const tagBefore = like().tag();
             driver->tap(like());
             EXPECT_FALSE(like().isEnabled()) << "one like at a time";
+            EXPECT_TRUE(like().looksDisabled());
             auto request = lastSent("user.theme.like");
             ASSERT_TRUE(request);
             EXPECT_EQ(field(*request, "likes"), tagBefore == ThemeViewerCell::kNotLikedTag ? "1" : "2");
@@ -348,6 +349,7 @@ TEST_F(ThemeViewerControllerTest, InstallWaitsOneAndAHalfSecondsAfterQueueingAnd
     EXPECT_EQ(queuedIDs().size(), 1u) << "a second press in the pause queues nothing";
     TouchDriver::wait(1.3);
     EXPECT_FALSE(header()->installButton()->isEnabled());
+    EXPECT_TRUE(header()->installButton()->looksDisabled()) << "and it looks it";
     TouchDriver::wait(0.3);
     EXPECT_TRUE(header()->installButton()->isEnabled());
 
