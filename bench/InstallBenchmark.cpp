@@ -55,6 +55,7 @@ public:
             return 0;
         return m_spawn.run(program, arguments);
     }
+    bool start(std::string const& program, std::vector<std::string> const& arguments) override { return m_spawn.start(program, arguments); }
 
 private:
     platform::SpawnLauncher m_spawn;

@@ -48,6 +48,10 @@ void DesignerCollectionViewWidgetCell::setWidgetType(int type)
 {
     m_widgetType = type;
     m_cellView->setWidgetType(type);
+    // The slots take their kind's frames before the builder hands over the
+    // pictures: a reused card would otherwise fit a picture that comes at
+    // once from the cache to the other kind's slot.
+    layoutCard();
 }
 
 void DesignerCollectionViewWidgetCell::setImage1(std::optional<std::string> const& image) { setImage(*m_imageView1, *m_addButton1, image); }

@@ -7,6 +7,10 @@ using namespace platform;
 namespace {
 
 Color fieldColor() { return Color::rgb(30 / 255.0, 31 / 255.0, 32 / 255.0); }
+// Typed text has the title's light grey; the description's placeholder is
+// darker.
+Color const kTypedTextColor = Color::rgb(193 / 255.0, 194 / 255.0, 196 / 255.0);
+Color const kPlaceholderColor = Color::white(106 / 255.0);
 
 // The title field and the description text keep to one rule.
 template<typename Editable>
@@ -44,7 +48,7 @@ DesignerSaveTableViewCell::DesignerSaveTableViewCell(std::string reuseIdentifier
 
     m_titleTextField = std::make_shared<DesignerSaveTextField>(Rect { 10, 15, width - 20, 35 });
     m_titleTextField->setFont(Font::boldSystem(16));
-    m_titleTextField->setTextColor(Color::rgb(193 / 255.0, 194 / 255.0, 196 / 255.0));
+    m_titleTextField->setTextColor(kTypedTextColor);
     m_titleTextField->setPlaceholder("Title");
     m_titleTextField->setBackgroundColor(fieldColor());
     m_titleTextField->setReturnKeyType(ReturnKeyType::Next);
@@ -55,7 +59,7 @@ DesignerSaveTableViewCell::DesignerSaveTableViewCell(std::string reuseIdentifier
     m_descriptionTextView->setTextAlignment(TextAlignment::Left);
     m_descriptionTextView->setBackgroundColor(fieldColor());
     m_descriptionTextView->setText(kDescriptionPlaceholder);
-    m_descriptionTextView->setTextColor(Color::white(106 / 255.0));
+    m_descriptionTextView->setTextColor(kPlaceholderColor);
     contentView()->addSubview(m_descriptionTextView);
 
     m_category = std::make_shared<Label>(Rect { width - 179, 21, 155, 25 });
@@ -63,6 +67,7 @@ DesignerSaveTableViewCell::DesignerSaveTableViewCell(std::string reuseIdentifier
     m_category->setOpaque(false);
     m_category->setFont(Font::boldSystem(16));
     m_category->setTextColor(Color::rgb(90 / 255.0, 92 / 255.0, 96 / 255.0));
+    m_category->setHighlightedTextColor(Color::whiteColor());
     m_category->setShadowColor(Color::black());
     m_category->setShadowOffset({ 0, -1 });
     m_category->setTextAlignment(TextAlignment::Right);
@@ -130,6 +135,8 @@ void DesignerSaveTableViewCell::followSelection(bool selected)
         return;
     m_cellView->setSelected(selected);
     m_cellView->setNeedsDisplay();
+    // The chosen category's dark grey would be lost on the pressed blue.
+    m_category->setHighlighted(selected);
 }
 
 void DesignerSaveTableViewCell::dismissKeyboard()
@@ -173,14 +180,18 @@ void DesignerSaveTableViewCell::textViewDidBeginEditing(TextView& view)
 {
     if (view.text() == kDescriptionPlaceholder)
         view.setText({});
+    // What a person types reads as text, not as the placeholder's grey.
+    view.setTextColor(kTypedTextColor);
     if (auto form = delegate())
         form->setKeyboardVisible(true);
 }
 
 void DesignerSaveTableViewCell::textViewDidEndEditing(TextView& view)
 {
-    if (view.text().empty())
+    if (view.text().empty()) {
         view.setText(kDescriptionPlaceholder);
+        view.setTextColor(kPlaceholderColor);
+    }
     if (auto form = delegate())
         form->setKeyboardVisible(false);
 }

@@ -33,6 +33,7 @@ public:
     void setCellType(int cellType);
     void setCategory(std::string text);
     std::string const& categoryText() const { return m_category->text(); }
+    std::shared_ptr<platform::Label> const& categoryLabel() const { return m_category; }
     void setNeedsDisplay() override;
     void setFrame(platform::Rect const& frame) override;
     void layoutSubviews() override;

@@ -477,6 +477,9 @@ void DesignerViewController::presentPickerViewWithImageType(int imageType)
 void DesignerViewController::presentPickerView(std::shared_ptr<DesignerPickerView> picker)
 {
     picker->setDelegate(std::weak_ptr<DesignerPickerViewDelegate>(self()));
+    // The picker covers the search: the keyboard goes down with it, so that
+    // it hides neither the grid nor the photo chooser's buttons.
+    view()->endEditing();
     m_pickerController = std::move(picker);
     m_collectionView->setUserInteractionEnabled(false);
     auto sheet = m_pickerController->view();

@@ -206,9 +206,7 @@ std::shared_ptr<TableViewCell> ProfileEdit::avatarCell()
     auto cell = rowCell(kAvatarRowHeight, GroupedRowPictures::Position::Both, true);
     cell->setSelectionStyle(TableViewCellSelectionStyle::Blue);
 
-    // Our bold font needs more than the handset's 100 points for the caption;
-    // it still ends well left of the chevron.
-    auto title = caption("Profile Icon", { 63, 5, 150, 40 }, Font::boldSystem(17), kCaptionGrey);
+    auto title = caption("Profile Icon", { 63, 5, 100, 40 }, Font::boldSystem(17), kCaptionGrey);
     title->setBackgroundColor(Color::clear());
     cell->contentView()->addSubview(title);
     auto chevron = std::make_shared<ImageView>(Rect { 288, 19, 11, 15 });

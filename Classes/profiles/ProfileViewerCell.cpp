@@ -78,17 +78,13 @@ void ProfileViewerCell::buildElements()
     m_thumbContainer = std::make_shared<ImageView>(Rect { 16, 10, 60, 60 });
     m_thumbContainer->setImage(named("viewThemeThumbnail.png"));
 
-    // Our font runs wider than the handset's: a name or a place a little too
-    // long for the room beside the counts shrinks before it is cut.
     m_userTitle = rowLabel({ 86, 14, 200, 26 }, Font::boldSystem(17), grey(197), { 0, 1 });
-    m_userTitle->setAdjustsFontSizeToFitWidth(true);
-    m_userTitle->setMinimumFontSize(12);
     m_userLocation = rowLabel({ 86, 37, 90, 21 }, Font::system(13), Color::gray(), { 0, -1 });
-    m_userLocation->setAdjustsFontSizeToFitWidth(true);
-    m_userLocation->setMinimumFontSize(10);
 
     m_badge = std::make_shared<Button>(Rect { 252, 14, 28, 17 });
+    // Disabled only so that it takes no touches: it keeps its colours.
     m_badge->setEnabled(false);
+    m_badge->setAdjustsImageWhenDisabled(false);
     m_badge->setAdjustsImageWhenHighlighted(false);
     giveCountTitleLook(*m_badge, { 0, 1, 0, 0 });
     m_badge->setTitleColor(Color::whiteColor(), Disabled);

@@ -409,9 +409,7 @@ void ProfileViewerController::showCountRow(ProfileViewerCell& cell, char const* 
         badge->setTitle(count);
         badge->setFrame(*frame);
     }
-    // Our font needs more than the handset's 100 points for "Comments"; the
-    // title still ends well left of the badge.
-    cell.titleLabel()->setFrame({ 25, 0, 150, 40 });
+    cell.titleLabel()->setFrame({ 25, 0, 100, 40 });
     cell.titleLabel()->setHidden(false);
     cell.titleLabel()->setText(title);
     cell.accessory()->setHidden(false);

@@ -77,8 +77,10 @@ void QVSwipeableTableView::touchesBegan(Touch const& touch)
         return;
     }
     cancelPendingHighlight();
+    m_highlightOwed = true;
     m_pendingHighlight = RunLoop::main().after(kHighlightDelay, weak_from_this(), [this] {
         m_pendingHighlight = 0;
+        m_highlightOwed = false;
         highlightTouchedRow();
     });
 }
@@ -94,6 +96,9 @@ void QVSwipeableTableView::touchesMoved(Touch const& touch)
     Point location = locationOf(touch);
     double dx = std::abs(m_gestureStartPoint.x - location.x);
     double dy = std::abs(m_gestureStartPoint.y - location.y);
+    // A click's small tremor still taps; a finger on its way somewhere does not.
+    if (dx > kSwipeDrift || dy > kSwipeDrift)
+        m_highlightOwed = false;
     if (dx < kSwipeDistance || dy > kSwipeDrift)
         return;
 
@@ -121,6 +126,11 @@ void QVSwipeableTableView::touchesEnded(Touch const& touch)
         return;
     }
     auto cell = swipeableRowAt(m_gestureStartPoint);
+    // A click shorter than the highlight's delay is a tap all the same: the
+    // row lights up now and is chosen, as a finger's tap would be.
+    if (m_highlightOwed && beganOnFrontView(touch))
+        highlightTouchedRow();
+    m_highlightOwed = false;
     if (cell && beganOnFrontView(touch) && cell->isSelected() && !cell->contentViewMoving()) {
         auto indexPath = indexPathForCell(*cell);
         if (auto tableDelegate = delegate(); tableDelegate && indexPath)
@@ -136,6 +146,7 @@ void QVSwipeableTableView::touchesCancelled(Touch const& touch)
         return;
     }
     cancelPendingHighlight();
+    m_highlightOwed = false;
     if (auto cell = swipeableRowAt(m_gestureStartPoint))
         cell->setSelected(false);
 }

@@ -19,7 +19,8 @@ public:
 
 // The table of every theme list. Swipeable rows get its own touch handling:
 // a sideways swipe opens the row's back view, a touch that rests on the row
-// highlights it and selects it when lifted, and the row it opened last
+// highlights it and selects it when lifted (a quicker click highlights it as
+// it lifts, and selects it too), and the row it opened last
 // closes as soon as the next touch begins anywhere in the table. Other rows
 // keep the platform's touch handling and selection.
 class QVSwipeableTableView : public platform::TableView {
@@ -62,4 +63,7 @@ private:
     std::optional<platform::IndexPath> m_indexOfVisibleBackView;
     platform::Point m_gestureStartPoint;
     platform::TimerHandle m_pendingHighlight { 0 };
+    // The touch has neither been highlighted yet nor moved away: lifted
+    // now, it is a tap.
+    bool m_highlightOwed { false };
 };

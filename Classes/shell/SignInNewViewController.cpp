@@ -232,16 +232,12 @@ void SignInNewViewController::playEntrance()
     Animator::commit();
 }
 
-// The presenter fills the screen; the form keeps clear of the status bar.
-// Coming back from the sign-up form, it stays where it was.
+// The window puts the screen below its status bar on every showing; coming
+// back from the sign-up form, it stays where it was.
 void SignInNewViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     shownScreen() = self();
-    double const formHeight = Screen::bounds().height() - kRestingTop;
-    Rect frame = view()->frame();
-    if (frame.height() > formHeight)
-        view()->setFrame({ frame.x(), kRestingTop, frame.width(), formHeight });
 }
 
 // --- The person's actions ---

@@ -63,14 +63,16 @@ void StdTabBarController::viewDidLoad()
     setDelegate(std::weak_ptr<TabBarControllerDelegate>(self));
 
     m_customTabBarController->setTabBarDelegate(std::weak_ptr<QVTabBarDelegate>(self));
-    Rect screen = Screen::bounds();
+    // The bar stands at the bottom of this controller's view, which is the
+    // screen below the status bar.
+    Rect area = view()->bounds();
     // Asking for the bar's view loads it, and loading it chooses Browse. A
     // bar already loaded (badged before the tabs were shown) chooses it here.
     bool barWasLoaded = m_customTabBarController->isViewLoaded();
-    m_customTabBarController->view()->setFrame({ 0, screen.height() - QVTabBarController::kHeight, screen.width(), QVTabBarController::kHeight });
+    m_customTabBarController->view()->setFrame({ 0, area.height() - QVTabBarController::kHeight, area.width(), QVTabBarController::kHeight });
     if (barWasLoaded)
         m_customTabBarController->pressTabBarButton(1);
-    tabBar().setFrame({ 0, screen.height(), screen.width(), 0 });
+    tabBar().setFrame({ 0, area.height(), area.width(), 0 });
     if (auto container = tabBar().superview())
         container->addSubview(m_customTabBarController->view());
 

@@ -150,6 +150,10 @@ void BrowseSearchController::didGetSearchAnswer(unsigned number, Json const& ans
     if (number != m_searchNumber || !m_infoTableView)
         return;
     showAnswer(answer);
+    // A new search's results start at their top, wherever the last
+    // search's list was scrolled to.
+    if (auto const* result = jsonMember(answer, "result"); result && result->is_object() && ThemeListPage::pageNumber(*result) <= 1)
+        m_infoTableView->setContentOffset(m_infoTableView->minimumOffset());
 }
 
 void BrowseSearchController::didFailSearch(unsigned number)

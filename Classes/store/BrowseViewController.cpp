@@ -81,6 +81,7 @@ void BrowseViewController::segmentAction(Button&)
 
 void BrowseViewController::segmentAction(std::string const& reason)
 {
+    rememberOffset();
     m_infoTableView->hideVisibleBackView(false);
     bool const loaded = reason == kLoaded;
     std::size_t const segment = m_segmentedControl->selectedSegmentIndex();
@@ -135,10 +136,21 @@ void BrowseViewController::showList()
     m_isLoading->stopAnimating();
     m_isLoading2->setHidden(true);
     m_infoTableView->reloadData();
+    // Each segment comes back where it was left.
+    if (m_tableSegment != m_lastSelectedSegmentIndex) {
+        m_tableSegment = m_lastSelectedSegmentIndex;
+        m_infoTableView->setContentOffset(m_segmentOffsets[std::min<std::size_t>(m_lastSelectedSegmentIndex, m_segmentOffsets.size() - 1)]);
+    }
     keepOffsetWithinList();
     m_infoTableView->setSeparatorColor(shownCount() == 0 ? Color::clear() : Color::black());
     m_infoTableView->setScrollEnabled(true);
     m_infoTableView->setHidden(false);
+}
+
+void BrowseViewController::rememberOffset()
+{
+    if (m_tableSegment && *m_tableSegment < m_segmentOffsets.size() && !m_infoTableView->isHidden())
+        m_segmentOffsets[*m_tableSegment] = m_infoTableView->contentOffset();
 }
 
 void BrowseViewController::keepOffsetWithinList()
@@ -421,6 +433,8 @@ void BrowseViewController::didGetLoginResponse(bool success, std::optional<std::
     m_popular.clear();
     m_adverts = Json::array();
     m_infoTableView->reloadData();
+    m_segmentOffsets = {};
+    m_tableSegment.reset();
     m_lastSelectedSegmentIndex = Featured;
     m_segmentedControl->setSelectedSegmentIndex(Featured);
     DataSource::sharedDataSource().getBrowseFeatured(

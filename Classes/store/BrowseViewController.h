@@ -10,7 +10,9 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 // Home, the Browse tab's root: the Featured list (under a banner of two
@@ -92,6 +94,7 @@ private:
     std::shared_ptr<platform::TableViewCell> categoryCell(platform::TableView& table, std::size_t row);
     std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);
     void loadNextPage(platform::IndexPath const& indexPath);
+    void rememberOffset();
     void mergeAnswer(ThemeListPage& list, Json const& answer);
 
     std::shared_ptr<QVSwipeableTableView> m_infoTableView;
@@ -100,6 +103,10 @@ private:
     std::shared_ptr<platform::Label> m_isLoading2;
     std::shared_ptr<ThemeRowActions> m_rowActions;
     std::size_t m_lastSelectedSegmentIndex { 0 };
+    // Each segment's place in the one table: where it was scrolled to, and
+    // which segment's rows the table shows now.
+    std::array<platform::Point, 3> m_segmentOffsets {};
+    std::optional<std::size_t> m_tableSegment;
     ThemeListPage m_featured;
     ThemeListPage m_popular;
     Json m_categoryList { Json::array() };

@@ -10,6 +10,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextView.h"
 
 #include <cmath>
 
@@ -106,7 +107,8 @@ double CommentsViewController::heightForRowAtIndexPath(TableView&, IndexPath con
     if (m_comments.empty())
         return kEmptyRowHeight;
     std::string const text = record(row) ? jsonTextOr(*record(row), "post") : std::string {};
-    double const textHeight = text.empty() ? 0 : TextMeasurer::shared().sizeOf(text, Font::system(13), kPostWidth).height;
+    // The text's height inside the post's text view, its padding left out.
+    double const textHeight = text.empty() ? 0 : TextView::fittingSize(text, Font::system(13), kPostViewWidth).height - 2 * TextView::kPadding;
     return kCommentChromeHeight + textHeight + (isLastRow(row) ? kLastRowExtra : 0);
 }
 
@@ -196,7 +198,7 @@ void CommentsViewController::showComment(CommentsTableViewCell& cell, Json const
     cell.date()->setText(jsonTextOr(comment, "posted"));
     auto const& post = cell.post();
     post->setText(jsonTextOr(comment, "post"));
-    post->setFrame({ 57, 20, 248, post->contentSize().height });
+    post->setFrame({ kPostLeft, kPostTop, kPostViewWidth, TextView::fittingSize(post->text(), post->font(), kPostViewWidth).height });
 }
 
 // --- The user's actions ---

@@ -33,7 +33,11 @@ public:
     static constexpr double kEmptyRowHeight = 50;
     static constexpr double kCommentChromeHeight = 38;
     static constexpr double kLastRowExtra = 6;
-    static constexpr double kPostWidth = 235;
+    // The post's text view: its frame in the row, and the width its text is
+    // measured at, which is the width it is drawn at.
+    static constexpr double kPostLeft = 57;
+    static constexpr double kPostTop = 20;
+    static constexpr double kPostViewWidth = 248;
     // The post's table update waits for the editor to be on its way out.
     static constexpr double kInsertDelay = 0.2;
 

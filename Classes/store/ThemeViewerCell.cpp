@@ -125,7 +125,9 @@ void ThemeViewerCell::buildElements()
     m_screenshot->setBackgroundColor(Color::black());
 
     m_badge = std::make_shared<Button>(Rect { 252, 14, 28, 17 });
+    // Disabled only so that it takes no touches: it keeps its colours.
     m_badge->setEnabled(false);
+    m_badge->setAdjustsImageWhenDisabled(false);
     if (auto badge = named("profileRowBadge.png"))
         m_badge->setBackgroundImage(badge->stretchable(6, 0));
     m_badge->setAdjustsImageWhenHighlighted(false);

@@ -19,6 +19,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/TextRange.h"
 
 #include <algorithm>
@@ -493,7 +494,7 @@ double ThemeViewerController::descriptionHeightFor(std::string const& descriptio
 {
     double measured = 0;
     if (!description.empty())
-        measured = std::floor(TextMeasurer::shared().sizeOf(description, Font::system(15), kDescriptionWidth).height);
+        measured = std::floor(TextView::fittingSize(description, Font::system(15), kDescriptionWidth).height);
     return std::max(kMinimumDescriptionHeight, measured + 6);
 }
 

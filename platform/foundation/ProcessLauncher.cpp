@@ -10,6 +10,8 @@
 #include <string_view>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -40,6 +42,8 @@ std::optional<std::string> executablePath(std::string const& program)
         folders.remove_prefix(end + 1);
     }
 }
+
+int runAndWait(std::string const& path, std::string const& program, std::vector<std::string> const& arguments);
 
 // In the forked child: ends with the app, reads nothing from the app's
 // terminal, then becomes the program. The death signal follows the thread
@@ -72,12 +76,35 @@ void ProcessLauncher::replaceForTesting(std::shared_ptr<ProcessLauncher> launche
 
 int SpawnLauncher::run(std::string const& program, std::vector<std::string> const& arguments)
 {
-    // Everything the child needs is made before the fork: between fork and
-    // exec in a process with other threads only async-signal-safe calls are
-    // sound, so the child must not allocate.
     auto const path = executablePath(program);
     if (!path)
         return 127;
+    return runAndWait(*path, program, arguments);
+}
+
+bool SpawnLauncher::start(std::string const& program, std::vector<std::string> const& arguments)
+{
+    auto path = executablePath(program);
+    if (!path || ::access(path->c_str(), X_OK) != 0)
+        return false;
+    // A thread of its own forks and waits, so that the child is reaped when
+    // it ends, and the caller's loop goes on at once. The thread holds
+    // nothing of the launcher, which a test may replace meanwhile.
+    try {
+        std::thread([path = std::move(*path), program, arguments] { runAndWait(path, program, arguments); }).detach();
+    } catch (std::system_error const&) {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+int runAndWait(std::string const& path, std::string const& program, std::vector<std::string> const& arguments)
+{
+    // Everything the child needs is made before the fork: between fork and
+    // exec in a process with other threads only async-signal-safe calls are
+    // sound, so the child must not allocate.
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (auto const& argument : arguments)
@@ -87,14 +114,14 @@ int SpawnLauncher::run(std::string const& program, std::vector<std::string> cons
     pid_t const parent = ::getpid();
     pid_t const child = ::fork();
     if (child < 0)
-        return kCouldNotStart;
+        return ProcessLauncher::kCouldNotStart;
     if (child == 0)
-        becomeChild(path->c_str(), argv.data(), parent);
+        becomeChild(path.c_str(), argv.data(), parent);
 
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
         if (errno != EINTR)
-            return kCouldNotStart;
+            return ProcessLauncher::kCouldNotStart;
     }
     if (WIFEXITED(status)) {
         // A program that could not be started ends with status 127.
@@ -102,7 +129,9 @@ int SpawnLauncher::run(std::string const& program, std::vector<std::string> cons
     }
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
-    return kCouldNotStart;
+    return ProcessLauncher::kCouldNotStart;
+}
+
 }
 
 }

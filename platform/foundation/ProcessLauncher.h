@@ -18,6 +18,10 @@ public:
     // waits for it and answers its exit status, 128 plus the signal when a
     // signal ended it, or kCouldNotStart.
     virtual int run(std::string const& program, std::vector<std::string> const& arguments) = 0;
+    // Starts `program` with `arguments` and returns at once, never waiting
+    // for it (a browser may stay open for hours); answers whether a program
+    // of that name can be run. It still ends with the app.
+    virtual bool start(std::string const& program, std::vector<std::string> const& arguments) = 0;
 
     static ProcessLauncher& shared();
     static void replaceForTesting(std::shared_ptr<ProcessLauncher> launcher);
@@ -26,6 +30,7 @@ public:
 class SpawnLauncher final : public ProcessLauncher {
 public:
     int run(std::string const& program, std::vector<std::string> const& arguments) override;
+    bool start(std::string const& program, std::vector<std::string> const& arguments) override;
 };
 
 // Records what it was asked to run and answers a set status.
@@ -42,8 +47,15 @@ public:
         calls.push_back({ program, arguments });
         return status;
     }
+    bool start(std::string const& program, std::vector<std::string> const& arguments) override
+    {
+        started.push_back({ program, arguments });
+        return status == 0;
+    }
 
     std::vector<Call> calls;
+    // What start() was asked for; it never waits, so it is kept apart.
+    std::vector<Call> started;
     int status { 0 };
 };
 

@@ -8,7 +8,12 @@ enum class TextAlignment { Left, Center, Right };
 
 enum class LineBreakMode { WordWrap, CharacterWrap, Clip, HeadTruncation, TailTruncation, MiddleTruncation };
 
-// A font of the one family that stands in for the handset's system font.
+// A font of the one family that stands in for the handset's system font:
+// Nimbus Sans has Helvetica's metrics, so texts take the room the handset's
+// frames were made for. Characters it lacks (emoji; Chinese, Japanese and
+// Korean) come from the fonts fontconfig finds for them, which the install
+// script brings. Naming those fonts here would be worse: an emoji font
+// named in the list draws the digits too.
 struct Font {
     double size { 17 };
     bool bold { false };
@@ -22,7 +27,7 @@ struct Font {
 
     Font withSize(double newSize) const { return { newSize, bold, italic }; }
 
-    static constexpr char const* kFamily = "DejaVu Sans";
+    static constexpr char const* kFamily = "Nimbus Sans";
 };
 
 }

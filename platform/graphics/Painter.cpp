@@ -70,6 +70,9 @@ PangoLayout* newTextLayout(cairo_t* context, std::string_view text, Font const& 
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
     cairo_font_options_destroy(options);
+    // Glyphs rounded to whole pixels would make a text narrower or wider at
+    // two pixels a point than at one: measured and drawn would part.
+    pango_context_set_round_glyph_positions(pango_layout_get_context(layout), FALSE);
     pango_layout_context_changed(layout);
 
     PangoFontDescription* description = pango_font_description_new();

@@ -57,4 +57,11 @@ void Application::receiveMemoryWarning()
         window->rootViewController()->didReceiveMemoryWarning();
 }
 
+void Application::setNetworkActivityIndicatorVisible(bool visible)
+{
+    m_networkActivity = visible;
+    if (auto window = keyWindow())
+        window->statusBar()->setNetworkActivityIndicatorVisible(visible);
+}
+
 }

@@ -48,7 +48,8 @@ public:
 
     // The status bar's spinner for network activity.
     bool isNetworkActivityIndicatorVisible() const { return m_networkActivity; }
-    void setNetworkActivityIndicatorVisible(bool visible) { m_networkActivity = visible; }
+    // Shown on the key window's status bar.
+    void setNetworkActivityIndicatorVisible(bool visible);
 
 private:
     std::shared_ptr<ApplicationDelegate> m_delegate;

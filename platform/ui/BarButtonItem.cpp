@@ -16,6 +16,8 @@ public:
     void draw(Painter& painter, Rect const& rect) override
     {
         Color fill = isHighlighted() ? Color::white(0.15) : Color::white(0.3);
+        if (looksDisabled())
+            fill = fill.withAlpha(kDisabledAlpha);
         painter.fill(Path::roundedRect(rect.insetBy(0.5, 0.5), 5), fill);
         painter.stroke(Path::roundedRect(rect.insetBy(0.5, 0.5), 5), Color::white(0.1), 1);
         Button::draw(painter, rect);

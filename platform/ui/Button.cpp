@@ -3,6 +3,8 @@
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/TextMeasurer.h"
 
+#include <algorithm>
+
 namespace platform {
 
 Button::Button()
@@ -38,6 +40,24 @@ bool Button::darkensImage(std::map<ControlStates, std::shared_ptr<Image>> const&
     // being pressed.
     ControlStates current = state();
     return m_adjustsImageWhenHighlighted && (current & Highlighted) && !images.contains(current);
+}
+
+void Button::setAdjustsImageWhenDisabled(bool adjusts)
+{
+    m_adjustsImageWhenDisabled = adjusts;
+    setNeedsLayout();
+}
+
+bool Button::looksDisabled() const
+{
+    if (isEnabled() || !m_adjustsImageWhenDisabled)
+        return false;
+    // Pictures of its own for being disabled (a segment's chosen look, say)
+    // are the button's disabled look.
+    auto hasDisabledPicture = [](std::map<ControlStates, std::shared_ptr<Image>> const& images) {
+        return std::any_of(images.begin(), images.end(), [](auto const& entry) { return (entry.first & Disabled) && entry.second; });
+    };
+    return !hasDisabledPicture(m_backgroundImages) && !hasDisabledPicture(m_images);
 }
 
 template<typename Value>
@@ -144,11 +164,18 @@ void Button::layoutSubviews()
     std::string title = this->title(current);
     auto image = this->image(current);
 
+    bool const faded = looksDisabled();
+    Color colour = titleColor(current);
+    // A title with no colour of its own for being disabled fades with the
+    // pictures.
+    if (faded && !m_titleColors.contains(current))
+        colour = colour.withAlpha(colour.alpha * kDisabledAlpha);
     m_titleLabel->setText(title);
-    m_titleLabel->setTextColor(titleColor(current));
+    m_titleLabel->setTextColor(colour);
     m_titleLabel->setShadowColor(titleShadowColor(current));
     m_imageView->setImage(image);
     m_imageView->setTint(darkensImage(m_images) ? std::optional(kPressedTint) : std::nullopt);
+    m_imageView->setAlpha(faded ? kDisabledAlpha : 1);
 
     Rect content = m_contentInsets.apply(bounds());
     // A picture larger than the button is squeezed into it, as the handset's
@@ -189,7 +216,7 @@ void Button::draw(Painter& painter, Rect const& rect)
     if (darkensImage(m_backgroundImages))
         painter.drawTintedImage(*background, rect, kPressedTint);
     else
-        painter.drawImage(*background, rect);
+        painter.drawImage(*background, rect, InterpolationQuality::Default, looksDisabled() ? kDisabledAlpha : 1);
 }
 
 }

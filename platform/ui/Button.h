@@ -40,6 +40,13 @@ public:
     void setContentEdgeInsets(EdgeInsets const& insets);
     bool adjustsImageWhenHighlighted() const { return m_adjustsImageWhenHighlighted; }
     void setAdjustsImageWhenHighlighted(bool adjusts) { m_adjustsImageWhenHighlighted = adjusts; }
+    // A disabled button without pictures of its own for that state draws
+    // its pictures, and its title where it has no disabled colour, faded.
+    bool adjustsImageWhenDisabled() const { return m_adjustsImageWhenDisabled; }
+    void setAdjustsImageWhenDisabled(bool adjusts);
+    // Whether the button draws faded now.
+    bool looksDisabled() const;
+    static constexpr double kDisabledAlpha = 0.45;
 
     // The title's label: its font and shadow offset are the button's.
     Label& titleLabel() const { return *m_titleLabel; }
@@ -64,6 +71,7 @@ private:
     EdgeInsets m_imageInsets;
     EdgeInsets m_contentInsets;
     bool m_adjustsImageWhenHighlighted { true };
+    bool m_adjustsImageWhenDisabled { true };
     std::shared_ptr<Label> m_titleLabel;
     std::shared_ptr<ImageView> m_imageView;
 };

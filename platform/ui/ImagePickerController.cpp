@@ -54,7 +54,13 @@ std::shared_ptr<PhotoAlbumViewController> ImagePickerController::album() const
 std::vector<std::string> ImagePickerController::shownPicturePaths() const
 {
     auto grid = album();
-    return grid ? grid->picturePaths() : std::vector<std::string> {};
+    return grid ? grid->offeredPicturePaths() : std::vector<std::string> {};
+}
+
+bool ImagePickerController::isMakingThumbnails() const
+{
+    auto grid = album();
+    return grid && grid->isMakingThumbnails();
 }
 
 void ImagePickerController::reloadPictures()

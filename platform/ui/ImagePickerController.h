@@ -67,8 +67,11 @@ public:
 
     void loadView() override;
 
-    // The handset paths of the pictures the grid shows, in its order.
+    // The handset paths of the pictures the grid offers, in its order: all
+    // it shows but those it leaves out, saying why.
     std::vector<std::string> shownPicturePaths() const;
+    // Whether thumbnails are still being made off the main thread.
+    bool isMakingThumbnails() const;
     // Reads the photo folder again.
     void reloadPictures();
     // A picture file from the desktop (dropped on the window): copied into

@@ -4,6 +4,7 @@
 #include "platform/graphics/TextMeasurer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -104,10 +105,23 @@ Font Label::effectiveFont() const
     return font;
 }
 
+int Label::linesShown(Rect const& bounds) const
+{
+    bool const truncates = m_lineBreak == LineBreakMode::TailTruncation || m_lineBreak == LineBreakMode::HeadTruncation
+        || m_lineBreak == LineBreakMode::MiddleTruncation;
+    if (!truncates || m_lines == 1)
+        return m_lines;
+    // A text that cuts keeps to the lines its bounds hold, and the last of
+    // those ends with the ellipsis.
+    double const lineHeight = TextMeasurer::shared().lineHeight(effectiveFont());
+    int const fitting = lineHeight > 0 ? std::max(1, int(std::floor(bounds.height() / lineHeight + 0.01))) : 1;
+    return m_lines == 0 ? fitting : std::min(m_lines, fitting);
+}
+
 Rect Label::textRect(Rect const& bounds) const
 {
     Font font = effectiveFont();
-    Size size = TextMeasurer::shared().sizeOf(m_text, font, bounds.width(), m_lines);
+    Size size = TextMeasurer::shared().sizeOf(m_text, font, bounds.width(), linesShown(bounds));
     double height = std::min(size.height, bounds.height());
     return { bounds.x(), bounds.y() + (bounds.height() - height) / 2, bounds.width(), height };
 }
@@ -132,7 +146,7 @@ void Label::drawText(Painter& painter, Rect const& rect)
         color = color.withAlpha(color.alpha * 0.44);
     if (m_shadowColor)
         painter.setTextShadow(Shadow { *m_shadowColor, m_shadowOffset, 0 });
-    painter.drawText(m_text, effectiveFont(), rect, color, TextStyle { m_alignment, m_lineBreak, m_lines });
+    painter.drawText(m_text, effectiveFont(), rect, color, TextStyle { m_alignment, m_lineBreak, linesShown(bounds()) });
     painter.setTextShadow(std::nullopt);
 }
 

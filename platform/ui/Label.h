@@ -50,6 +50,10 @@ public:
     Font effectiveFont() const;
     // Where the text goes within `bounds`.
     Rect textRect(Rect const& bounds) const;
+    // How many lines the text may take in `bounds` (0: any number): a text
+    // that cuts with an ellipsis wraps, keeps to the lines that fit and
+    // ends the last of them with the ellipsis.
+    int linesShown(Rect const& bounds) const;
 
     Size sizeThatFits(Size size) const override;
     void draw(Painter& painter, Rect const& rect) override;

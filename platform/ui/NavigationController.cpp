@@ -45,7 +45,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::visibleChildr
 
 void NavigationController::loadView()
 {
-    auto view = std::make_shared<ContainerView>(Screen::bounds());
+    auto view = std::make_shared<ContainerView>(Rect { {}, Screen::applicationFrame().size });
     std::weak_ptr<NavigationController> self = std::static_pointer_cast<NavigationController>(shared_from_this());
     view->onLayout = [self] {
         if (auto navigation = self.lock())

@@ -9,6 +9,8 @@
 
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +44,8 @@ void PhotoAlbumViewController::loadView()
         thumbnail->setTag(kThumbnailTag);
         thumbnail->setContentMode(ContentMode::ScaleAspectFill);
         thumbnail->setClipsToBounds(true);
+        // What shows until the thumbnail comes, and behind a reason.
+        thumbnail->setBackgroundColor(Color::white(0.35));
         cell->contentView()->addSubview(thumbnail);
         // A touched thumbnail dims, as the handset's do.
         auto dimming = std::make_shared<View>(Rect { {}, frame.size });
@@ -49,6 +53,16 @@ void PhotoAlbumViewController::loadView()
         dimming->setHidden(true);
         dimming->setTag(kDimmingTag);
         cell->contentView()->addSubview(dimming);
+        auto reason = std::make_shared<Label>(Rect { 2, 0, frame.size.width - 4, frame.size.height });
+        reason->setTag(kReasonTag);
+        reason->setFont(Font::boldSystem(12));
+        reason->setTextColor(Color::white(0.85));
+        reason->setBackgroundColor(Color::clear());
+        reason->setTextAlignment(TextAlignment::Center);
+        reason->setNumberOfLines(2);
+        reason->setLineBreakMode(LineBreakMode::WordWrap);
+        reason->setHidden(true);
+        cell->contentView()->addSubview(reason);
         return cell;
     });
     m_grid->setDataSource(std::static_pointer_cast<PhotoAlbumViewController>(shared_from_this()));
@@ -82,36 +96,79 @@ std::shared_ptr<ImagePickerController> PhotoAlbumViewController::picker() const
     return std::dynamic_pointer_cast<ImagePickerController>(navigationController());
 }
 
-std::shared_ptr<Image> PhotoAlbumViewController::thumbnailOf(Image const& picture)
+std::shared_ptr<Image> PhotoAlbumViewController::thumbnailOf(Image const& picture, double scale)
 {
     // The middle square, at the screen's scale.
     int side = std::min(picture.pixelWidth(), picture.pixelHeight());
     auto square = picture.cropped({ (picture.pixelWidth() - side) / 2, (picture.pixelHeight() - side) / 2, side, side });
     if (!square)
         return nullptr;
-    int pixels = int(std::lround(kThumbnailSide * Screen::scale()));
+    int pixels = int(std::lround(kThumbnailSide * scale));
     auto small = side > pixels ? square->scaledTo(pixels, pixels, InterpolationQuality::High) : square;
     return small ? small->withScale(double(small->pixelWidth()) / kThumbnailSide) : nullptr;
 }
 
+PhotoAlbumViewController::Thumbnail PhotoAlbumViewController::makeThumbnail(std::string const& handsetPath, double scale)
+{
+    std::string error;
+    auto bytes = readHandsetFile(handsetPath, PhotoLibrary::kMaxPictureBytes, &error);
+    auto picture = bytes ? Image::decode(*bytes, 1, &error) : nullptr;
+    auto thumbnail = picture ? thumbnailOf(*picture->upright(), scale) : nullptr;
+    if (thumbnail)
+        return { thumbnail, {} };
+    logLine("PhotoAlbum: left out " + handsetPath + ": " + error);
+    // The reader and the decoder both say "too large" for a file or a
+    // picture beyond what the chooser takes; anything else is no picture
+    // it can show.
+    return { nullptr, error.find("too large") != std::string::npos ? kTooLarge : kNotAPicture };
+}
+
 void PhotoAlbumViewController::reloadPictures()
 {
+    ++m_generation;
+    // What was made for a picture still in the folder is kept.
+    std::vector<Picture> before = std::move(m_pictures);
     m_pictures.clear();
     for (auto const& path : PhotoLibrary::picturePaths()) {
-        std::string error;
-        auto bytes = readHandsetFile(path, PhotoLibrary::kMaxPictureBytes, &error);
-        auto picture = bytes ? Image::decode(*bytes, 1, &error) : nullptr;
-        auto thumbnail = picture ? thumbnailOf(*picture->upright()) : nullptr;
-        if (!thumbnail) {
-            logLine("PhotoAlbum: left out " + path + ": " + error);
+        auto kept = std::find_if(before.begin(), before.end(), [&](Picture const& picture) { return picture.path == path && picture.status != Status::Coming; });
+        m_pictures.push_back(kept != before.end() ? *kept : Picture { path });
+    }
+    double const scale = Screen::scale();
+    std::weak_ptr<PhotoAlbumViewController> weakSelf = std::static_pointer_cast<PhotoAlbumViewController>(shared_from_this());
+    // The answers go to the loop of the moment, named here on its own thread.
+    RunLoop& loop = RunLoop::main();
+    for (auto const& picture : m_pictures) {
+        if (picture.status != Status::Coming)
             continue;
-        }
-        m_pictures.push_back({ path, thumbnail });
+        WorkQueue::shared().post([weakSelf, generation = m_generation, path = picture.path, scale, &loop] {
+            auto made = makeThumbnail(path, scale);
+            loop.post([weakSelf, generation, path, made] {
+                if (auto self = weakSelf.lock())
+                    self->thumbnailArrived(generation, path, made);
+            });
+        });
     }
     if (!isViewLoaded())
         return;
     m_emptyLabel->setHidden(!m_pictures.empty());
     m_grid->reloadData();
+}
+
+void PhotoAlbumViewController::thumbnailArrived(unsigned generation, std::string const& path, Thumbnail const& thumbnail)
+{
+    if (generation != m_generation)
+        return;
+    auto found = std::find_if(m_pictures.begin(), m_pictures.end(), [&](Picture const& picture) { return picture.path == path; });
+    if (found == m_pictures.end())
+        return;
+    found->thumbnail = thumbnail.image;
+    found->status = thumbnail.image ? Status::Shown : Status::LeftOut;
+    found->reason = thumbnail.reason;
+    if (!isViewLoaded())
+        return;
+    auto indexPath = IndexPath::forItem(int(found - m_pictures.begin()), 0);
+    if (auto cell = m_grid->cellForItemAtIndexPath(indexPath))
+        showPicture(*cell, *found);
 }
 
 std::vector<std::string> PhotoAlbumViewController::picturePaths() const
@@ -120,6 +177,27 @@ std::vector<std::string> PhotoAlbumViewController::picturePaths() const
     for (auto const& picture : m_pictures)
         paths.push_back(picture.path);
     return paths;
+}
+
+std::vector<std::string> PhotoAlbumViewController::offeredPicturePaths() const
+{
+    std::vector<std::string> paths;
+    for (auto const& picture : m_pictures) {
+        if (picture.status != Status::LeftOut)
+            paths.push_back(picture.path);
+    }
+    return paths;
+}
+
+std::string PhotoAlbumViewController::leftOutReason(std::string const& handsetPath) const
+{
+    auto found = std::find_if(m_pictures.begin(), m_pictures.end(), [&](Picture const& picture) { return picture.path == handsetPath; });
+    return found == m_pictures.end() ? std::string {} : found->reason;
+}
+
+bool PhotoAlbumViewController::isMakingThumbnails() const
+{
+    return std::any_of(m_pictures.begin(), m_pictures.end(), [](Picture const& picture) { return picture.status == Status::Coming; });
 }
 
 void PhotoAlbumViewController::scrollToPicture(std::string const& handsetPath)
@@ -140,11 +218,21 @@ std::shared_ptr<CollectionViewCell> PhotoAlbumViewController::cellForItemAtIndex
     auto cell = grid.dequeueReusableCellWithReuseIdentifier(kCellIdentifier, indexPath);
     if (!cell || indexPath.item() >= int(m_pictures.size()))
         return cell;
-    if (auto thumbnail = std::dynamic_pointer_cast<ImageView>(cell->contentView()->viewWithTag(kThumbnailTag)))
-        thumbnail->setImage(m_pictures[std::size_t(indexPath.item())].thumbnail);
+    showPicture(*cell, m_pictures[std::size_t(indexPath.item())]);
     if (auto dimming = cell->contentView()->viewWithTag(kDimmingTag))
         dimming->setHidden(true);
     return cell;
+}
+
+// A thumbnail on its way shows as a grey square; one left out says why.
+void PhotoAlbumViewController::showPicture(CollectionViewCell& cell, Picture const& picture)
+{
+    if (auto thumbnail = std::dynamic_pointer_cast<ImageView>(cell.contentView()->viewWithTag(kThumbnailTag)))
+        thumbnail->setImage(picture.thumbnail);
+    if (auto reason = std::dynamic_pointer_cast<Label>(cell.contentView()->viewWithTag(kReasonTag))) {
+        reason->setText(picture.reason);
+        reason->setHidden(picture.status != Status::LeftOut);
+    }
 }
 
 void PhotoAlbumViewController::didHighlightItemAtIndexPath(CollectionView& grid, IndexPath const& indexPath)
@@ -162,7 +250,8 @@ void PhotoAlbumViewController::didUnhighlightItemAtIndexPath(CollectionView& gri
 void PhotoAlbumViewController::didSelectItemAtIndexPath(CollectionView& grid, IndexPath const& indexPath)
 {
     grid.deselectItemAtIndexPath(indexPath, false);
-    if (indexPath.item() >= int(m_pictures.size()))
+    // A picture whose thumbnail is still coming can be chosen all the same.
+    if (indexPath.item() >= int(m_pictures.size()) || m_pictures[std::size_t(indexPath.item())].status == Status::LeftOut)
         return;
     if (auto chooser = picker())
         chooser->pickPicture(m_pictures[std::size_t(indexPath.item())].path);

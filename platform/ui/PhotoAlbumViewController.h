@@ -13,8 +13,11 @@ class ImagePickerController;
 class Label;
 
 // The photo chooser's grid: a thumbnail of each picture in the photo folder,
-// four to a line as the handset shows them, under "Photos" with Cancel. A
-// file that does not open as a picture is left out.
+// four to a line as the handset shows them, under "Photos" with Cancel. The
+// grid stands at once; the thumbnails are made on the work queue and each
+// shows as it arrives, so a folder of large photos never holds the screen.
+// A file that does not open as a picture keeps its place and says why
+// ("Too large" or "Not a picture"); a tap on it does nothing.
 class PhotoAlbumViewController final : public ViewController, public CollectionViewDataSource, public CollectionViewDelegateFlowLayout {
 public:
     PhotoAlbumViewController();
@@ -24,7 +27,15 @@ public:
 
     // Reads the photo folder again and shows what it holds.
     void reloadPictures();
+    // Every picture file the grid holds, in its order.
     std::vector<std::string> picturePaths() const;
+    // Those it offers: all but the ones left out, whose thumbnails failed.
+    std::vector<std::string> offeredPicturePaths() const;
+    // Why the picture is left out ("Too large", "Not a picture"); empty
+    // while it is offered or its thumbnail is still on its way.
+    std::string leftOutReason(std::string const& handsetPath) const;
+    // Whether some thumbnail is still being made.
+    bool isMakingThumbnails() const;
     // Brings the picture into view.
     void scrollToPicture(std::string const& handsetPath);
     std::shared_ptr<CollectionView> const& collectionView() const { return m_grid; }
@@ -39,20 +50,37 @@ public:
     static constexpr double kSpacing = 4;
     static constexpr int kThumbnailTag = 1;
     static constexpr int kDimmingTag = 2;
+    static constexpr int kReasonTag = 3;
+    static constexpr char const* kTooLarge = "Too large";
+    static constexpr char const* kNotAPicture = "Not a picture";
 
 private:
+    enum class Status { Coming, Shown, LeftOut };
     struct Picture {
         std::string path;
         std::shared_ptr<Image> thumbnail;
+        Status status { Status::Coming };
+        std::string reason;
+    };
+    struct Thumbnail {
+        std::shared_ptr<Image> image;
+        std::string reason;
     };
 
     std::shared_ptr<ImagePickerController> picker() const;
-    static std::shared_ptr<Image> thumbnailOf(Image const& picture);
+    // On the work queue: the file read, decoded and cut to its thumbnail.
+    static Thumbnail makeThumbnail(std::string const& handsetPath, double scale);
+    static std::shared_ptr<Image> thumbnailOf(Image const& picture, double scale);
+    void thumbnailArrived(unsigned generation, std::string const& path, Thumbnail const& thumbnail);
+    static void showPicture(CollectionViewCell& cell, Picture const& picture);
 
     std::shared_ptr<CollectionView> m_grid;
     std::shared_ptr<CollectionViewFlowLayout> m_layout;
     std::shared_ptr<Label> m_emptyLabel;
     std::vector<Picture> m_pictures;
+    // Counts the folder's readings, so that a thumbnail made for an earlier
+    // one is not shown in a later one's place.
+    unsigned m_generation { 0 };
 };
 
 }

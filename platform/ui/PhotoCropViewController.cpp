@@ -22,7 +22,7 @@ PhotoCropViewController::PhotoCropViewController(std::shared_ptr<Image> picture,
 
 void PhotoCropViewController::loadView()
 {
-    auto view = std::make_shared<ContainerView>(Screen::bounds());
+    auto view = std::make_shared<ContainerView>(Rect { {}, Screen::applicationFrame().size });
     view->setBackgroundColor(Color::black());
     m_cropArea = std::make_shared<ScrollView>();
     m_cropArea->setClipsToBounds(true);

@@ -108,38 +108,49 @@ Rect Slider::thumbRectForBounds(Rect const& bounds, Rect const& track, double va
     return { track.x() + travel * fractionOf(value), bounds.midY() - side.height / 2, side.width, side.height };
 }
 
-void Slider::follow(Touch const& touch)
+void Slider::moveThumbTo(double x)
 {
     double side = thumbSize().width;
     double travel = std::max(1.0, bounds().width() - side);
-    double fraction = std::clamp((locationOf(touch).x - side / 2) / travel, 0.0, 1.0);
+    double fraction = std::clamp((x - side / 2) / travel, 0.0, 1.0);
     double before = m_value;
     setValue(m_minimum + fraction * (m_maximum - m_minimum));
     if (m_continuous && m_value != before)
         sendActions(ValueChanged);
 }
 
+bool Slider::isOnThumb(Point point) const
+{
+    // The whole height of the slider, and a little either side of the
+    // thumb, so that a mouse need not hit the knob's drawn edge.
+    double const reach = thumbSize().width / 2 + kThumbReach;
+    return std::abs(point.x - thumbCentre()) <= reach && point.y >= -kThumbReach && point.y <= bounds().height() + kThumbReach;
+}
+
 void Slider::touchesBegan(Touch const& touch)
 {
     if (!isEnabled())
         return;
-    m_dragging = true;
+    Point location = locationOf(touch);
+    m_tracking = isOnThumb(location) ? Tracking::Thumb : Tracking::Track;
+    m_grabOffset = m_tracking == Tracking::Thumb ? location.x - thumbCentre() : 0;
     setHighlighted(true);
-    follow(touch);
 }
 
 void Slider::touchesMoved(Touch const& touch)
 {
-    if (m_dragging)
-        follow(touch);
+    // Only the thumb follows a finger; a finger on the track chooses where
+    // it lifts.
+    if (m_tracking == Tracking::Thumb)
+        moveThumbTo(locationOf(touch).x - m_grabOffset);
 }
 
 void Slider::touchesEnded(Touch const& touch)
 {
-    if (!m_dragging)
+    if (m_tracking == Tracking::None)
         return;
-    follow(touch);
-    m_dragging = false;
+    moveThumbTo(locationOf(touch).x - m_grabOffset);
+    m_tracking = Tracking::None;
     setHighlighted(false);
     if (!m_continuous)
         sendActions(ValueChanged);
@@ -147,7 +158,7 @@ void Slider::touchesEnded(Touch const& touch)
 
 void Slider::touchesCancelled(Touch const&)
 {
-    m_dragging = false;
+    m_tracking = Tracking::None;
     setHighlighted(false);
 }
 

@@ -10,8 +10,8 @@ namespace platform {
 class Image;
 
 // A value between a minimum and a maximum chosen with a thumb on a track.
-// Dragging the thumb (or touching the track) sends ValueChanged, while
-// moving when continuous, else once at the end.
+// Dragging the thumb sends ValueChanged while it moves when continuous, else
+// once at the end; a touch on the track moves the thumb where it lifts.
 class Slider : public Control {
 public:
     Slider();
@@ -46,6 +46,11 @@ public:
     // Where the thumb lies on `track` at `value`.
     Rect thumbRectForBounds(Rect const& bounds, Rect const& track, double value) const;
 
+    // Whether the current touch began on the thumb and drags it.
+    bool isDraggingThumb() const { return m_tracking == Tracking::Thumb; }
+    // Whether `point` (bounds coordinates) touches the thumb.
+    bool isOnThumb(Point point) const;
+
     void draw(Painter& painter, Rect const& rect) override;
     void touchesBegan(Touch const& touch) override;
     void touchesMoved(Touch const& touch) override;
@@ -53,9 +58,12 @@ public:
     void touchesCancelled(Touch const& touch) override;
 
     static constexpr double kThumbSide = 23;
+    // How far beside the thumb a touch still takes it.
+    static constexpr double kThumbReach = 6;
 
 private:
-    void follow(Touch const& touch);
+    enum class Tracking { None, Thumb, Track };
+    void moveThumbTo(double x);
     Size thumbSize() const;
     void drawPictures(Painter& painter, std::shared_ptr<Image> const& thumbPicture, std::shared_ptr<Image> const& minimumPicture,
         std::shared_ptr<Image> const& maximumPicture);
@@ -65,7 +73,9 @@ private:
     double m_minimum { 0 };
     double m_maximum { 1 };
     bool m_continuous { true };
-    bool m_dragging { false };
+    Tracking m_tracking { Tracking::None };
+    // Where on the thumb the finger holds it, from the thumb's centre.
+    double m_grabOffset { 0 };
     Color m_minimumTint { Color::rgb(0.2, 0.45, 0.9) };
     std::map<ControlStates, std::shared_ptr<Image>> m_thumbImages;
     std::map<ControlStates, std::shared_ptr<Image>> m_minimumTrackImages;

@@ -70,7 +70,7 @@ Rect TabBarController::contentFrame() const
 
 void TabBarController::loadView()
 {
-    auto view = std::make_shared<ContainerView>(Screen::bounds());
+    auto view = std::make_shared<ContainerView>(Rect { {}, Screen::applicationFrame().size });
     std::weak_ptr<TabBarController> self = std::static_pointer_cast<TabBarController>(shared_from_this());
     view->onLayout = [self] {
         auto tabs = self.lock();

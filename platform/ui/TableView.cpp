@@ -675,12 +675,9 @@ void TableView::fadeIn(std::vector<IndexPath> const& rows, TableViewRowAnimation
 
 void TableView::showDeleteConfirmationForRowAtIndexPath(IndexPath const& indexPath)
 {
-    auto dataSource = m_dataSource.lock();
+    if (!canSwipeToDelete(indexPath))
+        return;
     auto delegate = m_delegate.lock();
-    if (!dataSource || !dataSource->canEditRowAtIndexPath(*this, indexPath))
-        return;
-    if (delegate && delegate->editingStyleForRowAtIndexPath(*this, indexPath) != TableViewCellEditingStyle::Delete)
-        return;
     auto cell = cellForRowAtIndexPath(indexPath);
     if (!cell)
         return;
@@ -731,6 +728,7 @@ void TableView::touchesBegan(Touch const& touch)
         return;
     }
     m_touchSwallowed = false;
+    m_touchIsSwipe = false;
     m_touchStart = locationOf(touch);
     m_touchedRow = indexPathForRowAtPoint(m_touchStart);
     if (!m_touchedRow || !m_allowsSelection)
@@ -747,23 +745,36 @@ void TableView::touchesMoved(Touch const& touch)
     double dx = std::abs(location.x - m_touchStart.x);
     double dy = std::abs(location.y - m_touchStart.y);
     auto cell = cellForRowAtIndexPath(*m_touchedRow);
-    if (dx >= kSwipeToDeleteDistance && dy < kSwipeDrift) {
-        auto dataSource = m_dataSource.lock();
-        if (dataSource && dataSource->canEditRowAtIndexPath(*this, *m_touchedRow)) {
-            if (cell)
-                cell->setHighlighted(false);
-            showDeleteConfirmationForRowAtIndexPath(*m_touchedRow);
-            m_touchedRow.reset();
-            m_touchSwallowed = true;
-            return;
-        }
+    bool const swipesToDelete = canSwipeToDelete(*m_touchedRow);
+    if (swipesToDelete && dx >= kSwipeToDeleteDistance && dy < kSwipeDrift) {
+        if (cell)
+            cell->setHighlighted(false);
+        showDeleteConfirmationForRowAtIndexPath(*m_touchedRow);
+        m_touchedRow.reset();
+        m_touchSwallowed = true;
+        return;
     }
-    // A finger that wanders off is not tapping the row any more.
-    if (dx >= kSwipeDrift || dy >= kSwipeDrift || !rectForRowAtIndexPath(*m_touchedRow).contains(location)) {
+    // A finger that wanders off is not tapping the row any more. On a row
+    // that swipes to delete, going sideways is the swipe on its way: only
+    // drifting up or down gives the row up, however small each step.
+    bool const sideways = dx >= kSwipeDrift;
+    if (sideways && swipesToDelete && cell)
+        cell->setHighlighted(false);
+    m_touchIsSwipe = m_touchIsSwipe || (sideways && swipesToDelete);
+    if ((sideways && !swipesToDelete) || dy >= kSwipeDrift || !rectForRowAtIndexPath(*m_touchedRow).contains(location)) {
         if (cell)
             cell->setHighlighted(false);
         m_touchedRow.reset();
     }
+}
+
+bool TableView::canSwipeToDelete(IndexPath const& indexPath)
+{
+    auto dataSource = m_dataSource.lock();
+    if (!dataSource || !dataSource->canEditRowAtIndexPath(*this, indexPath))
+        return false;
+    auto delegate = m_delegate.lock();
+    return !delegate || delegate->editingStyleForRowAtIndexPath(*this, indexPath) == TableViewCellEditingStyle::Delete;
 }
 
 void TableView::touchesEnded(Touch const& touch)
@@ -777,7 +788,7 @@ void TableView::touchesEnded(Touch const& touch)
     if (!row || !m_allowsSelection)
         return;
     auto cell = cellForRowAtIndexPath(*row);
-    bool inside = rectForRowAtIndexPath(*row).contains(locationOf(touch));
+    bool inside = rectForRowAtIndexPath(*row).contains(locationOf(touch)) && !m_touchIsSwipe;
     if (cell)
         cell->setHighlighted(false);
     if (inside)

@@ -137,6 +137,8 @@ public:
     // Swipe to delete: the row showing its delete button, if any.
     std::optional<IndexPath> editingRow() const { return m_editingRow; }
     void showDeleteConfirmationForRowAtIndexPath(IndexPath const& indexPath);
+    // Whether a sideways swipe on the row brings out its delete button.
+    bool canSwipeToDelete(IndexPath const& indexPath);
     // Puts the delete button away (the delegate hears the editing ended).
     void endSwipeEditing();
 
@@ -219,6 +221,9 @@ private:
     std::optional<IndexPath> m_touchedRow;
     Point m_touchStart;
     bool m_touchSwallowed { false };
+    // Set once a touch on a row that swipes to delete went sideways: it is
+    // no tap any more, though it keeps the row.
+    bool m_touchIsSwipe { false };
     std::optional<IndexPath> m_editingRow;
 };
 

@@ -88,19 +88,22 @@ std::vector<std::string> TextView::links() const
     return found;
 }
 
+Size TextView::fittingSize(std::string_view text, Font const& font, double width)
+{
+    auto& measurer = TextMeasurer::shared();
+    double textWidth = std::max(0.0, width - 2 * kPadding);
+    double textHeight = text.empty() ? measurer.lineHeight(font) : measurer.sizeOf(text, font, textWidth).height;
+    return { width, textHeight + 2 * kPadding };
+}
+
 double TextView::contentHeight() const
 {
-    double width = std::max(0.0, bounds().width() - 2 * kPadding);
-    double textHeight = m_text.empty() ? TextMeasurer::shared().lineHeight(m_font) : TextMeasurer::shared().sizeOf(m_text, m_font, width).height;
-    return textHeight + 2 * kPadding;
+    return fittingSize(m_text, m_font, bounds().width()).height;
 }
 
 Size TextView::sizeThatFits(Size size) const
 {
-    double width = size.width > 0 ? size.width : bounds().width();
-    double textWidth = std::max(0.0, width - 2 * kPadding);
-    double textHeight = m_text.empty() ? TextMeasurer::shared().lineHeight(m_font) : TextMeasurer::shared().sizeOf(m_text, m_font, textWidth).height;
-    return { width, textHeight + 2 * kPadding };
+    return fittingSize(m_text, m_font, size.width > 0 ? size.width : bounds().width());
 }
 
 void TextView::updateContentSize()

@@ -57,6 +57,11 @@ public:
     // size follows it.
     double contentHeight() const;
     Size sizeThatFits(Size size) const override;
+    // What a text view `width` points wide needs for `text`: the text
+    // wrapped where the view wraps it, inside the padding, and the padding.
+    // Rows that hold a text view measure with this, so that what they
+    // measure is what it draws.
+    static Size fittingSize(std::string_view text, Font const& font, double width);
 
     bool isEditing() const { return m_editing; }
     bool canBecomeFirstResponder() const override { return m_editable && isUserInteractionEnabled(); }

@@ -234,14 +234,15 @@ void TouchDriver::touchMove(Point location)
             scroll->dragTo(location);
         return;
     }
-    auto content = m_touch->delivered ? m_touch->view.lock() : nullptr;
+    // A finger that moves before the content heard of it is no longer
+    // resting: the content hears of it now, so that a quick swipe or a
+    // quick drag of a slider's thumb reaches what it began on, and the
+    // scroll view can then ask whether that content keeps it.
+    deliverBegan();
+    auto content = m_touch->view.lock();
     bool const contentKeepsTouch = scroll && content && content != scroll && !scroll->touchesShouldCancelInContentView(*content);
     if (scroll && !contentKeepsTouch && scroll->wouldBeginDragging(m_touch->start, location)) {
         // The content loses the touch to the scrolling.
-        if (m_touch->pending) {
-            RunLoop::main().cancel(m_touch->pending);
-            m_touch->pending = 0;
-        }
         if (content)
             content->touchesCancelled(makeTouch(location));
         m_touch->scrolling = true;
@@ -249,10 +250,8 @@ void TouchDriver::touchMove(Point location)
         scroll->dragTo(location);
         return;
     }
-    if (!m_touch->delivered)
-        return;
-    if (auto view = m_touch->view.lock())
-        view->touchesMoved(makeTouch(location));
+    if (content)
+        content->touchesMoved(makeTouch(location));
     RunLoop::main().runPending();
 }
 
@@ -316,7 +315,29 @@ bool TouchDriver::tap(View const& view, double hold)
         shown = shown.intersection(root->bounds());
     if (shown.isEmpty())
         return false;
-    return tap(Point { shown.midX(), shown.midY() }, hold);
+    Point middle { shown.midX(), shown.midY() };
+    // Where something lies over the middle (the keyboard over a list, say),
+    // the finger goes to the nearest part of the view that shows.
+    auto reaches = [&](Point point) {
+        auto hit = root ? root->hitTest(root->convertPointFrom(point, nullptr)) : nullptr;
+        return !hit || hit.get() == &view || hit->isDescendantOf(view);
+    };
+    if (!reaches(middle)) {
+        constexpr int kSteps = 8;
+        std::optional<Point> nearest;
+        for (int row = 0; row <= kSteps; ++row) {
+            for (int column = 0; column <= kSteps; ++column) {
+                Point point { shown.x() + shown.width() * (column + 0.5) / (kSteps + 1), shown.y() + shown.height() * (row + 0.5) / (kSteps + 1) };
+                if (!reaches(point))
+                    continue;
+                if (!nearest || std::hypot(point.x - middle.x, point.y - middle.y) < std::hypot(nearest->x - middle.x, nearest->y - middle.y))
+                    nearest = point;
+            }
+        }
+        if (nearest)
+            middle = *nearest;
+    }
+    return tap(middle, hold);
 }
 
 bool TouchDriver::tapText(std::string_view text, double hold)

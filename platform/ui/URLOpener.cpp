@@ -49,7 +49,9 @@ bool URLOpener::openWithDesktop(std::string const& url)
 {
     if (!isOpenableAddress(url))
         return false;
-    return ProcessLauncher::shared().run("xdg-open", { url }) == 0;
+    // Started and left to run: a browser that stays in front must not hold
+    // the app's loop until it closes.
+    return ProcessLauncher::shared().start("xdg-open", { url });
 }
 
 }

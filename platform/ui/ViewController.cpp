@@ -1,9 +1,11 @@
 #include "ViewController.h"
 
 #include "Animator.h"
+#include "Keyboard.h"
 #include "NavigationController.h"
 #include "Screen.h"
 #include "TabBarController.h"
+#include "Window.h"
 
 #include <algorithm>
 
@@ -22,7 +24,7 @@ std::shared_ptr<View> ViewController::view()
         m_loading = true;
         loadView();
         if (!m_view)
-            m_view = std::make_shared<View>(Screen::bounds());
+            m_view = std::make_shared<View>(Rect { {}, Screen::applicationFrame().size });
         m_loading = false;
         viewDidLoad();
     }
@@ -36,7 +38,7 @@ void ViewController::setView(std::shared_ptr<View> view)
 
 void ViewController::loadView()
 {
-    m_view = std::make_shared<View>(Screen::bounds());
+    m_view = std::make_shared<View>(Rect { {}, Screen::applicationFrame().size });
 }
 
 void ViewController::setTitle(std::string title)
@@ -103,6 +105,15 @@ void ViewController::callViewWillDisappear(bool animated)
         return;
     m_appearance = AppearanceState::Disappearing;
     viewWillDisappear(animated);
+    // A screen being covered or left takes its typing with it: the keyboard
+    // goes down rather than stand over the next screen, sending keys to a
+    // field nobody sees.
+    if (isViewLoaded()) {
+        if (auto responder = Keyboard::shared().firstResponder(); responder && responder->isDescendantOf(*m_view)) {
+            if (!responder->resignFirstResponder())
+                Keyboard::shared().detach(*responder);
+        }
+    }
 }
 
 void ViewController::callViewDidDisappear(bool animated)
@@ -177,6 +188,19 @@ bool fades(ModalTransitionStyle style)
     return style == ModalTransitionStyle::CrossDissolve || style == ModalTransitionStyle::FlipHorizontal;
 }
 
+// A presented screen covers its host's place: in a window, all of it below
+// the status bar.
+Rect contentArea(std::shared_ptr<View> const& container)
+{
+    if (auto window = std::dynamic_pointer_cast<Window>(container))
+        return window->contentFrame();
+    if (container)
+        return container->bounds();
+    if (auto window = Window::keyWindow())
+        return window->contentFrame();
+    return Screen::bounds();
+}
+
 }
 
 void ViewController::present(std::shared_ptr<ViewController> controller, bool animated, std::function<void()> completion)
@@ -195,7 +219,7 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     auto view = controller->view();
     auto hostView = host->isViewLoaded() ? host->view() : nullptr;
     auto container = hostView ? hostView->superview() : nullptr;
-    Rect area = container ? container->bounds() : Screen::bounds();
+    Rect area = contentArea(container);
     view->setFrame(area);
     view->setAlpha(1);
     if (container)

@@ -1,6 +1,9 @@
 #include "Window.h"
 
+#include "Application.h"
 #include "Screen.h"
+
+#include <algorithm>
 
 namespace platform {
 
@@ -21,8 +24,38 @@ Window::Window()
 
 Window::Window(Rect const& frame)
     : View(frame)
+    , m_statusBar(std::make_shared<StatusBar>())
 {
     setHidden(true);
+    m_statusBar->setFrame({ 0, 0, bounds().width(), StatusBar::kHeight });
+    addSubview(m_statusBar);
+}
+
+Rect Window::contentFrame() const
+{
+    Rect area = bounds();
+    if (m_statusBar->isHidden())
+        return area;
+    return { area.x(), area.y() + StatusBar::kHeight, area.width(), std::max(0.0, area.height() - StatusBar::kHeight) };
+}
+
+void Window::setStatusBarHidden(bool hidden)
+{
+    if (hidden == m_statusBar->isHidden())
+        return;
+    m_statusBar->setHidden(hidden);
+    // The screens follow: the root's view and each presented screen's fill
+    // what the bar leaves.
+    Rect const content = contentFrame();
+    for (auto controller = m_root; controller; controller = controller->presentedViewController()) {
+        if (controller->isViewLoaded() && controller->view()->superview().get() == this)
+            controller->view()->setFrame(content);
+    }
+}
+
+void Window::layoutSubviews()
+{
+    m_statusBar->setFrame({ 0, 0, bounds().width(), StatusBar::kHeight });
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller)
@@ -35,7 +68,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
         old->callViewWillDisappear(false);
     if (controller) {
         auto view = controller->view();
-        view->setFrame(bounds());
+        view->setFrame(contentFrame());
         insertSubview(view, 0);
         // A screen presented while the root's view was still loading (a
         // first screen asking for a sign-in, say) had nowhere to go yet: it
@@ -44,7 +77,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
         for (auto presented = controller->presentedViewController(); presented; presented = presented->presentedViewController()) {
             auto presentedView = presented->view();
             if (!presentedView->superview()) {
-                presentedView->setFrame(bounds());
+                presentedView->setFrame(contentFrame());
                 insertSubviewAbove(presentedView, *below);
             }
             below = presentedView;
@@ -66,6 +99,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
 void Window::makeKeyAndVisible()
 {
     keySlot() = std::static_pointer_cast<Window>(shared_from_this());
+    m_statusBar->setNetworkActivityIndicatorVisible(Application::shared().isNetworkActivityIndicatorVisible());
     if (!isHidden())
         return;
     setHidden(false);

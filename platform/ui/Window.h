@@ -1,12 +1,14 @@
 #pragma once
 
+#include "StatusBar.h"
 #include "ViewController.h"
 
 namespace platform {
 
-// The top of a view tree, the size of the screen. It shows a root
-// controller's view; alerts, sheets and presented screens go on top of it.
-// A window stays hidden until makeKeyAndVisible().
+// The top of a view tree, the size of the screen. The handset's status bar
+// runs across its top and the root controller's view fills the rest, as do
+// presented screens; alerts and sheets go on top of it all. A window stays
+// hidden until makeKeyAndVisible().
 class Window : public View {
 public:
     Window();
@@ -15,14 +17,23 @@ public:
     std::shared_ptr<ViewController> const& rootViewController() const { return m_root; }
     void setRootViewController(std::shared_ptr<ViewController> controller);
 
+    // Where the screens go: the window below its status bar.
+    Rect contentFrame() const;
+    std::shared_ptr<StatusBar> const& statusBar() const { return m_statusBar; }
+    bool isStatusBarHidden() const { return m_statusBar->isHidden(); }
+    void setStatusBarHidden(bool hidden);
+
     void makeKeyAndVisible();
     bool isKeyWindow() const;
     static std::shared_ptr<Window> keyWindow();
     // Test-only: forgets the key window.
     static void resetForTesting();
 
+    void layoutSubviews() override;
+
 private:
     std::shared_ptr<ViewController> m_root;
+    std::shared_ptr<StatusBar> m_statusBar;
 };
 
 }

@@ -271,11 +271,38 @@ TEST_F(IconOptionsCard, ThePageControlAndThePagesFollowEachOther)
     EXPECT_EQ(card->pageControl()->currentPage(), 1);
 }
 
-TEST_F(IconOptionsCard, OnlyASliderGivesItsTouchUpToAPageSwipe)
+TEST_F(IconOptionsCard, OnlyASliderNotHeldByItsThumbGivesItsTouchUpToAPageSwipe)
 {
     EXPECT_TRUE(card->scrollView()->touchesShouldCancelInContentView(slider(3)));
     EXPECT_FALSE(card->scrollView()->touchesShouldCancelInContentView(caption(3)));
     EXPECT_FALSE(card->scrollView()->touchesShouldCancelInContentView(*card->scrollView()));
+}
+
+TEST_F(IconOptionsCard, ADragThatTakesTheThumbMovesItAndADragBesideItPagesTheCard)
+{
+    // The first slider rests at its right end; its thumb is taken there and
+    // dragged to the middle, quickly or slowly.
+    for (double seconds : { 0.05, 0.5 }) {
+        SCOPED_TRACE(seconds);
+        slider(1).setValue(1);
+        reports.clear();
+        Point const thumb = slider(1).convertPoint({ slider(1).thumbRect().midX(), 15 }, nullptr);
+        driver->drag(thumb, { thumb.x - (slider(1).thumbRect().midX() - 130), thumb.y }, seconds);
+        TouchDriver::wait(1);
+        EXPECT_NEAR(slider(1).value(), 0.5, 0.02);
+        EXPECT_EQ(card->scrollView()->contentOffset(), (Point { 0, 0 })) << "the card keeps its page";
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.back().first, 1);
+    }
+
+    // Taken on the track left of the thumb, the drag turns the page and the
+    // slider stays where it was.
+    double const before = slider(1).value();
+    Point const track = slider(1).convertPoint({ 40, 15 }, nullptr);
+    driver->drag(track, { track.x - 200, track.y }, 0.2);
+    TouchDriver::wait(1.5);
+    EXPECT_EQ(card->scrollView()->contentOffset(), (Point { 286, 0 }));
+    EXPECT_EQ(slider(1).value(), before);
 }
 
 }

@@ -86,6 +86,20 @@ TEST_F(DesignerCollectionViewWidgetCellTest, AReusedCardTakesItsNewSizeAfterItIs
     EXPECT_FALSE(card->addButton2().isHidden());
 }
 
+// A picture that comes at once from the cache is fitted to its loader's
+// frame as the builder hands it over: a card reused for the other kind must
+// have its own kind's frames by then.
+TEST_F(DesignerCollectionViewWidgetCellTest, AReusedCardTakesItsKindsSlotsBeforeItsPictures)
+{
+    show(1, "none");
+    ASSERT_EQ(card->imageView1().frame(), (Rect { 44, 50, 202, 59 }));
+    card->setWidgetType(0);
+    EXPECT_EQ(card->imageView1().frame(), (Rect { 43, 50, 78, 117 })) << "the lock screen's slot, not the dock's";
+    EXPECT_EQ(card->imageView2().frame(), (Rect { 168, 50, 78, 117 }));
+    card->setWidgetType(1);
+    EXPECT_EQ(card->imageView1().frame(), (Rect { 44, 50, 202, 59 }));
+}
+
 TEST_F(DesignerCollectionViewWidgetCellTest, EachSlotOpensThePickerForItsKindOfImage)
 {
     show(0, "none");

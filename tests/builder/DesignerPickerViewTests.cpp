@@ -586,13 +586,14 @@ TEST_F(DesignerPickerViewTest, TheSheetShowsItsBarsAndTheUploadsProgress)
     if (char const* folder = std::getenv("QV_PICKER_SHOTS"))
         shot->writePNG(std::filesystem::path(folder) / "picker-uploads.png");
 
-    // The sheet sits at y 113; its header's track starts 15 points in, 80
-    // points down, and is filled for 103 of its 205 points.
+    // The sheet sits at y 133, below the status bar; its header's track
+    // starts 15 points in, 80 points down, and is filled for 103 of its 205
+    // points.
     auto blueness = [&](int x, int y) {
         Pixel pixel = shot->pixelAt(x, y);
         return int(pixel.blue) - int(pixel.red);
     };
-    int const trackMiddle = 113 + 80 + 18 + 11;
+    int const trackMiddle = 133 + 80 + 18 + 11;
     EXPECT_GT(blueness(15 + 50, trackMiddle), 60) << "filled";
     EXPECT_LT(blueness(15 + 150, trackMiddle), 30) << "not yet";
     EXPECT_TRUE(driver->isTextVisible("50%"));

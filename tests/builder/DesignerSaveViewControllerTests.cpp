@@ -372,3 +372,34 @@ TEST_F(EditedThemeSave, AFailureOrAMissingSessionGivesTheBuilderBack)
 }
 
 }
+
+// Typed words read as text, not in the placeholder's darker grey, and the
+// grey comes back with the placeholder.
+TEST_F(DesignerSaveForm, TypedDescriptionTextIsNotThePlaceholdersGrey)
+{
+    Color const placeholderGrey = descriptionText().textColor();
+    touch(descriptionText());
+    ASSERT_TRUE(descriptionText().isFirstResponder());
+    driver->type("Built on the way home");
+    EXPECT_NE(descriptionText().textColor(), placeholderGrey);
+    EXPECT_EQ(descriptionText().textColor(), titleField().textColor()) << "as the title is typed";
+    descriptionText().setText("");
+    descriptionText().resignFirstResponder();
+    EXPECT_EQ(descriptionText().text(), DesignerSaveTableViewCell::kDescriptionPlaceholder);
+    EXPECT_EQ(descriptionText().textColor(), placeholderGrey);
+}
+
+// The chosen category stays readable on the pressed row's blue.
+TEST_F(DesignerSaveForm, ThePressedCategoryRowShowsItsCategoryInWhite)
+{
+    auto categoryRow = row(DesignerSaveViewController::CategoryRow);
+    ASSERT_TRUE(categoryRow);
+    auto& label = *categoryRow->categoryLabel();
+    Color const resting = label.textColor();
+    categoryRow->setHighlighted(true);
+    EXPECT_TRUE(label.isHighlighted());
+    EXPECT_EQ(label.highlightedTextColor(), Color::whiteColor());
+    categoryRow->setHighlighted(false);
+    EXPECT_FALSE(label.isHighlighted());
+    EXPECT_EQ(label.textColor(), resting);
+}

@@ -9,6 +9,7 @@
 #include "Classes/builder/DesignerSaveViewController.h"
 #include "Classes/builder/DesignerViewController.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animator.h"
@@ -377,24 +378,26 @@ TEST_F(DesignerViewControllerTest, PickingAFoundApplicationReloadsItWhereItShows
     EXPECT_EQ(hit->imageView().lastPathToNetworkImage(), imageOf(1));
 }
 
-TEST_F(DesignerViewControllerTest, TypingWhileThePickerIsUpNeverSendsTheIconElsewhere)
+TEST_F(DesignerViewControllerTest, ThePickerTakesTheKeyboardDownAndKeysNeverReachTheHiddenSearch)
 {
     install({ "Alpha", "Bravo", "Charlie", "Delta" });
     open();
     startSearch();
     typeInSearch("a");
     ASSERT_EQ(shownItems(), 4);
+    ASSERT_TRUE(Keyboard::shared().isVisible());
     ASSERT_TRUE(tapItem(3)) << "Delta";
     settle();
     ASSERT_TRUE(pickerShown());
+    EXPECT_FALSE(Keyboard::shared().isVisible()) << "the keyboard would cover the picker's grid";
+    EXPECT_FALSE(builder->iconsSearchBar()->searchFieldView()->isFirstResponder());
 
-    // The hits shrink under the picker to fewer than the picked place.
+    // Keys typed now reach no field under the picker.
     typeInSearch("r");
-    ASSERT_EQ(shownNames(), (std::vector<std::string> { "Charlie" }));
+    EXPECT_EQ(shownNames(), (std::vector<std::string> { "Alpha", "Bravo", "Charlie", "Delta" }));
     ASSERT_TRUE(choosePreset());
     auto const& icons = builder->themeEdits().edits()["homescreen"]["icons-bundles"];
     EXPECT_EQ(icons, (Json { { identifierOf("Delta"), imageOf(1) } }));
-    EXPECT_EQ(shownNames(), (std::vector<std::string> { "Charlie" }));
 }
 
 TEST_F(DesignerViewControllerTest, AWallpaperPickedUnderTheIconsTabShowsWhenBackgroundsComesBack)

@@ -44,6 +44,7 @@ public:
         others.push_back(line);
         return 0;
     }
+    bool start(std::string const& program, std::vector<std::string> const& arguments) override { return run(program, arguments) == 0; }
 
 private:
     platform::SpawnLauncher m_spawn;

@@ -37,15 +37,15 @@ TEST_F(BrowseEndToEnd, HomeShowsTheFeaturedListPagesOnAndInstallsFromARow)
     std::string scroll;
     for (int swipe = 0; swipe < 6; ++swipe)
         scroll += "drag 160 450 160 100 0.2\nwait 0.5\n";
-    // Home under the bar: the segments at y 66, the adverts' row, then the
-    // list from y 203; a row's download button sits in its middle.
-    std::string const script = "wait 3\n"
+    // Home under the status bar and the navigation bar: the segments at
+    // y 86, the adverts' row, then the list from y 223; a row's download
+    // button sits in its middle.
+    std::string const script = "wait-text Aurora Glass 60\n"
                                "expect-text Featured\n"
                                "expect-text   Paper Cranes\n"
-                               "expect-text Aurora Glass\n"
                                "shot featured\n"
-                               "tap 134 66\n"
-                               "wait 2\n"
+                               "tap 134 86\n"
+                               "wait-text Sunday Drive 60\n"
         + scroll
         // The demo catalogue has more popular themes than one page holds.
         + "expect-text Show more...\n"
@@ -55,19 +55,18 @@ TEST_F(BrowseEndToEnd, HomeShowsTheFeaturedListPagesOnAndInstallsFromARow)
         + scroll
         + "expect-text Forest Floor\n"
           "shot popular-page-2\n"
-          "tap 48 66\n"
+          "tap 48 86\n"
           "wait 1\n"
           "drag 160 150 160 450 0.2\n"
           "wait 0.5\n"
           "drag 160 150 160 450 0.2\n"
           "wait 1\n"
-          "drag 60 232 220 232 0.2\n"
+          "drag 60 252 220 252 0.2\n"
           "wait 0.5\n"
           "shot swiped\n"
-          "tap 160 232\n"
-          "wait 8\n"
+          "tap 160 252\n"
+          "wait-text Aurora Glass has installed. Apply this theme to your device now? 60\n"
           "shot installed\n"
-          "expect-text Aurora Glass has installed. Apply this theme to your device now?\n"
           "press-alert Close\n";
     std::string output;
     int status = run(script, output);

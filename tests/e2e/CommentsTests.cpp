@@ -23,27 +23,25 @@ class CommentsEndToEnd : public e2e_testing::TallHandsetAppFixture { };
 TEST_F(CommentsEndToEnd, APostedCommentReachesTheServiceAndShowsAtTheTop)
 {
     std::string const comment = "Lovely glass, thanks!";
-    // Home's first row (Aurora Glass, theme 101) is at y 232; swiped open,
-    // its comments button is at x 224. On the comment list "New comment..."
-    // sits at y 69 and the editor's Post button at the bar's right.
-    std::string const script = "wait 3\n"
-                               "expect-text Aurora Glass\n"
-                               "drag 60 232 220 232 0.2\n"
+    // Below the status bar, Home's first row (Aurora Glass, theme 101) is
+    // at y 252; swiped open, its comments button is at x 224. On the
+    // comment list "New comment..." sits at y 89 and the editor's Post
+    // button at the bar's right.
+    std::string const script = "wait-text Aurora Glass 60\n"
+                               "drag 60 252 220 252 0.2\n"
                                "wait 0.5\n"
-                               "tap 224 232\n"
-                               "wait 3\n"
-                               "expect-text New comment...\n"
+                               "tap 224 252\n"
+                               "wait-text New comment... 60\n"
                                "shot comments\n"
-                               "tap 160 69\n"
+                               "tap 160 89\n"
                                "wait 1\n"
                                "type "
         + comment
         + "\n"
           "shot editor\n"
-          "tap 285 22\n"
-          "wait 3\n"
+          "tap 285 42\n"
+          "wait-text just now 60\n"
           "expect-no-text Posting...\n"
-          "expect-text just now\n"
           "expect-text "
         + comment
         + "\n"

@@ -110,7 +110,8 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
     std::string const theme = "Forest Floor";
     std::string const comment = "Moss for days, thank you!";
     // Forest Floor is on the second page of Popular. On its page the header
-    // row starts at y 54 under the bar, with Like at (262, 76).
+    // row starts at y 74 under the status and navigation bars, with Like at
+    // (262, 96).
     std::string const script = "wait-text Aurora Glass 20\n"
                                "shot browse-featured\n"
                                "tap-text Popular\n"
@@ -125,7 +126,7 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
           "wait-text INSTALL 20\n"
           "expect-text Details\n"
           "shot theme-page\n"
-          "tap 262 76\n"
+          "tap 262 96\n"
           "wait 2\n"
           "shot theme-liked\n"
           "tap-text Comments\n"
@@ -173,7 +174,7 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
 
     // On the next start it is listed under My Themes > Installed, and
     // removing it from the handset there removes its folder. The trash is
-    // a picture on the swiped-open first row, which starts at y 88.
+    // a picture on the swiped-open first row, which starts at y 108.
     std::string const removal = "wait-text Featured 20\n"
                                 "tap-text My Themes\n"
                                 "wait 2\n"
@@ -182,7 +183,7 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
         + theme + " 20\nshot my-themes-installed\nswipe-row " + theme
         + "\n"
           "wait 0.5\n"
-          "tap 37 115\n"
+          "tap 37 135\n"
           "wait 1\n"
           "press-alert Delete From My Device\n"
           "wait-text You haven't installed any themes yet. 10\n"
@@ -199,7 +200,7 @@ TEST_F(Journey, SearchForAWordOpenACategoryAndPullToRefresh)
     // The search segment is the picture at the right end of Home's
     // segments; the keyboard is up as the search opens.
     std::string const script = "wait-text Aurora Glass 20\n"
-                               "tap 300 66\n"
+                               "tap 300 86\n"
                                "wait-text Search 10\n"
                                "type Classic\n"
                                "return\n"
@@ -295,9 +296,9 @@ TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAnd
 TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALocationAndAnAvatar)
 {
     // pixelsmith is user 3 of the demo catalogue. On a profile the header
-    // row starts at y 54 under the bar: the followers count sits at
-    // (212, 97), Follow at the bar's right. On Edit Profile the Location
-    // field is at y 408; the photo chooser's one picture at (160, 85).
+    // row starts at y 74 under the status and navigation bars: the
+    // followers count sits at (212, 117), Follow at the bar's right. On Edit
+    // Profile the Location field is at y 428.
     ASSERT_TRUE(putPhoto(testing_support::coordinatePicture(120, 120)));
     std::string const iconBefore = platform::jsonTextOr(client->action({ { "action", "my.profile" } }), "icon");
     client->control("/test/journal/clear");
@@ -309,9 +310,9 @@ TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALoca
                                "expect-text pixelsmith\n"
                                "expect-text Follow\n"
                                "shot other-profile\n"
-                               "tap 281 22\n"
+                               "tap 281 42\n"
                                "wait-for-text 10 Unfollow\n"
-                               "tap 212 97\n"
+                               "tap 212 117\n"
                                "wait 3\n"
                                "expect-text Followers\n"
                                "wait-text "
@@ -321,7 +322,7 @@ TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALoca
           "tap-text Transfers\n"
           "wait 1\n"
         + kOpenOwnProfileEditor
-        + "tap 160 408\n"
+        + "tap 160 428\n"
           "wait 1\n"
           "type Reykjavik\n"
           "return\n"
@@ -507,23 +508,25 @@ TEST_F(FaultJourney, AFailedInstallIsRetriedAndAnEndedSessionOrAFailedSignInGoes
 
 namespace {
 
-// The builder on the 568-point handset: window points (the navigation bar
-// at the top) of what the script touches, none of which shows a text.
+// The builder on the 568-point handset: window points (the status bar and
+// the navigation bar at the top) of what the script touches, none of which
+// shows a text.
 struct BuilderPlaces {
     // The picker's first preset: an icon, and a wallpaper.
-    static constexpr char const* kFirstIcon = "45 194";
-    static constexpr char const* kFirstWallpaper = "56 220";
-    // The Backgrounds tab, and the wallpapers card's home-screen slot.
+    static constexpr char const* kFirstIcon = "45 214";
+    static constexpr char const* kFirstWallpaper = "56 240";
+    // The Backgrounds tab at the bottom, and the wallpapers card's
+    // home-screen slot.
     static constexpr char const* kBackgroundsTab = "230 543";
-    static constexpr char const* kHomeScreenSlot = "215 188";
+    static constexpr char const* kHomeScreenSlot = "215 208";
     // The transparency slider, once the cards are scrolled to their end.
-    static constexpr char const* kTransparencySlider = "152 425";
+    static constexpr char const* kTransparencySlider = "152 445";
     // The dock card's slot; in the picker's Upload list its header's
     // Upload button and the first dock; the photo chooser's one picture.
-    static constexpr char const* kDockSlot = "160 355";
-    static constexpr char const* kUploadButton = "268 152";
-    static constexpr char const* kFirstDock = "160 221";
-    static constexpr char const* kFirstPhoto = "160 85";
+    static constexpr char const* kDockSlot = "160 375";
+    static constexpr char const* kUploadButton = "268 172";
+    static constexpr char const* kFirstDock = "160 241";
+    static constexpr char const* kFirstPhoto = "160 105";
 };
 
 }
@@ -567,7 +570,7 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
           "press-button Save\n"
           "wait-text New Theme 10\n"
           // The category first, while no keyboard covers its row.
-          "tap 160 276\n"
+          "tap 160 296\n"
           "wait 1\n"
           "expect-text Abstract\n"
           "tap-text Title\n"

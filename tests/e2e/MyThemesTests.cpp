@@ -17,13 +17,14 @@ using platform::Json;
 class MyThemesEndToEnd : public e2e_testing::TallHandsetAppFixture {
 protected:
     static constexpr int kScreenHeight = 568;
-    // Window points on the 568-point handset: the My Themes tab, the
-    // segments' middle line and the middle of the list's first row.
+    // Window points on the 568-point handset, below its status bar: the My
+    // Themes tab, the segments' middle line and the top of the list's first
+    // row.
     static constexpr int kMyThemesTabX = 53;
-    static constexpr int kSegmentsY = 66;
+    static constexpr int kSegmentsY = 86;
     static constexpr int kInstalledX = 160;
     static constexpr int kLikedX = 263;
-    static constexpr int kFirstRowTop = 88;
+    static constexpr int kFirstRowTop = 108;
     // The back buttons of a swiped-open row, from its top.
     static constexpr int kTrashX = 37, kTrashY = 27;
     static constexpr int kDownloadX = 160, kDownloadY = 29;
@@ -53,8 +54,7 @@ TEST_F(MyThemesEndToEnd, ALikedThemeIsInstalledFromItsRowListedUnderInstalledAnd
     std::ostringstream script;
     script << "wait 3\n"
            << "tap " << kMyThemesTabX << " " << kScreenHeight - 25 << "\n"
-           << "wait 2\n"
-           << "expect-text Created\n"
+           << "wait-text Created 30\n"
            << "tap " << kLikedX << " " << kSegmentsY << "\n"
            << "wait-for-text 30 " << title << "\n"
            << "shot liked\n"
@@ -72,8 +72,7 @@ TEST_F(MyThemesEndToEnd, ALikedThemeIsInstalledFromItsRowListedUnderInstalledAnd
            << "tap " << kTrashX << " " << kFirstRowTop + kTrashY << "\n"
            << "wait 1\n"
            << "press-alert Delete From My Device\n"
-           << "wait 1\n"
-           << "expect-text You haven't installed any themes yet.\n"
+           << "wait-text You haven't installed any themes yet. 30\n"
            << "expect-no-text " << title << "\n"
            << "shot removed\n";
     std::string printed;

@@ -35,25 +35,24 @@ TEST_F(ProfileEndToEnd, ALinkOpensAProfileWhereTheUserIsFollowedAndTheirFollower
     ASSERT_EQ(platform::jsonTextOr(before, "ifollow"), "2");
     client->control("/test/journal/clear");
 
-    // Under the navigation bar the header row starts at y 54: the followers
-    // count sits at (212, 97). Follow is at the bar's right, 68 points wide.
+    // Under the status bar and the navigation bar the header row starts at
+    // y 74: the followers count sits at (212, 117). Follow is at the bar's
+    // right, 68 points wide.
     std::string const script = std::string("wait 3\n")
         + "open-url quorvalent://user/" + kPixelsmith + "\n"
-        + "wait 3\n"
+        + "wait-text Lisbon, Portugal 60\n"
           "expect-text Profile\n"
           "expect-text pixelsmith\n"
-          "expect-text Lisbon, Portugal\n"
           "expect-text Themes\n"
           "expect-text Comments\n"
           "expect-text Follow\n"
           "shot profile\n"
-          "tap 281 22\n"
+          "tap 281 42\n"
           "wait-for-text 10 Unfollow\n"
           "shot followed\n"
-          "tap 212 97\n"
-          "wait 3\n"
-          "expect-text Followers\n"
-          "expect-text demo\n"
+          "tap 212 117\n"
+          "wait-text Followers 60\n"
+          "wait-text demo 60\n"
           "shot followers\n";
     std::string printed;
     ASSERT_EQ(runScript(script, printed), 0) << printed;
@@ -81,31 +80,31 @@ TEST_F(ProfileEndToEnd, TheAccountSheetOpensOnesOwnProfileAndItsThemesWithTheTra
     ASSERT_FALSE(firstCreated.empty()) << lists.dump();
     client->control("/test/journal/clear");
 
-    // The account button is at the bar's left. Under the bar the one-line
-    // bio leaves the Themes row at y 204; on the themes screen the first row
-    // is at y 118, its trash at x 37 once swiped open.
+    // The account button is at the bar's left. Under the status bar and
+    // the navigation bar the one-line bio leaves the Themes row at y 224; on
+    // the themes screen the first row is at y 138, its trash at x 37 once
+    // swiped open.
     std::string const script = "wait 3\n"
-                               "tap 20 22\n"
+                               "tap 20 42\n"
                                "wait 1\n"
                                "press-alert View Profile\n"
-                               "wait 3\n"
+                               "wait-text Cupertino, CA 60\n"
                                "expect-text My Profile\n"
                                "expect-text Edit\n"
                                "expect-text demo\n"
                                "expect-text Cupertino, CA\n"
                                "shot own-profile\n"
-                               "tap 160 204\n"
-                               "wait 3\n"
-                               "expect-text Created\n"
-                               "expect-text Liked\n"
-                               "expect-text "
+                               "tap 160 224\n"
+                               "wait-text "
         + firstCreated
-        + "\n"
+        + " 60\n"
+          "expect-text Created\n"
+          "expect-text Liked\n"
           "shot own-themes\n"
-          "drag 200 118 60 118 0.2\n"
+          "drag 200 138 60 138 0.2\n"
           "wait 1\n"
           "shot own-themes-open\n"
-          "tap 37 115\n"
+          "tap 37 135\n"
           "wait 1\n"
           "expect-text Delete From My Account\n"
           "shot own-themes-sheet\n"
@@ -135,11 +134,10 @@ TEST_F(ProfileEndToEnd, AnEditedLocationAndAPictureFromThePhotoFolderReachTheSer
     client->control("/test/journal/clear");
 
     // The account button opens My Profile; on its Edit screen the Location
-    // field is at y 408 of a 568-point handset, the chooser's one picture
-    // in the middle of its first row, at (160, 85).
+    // field is at y 428 of a 568-point handset, below the status bar.
     std::string const script = std::string("wait 3\n") + kOpenOwnProfileEditor
         + "expect-text Profile Icon\n"
-          "tap 160 408\n"
+          "tap 160 428\n"
           "wait 1\n"
           "type , Earth\n"
           "return\n"
@@ -183,10 +181,10 @@ TEST_F(ProfileEndToEnd, AnEditedLocationAndAPictureFromThePhotoFolderReachTheSer
     EXPECT_EQ(avatar->pixelAt(100, 30), (platform::Pixel { 100, 30, 255, 255 }));
 
     // The page shows it: the middle of the header's 56-point avatar, at
-    // (46, 94), is the middle of the picture.
+    // (46, 114) below the status bar, is the middle of the picture.
     auto shot = platform::Image::load(folder / "shots" / "saved.png");
     ASSERT_TRUE(shot);
-    platform::Pixel const middle = shot->pixelAt(46, 94);
+    platform::Pixel const middle = shot->pixelAt(46, 114);
     EXPECT_NEAR(middle.red, 60, 12) << "red " << int(middle.red);
     EXPECT_NEAR(middle.green, 60, 12) << "green " << int(middle.green);
     EXPECT_GT(middle.blue, 230);

@@ -236,10 +236,10 @@ protected:
                                                               "wait 1\n"
                                                               "expect-text Photos\n";
     // Script steps: the chooser's one picture (from putPhoto), in the middle
-    // of its first row at (160, 85), is chosen as it is.
-    static constexpr char const* kChooseTheOnePhoto = "tap 160 85\n"
-                                                      "wait 1\n"
-                                                      "expect-text Move and Scale\n"
+    // of its first row at (160, 105) below the status bar, is chosen as it
+    // is.
+    static constexpr char const* kChooseTheOnePhoto = "tap 160 105\n"
+                                                      "wait-text Move and Scale 30\n"
                                                       "tap-text Choose\n"
                                                       "wait 1\n";
 

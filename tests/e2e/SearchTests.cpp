@@ -20,18 +20,16 @@ class SearchEndToEnd : public e2e_testing::TallHandsetAppFixture { };
 TEST_F(SearchEndToEnd, SearchingForAWordInTwoThemeNamesShowsBoth)
 {
     // The search segment is the small last one at the right of Home's
-    // segments; the keyboard is up as the search opens.
-    std::string const script = "wait 3\n"
-                               "expect-text Featured\n"
-                               "tap 300 66\n"
-                               "wait 1\n"
-                               "expect-text Search\n"
+    // segments, below the status bar; the keyboard is up as the search
+    // opens.
+    std::string const script = "wait-text Featured 60\n"
+                               "tap 300 86\n"
+                               "wait-text Search 30\n"
                                "type Classic\n"
                                "wait 0.5\n"
                                "expect-no-text Classic Mac\n"
                                "return\n"
-                               "wait 3\n"
-                               "expect-text Classic Mac\n"
+                               "wait-text Classic Mac 60\n"
                                "expect-text Aqua Classic\n"
                                "expect-no-text Aurora Glass\n"
                                "shot search-results\n";

@@ -28,20 +28,19 @@ TEST_F(ThemePageEndToEnd, ALinkOpensThePageWhereTheThemeIsLikedAndInstalled)
     client->action({ { "action", "user.theme.like" }, { "theme", kThemeID }, { "likes", "2" } });
     client->control("/test/journal/clear");
 
-    // Under the navigation bar the header row starts at y 54: Like at
-    // (262, 76), INSTALL at (262, 109).
+    // Under the status bar and the navigation bar the header row starts at
+    // y 74: Like at (262, 96), INSTALL at (262, 129).
     std::ostringstream script;
     script << "wait 3\n"
            << "open-url quorvalent://theme/" << kThemeID << "\n"
-           << "wait 3\n"
+           << "wait-text INSTALL 60\n"
            << "expect-text Details\n"
            << "expect-text " << title << "\n"
-           << "expect-text INSTALL\n"
            << "shot page\n"
-           << "tap 262 76\n"
+           << "tap 262 96\n"
            << "wait 2\n"
            << "shot liked\n"
-           << "tap 262 109\n"
+           << "tap 262 129\n"
            << "wait-for-text 60 MODIFY\n"
            << "shot installed\n";
     std::string printed;

@@ -56,6 +56,24 @@ bool waitFor(Condition condition)
     return false;
 }
 
+// A browser may stay open for hours: starting one never waits for it. The
+// program below runs until the test, after start() came back, lets it end.
+TEST(ProcessLauncher, StartingAProgramComesBackAtOnceAndLeavesItRunning)
+{
+    SpawnLauncher launcher;
+    testing_support::TemporaryFolder folder;
+    auto const go = folder / "go";
+    auto const done = folder / "done";
+    std::string const waitForGo = "while [ ! -e \"$1\" ]; do sleep 0.02; done; touch \"$2\"";
+    ASSERT_TRUE(launcher.start("/bin/sh", { "-c", waitForGo, "sh", go.string(), done.string() }));
+    EXPECT_FALSE(files::isRegularFile(done));
+    std::ofstream(go.string()) << "go";
+    EXPECT_TRUE(waitFor([&] { return files::isRegularFile(done); })) << "it ran on after start() came back";
+
+    EXPECT_FALSE(launcher.start("/no/such/program", {}));
+    EXPECT_FALSE(launcher.start("no-such-program-on-the-path", {}));
+}
+
 TEST(ProcessLauncher, AChildEndsWhenTheAppEnds)
 {
     testing_support::TemporaryFolder folder;

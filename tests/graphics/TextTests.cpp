@@ -2,6 +2,7 @@
 #include "platform/graphics/ContentMode.h"
 #include "platform/graphics/ImageCanvas.h"
 #include "platform/graphics/FixedTextMeasurer.h"
+#include "platform/graphics/PangoText.h"
 #include "platform/graphics/TextLayoutCache.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +137,37 @@ TEST(TextDrawing, ATextDrawsTheSameWhetherItsLayoutWasKeptOrMadeAnew)
         drawnText("Theme " + std::to_string(index), 2);
     EXPECT_EQ(cache.count(), TextLayoutCache::kCapacity);
     EXPECT_EQ(drawnText("Featured Theme 12", 2), atTwo) << "after its layout was let go";
+}
+
+// The handset's frames were made for Helvetica: the system font must take
+// the same room (the widths below are Helvetica's own), and every text a
+// person may type, emoji and Chinese, Japanese and Korean too, must find a
+// font rather than show boxes.
+TEST(TextDrawing, TheSystemFontHasHelveticasWidthsAndNoTextShowsAsBoxes)
+{
+    TextMeasurer::replaceForTesting(nullptr);
+    auto& measurer = TextMeasurer::shared();
+    struct Width {
+        char const* text;
+        Font font;
+        double helvetica;
+    };
+    Width const widths[] = {
+        { "Comments", Font::boldSystem(17), 87.8 },
+        { "Comments", Font::system(17), 82.2 },
+        { "2013", Font::system(17), 37.8 },
+        { "Profile Icon", Font::boldSystem(17), 92.6 },
+    };
+    for (auto const& width : widths)
+        EXPECT_NEAR(measurer.widthOf(width.text, width.font), width.helvetica, 1.5) << width.text;
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* context = cairo_create(surface);
+    for (char const* text : { "Aurora Glass", "\xF0\x9F\x98\x80\xF0\x9F\x8C\x8C", "北极光", "オーロラ", "오로라" }) {
+        PangoLayout* layout = newTextLayout(context, text, Font::system(17), 0, {});
+        EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout), 0) << text;
+        g_object_unref(layout);
+    }
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
 }

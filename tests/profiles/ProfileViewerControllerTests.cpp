@@ -220,7 +220,7 @@ TEST_F(ProfileViewerControllerTest, BadgesShowPositiveCountsAndGrowLeftwardsFrom
             auto cell = profileCell(row);
             ASSERT_TRUE(cell);
             EXPECT_EQ(cell->titleLabel()->text(), row == 4 ? "Themes" : "Comments");
-            EXPECT_EQ(cell->titleLabel()->frame(), (Rect { 25, 0, 150, 40 }));
+            EXPECT_EQ(cell->titleLabel()->frame(), (Rect { 25, 0, 100, 40 }));
             EXPECT_FALSE(cell->accessory()->isHidden());
             EXPECT_EQ(!cell->badge()->isHidden(), c.badge.has_value());
             if (c.badge) {

@@ -65,7 +65,9 @@ TEST_F(QVSwipeableTableViewTest, ASwipeSlidesTheFrontViewOffToTheRightAndClearsT
     EXPECT_EQ(table->indexOfVisibleBackView(), IndexPath::forRow(1, 0));
 }
 
-TEST_F(QVSwipeableTableViewTest, ARowIsSelectedOnlyWhenTheTouchRestedOnItPastTheHighlightDelay)
+// The row lights up once the touch rests past the highlight's delay; a tap
+// lifted sooner is a tap all the same (a mouse click is that quick).
+TEST_F(QVSwipeableTableViewTest, ARowIsSelectedByATapOfAnyLengthAndLitOnlyPastTheHighlightDelay)
 {
     struct Case {
         double hold;
@@ -73,7 +75,8 @@ TEST_F(QVSwipeableTableViewTest, ARowIsSelectedOnlyWhenTheTouchRestedOnItPastThe
         std::vector<std::string> heard;
     };
     std::vector<Case> const cases {
-        { 0.05, false, {} },
+        { 0, false, { "select 3" } },
+        { 0.05, false, { "select 3" } },
         { 0.07, true, { "select 3" } },
         { 0.5, true, { "select 3" } },
     };

@@ -72,3 +72,36 @@ TEST_F(SwipeableListInAWindowTest, AMousePressHeldOnARowSelectsIt)
     mouse(SDL_MOUSEBUTTONUP, pointOnRow(3));
     EXPECT_EQ(list->heard, std::vector<std::string> { "select 3" });
 }
+
+// A mouse click is a tap however short it is: the row lights up and is
+// chosen even when the button comes up before the highlight's delay.
+TEST_F(SwipeableListInAWindowTest, AClickOfAnyLengthSelectsTheRow)
+{
+    testing_support::Mouse mouse(*host);
+    for (double hold : { 0.0, 0.02, 0.1 }) {
+        SCOPED_TRACE(hold);
+        list->heard.clear();
+        mouse.click(pointOnRow(3), hold);
+        EXPECT_EQ(list->heard, std::vector<std::string> { "select 3" });
+        EXPECT_FALSE(row(3)->isSelected()) << "the highlight goes when the button comes up";
+    }
+}
+
+// However fast or slow the mouse moves sideways, the row opens once the
+// drag has gone the swipe's distance, and the list does not scroll.
+TEST_F(SwipeableListInAWindowTest, ASwipeAtAnySpeedOpensTheRow)
+{
+    testing_support::Mouse mouse(*host);
+    for (double step : { 3.0, 8.0, 20.0, 60.0 }) {
+        SCOPED_TRACE(step);
+        list->heard.clear();
+        Point const start = pointOnRow(2);
+        mouse.drag(start, { start.x - 60, start.y + 2 }, step);
+        TouchDriver::wait(0.5);
+        EXPECT_EQ(list->heard, std::vector<std::string> { "swipe 2" });
+        EXPECT_FALSE(row(2)->backView()->isHidden());
+        EXPECT_EQ(table->contentOffset(), (Point { 0, 0 }));
+        table->hideVisibleBackView(false);
+        TouchDriver::wait(0.5);
+    }
+}

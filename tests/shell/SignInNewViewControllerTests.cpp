@@ -142,6 +142,7 @@ TEST_F(SignInScreenTest, WhileBusyTheFormIsShutAndAnyRefusalPutsItBackAsTyped)
         EXPECT_EQ(driver->isEnabled("Signing in..."), false) << test.what;
         EXPECT_FALSE(driver->isTextVisible("Sign In"));
         EXPECT_FALSE(screen->signUpButton()->isEnabled());
+        EXPECT_TRUE(screen->signUpButton()->looksDisabled());
         EXPECT_TRUE(screen->signInLoading()->isAnimating());
 
         test.answer(sent[0]);
@@ -191,6 +192,9 @@ TEST_F(SignInScreenTest, ASuccessHandsTheSlotToTheAskingScreenTellsItAndCloses)
 
 TEST_F(SignInScreenTest, OnlyOneSignInFormIsEverUpAndAnotherMayShowOnceItCloses)
 {
+    // Every showing stands below the status bar, the first and the next.
+    Rect const belowTheStatusBar { 0, 20, 320, 460 };
+    EXPECT_EQ(screen->view()->frame(), belowTheStatusBar);
     auto other = std::make_shared<core_testing::RecordingScreen>();
     tabs->tab1()->pushViewController(other, false);
     EXPECT_EQ(askForSession(other), screen);
@@ -208,6 +212,8 @@ TEST_F(SignInScreenTest, OnlyOneSignInFormIsEverUpAndAnotherMayShowOnceItCloses)
     auto next = askForSession(other);
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, screen);
+    TouchDriver::wait(1);
+    EXPECT_EQ(next->view()->frame(), belowTheStatusBar);
 }
 
 TEST_F(SignInScreenTest, TheSignUpFormOpensOverTheSignInAndLeavesItAsItWas)
@@ -256,6 +262,7 @@ TEST_F(SignInFixture, AfterASignOutTheFormShowsAtOnceAndAGoneCallerIsLeftOut)
     auto screen = signInScreen();
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screen->animateEntrance());
+    EXPECT_EQ(screen->view()->frame(), (Rect { 0, 20, 320, 460 })) << "where the first showing stood";
     EXPECT_EQ(screen->heroLogo()->presentedFrame().y(), SignInNewViewController::kLogoTop);
     for (auto const& part : { std::shared_ptr<View>(screen->heroBackground()), screen->signInFieldset(), std::shared_ptr<View>(screen->signUpButton()) })
         EXPECT_EQ(part->alpha(), 1);

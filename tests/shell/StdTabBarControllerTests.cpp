@@ -84,8 +84,10 @@ TEST_F(StdTabBarControllerTest, TheDrawnBarCoversTheBottomAndTheSystemBarHidesBe
     for (int height : { 480, 568 }) {
         TearDown();
         setUpScreen(height);
-        EXPECT_EQ(bar()->view()->frame(), (Rect { 0, double(height) - 50, 320, 50 })) << height;
-        EXPECT_EQ(tabs->tabBar().frame(), (Rect { 0, double(height), 320, 0 })) << height;
+        // In the window, below its status bar: the bar ends where the
+        // screen does.
+        EXPECT_EQ(bar()->view()->convertRect(bar()->view()->bounds(), nullptr), (Rect { 0, double(height) - 50, 320, 50 })) << height;
+        EXPECT_EQ(tabs->tabBar().convertRect(tabs->tabBar().bounds(), nullptr), (Rect { 0, double(height), 320, 0 })) << height;
         EXPECT_EQ(bar()->view()->superview(), tabs->tabBar().superview());
         EXPECT_EQ(tabs->tab2()->navigationBar().shadowImage(), ImageRegistry::shared().named("profileSeparator.png"));
     }

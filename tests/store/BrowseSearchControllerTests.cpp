@@ -171,3 +171,19 @@ TEST_F(BrowseSearchControllerTest, APullReloadsTheFirstPageOfTheText)
     EXPECT_FALSE(screen->reloading());
     EXPECT_EQ(rows(*screen), 1);
 }
+
+// A new search's results start at their top, wherever the last search's
+// list was left.
+TEST_F(BrowseSearchControllerTest, ANewSearchsResultsStartAtTheirTop)
+{
+    search(*screen, "neon");
+    answer(lastSent("charts.search"), pageAnswer("1", themes(1, 20), "0"));
+    auto& table = *screen->infoTableView();
+    table.setContentOffset({ 0, 600 }, false);
+    ASSERT_TRUE(driver->tap(*screen->sBar()->searchFieldView()));
+    clearField();
+    search(*screen, "glass");
+    answer(lastSent("charts.search"), pageAnswer("1", themes(40, 20), "0"));
+    EXPECT_EQ(table.contentOffset().y, table.minimumOffset().y);
+    EXPECT_TRUE(driver->isTextVisible("Theme 40"));
+}

@@ -339,3 +339,30 @@ TEST_F(BrowseViewControllerTest, WithOneAdvertTheSecondPlaceStaysEmptyAndDoesNot
     auto const& kept = table().cellForRowAtIndexPath(IndexPath::forRow(0, 0))->contentView()->subviews();
     EXPECT_EQ(std::dynamic_pointer_cast<Label>(kept[3])->text(), "  Only Advert");
 }
+
+// The three segments share one table, yet each comes back where it was left,
+// and a segment seen for the first time starts at its top.
+TEST_F(BrowseViewControllerTest, EachSegmentKeepsItsOwnScrollPosition)
+{
+    showFeatured(20, "1");
+    scrollListTo(400);
+    ASSERT_TRUE(driver->tapText("Popular"));
+    answer(lastSent("charts.popular"), pageAnswer("1", themes(50, 20), "1"));
+    EXPECT_EQ(table().contentOffset().y, table().minimumOffset().y) << "Popular opens at its top";
+    scrollListTo(700);
+
+    ASSERT_TRUE(driver->tapText("Categories"));
+    Json categories = Json::array();
+    for (int index = 0; index < 15; ++index)
+        categories.push_back({ { "id", std::to_string(index) }, { "name", "Category " + std::to_string(index) } });
+    answer(lastSent("charts.categories"), Json { { "result", categories } }.dump());
+    EXPECT_EQ(table().contentOffset().y, table().minimumOffset().y) << "Categories opens at its top";
+    EXPECT_TRUE(driver->isTextVisible("Category 0"));
+
+    ASSERT_TRUE(driver->tapText("Featured"));
+    EXPECT_EQ(table().contentOffset().y, 400);
+    ASSERT_TRUE(driver->tapText("Popular"));
+    EXPECT_EQ(table().contentOffset().y, 700);
+    ASSERT_TRUE(driver->tapText("Categories"));
+    EXPECT_EQ(table().contentOffset().y, table().minimumOffset().y);
+}

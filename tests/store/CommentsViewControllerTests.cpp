@@ -3,6 +3,8 @@
 #include "Classes/profiles/ProfileViewerController.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TextView.h"
+#include "tests/support/TextInk.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +15,12 @@ namespace {
 
 class CommentsList : public CommentsFixture { };
 
-// A comment row's height from its text, as the list lays it out.
+// A comment row's height from its text, as the list lays it out: the text
+// wrapped where the post's text view wraps it.
 double commentHeight(std::string const& text)
 {
-    return CommentsViewController::kCommentChromeHeight + TextMeasurer::shared().sizeOf(text, Font::system(13), 235).height;
+    double const wrap = CommentsViewController::kPostViewWidth - 2 * TextView::kPadding;
+    return CommentsViewController::kCommentChromeHeight + TextMeasurer::shared().sizeOf(text, Font::system(13), wrap).height;
 }
 
 std::shared_ptr<Image> backgroundPicture(TableViewCell& cell)
@@ -106,6 +110,39 @@ TEST_F(CommentsList, ACommentRowShowsItsAuthorWhenAndText)
     EXPECT_EQ(cell->post()->frame().width(), 248);
     for (char const* text : { "ann", "3 days ago", "Lovely icons" })
         EXPECT_TRUE(driver->isTextVisible(text)) << text;
+}
+
+// With the real font, each row is as tall as the text its post's text view
+// draws: the text ends inside the row and nothing of it is cut.
+TEST_F(CommentsList, EachRowHoldsEveryLineItsPostDraws)
+{
+    TextMeasurer::replaceForTesting(nullptr);
+    std::vector<std::string> const posts {
+        "Lovely icons",
+        "The dock is perfect and the wallpaper works with every icon on my second page, though the clock widget could "
+        "be a little lighter at night. Thanks for sharing this one!",
+        "Thankyouthankyouthankyouthankyouthankyouthankyou",
+        "霜の朝に凍ったガラスのアイコン、とても綺麗です。北极光下的玻璃图标。밤하늘의 오로라 아이콘이 좋아요.",
+    };
+    Json list = Json::array();
+    for (std::size_t index = 0; index < posts.size(); ++index)
+        list.push_back({ { "id", std::to_string(index) }, { "user", "7" }, { "username", "ann" }, { "user_icon", "" },
+            { "posted", "now" }, { "post", posts[index] } });
+    openTheme();
+    answer(lastSent("user.theme.comments"), commentsAnswer(list));
+    platform::TouchDriver::wait(0.1);
+    for (std::size_t index = 0; index < posts.size(); ++index) {
+        SCOPED_TRACE(posts[index]);
+        int const row = 2 + 2 * int(index);
+        auto cell = commentRow(row);
+        ASSERT_TRUE(cell);
+        auto& text = *cell->post();
+        ASSERT_EQ(text.text(), posts[index]);
+        auto const ends = testing_support::inkEnds(text);
+        ASSERT_GT(ends.withRoom, 0);
+        EXPECT_EQ(ends.asLaidOut, ends.withRoom) << "the post's view cut its text off";
+        EXPECT_LE(text.frame().y() + ends.withRoom, height(row)) << "the text runs past its row";
+    }
 }
 
 TEST_F(CommentsList, MiddleAndLastRowsHaveTheirOwnPictures)

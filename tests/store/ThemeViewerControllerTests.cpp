@@ -10,6 +10,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/support/BlockMeasurer.h"
+#include "tests/support/TextInk.h"
 
 using namespace platform;
 using store_testing::BrowseFixture;
@@ -104,18 +105,52 @@ TEST_F(ThemeViewerControllerTest, ADeepLinkOpensThePageWhichAsksForItsThemeAndSh
     EXPECT_TRUE(top->descriptionLabel()->isHidden()) << "the header row shows no description";
 }
 
-TEST_F(ThemeViewerControllerTest, DescriptionRowIsAtLeast44PointsAndSixMoreThanItsText)
+TEST_F(ThemeViewerControllerTest, DescriptionRowIsAtLeast44PointsAndSixMoreThanItsTextViewNeeds)
 {
+    // The text view needs its text's height and 8 points of padding above
+    // and below.
     struct Case {
         std::string description;
         double measured;
         double height;
     };
-    Case const cases[] = { { "", 100, 44 }, { "Short", 38, 44 }, { "Long", 100, 106 }, { "Taller", 100.7, 106 } };
+    Case const cases[] = { { "", 100, 44 }, { "Short", 20, 44 }, { "Long", 100, 122 }, { "Taller", 100.7, 122 } };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.description + " " + std::to_string(c.measured));
         TextMeasurer::replaceForTesting(std::make_shared<BlockMeasurer>(c.measured));
         EXPECT_EQ(ThemeViewerController::descriptionHeightFor(c.description), c.height);
+    }
+}
+
+// With the real font, the row is as tall as the text its text view draws:
+// the last line is never cut, whatever the text.
+TEST_F(ThemeViewerControllerTest, TheDescriptionRowHoldsEveryLineItsTextViewDraws)
+{
+    TextMeasurer::replaceForTesting(nullptr);
+    struct Case {
+        char const* name;
+        std::string description;
+    };
+    Case const cases[] = {
+        { "short", "Soft gradients." },
+        { "long", "Frosted glass icons over a slow aurora, with a dock of smoked quartz and a lock screen that glows green at "
+                  "dusk. Made for the night owls who like their home screen calm. Icons adapted from open sources." },
+        { "one word too long for a line", "Glass-and-aurora-and-quartz-and-dusk-and-night-owl-icons" },
+        { "Chinese, Japanese and Korean", "霜の朝に凍ったガラスのアイコン。冬の光が静かに差し込む。北极光下的玻璃图标。밤하늘의 오로라 아이콘." },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(theme({ { "description", c.description } }));
+        auto row = cell(2, 0);
+        ASSERT_TRUE(row);
+        auto& text = *row->descriptionLabel();
+        ASSERT_FALSE(text.isHidden());
+        auto const ends = testing_support::inkEnds(text);
+        ASSERT_GT(ends.withRoom, 0);
+        EXPECT_EQ(ends.asLaidOut, ends.withRoom) << "the row cut the text off";
+        EXPECT_LT(ends.withRoom, text.frame().height());
+        tabs->tab2()->popViewController(false);
+        TouchDriver::wait(0.5);
     }
 }
 
@@ -282,6 +317,7 @@ TEST_F(ThemeViewerControllerTest, LikeAndUnlikeChangeAtOnceAndAFailurePutsEveryt
             int const tagBefore = like().tag();
             driver->tap(like());
             EXPECT_FALSE(like().isEnabled()) << "one like at a time";
+            EXPECT_TRUE(like().looksDisabled());
             auto request = lastSent("user.theme.like");
             ASSERT_TRUE(request);
             EXPECT_EQ(field(*request, "likes"), tagBefore == ThemeViewerCell::kNotLikedTag ? "1" : "2");
@@ -313,6 +349,7 @@ TEST_F(ThemeViewerControllerTest, InstallWaitsOneAndAHalfSecondsAfterQueueingAnd
     EXPECT_EQ(queuedIDs().size(), 1u) << "a second press in the pause queues nothing";
     TouchDriver::wait(1.3);
     EXPECT_FALSE(header()->installButton()->isEnabled());
+    EXPECT_TRUE(header()->installButton()->looksDisabled()) << "and it looks it";
     TouchDriver::wait(0.3);
     EXPECT_TRUE(header()->installButton()->isEnabled());
 

@@ -5,9 +5,12 @@
 #include "WindowHost.h"
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/TouchDriver.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace testing_support {
@@ -59,5 +62,55 @@ inline SDL_Event textEvent(char const* text)
     std::strncpy(event.text.text, text, sizeof event.text.text - 1);
     return event;
 }
+
+// A person's mouse on the host's window, at points of the handset's screen.
+// Each event goes through SDL's queue and the host's own handling; time
+// passes on the main run loop's clock only where a hold says so.
+class Mouse {
+public:
+    explicit Mouse(WindowHost& host)
+        : m_host(host)
+    {
+    }
+
+    // Pressed, held `seconds`, released. A hold of 0 sends both in one go,
+    // as a quick click reaches the window between two frames.
+    void click(platform::Point at, double seconds)
+    {
+        push(SDL_MOUSEBUTTONDOWN, at);
+        if (seconds > 0) {
+            m_host.pumpOnce();
+            platform::TouchDriver::wait(seconds);
+        }
+        push(SDL_MOUSEBUTTONUP, at);
+        m_host.pumpOnce();
+    }
+
+    // Pressed at `from`, moved `step` points an event in a straight line to
+    // `to`, each move handled before the next, then released there.
+    void drag(platform::Point from, platform::Point to, double step)
+    {
+        push(SDL_MOUSEBUTTONDOWN, from);
+        m_host.pumpOnce();
+        double const length = std::hypot(to.x - from.x, to.y - from.y);
+        int const moves = std::max(1, int(std::ceil(length / step)));
+        for (int move = 1; move <= moves; ++move) {
+            double const part = double(move) / moves;
+            push(SDL_MOUSEMOTION, { from.x + (to.x - from.x) * part, from.y + (to.y - from.y) * part });
+            m_host.pumpOnce();
+        }
+        push(SDL_MOUSEBUTTONUP, to);
+        m_host.pumpOnce();
+    }
+
+private:
+    void push(Uint32 type, platform::Point at)
+    {
+        SDL_Event event = mouseEvent(type, windowPixel(m_host, at));
+        SDL_PushEvent(&event);
+    }
+
+    WindowHost& m_host;
+};
 
 }

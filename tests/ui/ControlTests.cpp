@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "platform/graphics/ImageCanvas.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
@@ -125,6 +126,51 @@ TEST_F(ControlTest, AButtonsPictureStaysWithinTheButton)
         button->layoutIfNeeded();
         EXPECT_EQ(button->imageView().frame(), test.expected) << test.name;
     }
+}
+
+// A disabled button looks it: without a look of its own for the state its
+// pictures and its title fade; a look of its own (a chosen segment's) is
+// drawn as it is.
+TEST_F(ControlTest, ADisabledButtonFadesUnlessItHasItsOwnDisabledLook)
+{
+    auto blue = Image::blank(40, 20);
+    {
+        ImageCanvas canvas({ 40, 20 }, 1);
+        canvas.painter().fill({ 0, 0, 40, 20 }, Color::rgb(0, 0, 1));
+        blue = canvas.finish();
+    }
+    ASSERT_TRUE(blue);
+    button->setFrame({ 0, 0, 40, 20 });
+    button->setBackgroundImage(blue);
+    button->setTitle("Go");
+    button->setTitleColor(Color::whiteColor());
+    auto backgroundAlpha = [&] {
+        auto shot = Renderer::render(*button, 1);
+        return shot ? int(shot->pixelAt(2, 2).alpha) : -1;
+    };
+    EXPECT_EQ(backgroundAlpha(), 255);
+    EXPECT_FALSE(button->looksDisabled());
+
+    button->setEnabled(false);
+    button->layoutIfNeeded();
+    EXPECT_TRUE(button->looksDisabled());
+    EXPECT_LT(backgroundAlpha(), 160);
+    EXPECT_LT(button->titleLabel().textColor().alpha, 0.6);
+
+    // A disabled look of its own stays whole.
+    button->setBackgroundImage(blue, Disabled);
+    button->layoutIfNeeded();
+    EXPECT_FALSE(button->looksDisabled());
+    EXPECT_EQ(backgroundAlpha(), 255);
+    EXPECT_EQ(button->titleLabel().textColor().alpha, 1);
+
+    // And a button that is disabled only to take no touches can keep its
+    // colours.
+    auto badge = std::make_shared<Button>(Rect { 0, 0, 40, 20 });
+    badge->setBackgroundImage(blue);
+    badge->setEnabled(false);
+    badge->setAdjustsImageWhenDisabled(false);
+    EXPECT_FALSE(badge->looksDisabled());
 }
 
 TEST_F(ControlTest, TitleInsetsMoveTheTitle)

@@ -3,6 +3,7 @@
 
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/CollectionView.h"
@@ -76,7 +77,15 @@ protected:
         picker->setDelegate(delegate ? delegate : std::static_pointer_cast<ImagePickerControllerDelegate>(chooser));
         root->present(picker, true);
         TouchDriver::wait(1);
+        waitForThumbnails(*picker);
         return picker;
+    }
+
+    // The thumbnails are made off the main thread and arrive as posted work.
+    static void waitForThumbnails(ImagePickerController& picker)
+    {
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return !picker.isMakingThumbnails(); }, 30)) << "the thumbnails never came";
+        TouchDriver::wait(0);
     }
 
     std::shared_ptr<CollectionView> grid()
@@ -150,12 +159,17 @@ TEST_F(ImagePickerTest, TheGridShowsEveryPictureOfTheFolderAndItsSubfoldersAndNo
     EXPECT_TRUE(driver.isTextVisible("Cancel"));
     ASSERT_TRUE(grid());
     auto cells = grid()->visibleCells();
-    ASSERT_EQ(cells.size(), 3u);
+    ASSERT_EQ(cells.size(), 5u) << "the two picture files that do not open keep their places";
+    int withThumbnails = 0;
     for (auto const& cell : cells) {
         auto thumbnail = std::dynamic_pointer_cast<ImageView>(cell->contentView()->viewWithTag(PhotoAlbumViewController::kThumbnailTag));
-        ASSERT_TRUE(thumbnail && thumbnail->image());
+        ASSERT_TRUE(thumbnail);
+        if (!thumbnail->image())
+            continue;
+        ++withThumbnails;
         EXPECT_EQ(thumbnail->image()->size(), (Size { 75, 75 })) << "a square thumbnail";
     }
+    EXPECT_EQ(withThumbnails, 3);
     EXPECT_EQ(cells.front()->frame(), (Rect { 4, 4, 75, 75 }));
     // The first picture is 40 x 30: its thumbnail is its middle 30 x 30.
     auto first = std::dynamic_pointer_cast<ImageView>(grid()->cellForItemAtIndexPath(IndexPath::forItem(0, 0))->contentView()->viewWithTag(
@@ -168,6 +182,50 @@ TEST_F(ImagePickerTest, TheGridShowsEveryPictureOfTheFolderAndItsSubfoldersAndNo
     for (auto const& line : DeviceLog::shared().recentLines())
         told = told || line.find("left out /private/var/mobile/Media/DCIM/100APPLE/IMG_0004.PNG") != std::string::npos;
     EXPECT_TRUE(told) << "the damaged picture is left out and logged";
+    // And the grid says so where the picture would be.
+    int saidSo = 0;
+    for (auto const& shown : driver.textsOnScreen())
+        saidSo += shown.text == PhotoAlbumViewController::kNotAPicture;
+    EXPECT_EQ(saidSo, 2) << driver.describeScreen();
+}
+
+TEST_F(ImagePickerTest, APictureTooLargeToTakeSaysSoAndATapOnItDoesNothing)
+{
+    // Wider than any picture the chooser decodes, yet a small file.
+    put("/private/var/mobile/Media/DCIM/100APPLE/IMG_0001.PNG", coordinatePicture(Image::kMaxSide + 1, 2));
+    put("/private/var/mobile/Media/DCIM/100APPLE/IMG_0002.PNG", coordinatePicture(40, 30));
+    auto picker = present();
+    EXPECT_EQ(picker->shownPicturePaths(), std::vector<std::string> { "/private/var/mobile/Media/DCIM/100APPLE/IMG_0002.PNG" });
+    EXPECT_TRUE(driver.isTextVisible(PhotoAlbumViewController::kTooLarge)) << driver.describeScreen();
+    tapThumbnail(0);
+    EXPECT_TRUE(chooser->picked.empty());
+    EXPECT_TRUE(TouchDriver::alerts().empty());
+    tapThumbnail(1);
+    EXPECT_EQ(chooser->picked.size(), 1u);
+}
+
+TEST_F(ImagePickerTest, TheGridStandsBeforeItsThumbnailsAndATapThenStillChoosesThePicture)
+{
+    put("/private/var/mobile/Media/DCIM/100APPLE/IMG_0001.PNG", coordinatePicture(40, 30));
+    put("/private/var/mobile/Media/DCIM/100APPLE/IMG_0002.PNG", coordinatePicture(64, 48));
+    auto picker = std::make_shared<ImagePickerController>();
+    picker->setDelegate(std::static_pointer_cast<ImagePickerControllerDelegate>(chooser));
+    // Shown without letting the posted thumbnails in: the grid is there
+    // with its two places all the same.
+    root->present(picker, false);
+    ASSERT_TRUE(grid());
+    grid()->layoutIfNeeded();
+    EXPECT_EQ(grid()->visibleCells().size(), 2u);
+    EXPECT_EQ(picker->shownPicturePaths().size(), 2u);
+    auto attributes = grid()->layoutAttributesForItemAtIndexPath(IndexPath::forItem(1, 0));
+    ASSERT_TRUE(attributes);
+    Point const second = grid()->convertPoint({ attributes->frame.midX(), attributes->frame.midY() }, nullptr);
+    driver.touchDown(second);
+    driver.touchUp(second);
+    TouchDriver::wait(1);
+    ASSERT_EQ(chooser->picked.size(), 1u) << "the first tap is never lost";
+    EXPECT_EQ(chooser->picked.front().referencePath, "/private/var/mobile/Media/DCIM/100APPLE/IMG_0002.PNG");
+    waitForThumbnails(*picker);
 }
 
 TEST_F(ImagePickerTest, AnEmptyFolderSaysSo)

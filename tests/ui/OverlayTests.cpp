@@ -1,7 +1,10 @@
 #include "UiFixture.h"
 
 #include "platform/foundation/ProcessLauncher.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/StatusBarOverlay.h"
@@ -130,9 +133,9 @@ TEST_F(OverlayTest, OnlyWebAndMailAddressesGoToTheDesktopAsOneArgument)
     };
     for (auto const& test : cases)
         EXPECT_EQ(URLOpener::shared().open(test.url), test.opened) << test.url;
-    ASSERT_EQ(launcher->calls.size(), 3u);
-    EXPECT_EQ(launcher->calls[1], (RecordingLauncher::Call { "xdg-open", { "https://example.com/a b;rm -rf" } }));
-    EXPECT_EQ(launcher->calls[2], (RecordingLauncher::Call { "xdg-open", { "mailto:?body=Check%20out%0A%0Ahttp%3A%2F%2F127.0.0.1" } }));
+    ASSERT_EQ(launcher->started.size(), 3u);
+    EXPECT_EQ(launcher->started[1], (RecordingLauncher::Call { "xdg-open", { "https://example.com/a b;rm -rf" } }));
+    EXPECT_EQ(launcher->started[2], (RecordingLauncher::Call { "xdg-open", { "mailto:?body=Check%20out%0A%0Ahttp%3A%2F%2F127.0.0.1" } }));
     EXPECT_EQ(URLOpener::shared().openedURLs().size(), cases.size()) << "every request is recorded";
     ProcessLauncher::replaceForTesting(nullptr);
 }
@@ -146,4 +149,60 @@ TEST_F(OverlayTest, ThePasteboardCountsChanges)
     EXPECT_EQ(board.string(), "http://127.0.0.1:8080/themes/7");
     EXPECT_EQ(board.changeCount(), 1);
     EXPECT_EQ(mirrored, board.string());
+}
+
+// The handset's status bar runs across the top of the window, and every
+// screen lies below it, as on the handset, whose frames assume it.
+TEST_F(OverlayTest, TheStatusBarTopsTheWindowAndTheScreensLieBelowIt)
+{
+    EXPECT_EQ(window->statusBar()->frame(), (Rect { 0, 0, 320, 20 }));
+    auto root = NavigationController::withRoot(std::make_shared<ViewController>());
+    window->setRootViewController(root);
+    EXPECT_EQ(root->view()->frame(), (Rect { 0, 20, 320, 460 }));
+    EXPECT_EQ(root->navigationBar().convertRect(root->navigationBar().bounds(), nullptr), (Rect { 0, 20, 320, 44 }));
+    auto presented = std::make_shared<ViewController>();
+    root->present(presented, false);
+    EXPECT_EQ(presented->view()->frame(), (Rect { 0, 20, 320, 460 }));
+
+    // The time, in white on black; a headless shot shows it too.
+    auto shot = Renderer::render(*window, 1);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->pixelAt(2, 2), (Pixel { 0, 0, 0, 255 }));
+    int white = 0;
+    for (int x = 120; x < 200; ++x) {
+        for (int y = 3; y < 17; ++y)
+            white += shot->pixelAt(x, y).red > 200;
+    }
+    EXPECT_GT(white, 20) << window->statusBar()->timeText();
+    EXPECT_NE(window->statusBar()->timeText().find_first_of("AP"), std::string::npos);
+
+    // The network spinner follows what the application asks.
+    Application::shared().setNetworkActivityIndicatorVisible(true);
+    EXPECT_TRUE(window->statusBar()->isNetworkActivityIndicatorVisible());
+    Application::shared().setNetworkActivityIndicatorVisible(false);
+    EXPECT_FALSE(window->statusBar()->isNetworkActivityIndicatorVisible());
+
+    // Without it, the screens take the whole window.
+    window->setStatusBarHidden(true);
+    EXPECT_EQ(root->view()->frame(), (Rect { 0, 0, 320, 480 }));
+    EXPECT_EQ(presented->view()->frame(), (Rect { 0, 0, 320, 480 }));
+}
+
+// The running install's message covers the status bar, never the
+// navigation bar with its title and buttons.
+TEST_F(OverlayTest, TheInstallMessageCoversTheStatusBarAndNotTheNavigationBar)
+{
+    auto root = NavigationController::withRoot(std::make_shared<ViewController>());
+    window->setRootViewController(root);
+    auto overlay = StatusBarOverlay::shared();
+    overlay->postMessage("Installing Themes... 1 of 2", false);
+    TouchDriver::wait(0.5);
+    ASSERT_TRUE(overlay->isShowingMessage());
+    Rect const shown = overlay->convertRect(overlay->bounds(), nullptr);
+    EXPECT_EQ(shown, window->statusBar()->frame());
+    Rect const bar = root->navigationBar().convertRect(root->navigationBar().bounds(), nullptr);
+    EXPECT_TRUE(shown.intersection(bar).isEmpty());
+    EXPECT_EQ(window->subviews().back(), overlay) << "drawn over the status bar";
+    overlay->hide(false);
+    StatusBarOverlay::resetForTesting();
 }

@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "platform/graphics/ImageCanvas.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animator.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "tests/support/TextInk.h"
 
 #include <gtest/gtest.h>
 
@@ -253,4 +255,40 @@ TEST_F(RenderTest, APressedButtonDarkensItsPictureUnlessToldNotTo)
     EXPECT_EQ(image->pixelAt(5, 5).alpha, 255);
     EXPECT_EQ(image->pixelAt(15, 5), kWhite);
     EXPECT_EQ(image->pixelAt(25, 5), kWhite);
+}
+
+// A label of several lines that cuts its text wraps first, keeps to the lines
+// its height holds and ends the last of them with the ellipsis; it is never
+// drawn as one line with the room below left empty.
+TEST_F(RenderTest, ACutLabelOfSeveralLinesWrapsThenCutsItsLastLine)
+{
+    TextMeasurer::replaceForTesting(nullptr);
+    auto& measurer = TextMeasurer::shared();
+    double const line = measurer.lineHeight(Font::system(15));
+    std::string const text = "Icons adapted from open sources, a dock of smoked quartz and a lock screen that glows green at dusk.";
+    struct Case {
+        char const* name;
+        int numberOfLines;
+        double lines;
+        int shown;
+    };
+    Case const cases[] = {
+        { "any number, two lines of room", 0, 2.5, 2 },
+        { "any number, three lines of room", 0, 3.2, 3 },
+        { "at most two, room for three", 2, 3.2, 2 },
+        { "one line", 1, 3.2, 1 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = std::make_shared<Label>(Rect { 0, 0, 200, std::floor(line * c.lines) });
+        label->setFont(Font::system(15));
+        label->setNumberOfLines(c.numberOfLines);
+        label->setText(text);
+        EXPECT_EQ(label->linesShown(label->bounds()), c.shown);
+        int const ink = testing_support::lowestInkRow(*label);
+        // Centred in the label: the text takes its lines and no more.
+        double const top = (label->bounds().height() - line * c.shown) / 2;
+        EXPECT_GT(ink, top + line * (c.shown - 1)) << "the last line is drawn";
+        EXPECT_LT(ink, top + line * c.shown + 1);
+    }
 }

@@ -122,7 +122,7 @@ TEST_F(ScriptRunnerTest, TapTextTapsTheOneViewAFingerCanReachOrNamesTheCandidate
     printed.str("");
     EXPECT_EQ(run("tap-text Save"), 1);
     EXPECT_EQ(saves, 0);
-    EXPECT_NE(printed.str().find("2 views read \"Save\":\n  at 80 224\n  at 220 224"), std::string::npos) << printed.str();
+    EXPECT_NE(printed.str().find("2 views read \"Save\":\n  at 80 244\n  at 220 244"), std::string::npos) << printed.str();
 
     printed.str("");
     EXPECT_EQ(run("tap-text Sav"), 1);

@@ -4,6 +4,7 @@
 #include "platform/graphics/ImageCanvas.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchBarButtonAppearance.h"
@@ -193,6 +194,36 @@ TEST_F(TextInputTest, TakingTheEditedFieldOffTheScreenPutsTheKeyboardAway)
     EXPECT_FALSE(inner->isFirstResponder());
     EXPECT_FALSE(inner->isEditing());
     EXPECT_FALSE(Keyboard::shared().isVisible());
+}
+
+// A screen covered by the next one, pushed or presented, takes its keyboard
+// down with it: the keyboard would stand over the new screen and its keys
+// reach a field nobody sees.
+TEST_F(TextInputTest, AScreenCoveredByAnotherPutsItsKeyboardAway)
+{
+    for (bool presents : { false, true }) {
+        SCOPED_TRACE(presents ? "presented" : "pushed");
+        auto first = std::make_shared<ViewController>();
+        auto navigation = NavigationController::withRoot(first);
+        window->setRootViewController(navigation);
+        auto field = std::make_shared<TextField>(Rect { 10, 100, 280, 31 });
+        first->view()->addSubview(field);
+        driver.tap(*field);
+        ASSERT_TRUE(Keyboard::shared().isVisible());
+
+        auto next = std::make_shared<ViewController>();
+        if (presents)
+            navigation->present(next, true);
+        else
+            navigation->pushViewController(next, true);
+        TouchDriver::wait(0.1);
+        EXPECT_FALSE(Keyboard::shared().isVisible()) << "already on the way";
+        EXPECT_FALSE(field->isFirstResponder());
+        driver.type("x");
+        EXPECT_EQ(field->text(), "");
+        TouchDriver::wait(1);
+        window->setRootViewController(nullptr);
+    }
 }
 
 TEST_F(TextInputTest, ReturnAsksTheDelegateWhichMovesTheFocus)

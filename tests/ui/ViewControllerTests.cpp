@@ -289,7 +289,8 @@ TEST_F(ViewControllerTest, TabsReportOnlyTheUsersChoiceAndTheirBarCanMove)
     bar.setFrame({ 0, 480, 320, 0 });
     EXPECT_EQ(tabs->tabBarView()->frame(), (Rect { 0, 480, 320, 0 }));
     tabs->view()->layoutIfNeeded();
-    EXPECT_EQ(tabs->selectedViewController()->view()->frame(), (Rect { 0, 0, 320, 480 - TabBar::kHeight }));
+    // The tabs fill the screen below the status bar, as a window's root does.
+    EXPECT_EQ(tabs->selectedViewController()->view()->frame(), (Rect { 0, 0, 320, 460 - TabBar::kHeight }));
 }
 
 TEST_F(ViewControllerTest, MemoryWarningsReachEveryScreen)

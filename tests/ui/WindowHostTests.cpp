@@ -22,6 +22,8 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScreenUpdates.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/URLOpener.h"
 #include "platform/ui/Window.h"
 
@@ -321,6 +323,158 @@ struct DragJournal : ScrollViewDelegate {
 
 }
 
+namespace {
+
+// Rows that swipe to delete, as the transfers list's do, and a journal of
+// what the table told.
+class DeletableRows final : public TableViewDataSource, public TableViewDelegate {
+public:
+    std::vector<std::string> heard;
+
+    int numberOfRowsInSection(TableView&, int) override { return 20; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath) override
+    {
+        auto cell = table.dequeueReusableCellWithIdentifier("Row");
+        if (!cell)
+            cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "Row");
+        cell->textLabel()->setText("Row " + std::to_string(indexPath.row));
+        return cell;
+    }
+    bool canEditRowAtIndexPath(TableView&, IndexPath const&) override { return true; }
+    void commitEditingStyle(TableView&, TableViewCellEditingStyle, IndexPath const& indexPath) override
+    {
+        heard.push_back("delete " + std::to_string(indexPath.row));
+    }
+    void didSelectRowAtIndexPath(TableView& table, IndexPath const& indexPath) override
+    {
+        heard.push_back("select " + std::to_string(indexPath.row));
+        table.deselectRowAtIndexPath(indexPath, false);
+    }
+};
+
+}
+
+class WindowHostInputTest : public WindowHostTest {
+protected:
+    std::shared_ptr<DeletableRows> rows = std::make_shared<DeletableRows>();
+    std::shared_ptr<TableView> table = std::make_shared<TableView>(Rect { 0, 64, 320, 400 }, TableViewStyle::Plain);
+
+    void SetUp() override
+    {
+        WindowHostTest::SetUp();
+        table->setDataSource(rows);
+        table->setDelegate(rows);
+        window->addSubview(table);
+        table->reloadData();
+        host->pumpOnce();
+    }
+
+    // The middle of a row's text, on the screen.
+    Point rowPoint(int row) const { return { 160, 64 + 44.0 * row + 22 }; }
+};
+
+TEST_F(WindowHostInputTest, AClickOfAnyLengthOnARowSelectsIt)
+{
+    testing_support::Mouse mouse(*host);
+    for (double hold : { 0.0, 0.02, 0.1 }) {
+        SCOPED_TRACE(hold);
+        rows->heard.clear();
+        mouse.click(rowPoint(2), hold);
+        TouchDriver::wait(0.3);
+        EXPECT_EQ(rows->heard, std::vector<std::string> { "select 2" });
+    }
+}
+
+// A swipe shows Delete once it has gone far enough sideways, whether the
+// mouse moves a little at a time or a lot, early or late.
+TEST_F(WindowHostInputTest, ASwipeAtAnySpeedShowsDeleteAndDeleteDeletes)
+{
+    testing_support::Mouse mouse(*host);
+    for (double step : { 3.0, 8.0, 20.0, 60.0 }) {
+        SCOPED_TRACE(step);
+        rows->heard.clear();
+        Point const start = rowPoint(3);
+        mouse.drag(start, { start.x - 60, start.y + 2 }, step);
+        TouchDriver::wait(0.5);
+        ASSERT_EQ(table->editingRow(), IndexPath::forRow(3, 0)) << driver->describeScreen();
+        EXPECT_TRUE(driver->isTextVisible("Delete"));
+        EXPECT_TRUE(rows->heard.empty()) << "a swipe is no tap";
+        EXPECT_EQ(table->contentOffset(), (Point { 0, 0 }));
+        // The next click only puts the button away.
+        mouse.click(rowPoint(6), 0);
+        TouchDriver::wait(0.5);
+        EXPECT_FALSE(table->editingRow());
+    }
+    Point const start = rowPoint(4);
+    mouse.drag(start, { start.x - 80, start.y }, 3);
+    TouchDriver::wait(0.5);
+    auto deleteButton = driver->viewsWithText("Delete");
+    ASSERT_FALSE(deleteButton.empty());
+    Rect const shown = deleteButton.back()->convertRect(deleteButton.back()->bounds(), nullptr);
+    mouse.click({ shown.midX(), shown.midY() }, 0.05);
+    EXPECT_EQ(rows->heard, std::vector<std::string> { "delete 4" });
+}
+
+// Going up or down is no swipe: the list scrolls and no row is chosen.
+TEST_F(WindowHostInputTest, ADragUpScrollsTheListAndChoosesNothing)
+{
+    testing_support::Mouse mouse(*host);
+    mouse.drag(rowPoint(6), rowPoint(2), 8);
+    TouchDriver::wait(1);
+    EXPECT_GT(table->contentOffset().y, 100);
+    EXPECT_TRUE(rows->heard.empty());
+    EXPECT_FALSE(table->editingRow());
+}
+
+namespace {
+
+// A page of a paging view with a slider on it, which keeps its thumb's drags
+// as the builder's options card does.
+class SliderPages final : public ScrollView {
+public:
+    using ScrollView::ScrollView;
+    bool touchesShouldCancelInContentView(View& view) override
+    {
+        auto slider = dynamic_cast<Slider*>(&view);
+        return slider && !slider->isDraggingThumb();
+    }
+};
+
+}
+
+TEST_F(WindowHostTest, ADragThatTakesASlidersThumbMovesItAndADragBesideItPages)
+{
+    auto pages = std::make_shared<SliderPages>(Rect { 0, 100, 300, 100 });
+    pages->setPagingEnabled(true);
+    pages->setContentSize({ 900, 100 });
+    auto slider = std::make_shared<Slider>(Rect { 20, 40, 260, 30 });
+    slider->setValue(1);
+    pages->addSubview(slider);
+    window->addSubview(pages);
+    host->pumpOnce();
+    testing_support::Mouse mouse(*host);
+
+    // The thumb stands at the right end: taken there and dragged left, at
+    // any speed.
+    for (double step : { 3.0, 20.0, 60.0 }) {
+        SCOPED_TRACE(step);
+        slider->setValue(1);
+        Point const thumb = slider->convertPoint({ slider->thumbCentre(), 15 }, nullptr);
+        mouse.drag(thumb, { thumb.x - 118.5, thumb.y }, step);
+        TouchDriver::wait(1);
+        EXPECT_NEAR(slider->value(), 0.5, 0.01);
+        EXPECT_EQ(pages->contentOffset().x, 0) << "the page stays";
+    }
+
+    // Taken on the track, away from the thumb, a drag turns the page.
+    Point const track = slider->convertPoint({ 20, 15 }, nullptr);
+    double const before = slider->value();
+    mouse.drag({ track.x + 200, track.y }, { track.x, track.y }, 20);
+    TouchDriver::wait(1.5);
+    EXPECT_EQ(pages->contentOffset().x, 300);
+    EXPECT_EQ(slider->value(), before);
+}
+
 TEST_F(WindowHostTest, TheMouseWheelDragsTheListUnderThePointerAndLetsGoWhenItRests)
 {
     auto list = std::make_shared<ScrollView>(Rect { 0, 100, 320, 300 });
@@ -394,9 +548,9 @@ TEST_F(WindowHostTest, CopiedTextReachesTheDesktopClipboardAndOnlyWebAndMailAddr
     EXPECT_FALSE(URLOpener::shared().open("file:///etc/passwd"));
     EXPECT_FALSE(URLOpener::shared().open("quorvalent://theme/7"));
     ProcessLauncher::replaceForTesting(nullptr);
-    ASSERT_EQ(launcher->calls.size(), 2u);
-    EXPECT_EQ(launcher->calls[0], (RecordingLauncher::Call { "xdg-open", { "https://example.com/themes/7" } }));
-    EXPECT_EQ(launcher->calls[1], (RecordingLauncher::Call { "xdg-open", { "mailto:?body=Look%20here" } }));
+    ASSERT_EQ(launcher->started.size(), 2u);
+    EXPECT_EQ(launcher->started[0], (RecordingLauncher::Call { "xdg-open", { "https://example.com/themes/7" } }));
+    EXPECT_EQ(launcher->started[1], (RecordingLauncher::Call { "xdg-open", { "mailto:?body=Look%20here" } }));
 
     // Closed, the window gives the board and the opener back to the handset.
     host.reset();
