@@ -131,7 +131,7 @@ void PhotoAlbumViewController::reloadPictures()
     m_pictures.clear();
     for (auto const& path : PhotoLibrary::picturePaths()) {
         auto kept = std::find_if(before.begin(), before.end(), [&](Picture const& picture) { return picture.path == path && picture.status != Status::Coming; });
-        m_pictures.push_back(kept != before.end() ? *kept : Picture { path });
+        m_pictures.push_back(kept != before.end() ? *kept : Picture { path, nullptr, Status::Coming, {} });
     }
     double const scale = Screen::scale();
     std::weak_ptr<PhotoAlbumViewController> weakSelf = std::static_pointer_cast<PhotoAlbumViewController>(shared_from_this());
