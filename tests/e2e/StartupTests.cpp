@@ -274,3 +274,64 @@ TEST_F(StartupTest, ASignInOnTheFormLastsIntoTheNextStart)
     EXPECT_EQ(output.find(token), std::string::npos) << "the token never reaches the log";
 }
 
+TEST_F(StartupTest, AHundredStartsAndQuitsAtAnyMomentWithThePushHostUpOrDownAllEndCleanly)
+{
+    // Four handsets side by side, each started 25 times; the push host is up
+    // for one round and down for the next, and each round quits at another
+    // moment of the start: before the sign-in, during it, while the push
+    // channel connects, and after. A host that talks all the time keeps the
+    // push thread reading as the program ends.
+    pushHost.stop();
+    std::string started;
+    ASSERT_TRUE(pushHost.start({ "--chatter", "5" }, &started)) << started;
+    constexpr int kLanes = 4;
+    constexpr int kRounds = 25;
+    double const quitAfter[] = { 0, 0.05, 0.2, 0.5, 1.0 };
+    std::vector<std::filesystem::path> lanes;
+    service_tests::SignedServiceClient client(service);
+    for (int lane = 0; lane < kLanes; ++lane) {
+        auto const laneFolder = folder / ("lane" + std::to_string(lane));
+        std::filesystem::create_directories(laneFolder / "shots");
+        auto settings = e2e_testing::appSettings(service, pushHost, laneFolder);
+        ASSERT_TRUE(settings);
+        ASSERT_TRUE(platform::files::writeAtomically(laneFolder / "settings.json", platform::writeJson(*settings)));
+        std::string error;
+        auto loaded = platform::Settings::load(laneFolder / "settings.json", &error);
+        ASSERT_TRUE(loaded) << error;
+        platform::Settings::install(*loaded);
+        e2e_testing::storeDemoSession(client);
+        lanes.push_back(laneFolder);
+    }
+
+    std::string failures;
+    for (int round = 0; round < kRounds; ++round) {
+        bool const hostUp = round % 2 == 0;
+        if (hostUp) {
+            std::string error;
+            ASSERT_TRUE(pushHost.restart(&error)) << error;
+        } else {
+            pushHost.stop();
+        }
+        std::string batch;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            auto const& laneFolder = lanes[static_cast<std::size_t>(lane)];
+            double const wait = quitAfter[static_cast<std::size_t>(round + lane) % std::size(quitAfter)];
+            std::ofstream(laneFolder / "script.txt") << "wait " << wait << "\n";
+            batch += "( SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 '" + std::string(QV_QUORVALENT_BINARY) + "' --headless --sign-in --settings '"
+                + (laneFolder / "settings.json").string() + "' --script '" + (laneFolder / "script.txt").string() + "' --shots '"
+                + (laneFolder / "shots").string() + "' > '" + (laneFolder / "output.txt").string() + "' 2>&1; echo $? > '"
+                + (laneFolder / "status.txt").string() + "' ) & ";
+        }
+        testing_support::runShell(batch + "wait");
+        for (int lane = 0; lane < kLanes; ++lane) {
+            auto const& laneFolder = lanes[static_cast<std::size_t>(lane)];
+            auto const status = platform::files::readFile(laneFolder / "status.txt").value_or("?");
+            if (status != "0\n") {
+                failures += "round " + std::to_string(round) + (hostUp ? " (push host up)" : " (push host down)") + ", handset " + std::to_string(lane)
+                    + ": exit status " + status + platform::files::readFile(laneFolder / "output.txt").value_or("") + "\n";
+            }
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << failures;
+}
+

@@ -6,7 +6,10 @@
 // records what the handset reports back so that tests can read it.
 //
 //   node push-host.js --settings FILE [--port N] [--heartbeat-interval S]
-//                     [--heartbeat-timeout S] [--close-timeout S]
+//                     [--heartbeat-timeout S] [--close-timeout S] [--chatter MS]
+// --chatter sends every identified handset a harmless "chatter" event every
+// MS milliseconds, so that a test can find the handset's push thread busy
+// reading whenever the handset ends.
 //
 // It prints exactly one line on standard output once it listens; everything
 // else goes to standard error. It never prints the signing prefix or a token.
@@ -17,7 +20,7 @@ const fs = require('fs');
 const http = require('http');
 
 const usage = 'usage: push-host.js --settings FILE [--port N] [--heartbeat-interval S] '
-  + '[--heartbeat-timeout S] [--close-timeout S]';
+  + '[--heartbeat-timeout S] [--close-timeout S] [--chatter MS]';
 
 // Largest control request body we read; pushes are a few hundred bytes.
 const maxBodyBytes = 1024 * 1024;
@@ -38,6 +41,7 @@ function parseArguments(argv) {
     '--heartbeat-interval': 'heartbeatInterval',
     '--heartbeat-timeout': 'heartbeatTimeout',
     '--close-timeout': 'closeTimeout',
+    '--chatter': 'chatter',
   };
   for (let index = 0; index < argv.length; index += 1) {
     const name = argv[index];
@@ -382,6 +386,13 @@ function main() {
   // so the library's own default does not win.
   io.set('log level', 1);
   host.attach(io);
+  if (options.chatter) {
+    let count = 0;
+    setInterval(() => {
+      count += 1;
+      for (const socket of host.identifiedSockets()) socket.emit('chatter', { count: String(count) });
+    }, options.chatter);
+  }
 
   server.on('error', (error) => {
     note(`cannot listen on 127.0.0.1:${port}: ${error.message}`);
