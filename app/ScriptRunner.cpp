@@ -211,7 +211,8 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
         if (rest.empty())
             return fail(lineNumber, command + " takes a TEXT", 2);
         TouchDriver::wait(0);
-        if (anyTextHolds(rest) != wanted)
+        bool const held = wanted ? patiently([&] { return anyTextHolds(rest); }) : !anyTextHolds(rest);
+        if (!held)
             status = fail(lineNumber, std::string(wanted ? "expected" : "did not expect") + " the text \"" + rest + "\"", 1);
     } else if (command == "wait-text") {
         double seconds = 0;
@@ -225,17 +226,19 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
         return fail(lineNumber, command + " takes a TEXT", 2);
     } else if (command == "tap-text") {
         std::string problem;
-        auto shown = uniqueText(rest, problem);
+        std::optional<TouchDriver::TextOnScreen> shown;
+        patiently([&] { return (shown = uniqueText(rest, problem)).has_value(); });
         if (!shown)
             status = fail(lineNumber, problem, 1);
         else
             m_driver.tap(Point { shown->rect.midX(), shown->rect.midY() });
     } else if (command == "press-button") {
         TouchDriver::wait(0);
-        if (!pressBarButton(rest))
+        if (!patiently([&] { return pressBarButton(rest); }))
             status = fail(lineNumber, "no bar button \"" + rest + "\"", 1);
     } else if (command == "swipe-row") {
         std::string problem;
+        patiently([&] { return m_driver.isTextVisible(rest); });
         if (!swipeRow(rest, problem))
             status = fail(lineNumber, problem, 1);
     } else if (command == "scroll-to-text") {
@@ -255,7 +258,7 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
                     + " seconds",
                 1);
     } else if (command == "press-alert") {
-        if (!TouchDriver::pressAlertButton(rest))
+        if (!patiently([&] { return TouchDriver::pressAlertButton(rest); }))
             status = fail(lineNumber, "no open alert or sheet has the button \"" + rest + "\"", 1);
     } else if (command == "open-url") {
         if (rest.empty())
@@ -269,6 +272,13 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
     if (m_shootEveryScreen)
         shootIfTheScreenChanged();
     return status;
+}
+
+bool ScriptRunner::patiently(std::function<bool()> const& attempt) const
+{
+    if (attempt())
+        return true;
+    return m_patience > 0 && RunLoop::main().runUntil(attempt, m_patience);
 }
 
 bool ScriptRunner::shoot(std::string const& name, std::string const& caption)

@@ -26,6 +26,9 @@
 //                          wait for a text reading exactly TEXT, or its going
 // Blank lines and lines starting with '#' are skipped. Coordinates are
 // points in the window. A failed command prints what the screen shows.
+// With some patience set, tap-text, press-button, press-alert, swipe-row and
+// expect-text wait up to that many seconds for what they need to show, so a
+// script written for a quick machine holds on a slow one.
 class ScriptRunner {
 public:
     ScriptRunner(platform::TouchDriver& driver, std::filesystem::path shotsFolder, std::ostream& out);
@@ -38,6 +41,7 @@ public:
     // order in the shots folder's "shots.txt" as "FILE<tab>CAPTION", and
     // its visible texts go into NAME.txt beside it.
     void setShootEveryScreen(bool shoot) { m_shootEveryScreen = shoot; }
+    void setPatience(double seconds) { m_patience = seconds; }
 
     // 0 when every command ran and every expectation held; 1 for a failed
     // expectation; 2 for a script that cannot be read or run.
@@ -55,6 +59,8 @@ private:
     // with `problem` naming the candidates.
     std::optional<platform::TouchDriver::TextOnScreen> uniqueText(std::string const& text, std::string& problem) const;
     bool anyTextHolds(std::string const& text) const;
+    // Tries `attempt` until it answers true or the patience runs out.
+    bool patiently(std::function<bool()> const& attempt) const;
     bool pressBarButton(std::string const& title);
     bool swipeRow(std::string const& text, std::string& problem);
     bool scrollToText(std::string const& text);
@@ -64,6 +70,7 @@ private:
     std::ostream& m_out;
     std::function<void()> m_afterEach;
     bool m_shootEveryScreen { false };
+    double m_patience { 0 };
     std::string m_lastScreenKey;
     int m_shotCount { 0 };
 };

@@ -15,6 +15,7 @@
 #include "platform/ui/Window.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -32,13 +33,16 @@ struct Options {
     std::optional<std::string> openURL;
     bool signIn { false };
     bool shootEveryScreen { false };
+    // How long a script's command waits for what it needs to show.
+    double patience { 10 };
 };
 
 void usage()
 {
-    std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL] [--sign-in] [--shoot-every-screen]\n"
+    std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL] [--sign-in] [--shoot-every-screen] [--patience SECONDS]\n"
                  "  --sign-in  sign in at launch: with the session a previous run stored, else on the sign-in screen\n"
-                 "  --shoot-every-screen  under a script, also shoot every screen, alert and sheet it leads to\n";
+                 "  --shoot-every-screen  under a script, also shoot every screen, alert and sheet it leads to\n"
+                 "  --patience SECONDS  how long a script's command waits for what it needs to show (10)\n";
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -57,6 +61,13 @@ bool parse(int argc, char** argv, Options& options)
             options.signIn = true;
         } else if (argument == "--shoot-every-screen") {
             options.shootEveryScreen = true;
+        } else if (argument == "--patience") {
+            char* end = nullptr;
+            if (i + 1 >= argc)
+                return false;
+            options.patience = std::strtod(argv[++i], &end);
+            if (!end || *end || options.patience < 0 || options.patience > 600)
+                return false;
         } else if (argument == "--open-url") {
             if (i + 1 >= argc)
                 return false;
@@ -112,6 +123,7 @@ int main(int argc, char** argv)
     }
     ScriptRunner runner(driver, options.shots, std::cout);
     runner.setShootEveryScreen(options.shootEveryScreen);
+    runner.setPatience(options.patience);
     if (options.headless) {
         if (options.script.empty()) {
             RunLoop::main().run();

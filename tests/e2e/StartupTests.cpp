@@ -159,7 +159,7 @@ TEST_F(StartupTest, TappingMyThemesMovesTheChosenBackgroundThere)
 TEST_F(StartupTest, AMissingTextFailsAndPrintsWhatTheScreenShows)
 {
     std::string output;
-    int status = run("expect-text Trending\n", output);
+    int status = run("expect-text Trending\n", output, "--patience 0.5");
     EXPECT_NE(status, 0);
     EXPECT_NE(output.find("Trending"), std::string::npos);
     EXPECT_NE(output.find("Browse"), std::string::npos) << output;
@@ -183,7 +183,7 @@ TEST_F(StartupTest, BadCommandsAndShotNamesAreRefused)
     };
     for (auto const& test : cases) {
         std::string output;
-        EXPECT_NE(run(test.script, output), 0) << test.script;
+        EXPECT_NE(run(test.script, output, "--patience 0"), 0) << test.script;
         EXPECT_NE(output.find(test.message), std::string::npos) << output;
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "escape.png"));

@@ -209,6 +209,34 @@ TEST_F(ScriptRunnerTest, WaitTextWaitsOnTheRealClockForATextAndGivesUpAfterItsBo
     EXPECT_EQ(run("wait-text Loading... soon"), 2);
 }
 
+TEST_F(ScriptRunnerTest, WithPatienceACommandWaitsForWhatItNeedsAndWithoutItFailsAtOnce)
+{
+    struct Case {
+        char const* line;
+        char const* appears; // the text that shows a moment after the command starts
+    };
+    Case const cases[] = {
+        { "expect-text Ready to go", "Ready to go" },
+        { "tap-text Tap me", "Tap me" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto label = addLabel("Loading...", { 10, 100, 300, 20 });
+        runner.setPatience(0);
+        EXPECT_EQ(run(c.line), 1) << "no patience, no waiting";
+
+        runner.setPatience(30);
+        std::thread later([label, text = std::string(c.appears)] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            RunLoop::main().post([label, text] { label->setText(text); });
+        });
+        EXPECT_EQ(run(c.line), 0) << printed.str();
+        later.join();
+        label->removeFromSuperview();
+    }
+    runner.setPatience(0);
+}
+
 TEST_F(ScriptRunnerTest, EveryNewScreenAndAlertIsShotOnceAndListedInOrder)
 {
     runner.setShootEveryScreen(true);
