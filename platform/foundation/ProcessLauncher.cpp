@@ -3,6 +3,7 @@
 #include "SharedSlot.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -41,13 +43,15 @@ std::optional<std::string> executablePath(std::string const& program)
     }
 }
 
-// In the forked child: ends with the app, reads nothing from the app's
-// terminal, then becomes the program. The death signal follows the thread
+// In the forked child: ends with the app, leaves the app's terminal (a new
+// session has none, so nothing can stop to ask a question there: unzip
+// asks for a password that way) and reads nothing, then becomes the
+// program. The death signal follows the thread
 // that forked, which waits for the child, so it can only fire when the app
 // itself is gone.
 [[noreturn]] void becomeChild(char const* path, char* const* argv, pid_t parent)
 {
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent || ::setsid() < 0)
         ::_exit(127);
     int const nothing = ::open("/dev/null", O_RDONLY);
     if (nothing < 0 || ::dup2(nothing, STDIN_FILENO) < 0)
@@ -56,6 +60,34 @@ std::optional<std::string> executablePath(std::string const& program)
         ::close(nothing);
     ::execve(path, argv, environ);
     ::_exit(127);
+}
+
+enum class Wait { Ended, StoppedAtLimit, Failed };
+
+// Waits for the child to end, ending it first if it passes `limits`.
+Wait waitWithin(pid_t child, ProcessLimits const& limits, int& status)
+{
+    bool const watched = limits.seconds > 0 || limits.withinLimits;
+    auto const start = std::chrono::steady_clock::now();
+    auto const allowed = std::chrono::duration<double>(limits.seconds);
+    for (;;) {
+        pid_t const ended = ::waitpid(child, &status, watched ? WNOHANG : 0);
+        if (ended == child)
+            return Wait::Ended;
+        if (ended < 0 && errno != EINTR)
+            return Wait::Failed;
+        if (!watched)
+            continue;
+        bool const late = limits.seconds > 0 && std::chrono::steady_clock::now() - start > allowed;
+        if (late || (limits.withinLimits && !limits.withinLimits())) {
+            // The child leads its own group: what it started goes too.
+            ::kill(-child, SIGKILL);
+            ::kill(child, SIGKILL);
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+            return Wait::StoppedAtLimit;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 }
@@ -71,6 +103,11 @@ void ProcessLauncher::replaceForTesting(std::shared_ptr<ProcessLauncher> launche
 }
 
 int SpawnLauncher::run(std::string const& program, std::vector<std::string> const& arguments)
+{
+    return runWithin(program, arguments, {});
+}
+
+int SpawnLauncher::runWithin(std::string const& program, std::vector<std::string> const& arguments, ProcessLimits const& limits)
 {
     // Everything the child needs is made before the fork: between fork and
     // exec in a process with other threads only async-signal-safe calls are
@@ -92,9 +129,13 @@ int SpawnLauncher::run(std::string const& program, std::vector<std::string> cons
         becomeChild(path->c_str(), argv.data(), parent);
 
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return kCouldNotStart;
+    switch (waitWithin(child, limits, status)) {
+    case Wait::Ended:
+        break;
+    case Wait::StoppedAtLimit:
+        return kStoppedAtLimit;
+    case Wait::Failed:
+        return kCouldNotStart;
     }
     if (WIFEXITED(status)) {
         // A program that could not be started ends with status 127.
