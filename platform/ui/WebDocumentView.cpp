@@ -110,6 +110,12 @@ struct LayoutTooSlow { };
 
 constexpr char const* kTooComplex = "The page is too complex to show.";
 
+double& layoutSeconds()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
 // The thread pages are laid out on. The layout engine recurses once per
 // nesting level, so it gets a deep stack; layouts run one at a time, in
 // order.
@@ -465,6 +471,11 @@ private:
     std::vector<std::unique_ptr<PageFont>> m_fonts;
 };
 
+void WebDocumentView::setLayoutSecondsForTesting(double seconds)
+{
+    layoutSeconds() = seconds;
+}
+
 WebDocumentView::WebDocumentView()
 {
     setBackgroundColor(Color::whiteColor());
@@ -528,7 +539,8 @@ void WebDocumentView::layOutInBackground()
 {
     auto layout = layoutOfCurrentPage();
     layout->measurer = TextMeasurer::forAnotherThread();
-    layout->deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kLayoutSeconds));
+    double const budget = layoutSeconds() > 0 ? layoutSeconds() : kLayoutSeconds;
+    layout->deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(budget));
     std::uint64_t const generation = ++m_lastLayout;
     m_pendingLayout = generation;
     std::weak_ptr<WebDocumentView> weakSelf = std::static_pointer_cast<WebDocumentView>(shared_from_this());
@@ -546,7 +558,7 @@ void WebDocumentView::layOutInBackground()
     // The layout thread gives up by its own clock too; this one is the
     // main loop's, so a page is never waited for longer whatever happens
     // on the other thread.
-    loop.after(kLayoutSeconds + 1, weakSelf, [weakSelf, generation] {
+    loop.after(budget + 1, weakSelf, [weakSelf, generation] {
         if (auto self = weakSelf.lock())
             self->layoutTookTooLong(generation);
     });

@@ -32,6 +32,9 @@ public:
     static constexpr std::uint64_t kMaxPagePictureBytes = 48ull * 1024 * 1024;
     // How long one layout may take before the page is given up.
     static constexpr double kLayoutSeconds = 5;
+    // Test-only: another budget for the layouts started from now on (0 puts
+    // kLayoutSeconds back).
+    static void setLayoutSecondsForTesting(double seconds);
 
     WebDocumentView();
     ~WebDocumentView() override;

@@ -317,6 +317,19 @@ TEST_F(WebViewTest, APageThatCannotBeShownSaysSoWithATitleOfItsOwn)
     huge.stop();
 }
 
+// A layout past its time is given up half-made: the page says so, and the
+// next page lays out as usual.
+TEST_F(WebViewTest, APageWhoseLayoutTakesTooLongIsGivenUp)
+{
+    WebDocumentView::setLayoutSecondsForTesting(1e-6);
+    load("/long");
+    WebDocumentView::setLayoutSecondsForTesting(0);
+    EXPECT_EQ(web->documentTitle(), "Cannot Show Page");
+    EXPECT_NE(web->documentView()->text().find("too complex to show"), std::string::npos) << web->documentView()->text();
+    load("/b");
+    EXPECT_EQ(web->documentTitle(), "Page B");
+}
+
 TEST_F(WebViewTest, AnAddressIsPercentEscapedBeforeItIsAskedFor)
 {
     web->loadRequest(site.url("/b") + "?q=two words");
