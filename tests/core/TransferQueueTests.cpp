@@ -439,6 +439,12 @@ TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutIns
         { "an encrypted entry", "locked.zip", "mkdir T && echo x > T/f && zip -qr -P secret ../locked.zip T" },
         // Over the 1 MB this test allows a theme.
         { "too large unpacked", "large.zip", "mkdir T && head -c 3000000 /dev/zero > T/zeros && zip -qr ../large.zip T" },
+        // Its directory says 16 bytes; unzip writes the 100 MB its data
+        // holds (and ends well) unless it is stopped.
+        { "sizes that lie", "lie.zip",
+            "mkdir T && head -c 100000000 /dev/zero > T/zeros && zip -qrX ../lie.zip T && rm -r T && size=$(stat -c%s ../lie.zip)"
+            " && cd=$(od -An -tu4 -j $((size-6)) -N4 ../lie.zip | tr -d ' ')"
+            " && printf '\\020\\000\\000\\000' | dd of=../lie.zip bs=1 seek=$((cd+72)) conv=notrunc status=none" },
     };
     auto settings = platform::Settings::shared();
     settings.themeUnpackMegabytes = 1;
