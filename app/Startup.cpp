@@ -18,3 +18,9 @@ std::shared_ptr<platform::Window> startApplication(std::optional<std::string> co
         application.openURL(*openURL);
     return delegate->window();
 }
+
+void endApplicationDelegate()
+{
+    platform::Application::shared().setDelegate(nullptr);
+    QuorvalentAppDelegate::setSharedDelegate(nullptr);
+}

@@ -10,3 +10,9 @@
 // and the root tab bar controller, runs its launch steps and becomes active;
 // then a deep link given on the command line is opened. Answers the window.
 std::shared_ptr<platform::Window> startApplication(std::optional<std::string> const& openURL);
+
+// Lets the application delegate go, and with it the screens and the
+// requests they still run, while the application object and the main loop
+// are still there: a request cancelled on the way out updates the status
+// bar's spinner, which lives on the application object.
+void endApplicationDelegate();

@@ -112,6 +112,11 @@ int main(int argc, char** argv)
     }
 
     auto window = startApplication(options.openURL);
+    // However the run ends, the delegate goes before the objects that static
+    // destruction ends, the application among them.
+    struct DelegateEnd {
+        ~DelegateEnd() { endApplicationDelegate(); }
+    } const delegateEnd;
     RunLoop::main().runPending();
     TouchDriver driver(window);
     // On the handset the first screen's request signs in, with the stored

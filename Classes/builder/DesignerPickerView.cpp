@@ -6,6 +6,7 @@
 #include "DesignerPickerUploadView.h"
 
 #include "Classes/core/DataSource.h"
+#include "platform/foundation/OutsideNumber.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/net/HttpProgressReceiver.h"
@@ -36,11 +37,10 @@ std::shared_ptr<Image> named(char const* name)
 int pageNumber(Json const& list)
 {
     auto text = jsonText(list, "page").value_or("0");
-    char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || value < 0 || value > 1'000'000)
+    auto const value = integerFromText<int>(text);
+    if (!value || *value < 0 || *value > 1'000'000)
         return 0;
-    return int(value);
+    return *value;
 }
 
 // Only pictures from the web are shown: an address of any other kind (a
@@ -451,7 +451,7 @@ void DesignerPickerView::handleLongPress(Point point)
 void DesignerPickerView::getImagesForPage(std::string const& page)
 {
     Json const& list = currentList();
-    if (pageNumber(list) > std::atoi(page.c_str()))
+    if (pageNumber(list) > integerFromText<int>(page).value_or(0))
         return;
     if (currentLoaded())
         m_loadingView->stopAnimating();

@@ -34,6 +34,10 @@ constexpr std::string_view kFolderCharacters = " abcdefghijklmnopqrstuvwxyzABCDE
 constexpr char const* kUnpackFailedMessage = "An error occurred when transferring this theme.\n\nThe archive could not be unpacked.";
 constexpr char const* kSignInMessage = "Please sign in to install themes.";
 
+// The main loop waits while a theme unpacks: a theme takes a second or
+// two, so anything slower is not one.
+constexpr double kUnpackSeconds = 20;
+
 // The home screen's caches, removed whenever a theme is applied.
 constexpr char const* kCacheFiles[] = {
     "/User/Library/Caches/com.apple.springboard-imagecache-icons",
@@ -494,6 +498,18 @@ void TransferQueue::showFolderError(std::string const& base)
     showTransferError("An error occurred when transferring this theme.\n\nCould not create folder: " + std::string(DataSource::kThemesFolder) + "/" + uniqueFolderName(base));
 }
 
+// What one theme may unpack to: the setting, and no more than the themes
+// folder has free.
+std::uint64_t TransferQueue::unpackRoom(std::filesystem::path const& staging)
+{
+    std::uint64_t const allowed = std::uint64_t(platform::Settings::shared().themeUnpackMegabytes) * 1024 * 1024;
+    std::error_code error;
+    auto const space = std::filesystem::space(staging, error);
+    if (error)
+        return allowed;
+    return std::min<std::uint64_t>(allowed, space.available);
+}
+
 // Unpacks the archive into the staging folder and answers its first
 // top-level folder, the theme. Nothing is unpacked from an archive that could
 // write outside the staging folder.
@@ -505,15 +521,35 @@ std::optional<std::filesystem::path> TransferQueue::unpackTopFolder(std::filesys
         platform::logLine("The theme archive cannot be read: " + error);
         return std::nullopt;
     }
+    std::uint64_t declared = 0;
     for (auto const& entry : *entries) {
         if (!platform::isContainedZipEntry(entry)) {
             platform::logLine("The theme archive holds an entry that reaches outside its folder: " + entry.name);
             return std::nullopt;
         }
+        if (entry.isEncrypted) {
+            platform::logLine("The theme archive holds an encrypted entry: " + entry.name);
+            return std::nullopt;
+        }
+        declared += entry.unpackedSize;
+    }
+    std::uint64_t const room = unpackRoom(staging);
+    if (declared > room) {
+        platform::logLine("The theme archive would unpack to " + std::to_string(declared) + " bytes, more than the " + std::to_string(room) + " it may take");
+        return std::nullopt;
     }
 
+    // The sizes an archive declares can lie, so what the tool writes is
+    // watched too, and a tool that stalls is ended rather than waited for.
+    platform::ProcessLimits limits;
+    limits.seconds = kUnpackSeconds;
+    limits.withinLimits = [&staging, room] { return files::bytesUnder(staging) <= room; };
     auto const unzip = (platform::Settings::shared().bundlePath / "unzip").string();
-    int const status = platform::ProcessLauncher::shared().run(unzip, { "-qq", archive.string(), "-d", staging.string() });
+    int const status = platform::ProcessLauncher::shared().runWithin(unzip, { "-qq", archive.string(), "-d", staging.string() }, limits);
+    if (status == platform::ProcessLauncher::kStoppedAtLimit) {
+        platform::logLine("The unzip tool was stopped: the theme took more room or time than it may");
+        return std::nullopt;
+    }
     if (status != 0) {
         platform::logLine("The unzip tool ended with status " + std::to_string(status));
         return std::nullopt;

@@ -111,6 +111,7 @@ private:
     // the transfer error and answers nothing.
     std::optional<std::string> installTheme(Json const& record, std::filesystem::path const& archive);
     static std::optional<std::filesystem::path> unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& staging);
+    static std::uint64_t unpackRoom(std::filesystem::path const& staging);
     static std::string uniqueFolderName(std::string const& base);
     static std::optional<std::string> installedFolderToReplace(Json const& record);
     void showFolderError(std::string const& base);

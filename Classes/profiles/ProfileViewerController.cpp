@@ -12,6 +12,7 @@
 #include "Classes/store/GroupedRowPictures.h"
 #include "Classes/store/InternetViewController.h"
 #include "Classes/store/ThemeViewerController.h"
+#include "platform/foundation/OutsideNumber.h"
 #include "platform/foundation/UTF8.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/BarButtonItem.h"
@@ -402,7 +403,7 @@ void ProfileViewerController::showBio(ProfileViewerCell& cell, double height)
 
 void ProfileViewerController::showCountRow(ProfileViewerCell& cell, char const* title, char const* countKey)
 {
-    std::string const count = std::to_string(std::strtol(text(countKey).c_str(), nullptr, 10));
+    std::string const count = std::to_string(integerFromText<long>(text(countKey)).value_or(0));
     auto const& badge = cell.badge();
     if (auto frame = ThemeViewerController::badgeFrame(text(countKey), TextMeasurer::shared().widthOf(count, badge->titleLabel().font()))) {
         badge->setHidden(false);

@@ -119,38 +119,23 @@ void LMHTTPImageRequest::startDownload(HttpTransport& transport)
     if (m_diskCache)
         request->setDiskCache(m_diskCache, diskStoragePolicy, diskCacheMaxAge);
 
-    // Filled on the client's thread, read on the main loop after the finish.
-    auto processed = std::make_shared<std::shared_ptr<Image>>();
-    auto options = this->options();
-    request->processResponse = [options, processed](HttpRequest& answered) {
-        if (answered.statusCode() < 400)
-            *processed = options.picture(answered.response().body);
-    };
-
     std::weak_ptr<LMHTTPImageRequest> weakSelf = weak_from_this();
     request->onStarted = [weakSelf](auto const&) {
         if (auto self = weakSelf.lock())
             self->reportStarted();
     };
-    request->onFinished = [weakSelf, processed](std::shared_ptr<HttpRequest> const& answered) {
+    request->onFinished = [weakSelf, options = options()](std::shared_ptr<HttpRequest> const& answered) {
         auto self = weakSelf.lock();
         if (!self)
             return;
         self->m_response = std::move(answered->response());
+        std::string body = std::move(self->m_response.body);
         self->m_response.body.clear();
-        self->m_image = std::move(*processed);
         if (self->m_response.statusCode >= 400) {
             self->reportFailed({ HttpError::Kind::BadStatus, "The picture could not be loaded (status " + std::to_string(self->m_response.statusCode) + ")." });
             return;
         }
-        if (!self->m_image) {
-            // The disk would otherwise hand the same bytes back next time.
-            if (self->m_diskCache)
-                self->m_diskCache->remove(self->m_response.finalUrl.empty() ? self->m_url : self->m_response.finalUrl);
-            self->reportFailed({ HttpError::Kind::BadAnswer, "The answer is not a picture." });
-            return;
-        }
-        self->reportFinished();
+        self->decodeDownload(std::move(body), options);
     };
     request->onFailed = [weakSelf](std::shared_ptr<HttpRequest> const& answered) {
         if (auto self = weakSelf.lock())
@@ -160,13 +145,45 @@ void LMHTTPImageRequest::startDownload(HttpTransport& transport)
     transport.start(request);
 }
 
+// Decoded on the picture threads, never on the client's thread, where it
+// would hold up every other request, nor on the main loop.
+void LMHTTPImageRequest::decodeDownload(std::string bytes, Options const& options)
+{
+    if (isCancelled())
+        return;
+    std::weak_ptr<LMHTTPImageRequest> weakSelf = weak_from_this();
+    RunLoop& loop = RunLoop::main();
+    WorkQueue::pictures().post([weakSelf, cancelled = m_cancelled, bytes = std::move(bytes), options, &loop] {
+        if (cancelled->load())
+            return;
+        auto picture = options.picture(bytes);
+        loop.post([weakSelf, picture] {
+            if (auto self = weakSelf.lock())
+                self->downloadDecoded(picture);
+        });
+    });
+}
+
+void LMHTTPImageRequest::downloadDecoded(std::shared_ptr<Image> picture)
+{
+    m_image = std::move(picture);
+    if (!m_image) {
+        // The disk would otherwise hand the same bytes back next time.
+        if (m_diskCache)
+            m_diskCache->remove(m_response.finalUrl.empty() ? m_url : m_response.finalUrl);
+        reportFailed({ HttpError::Kind::BadAnswer, "The answer is not a picture." });
+        return;
+    }
+    reportFinished();
+}
+
 void LMHTTPImageRequest::startLocalRead()
 {
     auto self = shared_from_this();
     RunLoop& loop = RunLoop::main();
     loop.post([self] { self->reportStarted(); });
     std::string path = m_url.substr(kFileScheme.size());
-    WorkQueue::shared().post([self, path, options = options(), &loop] {
+    WorkQueue::pictures().post([self, path, options = options(), &loop] {
         if (self->isCancelled())
             return;
         std::string why;
@@ -229,7 +246,7 @@ void LMHTTPImageRequest::reportFailed(HttpError error)
 
 void LMHTTPImageRequest::cancel()
 {
-    if (m_cancelled.exchange(true))
+    if (m_cancelled->exchange(true))
         return;
     delegate.reset();
     endActivity();

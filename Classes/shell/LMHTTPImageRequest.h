@@ -76,7 +76,7 @@ public:
     void start(platform::HttpTransport& transport);
     // Nothing is reported after this.
     void cancel();
-    bool isCancelled() const { return m_cancelled.load(); }
+    bool isCancelled() const { return m_cancelled->load(); }
 
     // Read on the main loop once the request has answered.
     std::shared_ptr<platform::Image> const& imageCroppedAndSizedForDisplay() const { return m_image; }
@@ -99,6 +99,8 @@ private:
     Options options() const;
     void startDownload(platform::HttpTransport& transport);
     void startLocalRead();
+    void decodeDownload(std::string bytes, Options const& options);
+    void downloadDecoded(std::shared_ptr<platform::Image> picture);
     void reportStarted();
     void reportFinished();
     void reportFailed(platform::HttpError error);
@@ -110,7 +112,9 @@ private:
     std::shared_ptr<platform::Image> m_image;
     platform::HttpResponse m_response;
     platform::HttpError m_error;
-    std::atomic<bool> m_cancelled { false };
+    // Shared with the work under way on other threads, which must not hold
+    // the request itself: its last owner may let go of it at any time.
+    std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
     bool m_started { false };
     bool m_answered { false };
     bool m_countedAsActivity { false };

@@ -3,8 +3,11 @@
 #include "Classes/shell/QVShareController.h"
 #include "Classes/shell/QVTabBarController.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/URLOpener.h"
 
 #include <algorithm>
 #include <cctype>
@@ -89,7 +92,15 @@ void InternetViewController::viewDidLoad()
     m_bottomToolbar->setBarStyle(BarStyle::Black);
 
     m_webView->setDelegate(std::weak_ptr<WebViewDelegate>(self));
-    m_webView->loadRequest(addressFor(m_loadWithURL));
+    std::string const address = addressFor(m_loadWithURL);
+    m_webView->loadRequest(address);
+    // An address that is no web page was handed on (or refused) above; the
+    // page says where it went instead of staying blank.
+    if (!opensAddress(address)) {
+        bool const handedOn = kindOfAddress(address) != AddressKind::Refused;
+        m_webView->showMessage(handedOn ? "Opened Elsewhere" : "Cannot Open Link", handedOn ? "This address opens outside the browser." : "This link cannot be opened here.", address);
+        setTitle(m_webView->documentTitle());
+    }
 }
 
 // Later loads no longer change the title or the toolbar once the screen goes.
@@ -128,14 +139,41 @@ void InternetViewController::goAction()
     QVShareController::shareController().shareURL(address, shared_from_this());
 }
 
-// Whatever the address asks for, only the web is opened here: a script, a
-// file of the handset or one of our own links never runs from a page.
+// Only the web is opened here. A mail address goes to the mail program and
+// one of our own links opens its screen, as a deep link does; a script, a
+// file of the handset or inline data never runs from a page, and the person
+// is told so rather than left with a dead tap.
 bool InternetViewController::shouldStartLoadWithRequest(WebView&, std::string const& address, WebNavigationType)
 {
-    if (!opensAddress(address))
-        return false;
-    setToolbarRefreshButton(false);
-    return true;
+    if (opensAddress(address)) {
+        setToolbarRefreshButton(false);
+        return true;
+    }
+    switch (kindOfAddress(address)) {
+    case AddressKind::Mail:
+        URLOpener::shared().open(address);
+        break;
+    case AddressKind::App:
+        Application::shared().openURL(address);
+        break;
+    case AddressKind::Web:
+    case AddressKind::Refused:
+        std::make_shared<AlertView>("Cannot Open Link", "This link cannot be opened here.", std::weak_ptr<AlertViewDelegate> {}, "OK")->show();
+        break;
+    }
+    return false;
+}
+
+InternetViewController::AddressKind InternetViewController::kindOfAddress(std::string const& address)
+{
+    std::string const scheme = lowered(address.substr(0, address.find(':')));
+    if (opensAddress(address))
+        return AddressKind::Web;
+    if (scheme == "mailto")
+        return AddressKind::Mail;
+    if (scheme == "quorvalent")
+        return AddressKind::App;
+    return AddressKind::Refused;
 }
 
 void InternetViewController::webViewDidStartLoad(WebView& webView)
@@ -156,6 +194,7 @@ void InternetViewController::webViewDidFinishLoad(WebView& webView)
 // person can try again.
 void InternetViewController::didFailLoadWithError(WebView& webView, std::string const&)
 {
+    setTitle(webView.documentTitle());
     setToolbarRefreshButton(true);
     updateHistoryButtons(webView);
 }

@@ -10,7 +10,7 @@
 // The in-app browser: one web address in a web view, with a black toolbar
 // of back, forward, reload (a spinner while a page loads) and share below
 // it, and the page's title as the screen's title. Only http and https
-// addresses are opened.
+// addresses are opened in it.
 class InternetViewController : public QVViewController,
                                public platform::WebViewDelegate {
 public:
@@ -27,6 +27,10 @@ public:
     static std::string addressFor(std::string const& given);
     // Whether the browser opens the address: http and https only.
     static bool opensAddress(std::string const& address);
+    // What a tap on a link to the address does: load it, hand it to the mail
+    // program, open the app's own screen, or say it cannot be opened.
+    enum class AddressKind { Web, Mail, App, Refused };
+    static AddressKind kindOfAddress(std::string const& address);
 
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;

@@ -1,6 +1,7 @@
 #include "ThemeViewerCell.h"
 
 #include "Classes/core/DataSource.h"
+#include "platform/foundation/OutsideNumber.h"
 #include "platform/graphics/ImageRegistry.h"
 
 #include <cstdlib>
@@ -53,7 +54,7 @@ std::shared_ptr<ImageView> pictureView(Rect const& frame, char const* name = nul
 
 long countOf(std::string const& text)
 {
-    return std::strtol(text.c_str(), nullptr, 10);
+    return integerFromText<long>(text).value_or(0);
 }
 
 }

@@ -8,8 +8,10 @@
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/shell/QVShareController.h"
 #include "Classes/shell/StdTabBarController.h"
+#include "platform/foundation/OutsideNumber.h"
 #include "platform/foundation/DisplayText.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkQueue.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/net/HttpClient.h"
@@ -446,7 +448,7 @@ void ThemeViewerController::showComments(ThemeViewerCell& cell, bool onlyRow)
         cell.accessory()->setFrame({ 286, 15, 11, 15 });
     }
     std::string const comments = jsonTextOr(m_themeData, "comments");
-    std::string const count = std::to_string(std::strtol(comments.c_str(), nullptr, 10));
+    std::string const count = std::to_string(integerFromText<long>(comments).value_or(0));
     auto frame = badgeFrame(comments, TextMeasurer::shared().widthOf(count, cell.badge()->titleLabel().font()));
     if (!frame)
         return;
@@ -507,7 +509,7 @@ std::string ThemeViewerController::contentFromLine(std::string const& contentFro
 
 std::optional<Rect> ThemeViewerController::badgeFrame(std::string const& comments, double titleWidth)
 {
-    if (std::strtol(comments.c_str(), nullptr, 10) <= 0)
+    if (integerFromText<long>(comments).value_or(0) <= 0)
         return std::nullopt;
     double const width = std::max(30.0, titleWidth + 14);
     return Rect { 280 - width, 14, width, 17 };
@@ -548,11 +550,24 @@ void ThemeViewerController::fetchThumbnail()
     request->setTimeout(kThumbnailTimeout);
     auto weak = std::weak_ptr(std::static_pointer_cast<ThemeViewerController>(shared_from_this()));
     request->onFinished = [weak](std::shared_ptr<HttpRequest> const& answer) {
-        if (auto page = weak.lock()) {
+        auto page = weak.lock();
+        if (!page)
+            return;
+        if (!answer->response().isSuccessStatus()) {
             page->m_fetchingThumbnail = false;
-            if (answer->response().isSuccessStatus())
-                page->keepThumbnail(answer->response().body);
+            return;
         }
+        // Decoded on the picture threads: a hostile picture holds up
+        // neither the page nor the other requests.
+        WorkQueue::pictures().post([weak, bytes = answer->response().body] {
+            auto thumbnail = headerThumbnail(bytes);
+            RunLoop::main().post([weak, thumbnail] {
+                if (auto page = weak.lock()) {
+                    page->m_fetchingThumbnail = false;
+                    page->keepThumbnail(thumbnail);
+                }
+            });
+        });
     };
     request->onFailed = [weak](std::shared_ptr<HttpRequest> const&) {
         if (auto page = weak.lock())
@@ -561,17 +576,22 @@ void ThemeViewerController::fetchThumbnail()
     HttpClient::shared().start(request);
 }
 
-void ThemeViewerController::keepThumbnail(std::string const& bytes)
+// The left part of the theme's picture with its corners rounded; any thread.
+std::shared_ptr<Image> ThemeViewerController::headerThumbnail(std::string const& bytes)
 {
     auto image = Image::decode(bytes);
     if (!image)
-        return;
+        return nullptr;
     Size const size = image->size();
     PixelRect const cut { int(30 * image->scale()), 0, int(size.width / 1.9 * image->scale()), image->pixelHeight() };
     auto part = image->cropped(cut);
     if (!part)
-        return;
-    auto rounded = part->roundedCorners(16, { 160, 160 });
+        return nullptr;
+    return part->roundedCorners(16, { 160, 160 });
+}
+
+void ThemeViewerController::keepThumbnail(std::shared_ptr<Image> const& rounded)
+{
     if (!rounded)
         return;
     m_iconCache[kThumbKey] = rounded;

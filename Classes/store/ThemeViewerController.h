@@ -101,7 +101,8 @@ private:
     void showScreenshot(ThemeViewerCell& cell);
     std::shared_ptr<platform::Image> imageWithFilename(std::string const& name);
     void fetchThumbnail();
-    void keepThumbnail(std::string const& bytes);
+    static std::shared_ptr<platform::Image> headerThumbnail(std::string const& bytes);
+    void keepThumbnail(std::shared_ptr<platform::Image> const& rounded);
     void installTheme();
     void revertInstallButton();
     ThemeViewerCell* headerCell() const;

@@ -1,5 +1,9 @@
 #include "DisplayText.h"
 
+#include "OutsideNumber.h"
+#include "UTF8.h"
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
@@ -24,6 +28,23 @@ constexpr std::array kNamedEntities {
 };
 
 constexpr std::size_t kLongestReference = 10;
+
+// The start of `text` that is at most `units` UTF-16 units long, cut
+// between characters.
+std::string_view leadingUnits(std::string_view text, std::size_t units)
+{
+    std::size_t at = 0;
+    std::size_t counted = 0;
+    while (at < text.size()) {
+        std::size_t const length = std::min(utf8SequenceLength(static_cast<unsigned char>(text[at])), text.size() - at);
+        std::size_t const weight = length == 4 ? 2 : 1;
+        if (counted + weight > units)
+            break;
+        counted += weight;
+        at += length;
+    }
+    return text.substr(0, at);
+}
 
 void appendUTF8(std::string& out, std::uint32_t code)
 {
@@ -77,6 +98,9 @@ std::optional<std::uint32_t> numericReference(std::string_view body)
 
 std::string decodingHTMLEntities(std::string_view text)
 {
+    // No reference is longer than what it stands for is short, so the
+    // decoded line needs at most this much of the text.
+    text = leadingUnits(text, (kLongestReference + 2) * kLongestLine);
     std::string out;
     out.reserve(text.size());
     std::size_t at = 0;
@@ -85,8 +109,10 @@ std::string decodingHTMLEntities(std::string_view text)
             out += text[at++];
             continue;
         }
-        auto end = text.find(';', at + 1);
-        if (end == std::string_view::npos || end - at - 1 > kLongestReference) {
+        // Looked for only as far as the longest reference reaches, so a text
+        // of ampersands takes one pass, not one pass per ampersand.
+        auto end = text.substr(0, std::min(text.size(), at + 2 + kLongestReference)).find(';', at + 1);
+        if (end == std::string_view::npos) {
             out += text[at++];
             continue;
         }
@@ -110,6 +136,7 @@ std::string decodingHTMLEntities(std::string_view text)
         }
         at = end + 1;
     }
+    out.resize(leadingUnits(out, kLongestLine).size());
     return out;
 }
 
@@ -117,9 +144,9 @@ std::string longDateText(double unixSeconds)
 {
     static constexpr std::array<char const*, 12> kMonths { "January", "February", "March", "April", "May", "June", "July", "August",
         "September", "October", "November", "December" };
-    std::time_t seconds = std::time_t(unixSeconds);
+    auto const seconds = unixTime(unixSeconds);
     std::tm local {};
-    if (!localtime_r(&seconds, &local))
+    if (!seconds || !localtime_r(&*seconds, &local))
         return {};
     return std::string(kMonths[std::size_t(local.tm_mon) % 12]) + " " + std::to_string(local.tm_mday) + ", " + std::to_string(local.tm_year + 1900);
 }

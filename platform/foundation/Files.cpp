@@ -194,6 +194,22 @@ bool holdsOnlyFilesAndFolders(fs::path const& folder)
     return !error;
 }
 
+std::uintmax_t bytesUnder(fs::path const& folder)
+{
+    std::error_code error;
+    std::uintmax_t total = 0;
+    fs::recursive_directory_iterator iterator(folder, error);
+    for (fs::recursive_directory_iterator end; !error && iterator != end; iterator.increment(error)) {
+        std::error_code ignored;
+        if (iterator->symlink_status(ignored).type() != fs::file_type::regular)
+            continue;
+        auto const size = iterator->file_size(ignored);
+        if (!ignored)
+            total += size;
+    }
+    return total;
+}
+
 bool moveItem(fs::path const& from, fs::path const& to)
 {
     if (!entryExists(from) || entryExists(to))

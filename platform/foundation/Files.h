@@ -54,6 +54,9 @@ std::optional<std::filesystem::path> createUniqueFolder(std::filesystem::path co
 // plain file or a folder: a link, a device, a pipe or a socket answers false,
 // and so does a folder that cannot be read through.
 bool holdsOnlyFilesAndFolders(std::filesystem::path const& folder);
+// The bytes of the plain files below the folder, walked without following
+// links; what cannot be read counts as nothing.
+std::uintmax_t bytesUnder(std::filesystem::path const& folder);
 // Moves an entry; fails rather than replace anything at the destination.
 bool moveItem(std::filesystem::path const& from, std::filesystem::path const& to);
 bool unlink(std::filesystem::path const& path);

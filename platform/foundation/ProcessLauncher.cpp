@@ -3,6 +3,7 @@
 #include "SharedSlot.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -43,15 +44,17 @@ std::optional<std::string> executablePath(std::string const& program)
     }
 }
 
-int runAndWait(std::string const& path, std::string const& program, std::vector<std::string> const& arguments);
+int runAndWait(std::string const& path, std::string const& program, std::vector<std::string> const& arguments, ProcessLimits const& limits);
 
-// In the forked child: ends with the app, reads nothing from the app's
-// terminal, then becomes the program. The death signal follows the thread
+// In the forked child: ends with the app, leaves the app's terminal (a new
+// session has none, so nothing can stop to ask a question there: unzip
+// asks for a password that way) and reads nothing, then becomes the
+// program. The death signal follows the thread
 // that forked, which waits for the child, so it can only fire when the app
 // itself is gone.
 [[noreturn]] void becomeChild(char const* path, char* const* argv, pid_t parent)
 {
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent || ::setsid() < 0)
         ::_exit(127);
     int const nothing = ::open("/dev/null", O_RDONLY);
     if (nothing < 0 || ::dup2(nothing, STDIN_FILENO) < 0)
@@ -60,6 +63,34 @@ int runAndWait(std::string const& path, std::string const& program, std::vector<
         ::close(nothing);
     ::execve(path, argv, environ);
     ::_exit(127);
+}
+
+enum class Wait { Ended, StoppedAtLimit, Failed };
+
+// Waits for the child to end, ending it first if it passes `limits`.
+Wait waitWithin(pid_t child, ProcessLimits const& limits, int& status)
+{
+    bool const watched = limits.seconds > 0 || limits.withinLimits;
+    auto const start = std::chrono::steady_clock::now();
+    auto const allowed = std::chrono::duration<double>(limits.seconds);
+    for (;;) {
+        pid_t const ended = ::waitpid(child, &status, watched ? WNOHANG : 0);
+        if (ended == child)
+            return Wait::Ended;
+        if (ended < 0 && errno != EINTR)
+            return Wait::Failed;
+        if (!watched)
+            continue;
+        bool const late = limits.seconds > 0 && std::chrono::steady_clock::now() - start > allowed;
+        if (late || (limits.withinLimits && !limits.withinLimits())) {
+            // The child leads its own group: what it started goes too.
+            ::kill(-child, SIGKILL);
+            ::kill(child, SIGKILL);
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+            return Wait::StoppedAtLimit;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 }
@@ -76,10 +107,15 @@ void ProcessLauncher::replaceForTesting(std::shared_ptr<ProcessLauncher> launche
 
 int SpawnLauncher::run(std::string const& program, std::vector<std::string> const& arguments)
 {
+    return runWithin(program, arguments, {});
+}
+
+int SpawnLauncher::runWithin(std::string const& program, std::vector<std::string> const& arguments, ProcessLimits const& limits)
+{
     auto const path = executablePath(program);
     if (!path)
         return 127;
-    return runAndWait(*path, program, arguments);
+    return runAndWait(*path, program, arguments, limits);
 }
 
 bool SpawnLauncher::start(std::string const& program, std::vector<std::string> const& arguments)
@@ -91,7 +127,7 @@ bool SpawnLauncher::start(std::string const& program, std::vector<std::string> c
     // it ends, and the caller's loop goes on at once. The thread holds
     // nothing of the launcher, which a test may replace meanwhile.
     try {
-        std::thread([path = std::move(*path), program, arguments] { runAndWait(path, program, arguments); }).detach();
+        std::thread([path = std::move(*path), program, arguments] { runAndWait(path, program, arguments, {}); }).detach();
     } catch (std::system_error const&) {
         return false;
     }
@@ -100,7 +136,7 @@ bool SpawnLauncher::start(std::string const& program, std::vector<std::string> c
 
 namespace {
 
-int runAndWait(std::string const& path, std::string const& program, std::vector<std::string> const& arguments)
+int runAndWait(std::string const& path, std::string const& program, std::vector<std::string> const& arguments, ProcessLimits const& limits)
 {
     // Everything the child needs is made before the fork: between fork and
     // exec in a process with other threads only async-signal-safe calls are
@@ -119,9 +155,13 @@ int runAndWait(std::string const& path, std::string const& program, std::vector<
         becomeChild(path.c_str(), argv.data(), parent);
 
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return ProcessLauncher::kCouldNotStart;
+    switch (waitWithin(child, limits, status)) {
+    case Wait::Ended:
+        break;
+    case Wait::StoppedAtLimit:
+        return ProcessLauncher::kStoppedAtLimit;
+    case Wait::Failed:
+        return ProcessLauncher::kCouldNotStart;
     }
     if (WIFEXITED(status)) {
         // A program that could not be started ends with status 127.

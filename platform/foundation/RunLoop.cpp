@@ -10,7 +10,15 @@ namespace platform {
 
 RunLoop& RunLoop::main()
 {
-    return *SharedSlot<RunLoop>::instance([] { return std::make_shared<RunLoop>(std::make_shared<SteadyClock>()); });
+    return *SharedSlot<RunLoop>::instance([] {
+        auto loop = std::make_shared<RunLoop>(std::make_shared<SteadyClock>());
+        // Never destroyed, not even at exit: a picture or a page finishing on
+        // a thread of its own as the program ends still posts its answer
+        // here, and must find a loop (its work then simply never runs).
+        static auto* kept = new std::vector<std::shared_ptr<RunLoop>>();
+        kept->push_back(loop);
+        return loop;
+    });
 }
 
 void RunLoop::resetMainForTesting(std::shared_ptr<Clock> clock)

@@ -108,7 +108,8 @@ std::optional<Settings> Settings::fromJson(Json const& object, std::filesystem::
         && read(object, "bundle_path", bundlePath, error)
         && read(object, "screen_height", settings.screenHeight, 1, std::numeric_limits<int>::max(), error)
         && read(object, "screen_scale", settings.screenScale, error)
-        && read(object, "image_cache_megabytes", settings.imageCacheMegabytes, 1, 4096, error);
+        && read(object, "image_cache_megabytes", settings.imageCacheMegabytes, 1, 4096, error)
+        && read(object, "theme_unpack_megabytes", settings.themeUnpackMegabytes, 1, 65536, error);
     if (!ok)
         return std::nullopt;
     settings.handsetRoot = resolved(handsetRoot, folder);

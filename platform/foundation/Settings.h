@@ -30,6 +30,9 @@ struct Settings {
     double screenScale { 1 };
     // What the network pictures held in memory may take together.
     int imageCacheMegabytes { 64 };
+    // What one theme archive may unpack to; the themes folder's free space
+    // bounds it too.
+    int themeUnpackMegabytes { 512 };
 
     // Every key of the file, for values that only one part reads.
     Json values = Json::object();

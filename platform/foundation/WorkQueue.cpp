@@ -9,6 +9,12 @@ WorkQueue& WorkQueue::shared()
     return *queue;
 }
 
+WorkQueue& WorkQueue::pictures()
+{
+    static auto* queue = new WorkQueue(2);
+    return *queue;
+}
+
 WorkQueue::WorkQueue(int threads)
 {
     for (int index = 0; index < std::max(threads, 1); ++index)

@@ -16,6 +16,10 @@ class WorkQueue {
 public:
     // The program's queue, made on first use and never destroyed.
     static WorkQueue& shared();
+    // The threads that decode pictures from outside, apart from the shared
+    // queue and from the HTTP client's thread: a picture that takes long
+    // holds up no request, no frame and no file read. Never destroyed.
+    static WorkQueue& pictures();
 
     explicit WorkQueue(int threads = 2);
     // Runs what was already posted, then stops the threads.

@@ -115,6 +115,7 @@ std::optional<std::vector<ZipEntry>> listZipEntries(std::filesystem::path const&
     while (at < directory.size()) {
         if (at + kDirectoryEntrySize > directory.size() || read32(directory, at) != kDirectoryEntrySignature)
             return failure(error, "the archive's directory is corrupt");
+        std::uint16_t const flags = read16(directory, at + 8);
         std::uint32_t const compressedSize = read32(directory, at + 20);
         std::uint32_t const uncompressedSize = read32(directory, at + 24);
         std::size_t const nameLength = read16(directory, at + 28);
@@ -129,6 +130,9 @@ std::optional<std::vector<ZipEntry>> listZipEntries(std::filesystem::path const&
             return failure(error, "the archive is in the 64-bit form");
         ZipEntry entry;
         entry.name = directory.substr(at + kDirectoryEntrySize, nameLength);
+        // Bit 0 is traditional encryption; bit 6 the strong kind.
+        entry.isEncrypted = (flags & 0x0041) != 0;
+        entry.unpackedSize = uncompressedSize;
         entry.isFolder = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
         // unzip makes a link of any entry whose Unix mode says so on the
         // hosts it trusts for links; judging every host alike refuses a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,10 @@ struct ZipEntry {
     std::string name;
     bool isFolder { false };
     bool isSymbolicLink { false };
+    // unzip asks for a password for such an entry.
+    bool isEncrypted { false };
+    // What the entry says it unpacks to; the tool may write more.
+    std::uint64_t unpackedSize { 0 };
 };
 
 // Absent, with `error` set, when the file is no zip archive we can read

@@ -28,6 +28,9 @@ struct Font {
     Font withSize(double newSize) const { return { newSize, bold, italic }; }
 
     static constexpr char const* kFamily = "Nimbus Sans";
+    // Text is drawn no larger than this many points: a page may ask for any
+    // size, and past a few million the text engine's own sums overflow.
+    static constexpr int kLargestSize = 2048;
 };
 
 }

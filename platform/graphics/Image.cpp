@@ -2,11 +2,11 @@
 
 #include "CairoSurface.h"
 #include "Path.h"
+#include "PictureDecoding.h"
 
 #include "platform/foundation/Files.h"
 
 #include <png.h>
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,15 +50,6 @@ void setError(std::string* error, std::string text)
 {
     if (error)
         *error = std::move(text);
-}
-
-bool isOpaque(stbi_uc const* rgbaPixels, std::size_t count)
-{
-    for (std::size_t index = 0; index < count; ++index) {
-        if (rgbaPixels[4 * index + 3] != 255)
-            return false;
-    }
-    return true;
 }
 
 bool everyPixelOpaque(cairo_surface_t* surface)
@@ -146,55 +137,22 @@ std::shared_ptr<Image> Image::copyWithSurface(std::shared_ptr<Surface> surface) 
 
 std::shared_ptr<Image> Image::decode(std::string_view bytes, double scale, std::string* error)
 {
-    if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) {
+    if (bytes.empty()) {
         setError(error, "no picture data");
         return nullptr;
     }
-    auto const* data = reinterpret_cast<stbi_uc const*>(bytes.data());
-    int length = static_cast<int>(bytes.size());
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
-        setError(error, "not a PNG or JPEG picture");
-        return nullptr;
-    }
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || std::int64_t(width) * height > kMaxDecodedPixels) {
-        setError(error, "picture too large to decode");
-        return nullptr;
-    }
-    stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
-    if (!pixels) {
-        setError(error, std::string("cannot decode the picture: ") + stbi_failure_reason());
-        return nullptr;
-    }
-    // A JPEG has no alpha channel: no need to look at every pixel to know.
-    bool const jpeg = length >= 2 && data[0] == 0xFF && data[1] == 0xD8;
-    auto surface = makeSurface(width, height, jpeg || isOpaque(pixels, std::size_t(width) * std::size_t(height)));
+    std::string reason;
+    std::shared_ptr<Surface> surface;
+    if (looksLikePNG(bytes))
+        surface = decodePNG(bytes, PictureBudget {}, reason);
+    else if (looksLikeJPEG(bytes))
+        surface = decodeJPEG(bytes, PictureBudget {}, reason);
+    else
+        reason = "not a PNG or JPEG picture";
     if (!surface) {
-        stbi_image_free(pixels);
-        setError(error, "cannot hold the picture");
+        setError(error, std::move(reason));
         return nullptr;
     }
-    cairo_surface_flush(surface->handle);
-    unsigned char* target = cairo_image_surface_get_data(surface->handle);
-    int stride = cairo_image_surface_get_stride(surface->handle);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(target + std::size_t(y) * stride);
-        stbi_uc const* source = pixels + std::size_t(y) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t a = source[4 * x + 3];
-            if (a == 255) {
-                // Most pictures are opaque: nothing to premultiply.
-                row[x] = 0xFF000000u | (std::uint32_t(source[4 * x]) << 16) | (std::uint32_t(source[4 * x + 1]) << 8) | source[4 * x + 2];
-                continue;
-            }
-            std::uint32_t r = (source[4 * x] * a + 127) / 255;
-            std::uint32_t g = (source[4 * x + 1] * a + 127) / 255;
-            std::uint32_t b = (source[4 * x + 2] * a + 127) / 255;
-            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
-        }
-    }
-    cairo_surface_mark_dirty(surface->handle);
-    stbi_image_free(pixels);
     return fromSurface(std::move(surface), scale);
 }
 

@@ -38,8 +38,19 @@ public:
     // file cannot take the handset's memory.
     static constexpr std::int64_t kMaxDecodedPixels = 4096LL * 4096LL;
     static constexpr int kMaxSide = 8192;
+    // A progressive JPEG is refused past this many scans, and a large one
+    // sooner: each scan costs a pass over the whole picture, so the scans
+    // allowed times the pixels stay within kProgressiveScanPixels. Usual
+    // progressive files have ten scans or so.
+    static constexpr int kMaxProgressiveScans = 100;
+    static constexpr int kMinProgressiveScans = 16;
+    static constexpr std::int64_t kProgressiveScanPixels = 4 * kMaxDecodedPixels;
 
-    // PNG or JPEG bytes; null (with `error` set) for anything else.
+    // PNG or JPEG bytes; null (with `error` set) for anything else. Made
+    // for bytes from anywhere: the decoders are built for hostile input and
+    // each decode keeps to a budget of pixels, inflated bytes and scans. A
+    // decode takes time, so callers keep it off the main loop and off the
+    // HTTP client's thread.
     static std::shared_ptr<Image> decode(std::string_view bytes, double scale = 1, std::string* error = nullptr);
     static std::shared_ptr<Image> load(std::filesystem::path const& file, double scale = 1, std::string* error = nullptr);
     // A transparent bitmap; null when a side is not positive or too large.

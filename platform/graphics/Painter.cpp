@@ -4,6 +4,8 @@
 #include "PangoText.h"
 #include "TextLayoutCache.h"
 
+#include "platform/foundation/OutsideNumber.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -77,15 +79,16 @@ PangoLayout* newTextLayout(cairo_t* context, std::string_view text, Font const& 
 
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, Font::kFamily);
-    pango_font_description_set_absolute_size(description, std::max(font.size, 1.0) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(description, std::clamp(font.size, 1.0, double(Font::kLargestSize)) * PANGO_SCALE);
     pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(description, font.italic ? PANGO_STYLE_OBLIQUE : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
 
     pango_layout_set_text(layout, text.data(), int(text.size()));
+    // Pango counts in ints of 1/1024 point: a width past that wraps nothing.
     if (width > 0)
-        pango_layout_set_width(layout, int(width * PANGO_SCALE));
+        pango_layout_set_width(layout, checkedInteger<int>(width * PANGO_SCALE).value_or(-1));
     pango_layout_set_alignment(layout, style.alignment == TextAlignment::Center ? PANGO_ALIGN_CENTER
             : style.alignment == TextAlignment::Right                        ? PANGO_ALIGN_RIGHT
                                                                              : PANGO_ALIGN_LEFT);

@@ -59,6 +59,13 @@ TextMeasurer& TextMeasurer::shared()
     return *SharedSlot<TextMeasurer>::instance([] { return std::make_shared<PangoTextMeasurer>(); });
 }
 
+std::shared_ptr<TextMeasurer> TextMeasurer::forAnotherThread()
+{
+    if (auto const& replacement = SharedSlot<TextMeasurer>::held(); replacement && !dynamic_cast<PangoTextMeasurer*>(replacement.get()))
+        return replacement;
+    return std::make_shared<PangoTextMeasurer>();
+}
+
 void TextMeasurer::replaceForTesting(std::shared_ptr<TextMeasurer> measurer)
 {
     SharedSlot<TextMeasurer>::held() = std::move(measurer);

@@ -24,6 +24,10 @@ public:
 
     // The pango measurer unless a test replaced it. Main thread only.
     static TextMeasurer& shared();
+    // A measurer for one other thread, made on the main thread: the test's
+    // replacement when there is one (it keeps no state), else a pango
+    // measurer of its own, which measures as the shared one does.
+    static std::shared_ptr<TextMeasurer> forAnotherThread();
     // Null puts the pango measurer back.
     static void replaceForTesting(std::shared_ptr<TextMeasurer> measurer);
 };

@@ -1,7 +1,11 @@
 #include "WebDocumentView.h"
 
+#include "PageScreening.h"
 #include "Screen.h"
 
+#include "platform/foundation/OutsideNumber.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkQueue.h"
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -11,6 +15,11 @@
 #include <litehtml/url.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <pthread.h>
 #include <cctype>
 #include <cmath>
 #include <numbers>
@@ -81,6 +90,88 @@ bool startsWithScheme(std::string_view address)
     return std::all_of(address.begin(), address.begin() + colon, [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
 }
 
+// A page's picture held no wider than the page can show it: a 4096-pixel
+// picture on a 320-point page keeps 640 pixels a row, while its size in
+// points, which the layout reads, stays as the file says. Any thread.
+std::shared_ptr<Image> pagePicture(std::string const& bytes, int widestPixels)
+{
+    auto picture = Image::decode(bytes);
+    if (!picture || picture->pixelWidth() <= widestPixels)
+        return picture;
+    double const factor = double(widestPixels) / picture->pixelWidth();
+    int const height = std::max(1, int(std::lround(picture->pixelHeight() * factor)));
+    auto smaller = picture->scaledTo(widestPixels, height);
+    return smaller ? smaller->withScale(factor) : nullptr;
+}
+
+// Thrown from the layout's callbacks once its time is up; caught where the
+// layout started, and the half-made page is thrown away.
+struct LayoutTooSlow { };
+
+constexpr char const* kTooComplex = "The page is too complex to show.";
+
+double& layoutSeconds()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
+// The thread pages are laid out on. The layout engine recurses once per
+// nesting level, so it gets a deep stack; layouts run one at a time, in
+// order.
+class LayoutThread {
+public:
+    static LayoutThread& shared()
+    {
+        // Never destroyed: a layout may still run while the program ends.
+        static auto* thread = new LayoutThread;
+        return *thread;
+    }
+
+    void post(std::function<void()> work)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_work.push_back(std::move(work));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    static constexpr std::size_t kStackBytes = 256 * 1024 * 1024;
+
+    LayoutThread()
+    {
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, kStackBytes);
+        pthread_t thread;
+        if (pthread_create(&thread, &attributes, &LayoutThread::run, this) == 0)
+            pthread_detach(thread);
+        pthread_attr_destroy(&attributes);
+    }
+
+    static void* run(void* self)
+    {
+        auto& layouts = *static_cast<LayoutThread*>(self);
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(layouts.m_mutex);
+                layouts.m_wake.wait(lock, [&] { return !layouts.m_work.empty(); });
+                work = std::move(layouts.m_work.front());
+                layouts.m_work.pop_front();
+            }
+            work();
+        }
+        return nullptr;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_work;
+};
+
 struct PageFont {
     Font font;
     unsigned decoration { 0 };
@@ -89,27 +180,66 @@ struct PageFont {
 
 }
 
-// The part of the page that litehtml talks to: it measures and draws text,
-// pictures, backgrounds and borders, and hands style sheets and link taps
-// back to the view.
+// What one layout is made from, gathered on the main loop; read-only on the
+// layout thread.
+struct WebDocumentView::Layout {
+    std::string html;
+    bool screened { false };
+    std::string baseAddress;
+    std::map<std::string, std::string> styleSheets;
+    std::map<std::string, std::shared_ptr<Image>> pictures;
+    int width { 0 };
+    Rect screen;
+    std::shared_ptr<TextMeasurer> measurer;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+};
+
+// A laid-out page: the layout engine's document and what the layout found.
+struct WebDocumentView::Page {
+    std::shared_ptr<Layout const> layout;
+    std::unique_ptr<Container> container;
+    litehtml::document::ptr document;
+    // The text laid out, screened.
+    std::string html;
+    std::string title;
+    std::string baseAddress;
+    std::vector<std::string> missingStyleSheets;
+    std::vector<std::string> wantedPictures;
+    double height { 0 };
+    // Why the page is not shown; empty when it is.
+    std::string refusal;
+
+    ~Page()
+    {
+        // The page's elements hand their fonts back to the container as they go.
+        document.reset();
+    }
+};
+
+// The part of the page that litehtml talks to: it measures text and reads
+// pictures' sizes while the page is laid out (on the layout thread, from
+// the layout's own copies), and draws text, pictures, backgrounds and
+// borders on the main loop.
 class WebDocumentView::Container final : public litehtml::document_container {
 public:
-    explicit Container(WebDocumentView& view)
-        : m_view(view)
+    Container(Page& page, Layout const& layout)
+        : m_page(page)
+        , m_layout(layout)
     {
         m_context.load_master_stylesheet(kMasterStyleSheet);
     }
 
     litehtml::context m_context;
-    litehtml::document::ptr m_document;
     Painter* m_painter { nullptr };
+    std::optional<std::string> m_tappedLink;
 
     litehtml::uint_ptr create_font(char const*, int size, int weight, litehtml::font_style italic, unsigned int decoration, litehtml::font_metrics* metrics) override
     {
+        checkTime();
         auto font = std::make_unique<PageFont>();
-        font->font = Font { double(std::max(size, 1)), weight >= 600, italic == litehtml::fontStyleItalic };
+        font->font = Font { double(std::clamp(size, 1, Font::kLargestSize)), weight >= 600, italic == litehtml::fontStyleItalic };
         font->decoration = decoration;
-        double const lineHeight = TextMeasurer::shared().lineHeight(font->font);
+        double const lineHeight = m_layout.measurer->lineHeight(font->font);
         font->ascent = std::round(lineHeight * 0.8);
         if (metrics) {
             metrics->height = int(std::ceil(lineHeight));
@@ -131,7 +261,8 @@ public:
 
     int text_width(char const* text, litehtml::uint_ptr handle) override
     {
-        return int(std::ceil(TextMeasurer::shared().widthOf(text, fontOf(handle).font)));
+        checkTime();
+        return checkedInteger<int>(std::ceil(m_layout.measurer->widthOf(text, fontOf(handle).font))).value_or(0);
     }
 
     void draw_text(litehtml::uint_ptr, char const* text, litehtml::uint_ptr handle, litehtml::web_color colour, litehtml::position const& position) override
@@ -147,7 +278,8 @@ public:
             m_painter->fill(Rect { box.x(), box.y() + font.ascent * 0.65, box.width(), 1 }, colourOf(colour));
     }
 
-    int pt_to_px(int points) const override { return points * 96 / 72; }
+    // A page's own number: one past what an int holds counts as none.
+    int pt_to_px(int points) const override { return checkedInteger<int>(double(points) * 96 / 72).value_or(0); }
     int get_default_font_size() const override { return 16; }
     char const* get_default_font_name() const override { return Font::kFamily; }
 
@@ -167,15 +299,19 @@ public:
 
     void load_image(char const* source, char const* base, bool) override
     {
-        m_view.fetchPicture(absolute(source, base));
+        checkTime();
+        std::string address = absolute(source, base);
+        if (!address.empty() && std::find(m_page.wantedPictures.begin(), m_page.wantedPictures.end(), address) == m_page.wantedPictures.end())
+            m_page.wantedPictures.push_back(std::move(address));
     }
 
     void get_image_size(char const* source, char const* base, litehtml::size& size) override
     {
+        checkTime();
         size = {};
-        if (auto picture = m_view.pictureAt(absolute(source, base))) {
-            size.width = int(std::round(picture->size().width));
-            size.height = int(std::round(picture->size().height));
+        if (auto picture = pictureAt(absolute(source, base))) {
+            size.width = checkedInteger<int>(std::round(picture->size().width)).value_or(0);
+            size.height = checkedInteger<int>(std::round(picture->size().height)).value_or(0);
         }
     }
 
@@ -187,7 +323,7 @@ public:
             m_painter->fill(rectOf(background.clip_box), colourOf(background.color));
         if (background.image.empty())
             return;
-        auto picture = m_view.pictureAt(absolute(background.image.c_str(), background.baseurl.c_str()));
+        auto picture = pictureAt(absolute(background.image.c_str(), background.baseurl.c_str()));
         if (!picture)
             return;
         m_painter->save();
@@ -211,12 +347,12 @@ public:
         side(borders.right, { box.maxX() - borders.right.width, box.y(), double(borders.right.width), box.height() });
     }
 
-    void set_caption(char const* caption) override { m_view.m_title = caption ? caption : ""; }
+    void set_caption(char const* caption) override { m_page.title = caption ? caption : ""; }
 
     void set_base_url(char const* base) override
     {
         if (base && *base)
-            m_view.m_baseAddress = absolute(base, nullptr);
+            m_page.baseAddress = absolute(base, nullptr);
     }
 
     void link(std::shared_ptr<litehtml::document> const&, litehtml::element::ptr const&) override { }
@@ -224,7 +360,7 @@ public:
     void on_anchor_click(char const* address, litehtml::element::ptr const&) override
     {
         if (address && *address)
-            m_view.m_tappedLink = absolute(address, nullptr);
+            m_tappedLink = absolute(address, nullptr);
     }
 
     void set_cursor(char const*) override { }
@@ -250,14 +386,15 @@ public:
 
     void import_css(litehtml::tstring& text, litehtml::tstring const& address, litehtml::tstring& base) override
     {
+        checkTime();
         std::string const sheet = absolute(address.c_str(), base.c_str());
-        auto found = m_view.m_styleSheets.find(sheet);
-        if (found == m_view.m_styleSheets.end()) {
-            if (std::find(m_view.m_missingStyleSheets.begin(), m_view.m_missingStyleSheets.end(), sheet) == m_view.m_missingStyleSheets.end())
-                m_view.m_missingStyleSheets.push_back(sheet);
+        auto found = m_layout.styleSheets.find(sheet);
+        if (found == m_layout.styleSheets.end()) {
+            if (std::find(m_page.missingStyleSheets.begin(), m_page.missingStyleSheets.end(), sheet) == m_page.missingStyleSheets.end())
+                m_page.missingStyleSheets.push_back(sheet);
             return;
         }
-        text = found->second;
+        text = PageScreening::screenedStyleSheet(found->second);
         base = sheet;
     }
 
@@ -267,7 +404,7 @@ public:
 
     void get_client_rect(litehtml::position& client) const override
     {
-        client = { 0, 0, int(m_view.bounds().width()), int(Screen::bounds().height()) };
+        client = { 0, 0, m_layout.width, int(m_layout.screen.height()) };
     }
 
     std::shared_ptr<litehtml::element> create_element(char const*, litehtml::string_map const&, std::shared_ptr<litehtml::document> const&) override
@@ -277,12 +414,11 @@ public:
 
     void get_media_features(litehtml::media_features& media) const override
     {
-        Rect const screen = Screen::bounds();
         media.type = litehtml::media_type_screen;
-        media.width = int(m_view.bounds().width());
-        media.height = int(screen.height());
-        media.device_width = int(screen.width());
-        media.device_height = int(screen.height());
+        media.width = m_layout.width;
+        media.height = int(m_layout.screen.height());
+        media.device_width = int(m_layout.screen.width());
+        media.device_height = int(m_layout.screen.height());
         media.color = 8;
         media.color_index = 0;
         media.monochrome = 0;
@@ -301,13 +437,25 @@ public:
         std::string const reference = address ? address : "";
         if (startsWithScheme(reference))
             return reference;
-        std::string const from = base && *base ? absolute(base, nullptr) : m_view.m_baseAddress;
+        std::string const from = base && *base ? absolute(base, nullptr) : m_page.baseAddress;
         if (from.empty())
             return reference;
         return litehtml::resolve(litehtml::url(from), litehtml::url(reference)).string();
     }
 
 private:
+    void checkTime() const
+    {
+        if (m_layout.deadline && std::chrono::steady_clock::now() > *m_layout.deadline)
+            throw LayoutTooSlow {};
+    }
+
+    std::shared_ptr<Image> pictureAt(std::string const& address) const
+    {
+        auto found = m_layout.pictures.find(address);
+        return found == m_layout.pictures.end() ? nullptr : found->second;
+    }
+
     PageFont const& fontOf(litehtml::uint_ptr handle) const
     {
         static PageFont const fallback { Font::system(16), 0, 13 };
@@ -318,12 +466,17 @@ private:
         return fallback;
     }
 
-    WebDocumentView& m_view;
+    Page& m_page;
+    Layout const& m_layout;
     std::vector<std::unique_ptr<PageFont>> m_fonts;
 };
 
+void WebDocumentView::setLayoutSecondsForTesting(double seconds)
+{
+    layoutSeconds() = seconds;
+}
+
 WebDocumentView::WebDocumentView()
-    : m_container(std::make_unique<Container>(*this))
 {
     setBackgroundColor(Color::whiteColor());
 }
@@ -332,45 +485,162 @@ WebDocumentView::~WebDocumentView()
 {
     for (auto const& request : m_pictureRequests)
         request->cancel();
-    // The page's elements hand their fonts back to the container as they go.
-    m_container->m_document.reset();
+}
+
+std::shared_ptr<WebDocumentView::Layout> WebDocumentView::layoutOfCurrentPage() const
+{
+    auto layout = std::make_shared<Layout>();
+    layout->html = m_html;
+    layout->screened = m_htmlScreened;
+    layout->baseAddress = m_baseAddress;
+    layout->styleSheets = m_styleSheets;
+    for (auto const& [address, picture] : m_pictures) {
+        if (picture)
+            layout->pictures.emplace(address, picture);
+    }
+    layout->width = int(bounds().width());
+    layout->screen = Screen::bounds();
+    return layout;
 }
 
 void WebDocumentView::showPage(std::string const& html, std::string const& baseAddress, std::map<std::string, std::string> const& styleSheets)
 {
-    m_container->m_document.reset();
-    m_title.clear();
+    if (baseAddress != m_baseAddress)
+        forgetPictures();
+    m_html = html;
+    m_htmlScreened = false;
     m_baseAddress = baseAddress;
     m_styleSheets = styleSheets;
-    m_missingStyleSheets.clear();
-    m_tappedLink.reset();
-    m_container->m_document = litehtml::document::createFromUTF8(html.c_str(), m_container.get(), &m_container->m_context);
-    layOut();
+    m_pendingIsNewPage = true;
+    layOutInBackground();
+}
+
+void WebDocumentView::showNote(std::string const& html)
+{
+    forgetPictures();
+    m_html = html;
+    m_htmlScreened = true;
+    m_baseAddress.clear();
+    m_styleSheets.clear();
+    // Whatever was being laid out is of no more use.
+    m_pendingLayout = 0;
+    m_pendingIsNewPage = false;
+    auto layout = layoutOfCurrentPage();
+    layout->measurer = TextMeasurer::forAnotherThread();
+    install(makePage(layout));
 }
 
 void WebDocumentView::clear()
 {
-    showPage({}, {}, {});
+    showNote({});
+}
+
+void WebDocumentView::layOutInBackground()
+{
+    auto layout = layoutOfCurrentPage();
+    layout->measurer = TextMeasurer::forAnotherThread();
+    double const budget = layoutSeconds() > 0 ? layoutSeconds() : kLayoutSeconds;
+    layout->deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(budget));
+    std::uint64_t const generation = ++m_lastLayout;
+    m_pendingLayout = generation;
+    std::weak_ptr<WebDocumentView> weakSelf = std::static_pointer_cast<WebDocumentView>(shared_from_this());
+    RunLoop& loop = RunLoop::main();
+    LayoutThread::shared().post([weakSelf, generation, layout = std::shared_ptr<Layout const>(std::move(layout)), &loop] {
+        // A page no longer waited for is not laid out at all.
+        if (weakSelf.expired())
+            return;
+        auto page = makePage(layout);
+        loop.post([weakSelf, generation, page = std::move(page)]() mutable {
+            if (auto self = weakSelf.lock())
+                self->layoutFinished(generation, std::move(page));
+        });
+    });
+    // The layout thread gives up by its own clock too; this one is the
+    // main loop's, so a page is never waited for longer whatever happens
+    // on the other thread.
+    loop.after(budget + 1, weakSelf, [weakSelf, generation] {
+        if (auto self = weakSelf.lock())
+            self->layoutTookTooLong(generation);
+    });
+}
+
+void WebDocumentView::layoutFinished(std::uint64_t generation, std::shared_ptr<Page> page)
+{
+    if (generation != m_pendingLayout)
+        return;
+    m_pendingLayout = 0;
+    bool const newPage = std::exchange(m_pendingIsNewPage, false);
+    if (!page->refusal.empty()) {
+        if (onPageShown)
+            onPageShown(false, page->refusal);
+        return;
+    }
+    m_html = page->html;
+    m_htmlScreened = true;
+    install(std::move(page));
+    if (newPage && onPageShown)
+        onPageShown(true, {});
+}
+
+void WebDocumentView::layoutTookTooLong(std::uint64_t generation)
+{
+    if (generation != m_pendingLayout)
+        return;
+    m_pendingLayout = 0;
+    m_pendingIsNewPage = false;
+    if (onPageShown)
+        onPageShown(false, kTooComplex);
+}
+
+void WebDocumentView::install(std::shared_ptr<Page> page)
+{
+    m_page = std::move(page);
+    m_tappedLink.reset();
+    for (auto const& address : m_page->wantedPictures)
+        fetchPicture(address);
+    double const height = m_page->height;
+    if (height != bounds().height()) {
+        Rect frame = this->frame();
+        frame.size.height = height;
+        View::setFrame(frame);
+    }
+    if (onLayoutChanged)
+        onLayoutChanged();
+    setNeedsDisplay();
+}
+
+std::vector<std::string> const& WebDocumentView::missingStyleSheets() const
+{
+    static std::vector<std::string> const none;
+    return m_page ? m_page->missingStyleSheets : none;
+}
+
+std::string const& WebDocumentView::title() const
+{
+    static std::string const none;
+    return m_page ? m_page->title : none;
 }
 
 std::string WebDocumentView::resolve(std::string_view address) const
 {
-    return m_container->absolute(std::string(address).c_str(), nullptr);
+    if (!m_page)
+        return std::string(address);
+    return m_page->container->absolute(std::string(address).c_str(), nullptr);
 }
 
 std::string WebDocumentView::text() const
 {
     litehtml::tstring text;
-    if (m_container->m_document && m_container->m_document->root())
-        m_container->m_document->root()->get_text(text);
+    if (m_page && m_page->document && m_page->document->root())
+        m_page->document->root()->get_text(text);
     return text;
 }
 
 std::optional<Rect> WebDocumentView::frameOfLink(std::string_view text) const
 {
-    if (!m_container->m_document)
+    if (!m_page || !m_page->document)
         return std::nullopt;
-    std::vector<litehtml::element::ptr> pending { m_container->m_document->root() };
+    std::vector<litehtml::element::ptr> pending { m_page->document->root() };
     while (!pending.empty()) {
         auto element = pending.back();
         pending.pop_back();
@@ -393,72 +663,56 @@ void WebDocumentView::setFrame(Rect const& frame)
 {
     bool const widthChanged = frame.width() != bounds().width();
     View::setFrame(frame);
-    if (widthChanged && m_container->m_document)
-        layOut();
-}
-
-void WebDocumentView::layOut()
-{
-    double height = 0;
-    if (auto const& document = m_container->m_document) {
-        document->render(int(bounds().width()));
-        height = document->height();
-    }
-    if (height != bounds().height()) {
-        Rect frame = this->frame();
-        frame.size.height = height;
-        View::setFrame(frame);
-        if (onLayoutChanged)
-            onLayoutChanged();
-    }
-    setNeedsDisplay();
+    if (widthChanged && m_page && m_page->document)
+        layOutInBackground();
 }
 
 void WebDocumentView::draw(Painter& painter, Rect const& rect)
 {
     View::draw(painter, rect);
-    auto const& document = m_container->m_document;
-    if (!document)
+    if (!m_page || !m_page->document)
         return;
     litehtml::position clip { int(rect.x()), int(rect.y()), int(std::ceil(rect.width())), int(std::ceil(rect.height())) };
-    m_container->m_painter = &painter;
-    document->draw(reinterpret_cast<litehtml::uint_ptr>(&painter), 0, 0, &clip);
-    m_container->m_painter = nullptr;
+    m_page->container->m_painter = &painter;
+    m_page->document->draw(reinterpret_cast<litehtml::uint_ptr>(&painter), 0, 0, &clip);
+    m_page->container->m_painter = nullptr;
 }
 
 void WebDocumentView::touchesBegan(Touch const& touch)
 {
-    if (!m_container->m_document)
+    if (!m_page || !m_page->document)
         return;
     Point const point = locationOf(touch);
     litehtml::position::vector redraw;
-    m_tappedLink.reset();
-    m_container->m_document->on_lbutton_down(int(point.x), int(point.y), int(point.x), int(point.y), redraw);
+    m_page->container->m_tappedLink.reset();
+    m_page->document->on_lbutton_down(int(point.x), int(point.y), int(point.x), int(point.y), redraw);
     setNeedsDisplay();
 }
 
 void WebDocumentView::touchesEnded(Touch const& touch)
 {
-    if (!m_container->m_document)
+    if (!m_page || !m_page->document)
         return;
+    // Held: following the link may replace the page.
+    auto const page = m_page;
     Point const point = locationOf(touch);
     litehtml::position::vector redraw;
-    m_container->m_document->on_lbutton_up(int(point.x), int(point.y), int(point.x), int(point.y), redraw);
+    page->document->on_lbutton_up(int(point.x), int(point.y), int(point.x), int(point.y), redraw);
     setNeedsDisplay();
     // The page may be replaced by the link's, so it is followed only once
     // litehtml has finished with this one.
-    auto tapped = std::exchange(m_tappedLink, std::nullopt);
+    auto tapped = std::exchange(page->container->m_tappedLink, std::nullopt);
     if (tapped && onLinkActivated)
         onLinkActivated(*tapped);
 }
 
 void WebDocumentView::touchesCancelled(Touch const&)
 {
-    if (!m_container->m_document)
+    if (!m_page || !m_page->document)
         return;
     litehtml::position::vector redraw;
-    m_container->m_document->on_mouse_leave(redraw);
-    m_tappedLink.reset();
+    m_page->document->on_mouse_leave(redraw);
+    m_page->container->m_tappedLink.reset();
     setNeedsDisplay();
 }
 
@@ -468,34 +722,74 @@ void WebDocumentView::fetchPicture(std::string const& address)
         return;
     m_pictures[address] = nullptr;
     auto request = HttpRequest::create(address);
-    // Decoded on the client's thread; read on the main loop once the answer
-    // is posted there.
-    auto decoded = std::make_shared<std::shared_ptr<Image>>();
-    request->processResponse = [decoded](HttpRequest& answered) {
-        if (answered.response().isSuccessStatus())
-            *decoded = Image::decode(answered.response().body);
-    };
     std::weak_ptr<WebDocumentView> weakSelf = std::static_pointer_cast<WebDocumentView>(shared_from_this());
-    request->onFinished = [weakSelf, address, decoded](std::shared_ptr<HttpRequest> const&) {
-        if (auto self = weakSelf.lock())
-            self->pictureArrived(address, *decoded);
+    int const widest = std::max(1, int(std::ceil(bounds().width() * std::max(Screen::scale(), 1.0))));
+    request->onFinished = [weakSelf, address, widest](std::shared_ptr<HttpRequest> const& answered) {
+        if (!answered->response().isSuccessStatus())
+            return;
+        // Decoded on the picture threads: not on the client's thread, where
+        // it would hold up every other request, nor on the main loop.
+        RunLoop& loop = RunLoop::main();
+        WorkQueue::pictures().post([weakSelf, address, widest, bytes = std::move(answered->response().body), &loop] {
+            auto picture = pagePicture(bytes, widest);
+            loop.post([weakSelf, address, picture] {
+                if (auto self = weakSelf.lock())
+                    self->pictureArrived(address, picture);
+            });
+        });
     };
     m_pictureRequests.push_back(request);
     request->start();
 }
 
-std::shared_ptr<Image> WebDocumentView::pictureAt(std::string const& address) const
-{
-    auto found = m_pictures.find(address);
-    return found == m_pictures.end() ? nullptr : found->second;
-}
-
 void WebDocumentView::pictureArrived(std::string const& address, std::shared_ptr<Image> picture)
 {
-    if (!picture)
+    auto const slot = m_pictures.find(address);
+    // A picture of a page since left, or one that is no picture.
+    if (slot == m_pictures.end() || !picture)
         return;
-    m_pictures[address] = std::move(picture);
-    layOut();
+    std::uint64_t const bytes = std::uint64_t(picture->pixelWidth()) * std::uint64_t(picture->pixelHeight()) * 4;
+    // Past the page's budget a picture is left out, as one that failed.
+    if (m_pictureBytes + bytes > kMaxPagePictureBytes)
+        return;
+    m_pictureBytes += bytes;
+    slot->second = std::move(picture);
+    layOutInBackground();
+}
+
+void WebDocumentView::forgetPictures()
+{
+    for (auto const& request : m_pictureRequests)
+        request->cancel();
+    m_pictureRequests.clear();
+    m_pictures.clear();
+    m_pictureBytes = 0;
+}
+
+std::shared_ptr<WebDocumentView::Page> WebDocumentView::makePage(std::shared_ptr<Layout const> const& layout)
+{
+    auto page = std::make_shared<Page>();
+    page->layout = layout;
+    page->baseAddress = layout->baseAddress;
+    if (layout->screened) {
+        page->html = layout->html;
+    } else if (auto screened = PageScreening::screenedPage(layout->html, &page->refusal)) {
+        page->html = std::move(*screened);
+    } else {
+        return page;
+    }
+    page->container = std::make_unique<Container>(*page, *layout);
+    try {
+        page->document = litehtml::document::createFromUTF8(page->html.c_str(), page->container.get(), &page->container->m_context);
+        if (page->document) {
+            page->document->render(layout->width);
+            page->height = std::max(page->document->height(), 0);
+        }
+    } catch (LayoutTooSlow const&) {
+        page->document.reset();
+        page->refusal = kTooComplex;
+    }
+    return page;
 }
 
 }

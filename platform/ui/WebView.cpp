@@ -1,5 +1,6 @@
 #include "WebView.h"
 
+#include "platform/foundation/Text.h"
 #include "platform/net/HttpRequest.h"
 
 #include <algorithm>
@@ -22,6 +23,9 @@ std::string escapedForHtml(std::string_view text)
     }
     return escaped;
 }
+
+constexpr char const* kCannotOpenTitle = "Cannot Open Page";
+constexpr char const* kCannotShowTitle = "Cannot Show Page";
 
 bool isHtml(HttpResponse const& response)
 {
@@ -52,12 +56,19 @@ WebView::WebView(Rect const& frame)
     m_document->onLinkActivated = [this](std::string const& address) {
         navigate(address, WebNavigationType::LinkClicked, m_historyIndex + 1, HistoryMove::Push);
     };
+    m_document->onPageShown = [this](bool shown, std::string const& reason) {
+        if (shown)
+            pageShown();
+        else
+            failLoad(kCannotShowTitle, "This page could not be shown.", reason);
+    };
 }
 
 WebView::~WebView()
 {
     m_document->onLayoutChanged = nullptr;
     m_document->onLinkActivated = nullptr;
+    m_document->onPageShown = nullptr;
     if (m_request)
         m_request->cancel();
     for (auto const& request : m_styleSheetRequests)
@@ -120,8 +131,11 @@ void WebView::layoutSubviews()
     documentHeightChanged();
 }
 
-void WebView::navigate(std::string const& address, WebNavigationType type, int historyIndex, HistoryMove move)
+void WebView::navigate(std::string const& given, WebNavigationType type, int historyIndex, HistoryMove move)
 {
+    // A space or a letter outside ASCII in a typed or linked address is
+    // escaped, as a browser does, rather than refused by the HTTP library.
+    std::string const address = percentEscapedAddress(given);
     if (auto delegate = m_delegate.lock(); delegate && !delegate->shouldStartLoadWithRequest(*this, address, type))
         return;
     stopLoading();
@@ -138,9 +152,9 @@ void WebView::navigate(std::string const& address, WebNavigationType type, int h
         if (auto self = weakSelf.lock())
             self->pageArrived(answered);
     };
-    m_request->onFailed = [weakSelf](std::shared_ptr<HttpRequest> const& answered) {
+    m_request->onFailed = [weakSelf](std::shared_ptr<HttpRequest> const&) {
         if (auto self = weakSelf.lock())
-            self->failLoad(answered->error().description.empty() ? "The server could not be reached." : answered->error().description);
+            self->failLoad(kCannotOpenTitle, "The page could not be opened.", "The server could not be reached. Check the address and the connection, then try again.");
     };
     if (auto delegate = m_delegate.lock())
         delegate->webViewDidStartLoad(*this);
@@ -153,18 +167,31 @@ void WebView::pageArrived(std::shared_ptr<HttpRequest> const& request)
 {
     HttpResponse const& response = request->response();
     if (response.statusCode >= 400) {
-        failLoad("The server answered with status " + std::to_string(response.statusCode) + ".");
+        failLoad(kCannotOpenTitle, "The page could not be opened.", "The server answered with status " + std::to_string(response.statusCode) + ".");
         return;
     }
     m_pageAddress = response.finalUrl.empty() ? request->url() : response.finalUrl;
     m_pageText = isHtml(response) ? response.body : "<pre>" + escapedForHtml(response.body) + "</pre>";
+    m_fetchedStyleSheets = false;
+    m_showingNewPage = true;
+    // Laid out away from the main loop; pageShown follows.
     m_document->showPage(m_pageText, m_pageAddress, m_styleSheets);
-    m_scrollView->setContentOffset({ 0, m_scrollView->minimumOffset().y });
-    if (m_document->missingStyleSheets().empty()) {
-        finishLoad();
+}
+
+// The page is laid out. The style sheets it lacked are fetched once, and
+// the page laid out again with them; then the load is over.
+void WebView::pageShown()
+{
+    if (std::exchange(m_showingNewPage, false))
+        m_scrollView->setContentOffset({ 0, m_scrollView->minimumOffset().y });
+    if (!m_request)
+        return;
+    if (!m_fetchedStyleSheets && !m_document->missingStyleSheets().empty()) {
+        m_fetchedStyleSheets = true;
+        fetchStyleSheets();
         return;
     }
-    fetchStyleSheets();
+    finishLoad();
 }
 
 // Every missing sheet is fetched at once and the page is laid out again when
@@ -197,7 +224,6 @@ void WebView::styleSheetArrived(std::string const& address, std::string text)
         return;
     m_styleSheetRequests.clear();
     m_document->showPage(m_pageText, m_pageAddress, m_styleSheets);
-    finishLoad();
 }
 
 void WebView::finishLoad()
@@ -208,12 +234,20 @@ void WebView::finishLoad()
         delegate->webViewDidFinishLoad(*this);
 }
 
-void WebView::failLoad(std::string const& reason)
+void WebView::showMessage(std::string const& title, std::string const& heading, std::string const& text)
+{
+    m_document->showNote("<html><head><title>" + escapedForHtml(title) + "</title></head><body><h3>" + escapedForHtml(heading) + "</h3><p>"
+        + escapedForHtml(text) + "</p></body></html>");
+    m_scrollView->setContentOffset({ 0, m_scrollView->minimumOffset().y });
+    documentHeightChanged();
+}
+
+void WebView::failLoad(std::string const& title, std::string const& heading, std::string const& reason)
 {
     stopLoading();
     m_pageText.clear();
-    m_document->showPage("<html><body><h3>The page could not be opened.</h3><p>" + escapedForHtml(reason) + "</p></body></html>", {}, {});
-    documentHeightChanged();
+    m_showingNewPage = false;
+    showMessage(title, heading, reason);
     if (auto delegate = m_delegate.lock())
         delegate->didFailLoadWithError(*this, reason);
 }

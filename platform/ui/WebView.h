@@ -28,8 +28,11 @@ public:
 };
 
 // Shows web pages: it fetches a page through the HTTP client, lays it out
-// with its style sheets and pictures, scrolls it and follows the links a
-// finger taps. It keeps a history for back and forward. Scripts are never
+// with its style sheets and pictures (away from the main loop, within the
+// document view's limits), scrolls it and follows the links a finger taps.
+// A page that cannot be fetched or shown gives way to a short page saying
+// so, with a title of its own. Addresses are percent-escaped before they
+// are asked for. It keeps a history for back and forward. Scripts are never
 // run, so a page's document title is its title element.
 class WebView : public View {
 public:
@@ -46,9 +49,13 @@ public:
     void reload();
     // Drops the load under way; the page shown stays.
     void stopLoading();
+    // Shows a short page of the app's own in place of the page: a title, a
+    // heading and a line of text.
+    void showMessage(std::string const& title, std::string const& heading, std::string const& text);
 
     bool canGoBack() const { return m_historyIndex > 0; }
     bool canGoForward() const { return m_historyIndex + 1 < int(m_history.size()); }
+    // From the request until the page is laid out with its style sheets.
     bool isLoading() const { return m_request != nullptr; }
 
     // The address of the page shown or being loaded; empty before any load.
@@ -67,12 +74,13 @@ public:
 private:
     enum class HistoryMove { Push, Stay };
 
-    void navigate(std::string const& address, WebNavigationType type, int historyIndex, HistoryMove move);
+    void navigate(std::string const& given, WebNavigationType type, int historyIndex, HistoryMove move);
     void pageArrived(std::shared_ptr<HttpRequest> const& request);
+    void pageShown();
     void fetchStyleSheets();
     void styleSheetArrived(std::string const& address, std::string text);
     void finishLoad();
-    void failLoad(std::string const& reason);
+    void failLoad(std::string const& title, std::string const& heading, std::string const& reason);
     void documentHeightChanged();
 
     std::weak_ptr<WebViewDelegate> m_delegate;
@@ -85,6 +93,8 @@ private:
     std::string m_pageText;
     std::string m_pageAddress;
     std::map<std::string, std::string> m_styleSheets;
+    bool m_fetchedStyleSheets { false };
+    bool m_showingNewPage { false };
     std::vector<std::shared_ptr<HttpRequest>> m_styleSheetRequests;
 };
 

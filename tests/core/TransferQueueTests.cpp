@@ -45,6 +45,15 @@ public:
         return 0;
     }
     bool start(std::string const& program, std::vector<std::string> const& arguments) override { return run(program, arguments) == 0; }
+    int runWithin(std::string const& program, std::vector<std::string> const& arguments, platform::ProcessLimits const& limits) override
+    {
+        if (std::filesystem::path(program).filename() != "unzip")
+            return run(program, arguments);
+        int const status = m_spawn.runWithin(program, arguments, limits);
+        if (afterUnzip && arguments.size() >= 2)
+            afterUnzip(arguments.back());
+        return status;
+    }
 
 private:
     platform::SpawnLauncher m_spawn;
@@ -457,7 +466,20 @@ TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutIns
         { "a corrupt archive", "corrupt.zip", "mkdir T && head -c 5000 /dev/urandom > T/noise && zip -qr whole.zip T && head -c 3000 whole.zip > ../corrupt.zip" },
         { "no archive at all", "plain.zip", "echo 'not a zip' > ../plain.zip" },
         { "no folder at its top level", "flat.zip", "echo readme > README.txt && zip -q ../flat.zip README.txt" },
+        // unzip would stop to ask for the password.
+        { "an encrypted entry", "locked.zip", "mkdir T && echo x > T/f && zip -qr -P secret ../locked.zip T" },
+        // Over the 1 MB this test allows a theme.
+        { "too large unpacked", "large.zip", "mkdir T && head -c 3000000 /dev/zero > T/zeros && zip -qr ../large.zip T" },
+        // Its directory says 16 bytes; unzip writes the 100 MB its data
+        // holds (and ends well) unless it is stopped.
+        { "sizes that lie", "lie.zip",
+            "mkdir T && head -c 100000000 /dev/zero > T/zeros && zip -qrX ../lie.zip T && rm -r T && size=$(stat -c%s ../lie.zip)"
+            " && cd=$(od -An -tu4 -j $((size-6)) -N4 ../lie.zip | tr -d ' ')"
+            " && printf '\\020\\000\\000\\000' | dd of=../lie.zip bs=1 seek=$((cd+72)) conv=notrunc status=none" },
     };
+    auto settings = platform::Settings::shared();
+    settings.themeUnpackMegabytes = 1;
+    platform::Settings::install(settings);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         auto const& c = cases[i];
         SCOPED_TRACE(c.name);

@@ -37,6 +37,8 @@ TEST_F(ArchiveFaults, ASpoiledArchiveEndsInTheTransferErrorAndTouchesNothing)
         { "corrupt", "The theme archive cannot be read" },
         { "dangerous", "The theme archive holds an entry that reaches outside its folder" },
         { "symlink", "The theme archive holds an entry that reaches outside its folder" },
+        // unzip would stop to ask for its password, with the app waiting.
+        { "encrypted", "The theme archive holds an encrypted entry" },
     };
     writeWinterBoardPreferences();
     auto const preferencesBefore = files::readFile(preferences());

@@ -335,3 +335,18 @@ TEST_F(StartupTest, AHundredStartsAndQuitsAtAnyMomentWithThePushHostUpOrDownAllE
     EXPECT_TRUE(failures.empty()) << failures;
 }
 
+
+// Quitting while the list's pictures are still on their way: the requests
+// the screens cancel as they go must find the application still there (a
+// freed one was written to, which the sanitizers of the test build end the
+// program for).
+TEST_F(StartupTest, QuittingWhilePicturesLoadEndsCleanly)
+{
+    service_tests::SignedServiceClient client(service);
+    client.control("/test/delay", { { "seconds", 4 } });
+    std::string output;
+    int status = run("wait-text Aurora Glass 40\n", output);
+    client.control("/test/delay", { { "seconds", 0 } });
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output;
+}

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
 
 using namespace platform;
@@ -49,4 +50,35 @@ TEST(DisplayText, DatesReadAsMonthDayAndYearInTheHandsetsTimeZone)
     else
         ::unsetenv("TZ");
     ::tzset();
+}
+
+TEST(DisplayText, NamesLongerThanALineAreCutBetweenCharacters)
+{
+    std::string const emoji = "\xF0\x9F\x98\x80";
+    std::string const combining = "\xCC\x81";
+    struct Case {
+        char const* name;
+        std::string raw;
+        std::string shown;
+    };
+    Case const cases[] = {
+        { "plain", std::string(100000, 'a'), std::string(kLongestLine, 'a') },
+        { "ampersands", std::string(1 << 20, '&'), std::string(kLongestLine, '&') },
+        { "references", [] { std::string s; for (std::size_t i = 0; i < 2 * kLongestLine; ++i) s += "&amp;"; return s; }(), std::string(kLongestLine, '&') },
+        // A character outside the basic plane counts two; one that would end
+        // past the limit is left out whole.
+        { "emoji", "a" + [&] { std::string s; for (std::size_t i = 0; i < kLongestLine; ++i) s += emoji; return s; }(),
+            "a" + [&] { std::string s; for (std::size_t i = 0; i < (kLongestLine - 1) / 2; ++i) s += emoji; return s; }() },
+        { "combining marks", "e" + [&] { std::string s; for (int i = 0; i < 50000; ++i) s += combining; return s; }(),
+            "e" + [&] { std::string s; for (std::size_t i = 0; i + 1 < kLongestLine; ++i) s += combining; return s; }() },
+        { "short", "Paper &amp; Cranes", "Paper & Cranes" },
+    };
+    for (auto const& test : cases)
+        EXPECT_EQ(decodingHTMLEntities(test.raw), test.shown) << test.name;
+}
+
+TEST(DisplayText, DatesOutsideWhatATimeHoldsShowNoDate)
+{
+    for (double seconds : { 1e300, -1e300, 1e19, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_EQ(longDateText(seconds), "") << seconds;
 }

@@ -130,3 +130,24 @@ TEST(ProcessLauncher, TheRecordingLauncherStandsInForTheShared)
 }
 
 }
+
+// A program runs with no terminal to ask anything on (unzip asks for a
+// password on it), and one that passes its caller's limits is ended with
+// whatever it started.
+TEST(SpawnLauncherLimits, ProgramsHaveNoTerminalAndEndAtTheirLimits)
+{
+    testing_support::TemporaryFolder folder;
+    platform::SpawnLauncher launcher;
+    EXPECT_NE(launcher.run("/bin/sh", { "-c", "exec 3</dev/tty" }), 0) << "the terminal was reachable";
+
+    auto const written = folder / "written";
+    platform::ProcessLimits bytes;
+    bytes.withinLimits = [&] { return platform::files::bytesUnder(folder.path()) <= 1024 * 1024; };
+    EXPECT_EQ(launcher.runWithin("/bin/sh", { "-c", "yes > '" + written.string() + "'" }, bytes), platform::ProcessLauncher::kStoppedAtLimit);
+    EXPECT_GT(platform::files::bytesUnder(folder.path()), 1024u * 1024u);
+
+    platform::ProcessLimits time;
+    time.seconds = 0.2;
+    EXPECT_EQ(launcher.runWithin("/bin/sh", { "-c", "sleep 30 & wait" }, time), platform::ProcessLauncher::kStoppedAtLimit);
+    EXPECT_EQ(launcher.runWithin("/bin/sh", { "-c", "exit 3" }, time), 3) << "a program within its limits ends as it would";
+}

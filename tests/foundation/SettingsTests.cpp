@@ -18,7 +18,7 @@ TEST(Settings, TheRepositoryFileHoldsEveryKeyTheAppReads)
     ASSERT_TRUE(settings) << error;
     for (char const* key : { "api_base_url", "web_base_url", "push_host", "push_port", "push_prefix", "push_secure", "client_key",
              "signing_secret", "verify_salt_1", "verify_salt_2", "staff_usernames", "handset_root", "bundle_path", "screen_height",
-             "screen_scale", "image_cache_megabytes" })
+             "screen_scale", "image_cache_megabytes", "theme_unpack_megabytes" })
         EXPECT_TRUE(settings->values.contains(key)) << key;
 
     EXPECT_EQ(settings->apiBaseURL.back(), '/');

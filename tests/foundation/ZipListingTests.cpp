@@ -240,3 +240,25 @@ TEST(ZipEntryNames, OnlyNamesThatStayBelowTheDestinationAreContained)
 }
 
 }
+
+TEST_F(ZipListing, EntriesTellWhetherTheyAreEncryptedAndWhatTheyUnpackTo)
+{
+    run("mkdir -p T && head -c 100000 /dev/zero > T/zeros && echo hi > T/hi && zip -qr plain.zip T && zip -qr -P secret locked.zip T");
+    struct Case {
+        char const* archive;
+        bool encrypted;
+    } const cases[] = { { "plain.zip", false }, { "locked.zip", true } };
+    for (auto const& c : cases) {
+        std::string error;
+        auto entries = listZipEntries(folder / c.archive, &error);
+        ASSERT_TRUE(entries) << error;
+        std::uint64_t total = 0;
+        for (auto const& entry : *entries) {
+            if (!entry.isFolder) {
+                EXPECT_EQ(entry.isEncrypted, c.encrypted) << c.archive << " " << entry.name;
+            }
+            total += entry.unpackedSize;
+        }
+        EXPECT_EQ(total, 100003u) << c.archive;
+    }
+}

@@ -9,7 +9,10 @@
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -260,6 +263,17 @@ TEST(ImageDecoding, PicturesClaimingSidesPastTheLimitAreRefusedUnread)
             bytes[std::size_t(16 + index)] = char((width >> (24 - 8 * index)) & 0xFF);
             bytes[std::size_t(20 + index)] = char((height >> (24 - 8 * index)) & 0xFF);
         }
+        // A header whose check sum fails is refused for that alone; this
+        // one must be refused for its size.
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (std::size_t at = 12; at < 29; ++at) {
+            crc ^= static_cast<unsigned char>(bytes[at]);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        crc ^= 0xFFFFFFFFu;
+        for (int index = 0; index < 4; ++index)
+            bytes[std::size_t(29 + index)] = char((crc >> (24 - 8 * index)) & 0xFF);
         return bytes;
     };
     struct Case {
@@ -270,8 +284,7 @@ TEST(ImageDecoding, PicturesClaimingSidesPastTheLimitAreRefusedUnread)
         { 8193, 1, "picture too large to decode" },
         { 1, 8193, "picture too large to decode" },
         { 8193, 8193, "picture too large to decode" },
-        // Past what the decoder itself reads; refused all the same.
-        { 100000, 100000, "not a PNG or JPEG picture" },
+        { 100000, 100000, "picture too large to decode" },
     };
     for (auto const& c : cases) {
         std::string error;
@@ -385,5 +398,53 @@ TEST(Image, DecodedPicturesCoverWhatLiesBeneathByTheirOwnAlpha)
             }
             EXPECT_EQ(right->pixelAt(1, 0), picture->pixelAt(2, 0)) << "cropped";
         }
+    }
+}
+
+// The pictures of the fuzzing corpus, ordinary and hostile: each decodes to
+// its size or is refused with a reason, and the hostile ones cost no more
+// than their declared size (the sanitizers of the test build watch the
+// decoders' reads and writes).
+TEST(ImageDecoding, HostilePicturesAreRefusedOrDecodeWithinTheirDeclaredSize)
+{
+    struct Case {
+        char const* file;
+        int width; // 0: refused
+        int height;
+    } const cases[] = {
+        { "jpeg-baseline.jpg", 24, 16 },
+        { "jpeg-progressive.jpg", 24, 16 },
+        { "jpeg-gray.jpg", 16, 16 },
+        { "jpeg-cmyk.jpg", 16, 8 },
+        { "png-rgb.png", 8, 8 },
+        { "png-rgba.png", 8, 8 },
+        { "png-palette-trns.png", 8, 4 },
+        { "png-gray16-alpha-interlaced.png", 1, 1 },
+        // A Huffman table counting more codes than it may hold.
+        { "jpeg-dht-overflow.jpg", 0, 0 },
+        // A scan using tables the file never defines.
+        { "jpeg-undefined-huffman.jpg", 0, 0 },
+        // Hundreds of copies of one progressive scan.
+        { "jpeg-repeated-scan.jpg", 0, 0 },
+        // 1 x 1 pixels followed by 200 MB of compressed zeros, and a
+        // compressed comment of 64 MB: only the one pixel is inflated.
+        { "png-inflation-bomb.png", 1, 1 },
+        { "png-inflation-bomb-ztxt.png", 1, 1 },
+    };
+    auto const folder = std::filesystem::path(QV_SOURCE_DIR) / "fuzz/corpus/picture";
+    for (auto const& c : cases) {
+        std::ifstream in(folder / c.file, std::ios::binary);
+        std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << c.file;
+        std::string error;
+        auto const picture = Image::decode(bytes, 1, &error);
+        if (c.width == 0) {
+            EXPECT_FALSE(picture) << c.file;
+            EXPECT_FALSE(error.empty()) << c.file;
+            continue;
+        }
+        ASSERT_TRUE(picture) << c.file << ": " << error;
+        EXPECT_EQ(picture->pixelWidth(), c.width) << c.file;
+        EXPECT_EQ(picture->pixelHeight(), c.height) << c.file;
     }
 }

@@ -152,6 +152,7 @@ TEST_F(NetworkImageViewTest, AFailedLoadKeepsTheShownPictureAndCachesNothing)
     std::vector<Case> const cases {
         { "/missing.png", HttpError::Kind::BadStatus },
         { "/garbage.png", HttpError::Kind::BadAnswer },
+        { "/hostile.jpg", HttpError::Kind::BadAnswer },
     };
     for (auto const& test : cases) {
         memory->clear();
@@ -316,4 +317,23 @@ TEST_F(NetworkImageViewTest, AViewThatGoesAwayWhileLoadingHearsNothing)
     EXPECT_TRUE(request->isCancelled());
     EXPECT_EQ(delegate->started, 0);
     EXPECT_TRUE(delegate->loaded.empty());
+}
+
+// A picture made to cost minutes and gigabytes costs no more than the size
+// it declares, off the main loop and off the client's thread: the pictures
+// asked for with it all arrive.
+TEST_F(NetworkImageViewTest, AHostilePictureHoldsUpNoOtherPicture)
+{
+    auto bomb = makeView<HookedImageView>();
+    auto hostile = makeView<HookedImageView>();
+    auto plain = makeView<HookedImageView>();
+    bomb->setPathToNetworkImage(url("/bomb.png"));
+    hostile->setPathToNetworkImage(url("/hostile.jpg"));
+    plain->setPathToNetworkImage(url("/plain.png"));
+    ASSERT_TRUE(waitForLoad(*bomb));
+    ASSERT_TRUE(waitForLoad(*hostile));
+    ASSERT_TRUE(waitForLoad(*plain));
+    EXPECT_EQ(bomb->loads, 1);
+    EXPECT_EQ(hostile->failures, 1);
+    EXPECT_EQ(plain->loads, 1);
 }

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <ctime>
 #include <map>
 #include <memory>
@@ -34,10 +38,18 @@ public:
 // A handset with a picture server on loopback: "/plain.png" (300 x 200, no
 // caching headers), "/small.png" (100 x 100), "/maxage.png" (max-age=60),
 // "/expires.png" (Expires two minutes ahead), "/missing.png" (404 with a
-// page), "/garbage.png" (200 with text), "/redirect.png" (to /plain.png), and
-// "/avatar.png" with any query. Every request is counted by path.
+// page), "/garbage.png" (200 with text), "/redirect.png" (to /plain.png),
+// "/avatar.png" with any query, and two hostile pictures of the fuzzing
+// corpus: "/hostile.jpg" (a Huffman table overflowing its bounds) and
+// "/bomb.png" (1 x 1 pixels followed by 200 MB of compressed zeros). Every request is counted by path.
 class NetworkImageFixture : public ::testing::Test {
 protected:
+    static std::string corpusPicture(char const* name)
+    {
+        std::ifstream in(std::filesystem::path(QV_SOURCE_DIR) / "fuzz/corpus/picture" / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
     testing_support::HandsetFixture handset;
     testing_support::LoopbackServer loopback;
     std::shared_ptr<platform::HttpClient> client = std::make_shared<platform::HttpClient>();
@@ -69,6 +81,8 @@ protected:
         server.Get("/expires.png", serve(plain, { { "Expires", expires } }));
         server.Get("/missing.png", serve("<html><body>Not here</body></html>", {}, 404, "text/html"));
         server.Get("/garbage.png", serve("certainly not a picture", {}));
+        server.Get("/hostile.jpg", serve(corpusPicture("jpeg-dht-overflow.jpg"), {}, 200, "image/jpeg"));
+        server.Get("/bomb.png", serve(corpusPicture("png-inflation-bomb.png"), {}));
         server.Get("/redirect.png", [this](httplib::Request const& request, httplib::Response& response) {
             count(request.path);
             response.set_redirect("/plain.png");

@@ -1,7 +1,9 @@
 #include "WebPageFixture.h"
 
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/URLOpener.h"
 
 #include <filesystem>
 
@@ -102,31 +104,54 @@ TEST_F(InternetViewControllerTest, ReloadFetchesThePageShownNotTheOneGivenAtOpen
     EXPECT_EQ(browser->webView()->history().size(), 2u);
 }
 
-TEST_F(InternetViewControllerTest, OnlyWebAddressesAreOpened)
+// The web opens here; a mail address goes to the mail program and one of
+// the app's own links to the app, as a deep link does; a file, a script or
+// inline data is refused with a word to the person, never a blank page.
+TEST_F(InternetViewControllerTest, OnlyWebAddressesAreOpenedAndTheOthersSayWhereTheyWent)
 {
+    enum class Outcome { Opened, Mailed, AppLink, Refused };
     struct Case {
         std::string given;
-        bool opened;
+        Outcome outcome;
     };
     std::vector<Case> const cases {
-        { "file:///etc/passwd", false },
-        { "javascript:alert(1)", false },
-        { "JavaScript:alert(1)", false },
-        { "quorvalent://theme/101", false },
-        { "mailto:someone@example.com", false },
-        { service.address() + "/terms/", true },
-        { "HTTP://127.0.0.1:" + std::to_string(service.port()) + "/terms/", true },
-        { "127.0.0.1:" + std::to_string(service.port()) + "/terms/", true },
+        { "file:///etc/passwd", Outcome::Refused },
+        { "javascript:alert(1)", Outcome::Refused },
+        { "JavaScript:alert(1)", Outcome::Refused },
+        { "data:text/html,<b>x</b>", Outcome::Refused },
+        { "quorvalent://theme/101", Outcome::AppLink },
+        { "mailto:someone@example.com", Outcome::Mailed },
+        { service.address() + "/terms/", Outcome::Opened },
+        { "HTTP://127.0.0.1:" + std::to_string(service.port()) + "/terms/", Outcome::Opened },
+        { "127.0.0.1:" + std::to_string(service.port()) + "/terms/", Outcome::Opened },
     };
     for (auto const& testCase : cases) {
         SCOPED_TRACE(testCase.given);
+        URLOpener::resetForTesting();
         auto browser = openBrowser(testCase.given);
         ASSERT_TRUE(waitForPage(*browser));
-        EXPECT_EQ(!browser->webView()->history().empty(), testCase.opened);
-        EXPECT_EQ(browser->title(), testCase.opened ? "Terms of Service" : "");
+        bool const opened = testCase.outcome == Outcome::Opened;
+        EXPECT_EQ(!browser->webView()->history().empty(), opened);
         EXPECT_EQ(slotKind(*browser, InternetViewController::RefreshSlot), ToolbarItem::Kind::Refresh) << "no spinner is left turning";
-        if (!testCase.opened) {
-            EXPECT_EQ(browser->webView()->documentView()->text(), "") << "a refused address shows an empty page";
+        auto const mailed = URLOpener::shared().openedURLs();
+        EXPECT_EQ(mailed == std::vector<std::string> { testCase.given }, testCase.outcome == Outcome::Mailed);
+        std::string const text = browser->webView()->documentView()->text();
+        switch (testCase.outcome) {
+        case Outcome::Opened:
+            EXPECT_EQ(browser->title(), "Terms of Service");
+            break;
+        case Outcome::Mailed:
+        case Outcome::AppLink:
+            EXPECT_EQ(browser->title(), "Opened Elsewhere");
+            EXPECT_NE(text.find("opens outside the browser"), std::string::npos) << text;
+            break;
+        case Outcome::Refused:
+            EXPECT_EQ(browser->title(), "Cannot Open Link");
+            EXPECT_NE(text.find("cannot be opened here"), std::string::npos) << text;
+            ASSERT_EQ(AlertView::visibleAlerts().size(), 1u);
+            EXPECT_EQ(AlertView::visibleAlerts().front()->message(), "This link cannot be opened here.");
+            AlertView::visibleAlerts().front()->pressButtonWithTitle("OK");
+            break;
         }
         navigation()->popViewController(false);
     }
@@ -156,7 +181,7 @@ TEST_F(InternetViewControllerTest, APageThatFailsShowsANoteAndStopsTheSpinner)
     ASSERT_TRUE(waitForPage(*browser));
     EXPECT_EQ(slotKind(*browser, InternetViewController::RefreshSlot), ToolbarItem::Kind::Refresh);
     EXPECT_NE(browser->webView()->documentView()->text().find("status 404"), std::string::npos);
-    EXPECT_EQ(browser->title(), "") << "the title stays as the load's start left it";
+    EXPECT_EQ(browser->title(), "Cannot Open Page") << "the failure page's own title";
 
     auto unreachable = openBrowser("http://127.0.0.1:1/");
     ASSERT_TRUE(waitForPage(*unreachable));

@@ -250,6 +250,94 @@ TEST_F(WebViewTest, ALongPageScrollsUnderAFingerAndItsLinksAreTappedWhereTheySho
     EXPECT_EQ(web->currentAddress(), site.url("/b"));
 }
 
+// Pages made to break the layout engine: nesting that would overflow its
+// stack, tables whose grid would take gigabytes, selectors whose matching
+// would take minutes. Each is flattened or refused, and the view stays
+// usable: the next page loads as usual.
+TEST_F(WebViewTest, HostilePagesAreFlattenedOrRefusedAndTheViewStaysUsable)
+{
+    auto repeated = [](std::string const& piece, int times) {
+        std::string text;
+        for (int index = 0; index < times; ++index)
+            text += piece;
+        return text;
+    };
+    struct Case {
+        char const* name;
+        std::string page;
+        char const* shown; // text the page shows, or a refusal's words
+    };
+    std::vector<Case> const cases {
+        { "unclosed bold", "<p>deep</p>" + repeated("<b>", 50000) + "end", "end" },
+        { "nested spans", repeated("<span>", 100000) + "spans", "spans" },
+        { "nested lists", repeated("<ul><li>", 20000) + "items", "items" },
+        { "nested divs", repeated("<div>", 100000) + "divs", "divs" },
+        { "nested tables", repeated("<table><tr><td>", 5000) + "cells", "cells" },
+        { "unclosed links", repeated("<a href=/b>x", 20000) + "links", "links" },
+        { "huge colspan", "<table><tr><td colspan=2147483647>wide</td></tr><tr><td rowspan=99999999>tall</td></tr></table>", "wide" },
+        { "large table", "<table>" + repeated("<tr>" + repeated("<td>c</td>", 100), 2000) + "</table>", "c" },
+        { "long selector", "<style>" + repeated("div ", 20000) + "{color:red}</style><p>styled</p>", "styled" },
+        { "huge font", "<p style=\"font-size: 99999999999pt\">big</p><p style=\"font-size: 3000000px\">bigger</p>", "bigger" },
+        { "too large", std::string(3 * 1024 * 1024, 'x'), "too large to show" },
+    };
+    testing_support::LoopbackServer hostile;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        hostile.server().Get("/" + std::to_string(index), [&cases, index](httplib::Request const&, httplib::Response& response) {
+            response.set_content(cases[index].page, "text/html");
+        });
+    }
+    hostile.start();
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(cases[index].name);
+        web->loadRequest(hostile.url("/" + std::to_string(index)));
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_NE(web->documentView()->text().find(cases[index].shown), std::string::npos)
+            << web->documentTitle() << ": " << web->documentView()->text().substr(0, 300);
+        load("/b");
+        EXPECT_EQ(web->documentTitle(), "Page B");
+    }
+    hostile.stop();
+}
+
+TEST_F(WebViewTest, APageThatCannotBeShownSaysSoWithATitleOfItsOwn)
+{
+    testing_support::LoopbackServer huge;
+    huge.server().Get("/huge", [](httplib::Request const&, httplib::Response& response) { response.set_content(std::string(3 * 1024 * 1024, 'x'), "text/html"); });
+    huge.start();
+    load("/a");
+    web->loadRequest(huge.url("/huge"));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(web->documentTitle(), "Cannot Show Page");
+    EXPECT_NE(web->documentView()->text().find("This page could not be shown."), std::string::npos);
+    EXPECT_EQ(delegate->events.back(), "fail");
+
+    web->loadRequest("http://127.0.0.1:1/");
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(web->documentTitle(), "Cannot Open Page") << "not the previous page's title";
+    huge.stop();
+}
+
+// A layout past its time is given up half-made: the page says so, and the
+// next page lays out as usual.
+TEST_F(WebViewTest, APageWhoseLayoutTakesTooLongIsGivenUp)
+{
+    WebDocumentView::setLayoutSecondsForTesting(1e-6);
+    load("/long");
+    WebDocumentView::setLayoutSecondsForTesting(0);
+    EXPECT_EQ(web->documentTitle(), "Cannot Show Page");
+    EXPECT_NE(web->documentView()->text().find("too complex to show"), std::string::npos) << web->documentView()->text();
+    load("/b");
+    EXPECT_EQ(web->documentTitle(), "Page B");
+}
+
+TEST_F(WebViewTest, AnAddressIsPercentEscapedBeforeItIsAskedFor)
+{
+    web->loadRequest(site.url("/b") + "?q=two words");
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(web->documentTitle(), "Page B");
+    EXPECT_EQ(web->currentAddress(), site.url("/b") + "?q=two%20words");
+}
+
 TEST_F(WebViewTest, ScriptsAreNeverRunAndPlainTextStaysText)
 {
     load("/script");

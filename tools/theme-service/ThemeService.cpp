@@ -550,8 +550,8 @@ void ThemeService::replaceArchive(Json const& request, ControlAnswer const& answ
 {
     auto themeId = numberIn(platform::jsonTextOr(request, "theme"));
     std::string mode = platform::jsonTextOr(request, "mode", "corrupt");
-    if (mode != "corrupt" && mode != "dangerous" && mode != "symlink" && mode != "normal" && mode != "large") {
-        answer(Json { { "error", "mode is corrupt, dangerous, symlink, large or normal" } }, 400);
+    if (mode != "corrupt" && mode != "dangerous" && mode != "symlink" && mode != "normal" && mode != "large" && mode != "encrypted") {
+        answer(Json { { "error", "mode is corrupt, dangerous, symlink, large, encrypted or normal" } }, 400);
         return;
     }
     auto const megabytes = numberIn(platform::jsonTextOr(request, "megabytes", "5"));
@@ -599,6 +599,14 @@ void ThemeService::replaceArchive(Json const& request, ControlAnswer const& answ
             }
             writer.addFile(folder + "Wallpapers/Extra" + std::to_string(part) + ".png", std::move(bytes));
         }
+        m_archiveOverrides[*themeId] = writer.finish();
+    } else if (mode == "encrypted") {
+        // The theme's files, one of them behind a password.
+        ZipWriter writer;
+        writer.addFolder(folder);
+        for (auto const& [file, bytes] : DemoCatalogue::themeFiles(static_cast<int>(*themeId), name, rows.first().text("username")))
+            writer.addFile(folder + file, bytes);
+        writer.addEncryptedFile(folder + "Secret.plist", "encrypted with a password\n");
         m_archiveOverrides[*themeId] = writer.finish();
     } else {
         // Names no honest tool writes, so they are written byte by byte.

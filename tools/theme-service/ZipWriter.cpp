@@ -36,6 +36,11 @@ void ZipWriter::addFile(std::string name, std::string bytes)
     m_entries.push_back({ std::move(name), std::move(bytes), 0100644 });
 }
 
+void ZipWriter::addEncryptedFile(std::string name, std::string bytes)
+{
+    m_entries.push_back({ std::move(name), std::move(bytes), 0100644, true });
+}
+
 void ZipWriter::addSymbolicLink(std::string name, std::string target)
 {
     m_entries.push_back({ std::move(name), std::move(target), 0120777 });
@@ -51,9 +56,10 @@ std::string ZipWriter::finish() const
         auto offset = static_cast<std::uint32_t>(archive.size());
         bool isFolder = (entry.unixMode & 0170000) == 040000;
 
+        std::uint32_t const flags = entry.encrypted ? 1 : 0;
         put32(archive, 0x04034b50);
         put16(archive, 10);
-        put16(archive, 0);
+        put16(archive, flags);
         put16(archive, 0);
         put16(archive, kDosTime);
         put16(archive, kDosDate);
@@ -68,7 +74,7 @@ std::string ZipWriter::finish() const
         put32(directory, 0x02014b50);
         put16(directory, (3 << 8) | 30); // made on Unix, so the mode bits count
         put16(directory, 10);
-        put16(directory, 0);
+        put16(directory, flags);
         put16(directory, 0);
         put16(directory, kDosTime);
         put16(directory, kDosDate);

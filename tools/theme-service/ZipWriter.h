@@ -15,6 +15,9 @@ public:
     void addFolder(std::string name);
     void addFile(std::string name, std::string bytes);
     void addSymbolicLink(std::string name, std::string target);
+    // An entry marked as encrypted with a password (its bytes are not): the
+    // unzip tool stops to ask for the password.
+    void addEncryptedFile(std::string name, std::string bytes);
 
     std::string finish() const;
 
@@ -23,6 +26,7 @@ private:
         std::string name;
         std::string bytes;
         std::uint32_t unixMode;
+        bool encrypted { false };
     };
 
     std::vector<Entry> m_entries;
