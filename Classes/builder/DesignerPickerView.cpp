@@ -6,10 +6,12 @@
 #include "DesignerPickerUploadView.h"
 
 #include "Classes/core/DataSource.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/net/HttpProgressReceiver.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/PhotoLibrary.h"
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
@@ -20,6 +22,15 @@
 using namespace platform;
 
 namespace {
+
+// A picture goes out in the format it was picked in; one whose file cannot
+// be read again goes as PNG.
+ImageFormat pickedFormat(std::string const& handsetPath)
+{
+    auto bytes = readHandsetFile(handsetPath, PhotoLibrary::kMaxPictureBytes);
+    auto format = bytes ? Image::formatOf(*bytes) : std::nullopt;
+    return format.value_or(ImageFormat::PNG);
+}
 
 Color rgb255(int red, int green, int blue, double alpha = 1)
 {
@@ -364,7 +375,7 @@ void DesignerPickerView::imagePickerController(ImagePickerController& picker, Im
         header->setProgress(0, true);
         header->setUploadEnabled(false);
     }
-    DataSource::sharedDataSource().uploadBuilderImage(*picture, m_imageType, makeSender());
+    DataSource::sharedDataSource().uploadBuilderImage(*picture, m_imageType, makeSender(), pickedFormat(info.referencePath));
 }
 
 void DesignerPickerView::deleteImage(DesignerPickerImageCell& cell)
