@@ -55,7 +55,9 @@ public:
     virtual void didGetBuilderSchemes(Json const& /*result*/) { }
     virtual void didFailGettingBuilderSchemes(std::string const& /*message*/) { }
     virtual void didGetBuilderPresets(Json const& /*answer*/) { }
+    virtual void didFailGettingBuilderPresets() { }
     virtual void didGetBuilderUploads(Json const& /*answer*/) { }
+    virtual void didFailGettingBuilderUploads() { }
     virtual void didUploadBuilderImage(std::string const& /*imageURL*/) { }
     virtual void didFailUploadingBuilderImage() { }
     virtual void didDeleteBuilderImage(int /*item*/) { }

@@ -86,6 +86,7 @@ std::span<DataSourceReplyAction const> DataSource::replyActions()
     // with nothing to tap or pull to ask again.
     DataSourceReplyAction::Failure const failedThemeList = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingThemeList(); };
     DataSourceReplyAction::Failure const failedComments = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingComments(); };
+    DataSourceReplyAction::Failure const failedPresets = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingBuilderPresets(); };
     static DataSourceReplyAction const actions[] = {
         { .tag = "MyThemes",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetMyThemes(answer); },
@@ -211,12 +212,15 @@ std::span<DataSourceReplyAction const> DataSource::replyActions()
             .requiredMember = "result" },
         { .tag = "BuilderIcons",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBuilderPresets(answer); },
+            .failure = failedPresets,
             .signsOutWhenSessionEnds = false },
         { .tag = "BuilderPresets",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBuilderPresets(answer); },
+            .failure = failedPresets,
             .signsOutWhenSessionEnds = false },
         { .tag = "BuilderUploads",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBuilderUploads(answer); },
+            .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingBuilderUploads(); },
             .signsOutWhenSessionEnds = false },
         { .tag = "BuilderImageUpload",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didUploadBuilderImage(jsonTextOr(answer, "image")); },

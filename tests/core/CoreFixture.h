@@ -71,7 +71,9 @@ public:
     void didGetBuilderSchemes(Json const& a) override { heard.push_back("didGetBuilderSchemes:" + a.dump()); }
     void didFailGettingBuilderSchemes(std::string const& m) override { heard.push_back("didFailGettingBuilderSchemes:" + m); }
     void didGetBuilderPresets(Json const& a) override { heard.push_back("didGetBuilderPresets:" + a.dump()); }
+    void didFailGettingBuilderPresets() override { heard.push_back("didFailGettingBuilderPresets"); }
     void didGetBuilderUploads(Json const& a) override { heard.push_back("didGetBuilderUploads:" + a.dump()); }
+    void didFailGettingBuilderUploads() override { heard.push_back("didFailGettingBuilderUploads"); }
     void didUploadBuilderImage(std::string const& url) override { heard.push_back("didUploadBuilderImage:" + url); }
     void didFailUploadingBuilderImage() override { heard.push_back("didFailUploadingBuilderImage"); }
     void didDeleteBuilderImage(int item) override { heard.push_back("didDeleteBuilderImage:" + std::to_string(item)); }
