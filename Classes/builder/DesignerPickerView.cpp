@@ -6,11 +6,14 @@
 #include "DesignerPickerUploadView.h"
 
 #include "Classes/core/DataSource.h"
+#include "Classes/shell/QVViewController.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/OutsideNumber.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/net/HttpProgressReceiver.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/PhotoLibrary.h"
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
@@ -21,6 +24,15 @@
 using namespace platform;
 
 namespace {
+
+// A picture goes out in the format it was picked in; one whose file cannot
+// be read again goes as PNG.
+ImageFormat pickedFormat(std::string const& handsetPath)
+{
+    auto bytes = readHandsetFile(handsetPath, PhotoLibrary::kMaxPictureBytes);
+    auto format = bytes ? Image::formatOf(*bytes) : std::nullopt;
+    return format.value_or(ImageFormat::PNG);
+}
 
 Color rgb255(int red, int green, int blue, double alpha = 1)
 {
@@ -77,6 +89,16 @@ public:
     {
         if (auto picker = m_picker.lock())
             picker->didGetBuilderUploads(answer);
+    }
+    void didFailGettingBuilderPresets() override
+    {
+        if (auto picker = m_picker.lock())
+            picker->didFailGettingBuilderPresets();
+    }
+    void didFailGettingBuilderUploads() override
+    {
+        if (auto picker = m_picker.lock())
+            picker->didFailGettingBuilderUploads();
     }
     void didUploadBuilderImage(std::string const& imageURL) override
     {
@@ -290,8 +312,11 @@ void DesignerPickerView::finishSectionSwitch()
 void DesignerPickerView::didSelectItemAtIndexPath(CollectionView&, IndexPath const& indexPath)
 {
     auto const* item = currentItem(indexPath.item());
-    if (!item)
+    if (!item) {
+        if (currentFailed())
+            getImagesForPage("1");
         return;
+    }
     // The delegate closes the picker; nothing more may be chosen meanwhile.
     view()->setUserInteractionEnabled(false);
     std::string const image = jsonTextOr(*item, "image");
@@ -364,7 +389,7 @@ void DesignerPickerView::imagePickerController(ImagePickerController& picker, Im
         header->setProgress(0, true);
         header->setUploadEnabled(false);
     }
-    DataSource::sharedDataSource().uploadBuilderImage(*picture, m_imageType, makeSender());
+    DataSource::sharedDataSource().uploadBuilderImage(*picture, m_imageType, makeSender(), pickedFormat(info.referencePath));
 }
 
 void DesignerPickerView::deleteImage(DesignerPickerImageCell& cell)
@@ -489,10 +514,32 @@ void DesignerPickerView::didGetBuilderUploads(Json const& answer)
     mergeAnswer(Upload, answer);
 }
 
+void DesignerPickerView::didFailGettingBuilderPresets()
+{
+    listFailed(Browse);
+}
+
+void DesignerPickerView::didFailGettingBuilderUploads()
+{
+    listFailed(Upload);
+}
+
+// The list shows again as it was held, and can be asked for once more.
+void DesignerPickerView::listFailed(Section section)
+{
+    (section == Browse ? m_loadingPresets : m_loadingUploads) = false;
+    (section == Browse ? m_presetsFailed : m_uploadsFailed) = true;
+    if (section != m_currentSection || !m_collectionView)
+        return;
+    m_loadingView->stopAnimating();
+    m_collectionView->reloadData();
+}
+
 void DesignerPickerView::mergeAnswer(Section section, Json const& answer)
 {
     (section == Browse ? m_loadedPresets : m_loadedUploads) = true;
     (section == Browse ? m_loadingPresets : m_loadingUploads) = false;
+    (section == Browse ? m_presetsFailed : m_uploadsFailed) = false;
     Json& list = section == Browse ? m_presetsList : m_uploadsList;
     Json const* result = jsonMember(answer, "result");
     Json const empty = Json::object();
@@ -662,6 +709,8 @@ std::shared_ptr<DesignerPickerUploadView> DesignerPickerView::uploadHeader() con
 
 std::string DesignerPickerView::emptyText() const
 {
+    if (currentFailed())
+        return QVViewController::kLoadFailedTapText;
     if (m_currentSection == Browse) {
         if (m_imageType == 0)
             return "Sorry, but we don't have any\nicons for this app yet.\n\nTap Upload to use your own photos.";
@@ -676,8 +725,8 @@ std::string DesignerPickerView::emptyText() const
 
 std::optional<Size> DesignerPickerView::sizeForItemAtIndexPath(CollectionView&, CollectionViewLayout const&, IndexPath const&)
 {
-    // During the first load only the spinner shows.
-    if (!currentLoaded())
+    // During the first load only the spinner shows; a failed one says so.
+    if (!currentLoaded() && !currentFailed())
         return Size { 0, 0 };
     double const width = m_collectionView->frame().width();
     if (currentCount() == 0)

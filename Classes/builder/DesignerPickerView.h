@@ -85,6 +85,10 @@ public:
     // The service's answers, as the picker's requests hand them on.
     void didGetBuilderPresets(Json const& answer) override;
     void didGetBuilderUploads(Json const& answer) override;
+    // The list says so; a tap on it, or coming back to its section, asks
+    // again.
+    void didFailGettingBuilderPresets() override;
+    void didFailGettingBuilderUploads() override;
     void setProgress(double progress);
     void didUploadBuilderImage(std::string const& imageURL) override;
     void didFailUploadingBuilderImage() override;
@@ -160,9 +164,11 @@ private:
     Json& currentList() { return m_currentSection == Browse ? m_presetsList : m_uploadsList; }
     Json const& currentList() const { return m_currentSection == Browse ? m_presetsList : m_uploadsList; }
     bool currentLoaded() const { return m_currentSection == Browse ? m_loadedPresets : m_loadedUploads; }
+    bool currentFailed() const { return m_currentSection == Browse ? m_presetsFailed : m_uploadsFailed; }
     std::size_t currentCount() const;
     Json const* currentItem(int row) const;
     std::string emptyText() const;
+    void listFailed(Section section);
 
     std::weak_ptr<DesignerPickerViewDelegate> m_delegate;
     int m_imageType { 0 };
@@ -177,6 +183,9 @@ private:
     bool m_loadedUploads { false };
     bool m_loadingPresets { false };
     bool m_loadingUploads { false };
+    // The last request of each list failed.
+    bool m_presetsFailed { false };
+    bool m_uploadsFailed { false };
     std::shared_ptr<DesignerPickerGridView> m_collectionView;
     std::shared_ptr<platform::ActivityIndicatorView> m_loadingView;
     std::shared_ptr<platform::Label> m_headerLabel;

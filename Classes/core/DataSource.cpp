@@ -79,7 +79,9 @@ DataSource::DataSource()
 
 void DataSource::loginFromSender(std::shared_ptr<DataSourceDelegate> const& sender)
 {
-    if (m_successToken)
+    // Every screen that asks while a sign-in is out hears of it the same way;
+    // a second sign-in would only race the first.
+    if (m_successToken || m_signingIn)
         return;
     moveSessionFromPreferences();
 
@@ -298,11 +300,11 @@ void DataSource::routeAndStart(std::shared_ptr<HttpRequest> const& request)
     start(request);
 }
 
-std::shared_ptr<HttpRequest> DataSource::createUpload(Pairs const& pairs, platform::Image const& image) const
+std::shared_ptr<HttpRequest> DataSource::createUpload(Pairs const& pairs, UploadPicture const& picture) const
 {
     auto request = createRequest(pairs);
     // The file part comes after the signature and is not signed.
-    request->formBody().addFile("icon", "upload.png", "image/png", image.pngData().value_or(""));
+    request->formBody().addFile("icon", picture.fileName, picture.contentType, picture.bytes);
     request->setTimeout(kImageUploadTimeout);
     request->allowLongTransfer();
     return request;
@@ -349,10 +351,10 @@ bool DataSource::loginWithUsername(std::string const& name, std::string const& p
         platform::DeviceLog::shared().registerSecret(*token);
         pairs.emplace_back("t", *token);
     } else {
-        platform::DeviceLog::shared().registerSecret(password);
+        platform::DeviceLog::shared().registerPassword(password);
         pairs.emplace_back("p", password);
     }
-    sendRequest(pairs, typeContext("Login"));
+    sendLogin(pairs, typeContext("Login"));
     return true;
 }
 
@@ -366,13 +368,19 @@ bool DataSource::loginWithUser(std::string const& userID, std::string const& tok
     pairs.emplace_back("t", token);
     auto context = typeContext("Login");
     context.setText("tokenLogin", "1");
-    sendRequest(pairs, std::move(context));
+    sendLogin(pairs, std::move(context));
     return true;
+}
+
+void DataSource::sendLogin(Pairs const& pairs, HttpContext context)
+{
+    m_signingIn = true;
+    sendRequest(pairs, std::move(context));
 }
 
 void DataSource::signUpWithUsername(std::string const& name, std::string const& password, std::string const& email)
 {
-    platform::DeviceLog::shared().registerSecret(password);
+    platform::DeviceLog::shared().registerPassword(password);
     sendRequest({ { "action", "register" }, { "u", name }, { "p", password }, { "email", email } }, typeContext("Signup"));
 }
 

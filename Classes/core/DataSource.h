@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSourceDelegate.h"
+#include "UploadPicture.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/net/HttpContext.h"
@@ -17,7 +18,6 @@
 
 namespace platform {
 class HttpRequest;
-class Image;
 class ViewController;
 }
 struct DataSourceReplyAction;
@@ -43,7 +43,10 @@ public:
     static constexpr char const* kThemesFolder = "/private/var/mobile/Library/SummerBoard/Themes";
     static constexpr char const* kMetadataFileName = "Quorvalent.plist";
     static constexpr char const* kConnectionFailedMessage = "Could not connect to the server. Please be sure you're connected to the Internet or try again later.";
-    static constexpr char const* kUnreadableLoginAnswerMessage = "The server's answer could not be read. Please try again later.";
+    // Posted after every sign-in the service accepted, so that a screen whose
+    // request waited for it, or failed with the session, can ask again.
+    static constexpr char const* kSignedInNotification = "QVAccount_SignedIn";
+    static constexpr char const* kUnreadableAnswerMessage = "The server's answer could not be read. Please try again later.";
 
     static DataSource& sharedDataSource();
     static std::shared_ptr<DataSource> sharedPointer();
@@ -70,10 +73,12 @@ public:
     void setSyncAppsAsked(bool asked) { m_syncAppsAsked = asked; }
 
     bool isLoggedIn() const { return m_successToken && !m_successToken->empty(); }
+    // A sign-in request has been sent and not yet answered.
+    bool isSigningIn() const { return m_signingIn; }
     bool isJailbroken() const { return true; }
 
     // Signs in with the stored session, or else shows the sign-in screen over
-    // `sender`. Does nothing while a token is held.
+    // `sender`. Does nothing while a token is held or a sign-in is out.
     void loginFromSender(std::shared_ptr<DataSourceDelegate> const& sender);
     static std::string loginStoreSignature(std::string const& data, std::string const& key);
     // The value stored beside the session that shows it was stored by us.
@@ -135,7 +140,9 @@ public:
     bool getBuilderIconsForBundleIdentifier(std::string const& bundleID, std::string const& page, std::string const& max, Sender const& sender);
     bool getBuilderPresets(std::string const& type, std::string const& page, std::string const& max, Sender const& sender);
     bool getBuilderUploads(std::string const& type, std::string const& page, std::string const& max, Sender const& sender);
-    bool uploadBuilderImage(platform::Image const& image, int type, Sender const& sender);
+    // `format` is the one the picture was picked in; it goes out in it, made
+    // small enough for the service to take.
+    bool uploadBuilderImage(platform::Image const& image, int type, Sender const& sender, platform::ImageFormat format = platform::ImageFormat::PNG);
     bool deleteBuilderImage(std::string const& imageURL, int type, int itemIndex, Sender const& sender);
     bool saveThemeWithData(Json const& themeEdits, Sender const& sender);
     bool syncAppData(Json const& applications);
@@ -173,7 +180,7 @@ public:
 private:
     bool requireSignIn(Sender const& sender);
     bool sendAction(std::string const& tag, Sender const& sender, Pairs pairs, platform::HttpContext context = {});
-    std::shared_ptr<platform::HttpRequest> createUpload(Pairs const& pairs, platform::Image const& image) const;
+    std::shared_ptr<platform::HttpRequest> createUpload(Pairs const& pairs, UploadPicture const& picture) const;
     // Sends the answer or failure to the reply router, then starts.
     void routeAndStart(std::shared_ptr<platform::HttpRequest> const& request);
     void presentSignIn(std::shared_ptr<platform::ViewController> const& presenter, std::shared_ptr<DataSourceDelegate> const& caller,
@@ -183,11 +190,16 @@ private:
     // The user id, name, verification value and token, without the avatar.
     void storeAccount();
     void signOutLater();
+    void sendLogin(Pairs const& pairs, platform::HttpContext context);
 
     // Reply router steps.
     void routeError(std::string const& tag, Json const& answer, platform::HttpContext const& context, DataSourceDelegate* sender);
     void routeSuccess(std::string const& tag, Json const& answer, platform::HttpContext const& context, Sender const& sender);
     void routeLoginAnswer(Json const& answer, platform::HttpContext const& context);
+    // A request that ended without an answer the app can use: the service
+    // was out of reach, or what came back was no answer of the service's.
+    enum class FailureCause { NoConnection, UnreadableAnswer };
+    void routeFailure(platform::HttpContext const& context, FailureCause cause);
 
     std::weak_ptr<DataSourceDelegate> m_delegate;
     std::optional<std::string> m_successToken;
@@ -199,5 +211,6 @@ private:
     bool m_isRetinaScreen { false };
     bool m_syncApps { false };
     bool m_syncAppsAsked { false };
+    bool m_signingIn { false };
     Transport m_transport;
 };

@@ -173,7 +173,7 @@ std::shared_ptr<HttpRequest> DataSource::updateProfileIcon(Sender const& sender,
 {
     if (!requireSignIn(sender))
         return nullptr;
-    auto request = createUpload({ { "action", "my.profile.edit" } }, icon);
+    auto request = createUpload({ { "action", "my.profile.edit" } }, UploadPicture::png(icon));
     request->setUploadProgressReceiver(std::move(progressDelegate));
     request->onFinished = [delegate](std::shared_ptr<HttpRequest> const& finished) {
         if (auto receiver = delegate.lock())
@@ -221,11 +221,12 @@ bool DataSource::getBuilderUploads(std::string const& type, std::string const& p
     return sendAction("BuilderUploads", sender, { { "action", "builder.uploads" }, { "type", type }, { "start", page }, { "max", max } });
 }
 
-bool DataSource::uploadBuilderImage(platform::Image const& image, int type, Sender const& sender)
+bool DataSource::uploadBuilderImage(platform::Image const& image, int type, Sender const& sender, platform::ImageFormat format)
 {
     if (!requireSignIn(sender))
         return false;
-    auto request = createUpload({ { "action", "builder.upload" }, { "type", imageKind(type) } }, image);
+    bool const wallpaper = imageKind(type) == "wallpapers";
+    auto request = createUpload({ { "action", "builder.upload" }, { "type", imageKind(type) } }, UploadPicture::fitting(image, format, wallpaper));
     request->context().setText("type", "BuilderImageUpload");
     request->context().setSender(std::static_pointer_cast<void>(sender));
     request->setUploadProgressReceiver(std::dynamic_pointer_cast<platform::HttpProgressReceiver>(sender));

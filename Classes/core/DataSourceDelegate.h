@@ -22,11 +22,19 @@ public:
     virtual void didGetBrowseSearch(Json const& /*answer*/) { }
     virtual void didGetBrowseCategory(Json const& /*answer*/) { }
     virtual void didGetBrowseCategories(Json const& /*answer*/) { }
+    // Home's lists: a page that never came, or came unreadable.
+    virtual void didFailGettingBrowseFeatured() { }
+    virtual void didFailGettingBrowsePopular() { }
+    virtual void didFailGettingBrowseCategories() { }
     // A category's or a search's page that never came, or came unreadable.
     virtual void didFailGettingThemeList() { }
     virtual void didGetThemeInfo(Json const& /*answer*/) { }
+    virtual void didFailGettingThemeInfo() { }
     virtual void didGetThemeComments(Json const& /*result*/) { }
+    // A theme's or a profile's comments that never came.
+    virtual void didFailGettingComments() { }
     virtual void didGetProfileInfo(Json const& /*answer*/) { }
+    virtual void didFailGettingProfileInfo() { }
     virtual void didGetProfileComments(Json const& /*result*/) { }
     virtual void didGetThemeJSON(Json const& /*data*/) { }
     virtual void didFailGettingThemeJSON(std::string const& /*message*/) { }
@@ -39,6 +47,7 @@ public:
     virtual void didFailSettingFollow() { }
     virtual void didFinishSettingFollow() { }
     virtual void didGetFollowers(Json const& /*answer*/) { }
+    virtual void didFailGettingFollowers() { }
     virtual void didGetUserThemes(Json const& /*answer*/) { }
     virtual void didFinishSavingProfile() { }
     virtual void didGetDownloadInfo(Json const& /*answer*/, std::string const& /*themeID*/) { }
@@ -48,7 +57,9 @@ public:
     virtual void didGetBuilderSchemes(Json const& /*result*/) { }
     virtual void didFailGettingBuilderSchemes(std::string const& /*message*/) { }
     virtual void didGetBuilderPresets(Json const& /*answer*/) { }
+    virtual void didFailGettingBuilderPresets() { }
     virtual void didGetBuilderUploads(Json const& /*answer*/) { }
+    virtual void didFailGettingBuilderUploads() { }
     virtual void didUploadBuilderImage(std::string const& /*imageURL*/) { }
     virtual void didFailUploadingBuilderImage() { }
     virtual void didDeleteBuilderImage(int /*item*/) { }

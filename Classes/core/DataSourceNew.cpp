@@ -49,7 +49,7 @@ platform::JsonClient::Parameters DataSourceNew::devicePairs() const
 
 void DataSourceNew::loginWithUsername(std::string const& name, std::string const& password, Success success, Failure failure)
 {
-    platform::DeviceLog::shared().registerSecret(password);
+    platform::DeviceLog::shared().registerPassword(password);
     auto parameters = devicePairs();
     parameters.insert(parameters.begin(), { { "action", "login" }, { "u", name }, { "p", password } });
     m_httpClient->post("", parameters, weak_from_this(), std::move(success), std::move(failure));

@@ -16,8 +16,8 @@ class DataSourceDelegate;
 struct DataSourceReplyAction {
     // A success; `sender` is never null when `answersSender` is set.
     using Success = void (*)(DataSource&, DataSourceDelegate* sender, platform::Json const& answer, platform::HttpContext const& context);
-    // An error answer (with the service's text) or a failed connection (with
-    // `offlineMessage`), to the sender.
+    // An error answer (with the service's text), a failed connection (with
+    // `offlineMessage`) or an answer that cannot be read, to the sender.
     using Failure = void (*)(DataSourceDelegate& sender, platform::HttpContext const& context, std::string const& message);
 
     std::string_view tag;
@@ -32,10 +32,15 @@ struct DataSourceReplyAction {
     // The sender still hears `failure` when the session ends.
     bool failsWhenSessionEnds { false };
     bool alertsOnError { true };
-    bool alertsWhenOffline { true };
+    // A failed connection or an answer that cannot be read is shown in the
+    // "Error" alert.
+    bool alertsOnFailure { true };
     // What `failure` says when the service could not be reached; empty for
     // the usual connection text.
     std::string_view offlineMessage {};
     // False for answers told to nobody in particular.
     bool answersSender { true };
+    // A member that every answer to this request carries; an answer without
+    // it is not the one asked for and fails like an unreadable one.
+    std::string_view requiredMember {};
 };

@@ -9,9 +9,11 @@
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/net/HttpResponse.h"
 #include "platform/ui/AlertView.h"
 
 #include <algorithm>
+#include <optional>
 
 using platform::HttpContext;
 using platform::HttpRequest;
@@ -76,97 +78,115 @@ std::span<DataSourceReplyAction const> DataSource::replyActions()
 {
     using Screen = DataSourceDelegate;
     // Comments on a theme and on a profile are answered alike. The editor
-    // waits under its "Posting..." overlay for one of the two, so an answer
-    // it cannot read is a failure, not silence.
+    // waits under its "Posting..." overlay for one of the two.
     DataSourceReplyAction::Success const postedComment = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) {
-        if (hasMember(answer, "success"))
-            s->didPostComment(jsonTextOr(answer, "success"));
-        else
-            s->didFailPostingComment();
+        s->didPostComment(jsonTextOr(answer, "success"));
     };
     DataSourceReplyAction::Failure const failedComment = [](Screen& s, HttpContext const&, std::string const&) { s.didFailPostingComment(); };
-    // A category's or a search's list would otherwise wait under its
-    // "Loading..." for good, with no list to pull down and ask again.
+    // A list or a page would otherwise wait under its "Loading..." for good,
+    // with nothing to tap or pull to ask again.
     DataSourceReplyAction::Failure const failedThemeList = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingThemeList(); };
+    DataSourceReplyAction::Failure const failedComments = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingComments(); };
+    DataSourceReplyAction::Failure const failedPresets = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingBuilderPresets(); };
     static DataSourceReplyAction const actions[] = {
         { .tag = "MyThemes",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetMyThemes(answer); },
-            .repointsDelegate = true },
+            .failure = failedThemeList,
+            .repointsDelegate = true,
+            .failsWhenSessionEnds = true },
         { .tag = "MyThemesDelete" },
         { .tag = "BrowseThemesFeatured",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBrowseFeatured(answer); },
-            .repointsDelegate = true },
+            .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingBrowseFeatured(); },
+            .repointsDelegate = true,
+            .failsWhenSessionEnds = true,
+            .requiredMember = "result" },
         { .tag = "BrowseThemesPopular",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBrowsePopular(answer); },
-            .repointsDelegate = true },
+            .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingBrowsePopular(); },
+            .repointsDelegate = true,
+            .failsWhenSessionEnds = true,
+            .requiredMember = "result" },
         { .tag = "BrowseThemesCategory",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBrowseCategory(answer); },
             .failure = failedThemeList,
             .repointsDelegate = true,
-            .failsWhenSessionEnds = true },
+            .failsWhenSessionEnds = true,
+            .requiredMember = "result" },
         { .tag = "BrowseThemesSearch",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBrowseSearch(answer); },
             .failure = failedThemeList,
             .repointsDelegate = true,
-            .failsWhenSessionEnds = true },
+            .failsWhenSessionEnds = true,
+            .requiredMember = "result" },
         { .tag = "BrowseCategoryList",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBrowseCategories(answer); },
-            .repointsDelegate = true },
+            .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingBrowseCategories(); },
+            .repointsDelegate = true,
+            .failsWhenSessionEnds = true,
+            .requiredMember = "result" },
         { .tag = "FollowerList",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetFollowers(answer); },
-            .repointsDelegate = true },
+            .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingFollowers(); },
+            .repointsDelegate = true,
+            .failsWhenSessionEnds = true,
+            .requiredMember = "result" },
         { .tag = "UserThemes",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetUserThemes(answer); },
-            .repointsDelegate = true },
-        { .tag = "ViewTheme",
-            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetThemeInfo(answer); },
-            .repointsDelegate = true },
-        { .tag = "ViewProfile",
-            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetProfileInfo(answer); },
-            .repointsDelegate = true },
-        { .tag = "ViewThemeComments",
-            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetThemeComments(memberOrNull(answer, "result")); },
-            .repointsDelegate = true },
-        { .tag = "ViewProfileComments",
-            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetProfileComments(memberOrNull(answer, "result")); },
-            .repointsDelegate = true },
-        { .tag = "ThemeJSON",
-            .success =
-                [](DataSource&, Screen* s, Json const& answer, HttpContext const&) {
-                    if (hasMember(answer, "data"))
-                        s->didGetThemeJSON(memberOrNull(answer, "data"));
-                },
-            .failure = [](Screen& s, HttpContext const&, std::string const& message) { s.didFailGettingThemeJSON(message); },
-            .repointsDelegate = true,
-            .alertsOnError = false,
-            .alertsWhenOffline = false },
-        { .tag = "SetLiked",
-            .success =
-                [](DataSource&, Screen* s, Json const& answer, HttpContext const&) {
-                    // An answer that confirms nothing leaves the like
-                    // unknown: the page puts its button back as it was.
-                    if (hasMember(answer, "success"))
-                        s->didFinishSettingLike();
-                    else
-                        s->didFailSettingLike();
-                },
-            .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailSettingLike(); },
+            .failure = failedThemeList,
             .repointsDelegate = true,
             .failsWhenSessionEnds = true },
+        { .tag = "ViewTheme",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetThemeInfo(answer); },
+            .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingThemeInfo(); },
+            .repointsDelegate = true,
+            .failsWhenSessionEnds = true,
+            .requiredMember = "theme" },
+        { .tag = "ViewProfile",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetProfileInfo(answer); },
+            .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingProfileInfo(); },
+            .repointsDelegate = true,
+            .failsWhenSessionEnds = true },
+        { .tag = "ViewThemeComments",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetThemeComments(memberOrNull(answer, "result")); },
+            .failure = failedComments,
+            .repointsDelegate = true,
+            .failsWhenSessionEnds = true,
+            .requiredMember = "result" },
+        { .tag = "ViewProfileComments",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetProfileComments(memberOrNull(answer, "result")); },
+            .failure = failedComments,
+            .repointsDelegate = true,
+            .failsWhenSessionEnds = true,
+            .requiredMember = "result" },
+        { .tag = "ThemeJSON",
+            .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetThemeJSON(memberOrNull(answer, "data")); },
+            .failure = [](Screen& s, HttpContext const&, std::string const& message) { s.didFailGettingThemeJSON(message); },
+            .repointsDelegate = true,
+            .failsWhenSessionEnds = true,
+            .alertsOnError = false,
+            .alertsOnFailure = false,
+            .requiredMember = "data" },
+        // An answer that confirms nothing leaves the like unknown: the page
+        // puts its button back as it was.
+        { .tag = "SetLiked",
+            .success = [](DataSource&, Screen* s, Json const&, HttpContext const&) { s->didFinishSettingLike(); },
+            .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailSettingLike(); },
+            .repointsDelegate = true,
+            .failsWhenSessionEnds = true,
+            .requiredMember = "success" },
         { .tag = "SetLikedRow",
             .failure = [](Screen& s, HttpContext const& context, std::string const&) {
                 s.didFailSettingLike(contextNumber(context, "row"), contextNumber(context, "section"));
-            } },
-        { .tag = "PostThemeComment", .success = postedComment, .failure = failedComment, .repointsDelegate = true, .failsWhenSessionEnds = true },
-        { .tag = "PostProfileComment", .success = postedComment, .failure = failedComment, .repointsDelegate = true, .failsWhenSessionEnds = true },
+            },
+            .requiredMember = "success" },
+        { .tag = "PostThemeComment", .success = postedComment, .failure = failedComment, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "success" },
+        { .tag = "PostProfileComment", .success = postedComment, .failure = failedComment, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "success" },
         { .tag = "SetFollowStatus",
-            .success =
-                [](DataSource&, Screen* s, Json const& answer, HttpContext const&) {
-                    if (hasMember(answer, "success"))
-                        s->didFinishSettingFollow();
-                },
+            .success = [](DataSource&, Screen* s, Json const&, HttpContext const&) { s->didFinishSettingFollow(); },
             .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailSettingFollow(); },
-            .repointsDelegate = true },
+            .repointsDelegate = true,
+            .requiredMember = "success" },
         { .tag = "EditProfile",
             .success =
                 [](DataSource& source, Screen* s, Json const& answer, HttpContext const& context) {
@@ -183,39 +203,49 @@ std::span<DataSourceReplyAction const> DataSource::replyActions()
             .failure = [](Screen& s, HttpContext const& context, std::string const& reason) { s.didFailGettingDownloadInfo(contextThemeID(context), reason); },
             .failsWhenSessionEnds = true,
             .alertsOnError = false,
-            .alertsWhenOffline = false,
-            .offlineMessage = "Could not fetch download path. Please be sure you're connected to the Internet, or try again later." },
+            .alertsOnFailure = false,
+            .offlineMessage = "Could not fetch download path. Please be sure you're connected to the Internet, or try again later.",
+            .requiredMember = "download" },
         { .tag = "BuilderSchemes",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBuilderSchemes(memberOrNull(answer, "result")); },
             .failure = [](Screen& s, HttpContext const&, std::string const& message) { s.didFailGettingBuilderSchemes(message); },
             .signsOutWhenSessionEnds = false,
             .alertsOnError = false,
-            .alertsWhenOffline = false,
-            .offlineMessage = kBuilderOfflineMessage },
+            .alertsOnFailure = false,
+            .offlineMessage = kBuilderOfflineMessage,
+            .requiredMember = "result" },
         { .tag = "BuilderIcons",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBuilderPresets(answer); },
+            .failure = failedPresets,
             .signsOutWhenSessionEnds = false },
         { .tag = "BuilderPresets",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBuilderPresets(answer); },
+            .failure = failedPresets,
             .signsOutWhenSessionEnds = false },
         { .tag = "BuilderUploads",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didGetBuilderUploads(answer); },
+            .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailGettingBuilderUploads(); },
             .signsOutWhenSessionEnds = false },
         { .tag = "BuilderImageUpload",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didUploadBuilderImage(jsonTextOr(answer, "image")); },
             .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailUploadingBuilderImage(); },
-            .signsOutWhenSessionEnds = false },
+            .signsOutWhenSessionEnds = false,
+            .requiredMember = "image" },
         { .tag = "BuilderDeleteUpload",
             .success = [](DataSource&, Screen* s, Json const&, HttpContext const& context) { s->didDeleteBuilderImage(contextNumber(context, "item")); },
             .signsOutWhenSessionEnds = false },
+        // A save the service did not confirm with the theme's id stored
+        // nothing: the builder stays open with the user's work.
         { .tag = "BuilderSave",
             .success = [](DataSource&, Screen* s, Json const& answer, HttpContext const&) { s->didSaveThemeWithID(jsonTextOr(answer, "success")); },
             .failure = [](Screen& s, HttpContext const&, std::string const&) { s.didFailSavingTheme(); },
-            .signsOutWhenSessionEnds = false },
+            .signsOutWhenSessionEnds = false,
+            .requiredMember = "success" },
         { .tag = "BuilderAppSync",
             .success = [](DataSource&, Screen*, Json const&, HttpContext const&) { showAlert("Success", "Your app data has been saved."); },
             .signsOutWhenSessionEnds = false,
-            .answersSender = false },
+            .answersSender = false,
+            .requiredMember = "success" },
     };
     return actions;
 }
@@ -229,6 +259,19 @@ DataSourceReplyAction const& DataSource::replyAction(std::string_view tag)
     return found == actions.end() ? unlisted : *found;
 }
 
+namespace {
+
+// The answer the service meant, or nothing: an HTTP error page, a body cut
+// short or text that is no JSON object is no answer of the service's.
+std::optional<platform::Json> serviceAnswer(platform::HttpResponse const& response)
+{
+    if (response.statusCode >= 400)
+        return std::nullopt;
+    return platform::parseJsonObject(response.body);
+}
+
+}
+
 void DataSource::requestFinished(std::shared_ptr<HttpRequest> const& request)
 {
     auto const& context = request->context();
@@ -238,19 +281,23 @@ void DataSource::requestFinished(std::shared_ptr<HttpRequest> const& request)
     // The sign-in answer carries the session token; it is never written out.
     if (tag != "Login")
         platform::logLine("Answer: " + body);
+    else
+        m_signingIn = false;
     if (context.text("ignoreResult") == "1")
         return;
 
-    Json answer = platform::parseJsonObject(body).value_or(Json::object());
-    auto sender = senderOf(context);
-
-    if (tag == "Signup" || !jsonMember(answer, "error")) {
-        routeSuccess(tag, answer, context, sender);
+    auto answer = serviceAnswer(request->response());
+    if (!answer) {
+        routeFailure(context, FailureCause::UnreadableAnswer);
         return;
     }
-    routeError(tag, answer, context, sender.get());
+    auto sender = senderOf(context);
+    if (tag == "Signup" || !jsonMember(*answer, "error")) {
+        routeSuccess(tag, *answer, context, sender);
+        return;
+    }
+    routeError(tag, *answer, context, sender.get());
 }
-
 void DataSource::routeError(std::string const& tag, Json const& answer, HttpContext const& context, DataSourceDelegate* sender)
 {
     std::string const message = jsonTextOr(answer, "error");
@@ -288,11 +335,7 @@ void DataSource::routeLoginAnswer(Json const& answer, HttpContext const& context
     auto token = success && success->is_string() ? jsonText(*success) : std::nullopt;
     if (!token || token->empty()) {
         // Neither a session nor a refusal: the screen must still be told.
-        showErrorAlert(kUnreadableLoginAnswerMessage);
-        if (auto receiver = delegate())
-            receiver->didGetLoginResponse(false, std::string(kUnreadableLoginAnswerMessage));
-        if (context.text("tokenLogin") == "1")
-            signOut();
+        routeFailure(context, FailureCause::UnreadableAnswer);
         return;
     }
 
@@ -309,6 +352,7 @@ void DataSource::routeLoginAnswer(Json const& answer, HttpContext const& context
         receiver->didGetLoginResponse(true, std::nullopt);
     SocketClient::sharedInstance().connect();
     platform::NotificationCenter::shared().post("QVAccount_AvatarUpdated", m_userIcon);
+    platform::NotificationCenter::shared().post(kSignedInNotification);
     PendingProfileSave::resume();
 }
 
@@ -330,6 +374,10 @@ void DataSource::routeSuccess(std::string const& tag, Json const& answer, HttpCo
     }
 
     auto const& action = replyAction(tag);
+    if (!action.requiredMember.empty() && !hasMember(answer, action.requiredMember)) {
+        routeFailure(context, FailureCause::UnreadableAnswer);
+        return;
+    }
     if (action.repointsDelegate)
         setDelegate(sender);
     if (!action.success || (action.answersSender && !sender))
@@ -342,25 +390,34 @@ void DataSource::requestFailed(std::shared_ptr<HttpRequest> const& request)
     auto const& context = request->context();
     if (context.text("ignoreResult") == "1")
         return;
+    if (context.text("type") == "Login")
+        m_signingIn = false;
+    routeFailure(context, FailureCause::NoConnection);
+}
+
+void DataSource::routeFailure(HttpContext const& context, FailureCause cause)
+{
     std::string const tag = context.text("type").value_or("");
+    bool const offline = cause == FailureCause::NoConnection;
+    std::string const message = offline ? kConnectionFailedMessage : kUnreadableAnswerMessage;
     auto const& action = replyAction(tag);
-    if (tag != "Signup" && action.alertsWhenOffline)
-        showErrorAlert(kConnectionFailedMessage);
+    if (tag != "Signup" && action.alertsOnFailure)
+        showErrorAlert(message);
 
     if (tag == "Login") {
         if (auto receiver = delegate())
-            receiver->didGetLoginResponse(false, std::string("Connection Failed"));
+            receiver->didGetLoginResponse(false, offline ? std::string("Connection Failed") : message);
         if (context.text("tokenLogin") == "1")
             signOut();
         return;
     }
     if (tag == "Signup") {
         if (auto receiver = delegate())
-            receiver->didGetSignUpResponse(false, std::string(kConnectionFailedMessage));
+            receiver->didGetSignUpResponse(false, message);
         return;
     }
 
     auto sender = senderOf(context);
     if (action.failure && sender)
-        action.failure(*sender, context, action.offlineMessage.empty() ? kConnectionFailedMessage : std::string(action.offlineMessage));
+        action.failure(*sender, context, offline && !action.offlineMessage.empty() ? std::string(action.offlineMessage) : message);
 }

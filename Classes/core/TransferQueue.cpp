@@ -329,9 +329,15 @@ void TransferQueue::cancelTransferAtIndex(std::size_t index)
     m_transferList.erase(m_transferList.begin() + static_cast<std::ptrdiff_t>(index));
     m_untitled.erase(text(record, "id"));
 
-    jobLeftTheQueue();
-    if (!m_transferList.empty() && index == 0)
-        beginFirstTransfer();
+    if (index > 0) {
+        // A job that never began leaves the run: the count on show drops it.
+        --m_totalTransfers;
+        platform::StatusBarOverlay::shared()->postMessage(countText(m_currentTransfer, m_totalTransfers), false);
+    } else {
+        jobLeftTheQueue();
+        if (!m_transferList.empty())
+            beginFirstTransfer();
+    }
     SocketClient::sharedInstance().cancelTransfer(text(record, "id"));
     updateBadge();
 }

@@ -98,7 +98,12 @@ void ProfileFollowersController::viewDidAppear(bool animated)
 void ProfileFollowersController::didGetFollowers(Json const& answer)
 {
     auto const* given = jsonMember(answer, "result");
-    Json const result = given && given->is_object() ? *given : Json::object();
+    if (!given || !given->is_object()) {
+        didFailGettingFollowers();
+        return;
+    }
+    m_loadFailed = false;
+    Json const& result = *given;
     Json users = usersOf(result);
     if (ThemeListPage::pageNumber(result) > 1) {
         Json held = usersOf(m_resultData);
@@ -109,6 +114,17 @@ void ProfileFollowersController::didGetFollowers(Json const& answer)
     m_resultData = result;
     m_resultData["list"] = std::move(users);
 
+    showList();
+}
+
+void ProfileFollowersController::didFailGettingFollowers()
+{
+    m_loadFailed = true;
+    showList();
+}
+
+void ProfileFollowersController::showList()
+{
     if (!m_infoTableView)
         return;
     m_infoTableView->hideVisibleBackView(false);
@@ -166,7 +182,7 @@ std::shared_ptr<View> ProfileFollowersController::viewForFooterInSection(TableVi
 std::shared_ptr<TableViewCell> ProfileFollowersController::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
 {
     if (userCount() == 0)
-        return NoResultsCell::dequeue(table, emptyTextFor(m_followType));
+        return NoResultsCell::dequeue(table, m_loadFailed ? kLoadFailedTapText : emptyTextFor(m_followType));
     return userCell(table, indexPath);
 }
 
@@ -185,7 +201,7 @@ std::shared_ptr<TableViewCell> ProfileFollowersController::userCell(TableView& t
     cell->setDisableSwiping(true);
     cell->thumbnailImageView()->setImage(ImageRegistry::shared().named("viewThemeThumbnail.png"));
     if (isShowMoreRow(indexPath)) {
-        ThemeRow::showMore(*cell);
+        ThemeRow::showMore(*cell, m_loadFailed);
         return cell;
     }
 
@@ -210,8 +226,16 @@ std::shared_ptr<TableViewCell> ProfileFollowersController::userCell(TableView& t
 
 void ProfileFollowersController::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)
 {
-    if (userCount() == 0)
+    if (userCount() == 0) {
+        if (m_loadFailed && !isShowMoreRow(indexPath)) {
+            m_loadFailed = false;
+            m_infoTableView->setHidden(true);
+            m_isLoading2->setHidden(false);
+            m_isLoading->startAnimating();
+            askForPage(ThemeListPage::kFirstPage);
+        }
         return;
+    }
     if (isShowMoreRow(indexPath)) {
         loadNextPage(indexPath);
         return;
@@ -228,6 +252,8 @@ void ProfileFollowersController::didSelectRowAtIndexPath(TableView&, IndexPath c
 
 void ProfileFollowersController::loadNextPage(IndexPath const& indexPath)
 {
-    if (ThemeRow::startLoadingMore(*m_infoTableView, indexPath))
-        askForPage(std::to_string(ThemeListPage::pageNumber(m_resultData) + 1));
+    if (!ThemeRow::startLoadingMore(*m_infoTableView, indexPath))
+        return;
+    m_loadFailed = false;
+    askForPage(std::to_string(ThemeListPage::pageNumber(m_resultData) + 1));
 }

@@ -43,6 +43,8 @@ public:
     void viewDidAppear(bool animated) override;
 
     void didGetFollowers(Json const& answer) override;
+    // The list says so; a tap on it or on its "Show more..." row asks again.
+    void didFailGettingFollowers() override;
 
     // Table.
     int numberOfRowsInSection(platform::TableView&, int section) override;
@@ -64,6 +66,8 @@ public:
     std::shared_ptr<platform::Label> const& isLoading2() const { return m_isLoading2; }
 
 private:
+    // The loading look gives way to the list as it is held now.
+    void showList();
     void askForPage(std::string const& page);
     bool isShowMoreRow(platform::IndexPath const& indexPath) const;
     platform::Json const* userAt(std::size_t index) const;
@@ -73,6 +77,8 @@ private:
     std::string m_userID;
     std::string m_followType;
     platform::Json m_resultData { platform::Json::object() };
+    // The last page asked for failed, and nothing is out.
+    bool m_loadFailed { false };
     std::shared_ptr<QVSwipeableTableView> m_infoTableView;
     std::shared_ptr<platform::ActivityIndicatorView> m_isLoading;
     std::shared_ptr<platform::Label> m_isLoading2;

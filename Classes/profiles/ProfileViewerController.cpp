@@ -92,9 +92,11 @@ void ProfileViewerController::viewDidLoad()
     Rect const screen = Screen::bounds();
     m_infoTableView = GroupedRowPictures::makeTable({ 0, 0, screen.width(), screen.height() - kTableHeightReserve }, self);
     view()->addSubview(m_infoTableView);
-    auto loading = addLoadingLook(m_infoTableView->frame());
-    m_isLoading = loading.spinner;
-    m_isLoading2 = loading.label;
+    std::weak_ptr<ProfileViewerController> weakSelf = self;
+    m_request = std::make_unique<PageRequest>(*view(), m_infoTableView->frame(), [weakSelf] {
+        auto page = weakSelf.lock();
+        return page && page->askForProfile();
+    });
 
     *m_userData = Json::object();
     bool const own = isOwnProfile();
@@ -102,19 +104,15 @@ void ProfileViewerController::viewDidLoad()
         m_userID = DataSource::sharedDataSource().userID();
     setTitle(own ? "My Profile" : "Profile");
     m_infoTableView->reloadData();
-    askForProfile();
+    m_request->send();
 }
 
-void ProfileViewerController::askForProfile()
+bool ProfileViewerController::askForProfile()
 {
-    m_isLoading->startAnimating();
     auto self = std::static_pointer_cast<ProfileViewerController>(shared_from_this());
     auto& source = DataSource::sharedDataSource();
     source.setDelegate(std::weak_ptr<DataSourceDelegate>(self));
-    if (isOwnProfile())
-        source.getMyProfile(self);
-    else
-        source.getUserProfile(self, m_userID);
+    return isOwnProfile() ? source.getMyProfile(self) : source.getUserProfile(self, m_userID);
 }
 
 void ProfileViewerController::viewWillAppear(bool animated)
@@ -192,7 +190,14 @@ void ProfileViewerController::didGetProfileInfo(Json const& answer)
         setFollowButton(text("ifollow"), true);
     }
     m_infoLoaded = true;
-    showFirstAnswer({ m_isLoading, m_isLoading2 }, m_infoTableView.get());
+    m_request->answered(m_infoTableView.get());
+}
+
+void ProfileViewerController::didFailGettingProfileInfo()
+{
+    if (m_infoLoaded || !m_request)
+        return;
+    m_request->failed();
 }
 
 void ProfileViewerController::didFinishSettingFollow()
@@ -214,8 +219,7 @@ void ProfileViewerController::profileChanged()
     if (!m_infoTableView)
         return;
     m_infoTableView->reloadData();
-    m_isLoading2->setHidden(false);
-    askForProfile();
+    m_request->send();
 }
 
 // --- Bar button ---

@@ -3,6 +3,7 @@
 #include "ProfileEditDelegate.h"
 #include "ProfileViewerCell.h"
 
+#include "Classes/shell/PageRequest.h"
 #include "Classes/shell/QVViewController.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -58,6 +59,8 @@ public:
 
     // Answers.
     void didGetProfileInfo(Json const& answer) override;
+    // The page says so and a tap asks again; so does a new sign-in.
+    void didFailGettingProfileInfo() override;
     void didFinishSettingFollow() override;
     void didFailSettingFollow() override;
     void profileChanged() override;
@@ -90,15 +93,15 @@ public:
     std::shared_ptr<QVBarButton> barButton();
 
     std::shared_ptr<platform::TableView> const& infoTableView() const { return m_infoTableView; }
-    std::shared_ptr<platform::ActivityIndicatorView> const& isLoading() const { return m_isLoading; }
-    std::shared_ptr<platform::Label> const& isLoading2() const { return m_isLoading2; }
+    std::shared_ptr<platform::ActivityIndicatorView> isLoading() const { return m_request ? m_request->look().spinner : nullptr; }
+    std::shared_ptr<platform::Label> isLoading2() const { return m_request ? m_request->look().label : nullptr; }
 
 protected:
     // The profile editor, presented in a navigation stack of its own.
     virtual std::shared_ptr<platform::ViewController> makeProfileEditor();
 
 private:
-    void askForProfile();
+    bool askForProfile();
     void setRightButton(std::string const& title, double width, void (ProfileViewerController::*action)(), bool enabled);
     double rowHeight(platform::IndexPath const& indexPath) const;
     bool hasWebsite() const;
@@ -115,7 +118,6 @@ private:
     bool m_infoLoaded { false };
     double m_descriptionHeight { kMinimumBioHeight };
     std::shared_ptr<platform::TableView> m_infoTableView;
-    std::shared_ptr<platform::ActivityIndicatorView> m_isLoading;
-    std::shared_ptr<platform::Label> m_isLoading2;
+    std::unique_ptr<PageRequest> m_request;
     std::weak_ptr<platform::ViewController> m_editor;
 };

@@ -64,6 +64,8 @@ void QVSegmentedControl::addSegment(Item const& item, std::size_t index, std::si
         auto background = createCapImage(*pressed->stretchable(kCapWidth, 0), cap, kCapWidth, unsignedWidth);
         button->setBackgroundImage(background, Highlighted);
         button->setBackgroundImage(background, Disabled);
+        button->setBackgroundImage(background, Selected);
+        button->setBackgroundImage(background, Selected | Highlighted);
         button->setBackgroundImage(background, Highlighted | Disabled);
     }
     button->setAdjustsImageWhenHighlighted(false);
@@ -111,8 +113,19 @@ void QVSegmentedControl::setSelectedSegmentIndex(std::size_t index)
 void QVSegmentedControl::dimAllButtonsExcept(Button const& button)
 {
     m_selectedSegmentIndex = std::size_t(std::max(button.tag(), 0));
-    for (auto const& segment : m_buttons)
+    for (auto const& segment : m_buttons) {
         segment->setEnabled(segment->tag() != button.tag());
+        segment->setSelected(false);
+    }
+}
+
+void QVSegmentedControl::setSelectedSegmentTappable(bool tappable)
+{
+    if (m_selectedSegmentIndex >= m_buttons.size())
+        return;
+    auto const& selected = m_buttons[m_selectedSegmentIndex];
+    selected->setEnabled(tappable);
+    selected->setSelected(tappable);
 }
 
 void QVSegmentedControl::touchDownAction(Button& button)

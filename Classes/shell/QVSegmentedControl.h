@@ -53,6 +53,10 @@ public:
     void touchUpInsideAction(platform::Button& button);
     // Selects `button`'s segment: it alone is disabled.
     void dimAllButtonsExcept(platform::Button const& button);
+    // Lets the selected segment take a touch again, keeping its pressed
+    // look, so that a list that failed to come can be asked for once more;
+    // the next touch on any segment ends it.
+    void setSelectedSegmentTappable(bool tappable);
 
     // One segment's background cut from a stretchable picture, so that only
     // the ends of the whole control show their rounded caps.

@@ -130,31 +130,19 @@ void QVViewController::pushPage(std::shared_ptr<ViewController> const& page)
         navigation->pushViewController(page, true);
 }
 
-void QVViewController::showFirstAnswer(LoadingLook const& look, TableView* table)
-{
-    if (look.spinner)
-        look.spinner->stopAnimating();
-    if (look.label)
-        look.label->setHidden(true);
-    if (!table)
-        return;
-    table->reloadData();
-    table->flashScrollIndicators();
-}
-
-QVViewController::LoadingLook QVViewController::addLoadingLook(Rect const& list)
+QVViewController::LoadingLook QVViewController::addLoadingLook(View& view, Rect const& list)
 {
     LoadingLook look;
     look.spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorView::Style::White);
     look.spinner->setFrame({ list.x() + list.width() / 2 - 10, list.y() + list.height() / 2 - 30, 20, 20 });
     look.spinner->setHidesWhenStopped(true);
-    view()->addSubview(look.spinner);
+    view.addSubview(look.spinner);
     look.label = std::make_shared<Label>(Rect { 0, list.y() + list.height() / 2, Screen::bounds().width(), 20 });
-    look.label->setText("Loading...");
+    look.label->setText(kLoadingText);
     look.label->setTextAlignment(TextAlignment::Center);
     look.label->setFont(Font::boldSystem(14));
     look.label->setTextColor(Color::lightGray());
     look.label->setBackgroundColor(Color::clear());
-    view()->addSubview(look.label);
+    view.addSubview(look.label);
     return look;
 }

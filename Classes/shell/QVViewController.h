@@ -26,6 +26,10 @@ class QVViewController : public platform::ViewController,
                          public platform::ActionSheetDelegate {
 public:
     static constexpr int kAccountSheetTag = 3030;
+    static constexpr char const* kLoadingText = "Loading...";
+    // What a list or a page reads when what it asked for never came, where
+    // a tap asks again.
+    static constexpr char const* kLoadFailedTapText = "Loading failed. Tap to retry.";
 
     void viewDidLoad() override;
 
@@ -55,6 +59,7 @@ protected:
     // Onto this screen's navigation stack, animated.
     void pushPage(std::shared_ptr<platform::ViewController> const& page);
 
+public:
     // What a list area shows while its first answer is awaited: a white
     // spinner a little above its middle and "Loading..." at it, both added
     // to the view; the spinner hides when stopped.
@@ -62,11 +67,10 @@ protected:
         std::shared_ptr<platform::ActivityIndicatorView> spinner;
         std::shared_ptr<platform::Label> label;
     };
-    LoadingLook addLoadingLook(platform::Rect const& list);
-    // A page's first answer is in: its loading look goes, and its table
-    // shows what came with a flash of its scroll indicators. Parts not yet
-    // made are passed over.
-    static void showFirstAnswer(LoadingLook const& look, platform::TableView* table);
+    static LoadingLook addLoadingLook(platform::View& view, platform::Rect const& list);
+
+protected:
+    LoadingLook addLoadingLook(platform::Rect const& list) { return addLoadingLook(*view(), list); }
 
 private:
     void addDefaultButtons();

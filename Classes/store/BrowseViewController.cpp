@@ -9,6 +9,8 @@
 #include "Classes/shell/NoResultsCell.h"
 #include "Classes/shell/StdTabBarController.h"
 #include "Classes/shell/SwipableCell.h"
+#include "platform/foundation/DisplayText.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -55,13 +57,18 @@ void BrowseViewController::viewDidLoad()
     view()->addSubview(m_segmentedControl);
 
     m_rowActions = std::make_shared<ThemeRowActions>(std::weak_ptr<QVViewController>(self));
+    std::weak_ptr<BrowseViewController> weakSelf = self;
+    NotificationCenter::shared().addObserver(weakSelf, DataSource::kSignedInNotification, [weakSelf](Notification const&) {
+        if (auto home = weakSelf.lock())
+            home->retryFailedList();
+    });
     DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
     m_featured.clear();
     m_popular.clear();
     m_adverts = Json::array();
     m_categoryList = Json::array();
     showLoadingState();
-    DataSource::sharedDataSource().getBrowseFeatured(self, ThemeListPage::kFirstPage, ThemeListPage::kPageSize);
+    askForFirstPage(Featured);
 }
 
 void BrowseViewController::viewDidAppear(bool animated)
@@ -88,7 +95,9 @@ void BrowseViewController::segmentAction(std::string const& reason)
     switch (segment) {
     case Featured:
     case Popular:
-        if (heldList(segment)->hasThemes() || loaded) {
+    case Categories: {
+        bool const held = segment == Categories ? !m_categoryList.empty() : heldList(segment)->hasThemes();
+        if (held || loaded) {
             m_lastSelectedSegmentIndex = segment;
             showList();
         } else {
@@ -96,15 +105,7 @@ void BrowseViewController::segmentAction(std::string const& reason)
             askForFirstPage(segment);
         }
         return;
-    case Categories:
-        if (!m_categoryList.empty() || loaded) {
-            m_lastSelectedSegmentIndex = segment;
-            showList();
-        } else {
-            showLoadingState();
-            DataSource::sharedDataSource().getBrowseCategories(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
-        }
-        return;
+    }
     default:
         if (auto tabs = QVViewController::rootTabBarController())
             pushPage(tabs->makeSearchPage());
@@ -117,10 +118,13 @@ void BrowseViewController::askForFirstPage(std::size_t segment)
 {
     auto self = std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this());
     auto& source = DataSource::sharedDataSource();
+    m_loadFailed[segment] = false;
     if (segment == Featured)
         source.getBrowseFeatured(self, ThemeListPage::kFirstPage, ThemeListPage::kPageSize);
-    else
+    else if (segment == Popular)
         source.getBrowsePopular(self, ThemeListPage::kFirstPage, ThemeListPage::kPageSize);
+    else
+        source.getBrowseCategories(self);
 }
 
 void BrowseViewController::showLoadingState()
@@ -281,7 +285,7 @@ std::shared_ptr<TableViewCell> BrowseViewController::advertCell(TableView& table
         caption->setShadowColor(Color::black());
         caption->setShadowOffset({ 0, -1 });
         if (index < m_adverts.size())
-            caption->setText("  " + jsonTextOr(m_adverts[index], "name"));
+            caption->setText("  " + decodingHTMLEntities(jsonTextOr(m_adverts[index], "name")));
         content->addSubview(caption);
     }
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
@@ -306,7 +310,8 @@ std::shared_ptr<TableViewCell> BrowseViewController::emptyCell(TableView& table)
         cell = std::make_shared<NoResultsCell>(TableViewCellStyle::Default, kNoResultsCell);
     table.setSeparatorColor(Color::clear());
     static constexpr char const* kTexts[] = { kFeaturedEmptyText, kPopularEmptyText, kCategoriesEmptyText };
-    cell->noResultsLabel()->setText(kTexts[std::min<std::size_t>(m_lastSelectedSegmentIndex, 2)]);
+    std::size_t const shown = std::min<std::size_t>(m_lastSelectedSegmentIndex, Categories);
+    cell->noResultsLabel()->setText(m_loadFailed[shown] ? kLoadFailedTapText : kTexts[shown]);
     cell->setNeedsDisplay();
     return cell;
 }
@@ -316,7 +321,7 @@ std::shared_ptr<TableViewCell> BrowseViewController::categoryCell(TableView& tab
     auto cell = std::dynamic_pointer_cast<BrowseCategoryCell>(table.dequeueReusableCellWithIdentifier(kCategoryCell));
     if (!cell)
         cell = std::make_shared<BrowseCategoryCell>(TableViewCellStyle::Default, kCategoryCell);
-    cell->categoryLabel()->setText(jsonTextOr(m_categoryList[row], "name"));
+    cell->categoryLabel()->setText(decodingHTMLEntities(jsonTextOr(m_categoryList[row], "name")));
     cell->setNeedsDisplay();
     return cell;
 }
@@ -325,7 +330,7 @@ std::shared_ptr<TableViewCell> BrowseViewController::themeCell(TableView&, Index
 {
     auto cell = ThemeRow::dequeue(m_infoTableView, std::dynamic_pointer_cast<SwipableCellDelegate>(shared_from_this()));
     if (isShowMoreRow(indexPath)) {
-        ThemeRow::showMore(*cell);
+        ThemeRow::showMore(*cell, m_loadFailed[m_lastSelectedSegmentIndex]);
         return cell;
     }
     if (auto const* record = shownRecord(std::size_t(indexPath.row)))
@@ -337,8 +342,15 @@ std::shared_ptr<TableViewCell> BrowseViewController::themeCell(TableView&, Index
 
 void BrowseViewController::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)
 {
-    if (indexPath.section != kListSection || shownCount() == 0)
+    if (indexPath.section != kListSection)
         return;
+    if (shownCount() == 0) {
+        if (m_lastSelectedSegmentIndex < Search && m_loadFailed[m_lastSelectedSegmentIndex]) {
+            showLoadingState();
+            askForFirstPage(m_lastSelectedSegmentIndex);
+        }
+        return;
+    }
     if (isShowMoreRow(indexPath)) {
         loadNextPage(indexPath);
         return;
@@ -348,7 +360,7 @@ void BrowseViewController::didSelectRowAtIndexPath(TableView&, IndexPath const& 
         return;
     if (m_lastSelectedSegmentIndex == Categories) {
         if (auto tabs = QVViewController::rootTabBarController())
-            pushPage(tabs->makeCategoryPage(jsonTextOr(*record, "id"), jsonTextOr(*record, "name")));
+            pushPage(tabs->makeCategoryPage(jsonTextOr(*record, "id"), decodingHTMLEntities(jsonTextOr(*record, "name"))));
         return;
     }
     viewThemeWithID(jsonTextOr(*record, "id"));
@@ -357,11 +369,9 @@ void BrowseViewController::didSelectRowAtIndexPath(TableView&, IndexPath const& 
 // A turning spinner means the page is already asked for.
 void BrowseViewController::loadNextPage(IndexPath const& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(indexPath));
-    if (cell && cell->loadMore()->isAnimating())
+    if (!ThemeRow::startLoadingMore(*m_infoTableView, indexPath))
         return;
-    if (cell)
-        cell->loadMore()->startAnimating();
+    m_loadFailed[m_lastSelectedSegmentIndex] = false;
     auto self = std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this());
     std::string const page = shownThemeList()->nextPage();
     if (m_lastSelectedSegmentIndex == Featured)
@@ -394,34 +404,78 @@ void BrowseViewController::didPressAdvert(Control& sender)
 
 // --- Answers ---
 
-void BrowseViewController::mergeAnswer(ThemeListPage& list, Json const& answer)
+// A page whose `result` is no list leaves the held one as it was.
+bool BrowseViewController::mergeAnswer(ThemeListPage& list, Json const& answer)
 {
     auto const* result = jsonMember(answer, "result");
-    list.merge(result ? *result : Json::object());
+    if (!result || !result->is_object())
+        return false;
+    list.merge(*result);
+    return true;
 }
 
 void BrowseViewController::didGetBrowseFeatured(Json const& answer)
 {
-    auto const* result = jsonMember(answer, "result");
-    if (ThemeListPage::pageNumber(result ? *result : Json::object()) <= 1) {
+    if (!mergeAnswer(m_featured, answer)) {
+        didFailGettingBrowseFeatured();
+        return;
+    }
+    if (ThemeListPage::pageNumber(m_featured.list()) <= 1) {
         if (auto const* adverts = jsonMember(answer, "adverts"); adverts && adverts->is_array())
             m_adverts = *adverts;
     }
-    mergeAnswer(m_featured, answer);
+    m_loadFailed[Featured] = false;
     segmentAction(std::string(kLoaded));
 }
 
 void BrowseViewController::didGetBrowsePopular(Json const& answer)
 {
-    mergeAnswer(m_popular, answer);
+    if (!mergeAnswer(m_popular, answer)) {
+        didFailGettingBrowsePopular();
+        return;
+    }
+    m_loadFailed[Popular] = false;
     segmentAction(std::string(kLoaded));
 }
 
 void BrowseViewController::didGetBrowseCategories(Json const& answer)
 {
+    // Categories come as a list; anything else is no answer to show.
     auto const* result = jsonMember(answer, "result");
-    m_categoryList = result && result->is_array() ? *result : Json::array();
+    if (!result || !result->is_array()) {
+        didFailGettingBrowseCategories();
+        return;
+    }
+    m_loadFailed[Categories] = false;
+    m_categoryList = *result;
     segmentAction(std::string(kLoaded));
+}
+
+void BrowseViewController::didFailGettingBrowseFeatured() { listFailed(Featured); }
+
+void BrowseViewController::didFailGettingBrowsePopular() { listFailed(Popular); }
+
+void BrowseViewController::didFailGettingBrowseCategories() { listFailed(Categories); }
+
+// The failure shows only where its list is the one asked for on screen;
+// another segment asks afresh when it is touched.
+void BrowseViewController::listFailed(Segment segment)
+{
+    m_loadFailed[segment] = true;
+    if (!m_infoTableView || m_segmentedControl->selectedSegmentIndex() != std::size_t(segment))
+        return;
+    m_lastSelectedSegmentIndex = segment;
+    showList();
+    m_segmentedControl->setSelectedSegmentTappable(true);
+}
+
+void BrowseViewController::retryFailedList()
+{
+    std::size_t const shown = m_lastSelectedSegmentIndex;
+    if (!m_infoTableView || shown >= Search || !m_loadFailed[shown] || shownCount() > 0 || !DataSource::sharedDataSource().isLoggedIn())
+        return;
+    showLoadingState();
+    askForFirstPage(shown);
 }
 
 void BrowseViewController::didGetLoginResponse(bool success, std::optional<std::string> const&)
@@ -432,13 +486,13 @@ void BrowseViewController::didGetLoginResponse(bool success, std::optional<std::
     m_featured.clear();
     m_popular.clear();
     m_adverts = Json::array();
+    m_loadFailed = {};
     m_infoTableView->reloadData();
     m_segmentOffsets = {};
     m_tableSegment.reset();
     m_lastSelectedSegmentIndex = Featured;
     m_segmentedControl->setSelectedSegmentIndex(Featured);
-    DataSource::sharedDataSource().getBrowseFeatured(
-        std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()), ThemeListPage::kFirstPage, ThemeListPage::kPageSize);
+    askForFirstPage(Featured);
     m_isLoading->startAnimating();
     m_isLoading2->setHidden(false);
 }

@@ -61,6 +61,11 @@ public:
     void didGetBrowseFeatured(Json const& answer) override;
     void didGetBrowsePopular(Json const& answer) override;
     void didGetBrowseCategories(Json const& answer) override;
+    // The list says so; a tap on it, on its segment or a new sign-in asks
+    // again. A failed next page says so in its "Show more..." row.
+    void didFailGettingBrowseFeatured() override;
+    void didFailGettingBrowsePopular() override;
+    void didFailGettingBrowseCategories() override;
     void didGetLoginResponse(bool success, std::optional<std::string> const& message) override;
     void didFailSettingLike(int row, int section) override;
 
@@ -74,12 +79,16 @@ public:
     ThemeListPage const& featured() const { return m_featured; }
     ThemeListPage const& popular() const { return m_popular; }
     Json const& adverts() const { return m_adverts; }
+    bool loadFailed(Segment segment) const { return m_loadFailed[segment]; }
 
 private:
     void showLoadingState();
     void showList();
     void keepOffsetWithinList();
     void askForFirstPage(std::size_t segment);
+    void listFailed(Segment segment);
+    // After a sign-in: the shown list that failed is asked for again.
+    void retryFailedList();
     // The held Featured or Popular list; null for any other segment.
     ThemeListPage* heldList(std::size_t segment);
     ThemeListPage* shownThemeList() { return heldList(m_lastSelectedSegmentIndex); }
@@ -95,7 +104,7 @@ private:
     std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);
     void loadNextPage(platform::IndexPath const& indexPath);
     void rememberOffset();
-    void mergeAnswer(ThemeListPage& list, Json const& answer);
+    bool mergeAnswer(ThemeListPage& list, Json const& answer);
 
     std::shared_ptr<QVSwipeableTableView> m_infoTableView;
     std::shared_ptr<QVSegmentedControl> m_segmentedControl;
@@ -111,4 +120,6 @@ private:
     ThemeListPage m_popular;
     Json m_categoryList { Json::array() };
     Json m_adverts { Json::array() };
+    // Per segment: its last request failed, and nothing is out for it.
+    std::array<bool, Search> m_loadFailed {};
 };

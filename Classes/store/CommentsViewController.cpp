@@ -46,24 +46,24 @@ void CommentsViewController::viewDidLoad()
     m_infoTableView->setContentInset({ .top = 10, .bottom = 10 });
     view()->addSubview(m_infoTableView);
 
-    auto loading = addLoadingLook(m_infoTableView->frame());
-    m_isLoading = loading.spinner;
-    m_isLoading2 = loading.label;
+    std::weak_ptr<CommentsViewController> weakSelf = self;
+    m_request = std::make_unique<PageRequest>(*view(), m_infoTableView->frame(), [weakSelf] {
+        auto screen = weakSelf.lock();
+        return screen && screen->askForComments();
+    });
 
     m_comments = Json::array();
-    m_isLoading->startAnimating();
     DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
-    askForComments();
+    m_request->send();
 }
 
-void CommentsViewController::askForComments()
+bool CommentsViewController::askForComments()
 {
     auto self = std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this());
     auto& source = DataSource::sharedDataSource();
     if (!m_themeID.empty())
-        source.getThemeComments(self, m_themeID, kFirstPage, kPageSize);
-    else
-        source.getProfileComments(self, m_userID, kFirstPage, kPageSize);
+        return source.getThemeComments(self, m_themeID, kFirstPage, kPageSize);
+    return source.getProfileComments(self, m_userID, kFirstPage, kPageSize);
 }
 
 // --- Rows ---
@@ -245,14 +245,26 @@ std::optional<int> CommentsViewController::rowOfView(View& view)
 
 void CommentsViewController::didGetThemeComments(Json const& result)
 {
-    if (auto const* list = jsonMember(result, "list"); list && list->is_array()) {
-        for (auto const& comment : *list) {
-            if (comment.is_object())
-                m_comments.push_back(comment);
-        }
+    // An answer without a list is no list: it must not read as "No comments
+    // yet".
+    auto const* list = jsonMember(result, "list");
+    if (!list || !list->is_array()) {
+        didFailGettingComments();
+        return;
+    }
+    for (auto const& comment : *list) {
+        if (comment.is_object())
+            m_comments.push_back(comment);
     }
     m_infoLoaded = true;
-    showFirstAnswer({ m_isLoading, m_isLoading2 }, m_infoTableView.get());
+    m_request->answered(m_infoTableView.get());
+}
+
+void CommentsViewController::didFailGettingComments()
+{
+    if (m_infoLoaded || !m_request)
+        return;
+    m_request->failed();
 }
 
 void CommentsViewController::didGetProfileComments(Json const& result)

@@ -3,6 +3,7 @@
 #include "CommentsPostViewController.h"
 #include "CommentsTableViewCell.h"
 
+#include "Classes/shell/PageRequest.h"
 #include "Classes/shell/QVViewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
@@ -62,16 +63,18 @@ public:
     // Answers.
     void didGetThemeComments(Json const& result) override;
     void didGetProfileComments(Json const& result) override;
+    // The list says so and a tap asks again; so does a new sign-in.
+    void didFailGettingComments() override;
     void finishPostingComment(std::string const& text, std::string const& commentID) override;
 
     std::shared_ptr<platform::TableView> const& infoTableView() const { return m_infoTableView; }
-    std::shared_ptr<platform::ActivityIndicatorView> const& isLoading() const { return m_isLoading; }
-    std::shared_ptr<platform::Label> const& isLoading2() const { return m_isLoading2; }
+    std::shared_ptr<platform::ActivityIndicatorView> isLoading() const { return m_request ? m_request->look().spinner : nullptr; }
+    std::shared_ptr<platform::Label> isLoading2() const { return m_request ? m_request->look().label : nullptr; }
     Json const& comments() const { return m_comments; }
     bool infoLoaded() const { return m_infoLoaded; }
 
 private:
-    void askForComments();
+    bool askForComments();
     void finishPostingComment2();
     int rowCount() const;
     bool isLastRow(int row) const;
@@ -88,6 +91,5 @@ private:
     Json m_comments { Json::array() };
     bool m_infoLoaded { false };
     std::shared_ptr<platform::TableView> m_infoTableView;
-    std::shared_ptr<platform::ActivityIndicatorView> m_isLoading;
-    std::shared_ptr<platform::Label> m_isLoading2;
+    std::unique_ptr<PageRequest> m_request;
 };

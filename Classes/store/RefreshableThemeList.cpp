@@ -90,8 +90,6 @@ void RefreshableThemeList::didFailGettingThemeList()
         return;
     dataSourceDidFinishLoadingNewData();
     m_loadFailed = true;
-    if (auto row = showMoreRow())
-        ThemeRow::stopLoadingMore(*m_infoTableView, *row);
     showList();
 }
 
@@ -115,15 +113,6 @@ bool RefreshableThemeList::isShowMoreRow(IndexPath const& indexPath)
     if (!list.hasThemes())
         return keepsShowMoreWhenEmpty() && indexPath.row == (showsEmptyRow() ? 1 : 0);
     return std::size_t(indexPath.row) == list.count();
-}
-
-std::optional<IndexPath> RefreshableThemeList::showMoreRow()
-{
-    auto const& list = shownList();
-    auto const row = IndexPath::forRow(list.hasThemes() ? int(list.count()) : (showsEmptyRow() ? 1 : 0), kListSection);
-    if (!isShowMoreRow(row))
-        return std::nullopt;
-    return row;
 }
 
 int RefreshableThemeList::numberOfRowsInSection(TableView&, int)
@@ -159,7 +148,7 @@ std::shared_ptr<TableViewCell> RefreshableThemeList::themeCell(TableView&, Index
 {
     auto cell = ThemeRow::dequeue(m_infoTableView, std::dynamic_pointer_cast<SwipableCellDelegate>(shared_from_this()), rowsHideTrash());
     if (isShowMoreRow(indexPath)) {
-        ThemeRow::showMore(*cell);
+        ThemeRow::showMore(*cell, m_loadFailed);
         return cell;
     }
     static Json const noRecord = Json::object();
@@ -188,8 +177,10 @@ void RefreshableThemeList::didSelectRowAtIndexPath(TableView&, IndexPath const& 
 
 void RefreshableThemeList::loadNextPage(IndexPath const& indexPath)
 {
-    if (ThemeRow::startLoadingMore(*m_infoTableView, indexPath))
-        askForPage(shownList().nextPage());
+    if (!ThemeRow::startLoadingMore(*m_infoTableView, indexPath))
+        return;
+    m_loadFailed = false;
+    askForPage(shownList().nextPage());
 }
 
 void RefreshableThemeList::didSwipeCellAtIndexPath(QVSwipeableTableView&, IndexPath const& indexPath)

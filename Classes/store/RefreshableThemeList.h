@@ -106,7 +106,6 @@ protected:
 
 private:
     bool isShowMoreRow(platform::IndexPath const& indexPath);
-    std::optional<platform::IndexPath> showMoreRow();
     // The loading look gives way to the list as it is held now.
     void showList();
     std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);

@@ -40,15 +40,11 @@ bool ThemeRow::startLoadingMore(QVSwipeableTableView& table, IndexPath const& in
     auto cell = std::dynamic_pointer_cast<SwipableCell>(table.cellForRowAtIndexPath(indexPath));
     if (cell && cell->loadMore()->isAnimating())
         return false;
-    if (cell)
+    if (cell) {
+        cell->setTitle(kShowMore, "");
         cell->loadMore()->startAnimating();
+    }
     return true;
-}
-
-void ThemeRow::stopLoadingMore(QVSwipeableTableView& table, IndexPath const& indexPath)
-{
-    if (auto cell = std::dynamic_pointer_cast<SwipableCell>(table.cellForRowAtIndexPath(indexPath)))
-        cell->loadMore()->stopAnimating();
 }
 
 std::shared_ptr<SwipableCell> ThemeRow::dequeue(std::shared_ptr<QVSwipeableTableView> const& table, std::shared_ptr<SwipableCellDelegate> const& delegate,
@@ -106,12 +102,14 @@ void ThemeRow::showTheme(SwipableCell& cell, Json const& record, std::string con
     cell.setNeedsDisplay();
 }
 
-void ThemeRow::showMore(SwipableCell& cell)
+void ThemeRow::showMore(SwipableCell& cell, bool failed)
 {
     cell.themeImageView()->setHidden(true);
     cell.thumbnailImageView()->setHidden(true);
     cell.dateLabel()->setHidden(true);
-    cell.setTitle(kShowMore, "");
+    if (failed)
+        cell.loadMore()->stopAnimating();
+    cell.setTitle(failed ? kShowMoreFailed : kShowMore, "");
     cell.themeNameLabel()->setTextAlignment(TextAlignment::Center);
     cell.themeNameLabel()->setFrame({ 0, 10, Screen::bounds().width(), 40 });
     cell.chevron()->setHidden(true);

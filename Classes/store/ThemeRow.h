@@ -13,6 +13,8 @@ class SwipableCellDelegate;
 class ThemeRow {
 public:
     static constexpr char const* kShowMore = "Show more...";
+    // The "Show more..." row after its page failed to come.
+    static constexpr char const* kShowMoreFailed = "Loading failed. Tap to retry.";
 
     // A list of theme rows at `frame`, told to `screen` (its table data
     // source and delegate, and the rows' swipe delegate): clear, with no
@@ -37,12 +39,12 @@ public:
     static void prepare(SwipableCell& cell);
     static void showTheme(SwipableCell& cell, platform::Json const& record);
     static void showTheme(SwipableCell& cell, platform::Json const& record, std::string const& dateLine);
-    static void showMore(SwipableCell& cell);
+    // The last row, reading "Show more...", or with `failed` the failure of
+    // its page (its spinner stopped, a tap asks again).
+    static void showMore(SwipableCell& cell, bool failed = false);
     // A tap on the "Show more..." row at `indexPath`: starts its spinner and
     // answers true, or false while it turns, its page being asked already.
     static bool startLoadingMore(QVSwipeableTableView& table, platform::IndexPath const& indexPath);
-    // The page never came: the row can be tapped again.
-    static void stopLoadingMore(QVSwipeableTableView& table, platform::IndexPath const& indexPath);
     static void setUpList(QVSwipeableTableView& table);
     // A shorter list shown after a long one scrolled far down would otherwise
     // leave the table looking past its last row, at nothing.

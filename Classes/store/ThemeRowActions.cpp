@@ -10,6 +10,7 @@
 #include "Classes/shell/QVViewController.h"
 #include "Classes/shell/StdTabBarController.h"
 #include "Classes/shell/SwipableCell.h"
+#include "platform/foundation/DisplayText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
@@ -24,9 +25,11 @@ constexpr char const* kCancel = "Cancel";
 
 }
 
+// The name goes on to the Transfers list and into shares, where it is read
+// as the rows show it.
 ThemeRowActions::Theme ThemeRowActions::Theme::from(Json const& record)
 {
-    return { jsonTextOr(record, "id"), jsonTextOr(record, "name"), jsonTextOr(record, "thumb") };
+    return { jsonTextOr(record, "id"), decodingHTMLEntities(jsonTextOr(record, "name")), jsonTextOr(record, "thumb") };
 }
 
 ThemeRowActions::ThemeRowActions(std::weak_ptr<QVViewController> screen)

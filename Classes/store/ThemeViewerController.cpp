@@ -53,6 +53,13 @@ std::string creatorText(Json const& record, std::string_view key)
     return creator ? jsonTextOr(*creator, key) : std::string {};
 }
 
+// The service writes its texts with HTML character references; the page
+// shows them as the lists do.
+std::string shownText(Json const& record, std::string_view key)
+{
+    return decodingHTMLEntities(jsonTextOr(record, key));
+}
+
 std::string lowered(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -82,9 +89,11 @@ void ThemeViewerController::viewDidLoad()
     m_infoTableView = GroupedRowPictures::makeTable(m_aboveView->frame(), self);
     view()->addSubview(m_infoTableView);
 
-    auto loading = addLoadingLook(m_infoTableView->frame());
-    m_isLoading = loading.spinner;
-    m_isLoading2 = loading.label;
+    std::weak_ptr<ThemeViewerController> weakSelf = self;
+    m_request = std::make_unique<PageRequest>(*view(), m_infoTableView->frame(), [weakSelf] {
+        auto page = weakSelf.lock();
+        return page && DataSource::sharedDataSource().getThemeInfo(page, page->m_themeID);
+    });
 
     m_themeData = Json::object();
     m_iconCache.clear();
@@ -99,10 +108,8 @@ void ThemeViewerController::viewDidLoad()
     navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(share));
 
     m_infoTableView->reloadData();
-    m_isLoading->startAnimating();
-    auto& source = DataSource::sharedDataSource();
-    source.setDelegate(std::weak_ptr<DataSourceDelegate>(self));
-    source.getThemeInfo(self, m_themeID);
+    DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
+    m_request->send();
 }
 
 void ThemeViewerController::viewWillAppear(bool animated)
@@ -197,20 +204,33 @@ void ThemeViewerController::shareOptions()
 {
     if (!m_infoLoaded)
         return;
-    QVShareController::shareController().shareThemeWithID(m_themeID, jsonTextOr(m_themeData, "name"), shared_from_this());
+    QVShareController::shareController().shareThemeWithID(m_themeID, theme().name, shared_from_this());
 }
 
 // --- Answers ---
 
 void ThemeViewerController::didGetThemeInfo(Json const& answer)
 {
+    // A record that is no record would draw an empty page with live buttons.
     auto const* theme = jsonMember(answer, "theme");
-    m_themeData = theme && theme->is_object() ? *theme : Json::object();
-    m_descriptionHeight = descriptionHeightFor(jsonTextOr(m_themeData, "description"));
+    if (!theme || !theme->is_object()) {
+        didFailGettingThemeInfo();
+        return;
+    }
+    m_themeData = *theme;
+    m_descriptionHeight = descriptionHeightFor(shownText(m_themeData, "description"));
     if (m_aboveView)
         m_aboveView->setBackgroundColor(Color::rgb(35 / 255.0, 35 / 255.0, 35 / 255.0));
     m_infoLoaded = true;
-    showFirstAnswer({ m_isLoading, m_isLoading2 }, m_infoTableView.get());
+    m_request->answered(m_infoTableView.get());
+}
+
+void ThemeViewerController::didFailGettingThemeInfo()
+{
+    // A page on show keeps what it shows.
+    if (m_infoLoaded || !m_request)
+        return;
+    m_request->failed();
 }
 
 void ThemeViewerController::didRecognizeNewThemes()
@@ -373,7 +393,7 @@ void ThemeViewerController::showHeader(ThemeViewerCell& cell)
         fetchThumbnail();
 
     cell.themeTitle()->setHidden(false);
-    cell.themeTitle()->setText(jsonTextOr(m_themeData, "name"));
+    cell.themeTitle()->setText(shownText(m_themeData, "name"));
     cell.themeDate()->setHidden(false);
     cell.themeDate()->setText(longDateText(std::strtod(jsonTextOr(m_themeData, "created").c_str(), nullptr)));
     cell.views()->setHidden(false);
@@ -409,7 +429,7 @@ void ThemeViewerController::showDescription(ThemeViewerCell& cell, double height
 {
     cell.descriptionLabel()->setHidden(false);
     cell.descriptionLabel()->setFrame({ 13, 2, kDescriptionWidth, height });
-    cell.descriptionLabel()->setText(jsonTextOr(m_themeData, "description"));
+    cell.descriptionLabel()->setText(shownText(m_themeData, "description"));
 }
 
 void ThemeViewerController::showCreator(ThemeViewerCell& cell)
@@ -430,7 +450,7 @@ void ThemeViewerController::showContentFrom(ThemeViewerCell& cell)
     cell.icon()->setImage(imageWithFilename("contentfrom.png"));
     cell.icon()->setFrame({ 15, 11, 32, 32 });
     cell.subtitleLabel()->setHidden(false);
-    cell.subtitleLabel()->setText(contentFromLine(jsonTextOr(m_themeData, "contentfrom")));
+    cell.subtitleLabel()->setText(contentFromLine(shownText(m_themeData, "contentfrom")));
     cell.accessory()->setHidden(false);
     cell.accessory()->setFrame({ 286, 18, 11, 15 });
 }
@@ -608,5 +628,7 @@ ThemeViewerCell* ThemeViewerController::headerCell() const
 
 ThemeRowActions::Theme ThemeViewerController::theme() const
 {
-    return { m_themeID, jsonTextOr(m_themeData, "name"), jsonTextOr(m_themeData, "thumb") };
+    auto theme = ThemeRowActions::Theme::from(m_themeData);
+    theme.id = m_themeID;
+    return theme;
 }

@@ -4,6 +4,7 @@
 #include "ThemeRowActions.h"
 #include "ThemeViewerCell.h"
 
+#include "Classes/shell/PageRequest.h"
 #include "Classes/shell/QVViewController.h"
 #include "platform/foundation/Json.h"
 #include "platform/graphics/Geometry.h"
@@ -59,6 +60,8 @@ public:
 
     // Answers.
     void didGetThemeInfo(Json const& answer) override;
+    // The page says so and a tap asks again; so does a new sign-in.
+    void didFailGettingThemeInfo() override;
     void didRecognizeNewThemes() override;
 
     // Table.
@@ -82,8 +85,8 @@ public:
     static bool editsInstead(std::string const& creatorName, std::string const& userName);
 
     std::shared_ptr<platform::TableView> const& infoTableView() const { return m_infoTableView; }
-    std::shared_ptr<platform::ActivityIndicatorView> const& isLoading() const { return m_isLoading; }
-    std::shared_ptr<platform::Label> const& isLoading2() const { return m_isLoading2; }
+    std::shared_ptr<platform::ActivityIndicatorView> isLoading() const { return m_request ? m_request->look().spinner : nullptr; }
+    std::shared_ptr<platform::Label> isLoading2() const { return m_request ? m_request->look().label : nullptr; }
     std::shared_ptr<platform::View> const& aboveView() const { return m_aboveView; }
     std::shared_ptr<ThemeRowActions> const& rowActions() const { return m_rowActions; }
 
@@ -115,8 +118,7 @@ private:
     bool m_fetchingThumbnail { false };
     double m_descriptionHeight { 0 };
     std::shared_ptr<platform::TableView> m_infoTableView;
-    std::shared_ptr<platform::ActivityIndicatorView> m_isLoading;
-    std::shared_ptr<platform::Label> m_isLoading2;
+    std::unique_ptr<PageRequest> m_request;
     std::shared_ptr<platform::View> m_aboveView;
     std::shared_ptr<ThemeRowActions> m_rowActions;
 };

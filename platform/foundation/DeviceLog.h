@@ -12,9 +12,13 @@
 namespace platform {
 
 // The app's log: standard error and a file under the handset root. Every
-// value registered as a secret (session token, password, client key, signing
-// secret, salts, push prefix) is masked wherever it appears in a line, so no
-// line can carry one out.
+// value registered as a secret (session token, client key, signing secret,
+// salts, push prefix) is masked wherever it appears in a line, so no line can
+// carry one out. A password is a person's choice and may be a common word,
+// so it is masked where it stands whole as a value: a form field's value or a
+// JSON text, as typed, percent-encoded or JSON-escaped; never inside other
+// words or as a JSON member's name. The values of the secret fields
+// themselves (`p`, `t`, `password`, `token`) are masked whatever they hold.
 //
 // The file is readable by its owner only, stays open while the log writes,
 // and is bounded: past its limit it becomes "<name>.1" (replacing an older
@@ -40,6 +44,7 @@ public:
 
     // Safe from any thread.
     void registerSecret(std::string_view secret);
+    void registerPassword(std::string_view password);
     void log(std::string_view line);
 
     std::string masked(std::string_view line) const;
@@ -54,6 +59,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<std::string> m_secrets;
+    // Each password in every form it travels in, longest first.
+    std::vector<std::string> m_passwords;
     std::deque<std::string> m_recent;
     std::filesystem::path m_file;
     bool m_fileChosen { false };

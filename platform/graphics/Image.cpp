@@ -3,6 +3,7 @@
 #include "CairoSurface.h"
 #include "Path.h"
 #include "PictureDecoding.h"
+#include "PictureEncoding.h"
 
 #include "platform/foundation/Files.h"
 
@@ -269,6 +270,43 @@ std::optional<std::string> Image::pngData() const
     if (!encodePNG(cairo_image_surface_get_data(m_surface->handle), m_width, m_height, cairo_image_surface_get_stride(m_surface->handle), &bytes, row.data()))
         return std::nullopt;
     return bytes;
+}
+
+std::optional<std::string> Image::jpegData(int quality) const
+{
+    cairo_surface_flush(m_surface->handle);
+    auto const* data = cairo_image_surface_get_data(m_surface->handle);
+    int const stride = cairo_image_surface_get_stride(m_surface->handle);
+    // Premultiplied colours are the picture drawn on black already.
+    std::vector<unsigned char> rgb(std::size_t(m_width) * std::size_t(m_height) * 3);
+    for (int y = 0; y < m_height; ++y) {
+        auto const* row = reinterpret_cast<std::uint32_t const*>(data + std::size_t(y) * std::size_t(stride));
+        unsigned char* out = rgb.data() + std::size_t(y) * std::size_t(m_width) * 3;
+        for (int x = 0; x < m_width; ++x) {
+            std::uint32_t const word = row[x];
+            *out++ = static_cast<unsigned char>(word >> 16);
+            *out++ = static_cast<unsigned char>(word >> 8);
+            *out++ = static_cast<unsigned char>(word);
+        }
+    }
+    std::string bytes;
+    if (!encodeJPEG(rgb.data(), m_width, m_height, std::clamp(quality, 1, 100), bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> Image::encoded(ImageFormat format) const
+{
+    return format == ImageFormat::JPEG ? jpegData() : pngData();
+}
+
+std::optional<ImageFormat> Image::formatOf(std::string_view bytes)
+{
+    if (bytes.starts_with("\x89PNG\r\n\x1a\n"))
+        return ImageFormat::PNG;
+    if (bytes.starts_with("\xff\xd8\xff"))
+        return ImageFormat::JPEG;
+    return std::nullopt;
 }
 
 bool Image::writePNG(std::filesystem::path const& file) const

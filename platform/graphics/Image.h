@@ -26,6 +26,9 @@ struct Pixel {
 // The handset's numbering, so stored values keep their meaning.
 enum class InterpolationQuality { Default = 0, None = 1, Low = 2, High = 3, Medium = 4 };
 
+// The two file formats a picture is read from and written in.
+enum class ImageFormat { PNG, JPEG };
+
 // How the stored pixels must be turned to be seen upright.
 enum class ImageOrientation { Up, Down, Left, Right };
 
@@ -55,6 +58,8 @@ public:
     static std::shared_ptr<Image> load(std::filesystem::path const& file, double scale = 1, std::string* error = nullptr);
     // A transparent bitmap; null when a side is not positive or too large.
     static std::shared_ptr<Image> blank(int pixelWidth, int pixelHeight, double scale = 1);
+    // The format of a picture file by its first bytes; none for neither.
+    static std::optional<ImageFormat> formatOf(std::string_view bytes);
 
     int pixelWidth() const { return m_width; }
     int pixelHeight() const { return m_height; }
@@ -70,6 +75,9 @@ public:
     std::vector<std::uint32_t> argbPixels() const;
 
     std::optional<std::string> pngData() const;
+    // Without alpha: a transparent part comes out as if drawn on black.
+    std::optional<std::string> jpegData(int quality = 90) const;
+    std::optional<std::string> encoded(ImageFormat format) const;
     bool writePNG(std::filesystem::path const& file) const;
 
     // The part of the bitmap inside `rect`; null when they do not meet.

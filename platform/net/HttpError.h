@@ -16,7 +16,7 @@ struct HttpError {
         FileError,         // a download's file or an upload's file part failed
         TooLarge,          // an answer held in memory grew past its limit
         BadStatus,         // the JSON client got an answer outside 200-299
-        BadAnswer,         // the JSON client got an answer that is no JSON
+        BadAnswer,         // the JSON client got an answer that is no JSON object
         Other,
     };
 

@@ -60,7 +60,9 @@ std::shared_ptr<HttpRequest> JsonClient::post(std::string_view path, Parameters 
                 failure(request, { HttpError::Kind::BadStatus, "The server answered with status " + std::to_string(response.statusCode) + "." });
             return;
         }
-        auto answer = parseJson(response.body);
+        // The service answers with an object; anything else, a cut body
+        // included, is not its answer.
+        auto answer = parseJsonObject(response.body);
         if (!answer) {
             if (failure)
                 failure(request, { HttpError::Kind::BadAnswer, "The server's answer could not be read." });

@@ -18,7 +18,8 @@ class HttpRequest;
 
 // A client bound to one base address whose answers are JSON: each post takes
 // a success and a failure callback instead of a delegate. An answer outside
-// 200-299 or one that is no JSON is a failure. Callbacks run on the main loop.
+// 200-299 or one that is no JSON object is a failure. Callbacks run on the
+// main loop.
 class JsonClient {
 public:
     using Parameters = std::vector<std::pair<std::string, std::string>>;

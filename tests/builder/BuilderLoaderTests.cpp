@@ -88,7 +88,7 @@ TEST_F(BuilderLoaderTest, AnEditedThemeWaitsForItsDataThenPutsItsApplicationsFir
 }
 
 // How each answer to the data request leaves the builder.
-TEST_F(BuilderLoaderTest, EachAnswerToTheDataRequestEitherShowsTheGridOrTheErrorOrKeepsWaiting)
+TEST_F(BuilderLoaderTest, EachAnswerToTheDataRequestEitherShowsTheGridOrTheError)
 {
     std::string const offline = "(offline)";
     struct Case {
@@ -101,10 +101,11 @@ TEST_F(BuilderLoaderTest, EachAnswerToTheDataRequestEitherShowsTheGridOrTheError
         { R"({"data": {}})", true, {} },
         { R"({"data": "nothing"})", true, {} },
         { R"({"data": {"device": {"bundles-info": "com.example.alpha"}}})", true, {} },
-        { R"({"success": "1"})", false, {} },
+        // Neither the data nor an error: the builder must not wait for good.
+        { R"({"success": "1"})", false, { std::string("Error|") + DataSource::kUnreadableAnswerMessage + "|[OK]" } },
         { R"({"error": "You can only edit themes that you created.", "error_code": "105"})", false,
             { "Error|You can only edit themes that you created.|[OK]" } },
-        { R"({"error": "Please sign in again.", "error_code": "102"})", false, {} },
+        { R"({"error": "Please sign in again.", "error_code": "102"})", false, { "Error|Please sign in again.|[OK]" } },
         { offline, false, { std::string("Error|") + DataSource::kConnectionFailedMessage + "|[OK]" } },
     };
     for (auto const& c : cases) {

@@ -5,6 +5,7 @@
 
 #include "Classes/builder/DesignerPickerImageCell.h"
 #include "Classes/builder/DesignerPickerUploadView.h"
+#include "Classes/core/UploadPicture.h"
 #include "platform/foundation/Files.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/PhotoLibrary.h"
@@ -61,14 +62,28 @@ protected:
 
     static DataSource& source() { return DataSource::sharedDataSource(); }
 
-    std::shared_ptr<DesignerPickerView> openIconPicker()
+    std::shared_ptr<DesignerPickerView> openPicker(std::shared_ptr<DesignerPickerView> picker)
     {
-        auto picker = std::make_shared<DesignerPickerView>(std::string(), "Notes", "com.example.notes");
         picker->setDelegate(builder);
         builder->view()->addSubview(picker->view());
         picker->view()->setFrame({ 0, 113, 320, 367 });
         EXPECT_TRUE(RunLoop::main().runUntil([&] { return picker->presetsList().contains("more"); }, 10));
         return picker;
+    }
+    std::shared_ptr<DesignerPickerView> openIconPicker() { return openPicker(std::make_shared<DesignerPickerView>(std::string(), "Notes", "com.example.notes")); }
+    // On the Upload section: the upload button, then the one photo of the
+    // photo folder in the chooser.
+    bool pickTheOnlyPhoto(DesignerPickerView& picker)
+    {
+        auto header = std::dynamic_pointer_cast<DesignerPickerUploadView>(picker.collectionView()->viewWithTag(DesignerPickerView::kCollectionUploadView));
+        if (!header || !driver->tap(header->uploadButton()))
+            return false;
+        TouchDriver::wait(1);
+        auto chooser = std::dynamic_pointer_cast<ImagePickerController>(builder->presentedViewController());
+        if (!chooser || chooser->shownPicturePaths().size() != 1)
+            return false;
+        chooser->pickPicture(chooser->shownPicturePaths()[0]);
+        return true;
     }
     // With QV_PICKER_SHOTS set, the screen once the thumbnails have come.
     void writeShot(DesignerPickerView& picker, std::string const& name)
@@ -130,14 +145,7 @@ TEST_F(DesignerPickerAgainstService, APhotoUploadedAsAnIconIsChosenAndRemoved)
 
     switchTo(*picker, DesignerPickerView::Upload);
     EXPECT_TRUE(picker->uploadsList()["list"].empty());
-    auto header = std::dynamic_pointer_cast<DesignerPickerUploadView>(picker->collectionView()->viewWithTag(DesignerPickerView::kCollectionUploadView));
-    ASSERT_TRUE(header);
-    ASSERT_TRUE(driver->tap(header->uploadButton()));
-    TouchDriver::wait(1);
-    auto chooser = std::dynamic_pointer_cast<ImagePickerController>(builder->presentedViewController());
-    ASSERT_TRUE(chooser);
-    ASSERT_EQ(chooser->shownPicturePaths().size(), 1u);
-    chooser->pickPicture(chooser->shownPicturePaths()[0]);
+    ASSERT_TRUE(pickTheOnlyPhoto(*picker));
     TouchDriver::wait(1);
     ASSERT_TRUE(driver->isTextVisible("Move and Scale")) << "icons are cut square";
     ASSERT_TRUE(driver->tapText("Choose"));
@@ -181,4 +189,31 @@ TEST_F(DesignerPickerAgainstService, APhotoUploadedAsAnIconIsChosenAndRemoved)
     EXPECT_TRUE(driver->isTextVisible("You haven't uploaded any icons yet."));
     EXPECT_TRUE(serviceUploads().empty());
     EXPECT_TRUE(AlertView::visibleAlerts().empty());
+}
+
+// A camera-sized photo is more than the service takes: it goes out as the
+// JPEG it was, brought down to just cover the handset's screen.
+TEST_F(DesignerPickerAgainstService, AWallpaperPhotoTooLargeToUploadIsSentSmallerInItsOwnFormat)
+{
+    auto photo = handsetPath(std::string(PhotoLibrary::kImportFolder) + "/IMG_0002.JPG");
+    ASSERT_TRUE(files::createFolder(photo.parent_path()));
+    ASSERT_TRUE(files::writeAtomically(photo, testing_support::noisePicture(3000, 2400, testing_support::PictureFormat::JPEG)));
+    ASSERT_GT(files::readFile(photo)->size(), UploadPicture::kUploadLimit) << "the photo must be too large as it is";
+
+    auto picker = openPicker(std::make_shared<DesignerPickerView>(1));
+    switchTo(*picker, DesignerPickerView::Upload);
+    ASSERT_TRUE(pickTheOnlyPhoto(*picker));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return picker->uploadsList()["list"].size() == 1 && picker->uploadEnabled(); }, 30))
+        << TouchDriver::alerts().size() << " alerts";
+    EXPECT_TRUE(AlertView::visibleAlerts().empty());
+
+    std::string const image = picker->uploadsList()["list"][0]["image"];
+    httplib::Client client(service.host(), service.port());
+    auto served = client.Get(image.substr(service.address().size()));
+    ASSERT_TRUE(served);
+    EXPECT_EQ(Image::formatOf(served->body), ImageFormat::JPEG);
+    auto picture = Image::decode(served->body);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), 600) << "the 320 x 480 screen, covered";
+    EXPECT_EQ(picture->pixelHeight(), 480);
 }

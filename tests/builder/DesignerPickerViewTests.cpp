@@ -3,6 +3,7 @@
 #include "Classes/builder/DesignerPickerEmptyCell.h"
 #include "Classes/builder/DesignerPickerImageCell.h"
 #include "Classes/builder/DesignerPickerUploadView.h"
+#include "Classes/shell/QVViewController.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/PhotoLibrary.h"
@@ -209,18 +210,36 @@ TEST_F(DesignerPickerViewTest, TheNextPageIsAskedWhenOneOfTheLastNineShowsAndMor
     }
 }
 
-TEST_F(DesignerPickerViewTest, AFailedListStaysSilentAndAsksNothingMore)
+TEST_F(DesignerPickerViewTest, AFailedListSaysSoAndATapOrComingBackToItAsksAgain)
 {
     openIcons();
     fail(lastSent("builder.presets"));
     EXPECT_EQ(core_testing::alertTexts(),
         (std::vector<std::string> { "Error|Could not connect to the server. Please be sure you're connected to the Internet or try again later.|[OK]" }));
     ASSERT_TRUE(TouchDriver::pressAlertButton("OK"));
+    TouchDriver::wait(0.5);
+    EXPECT_FALSE(picker->loadingView()->isAnimating()) << "the spinner stops";
+    ASSERT_TRUE(emptyCell());
+    EXPECT_EQ(emptyCell()->emptyLabel().text(), QVViewController::kLoadFailedTapText);
+    EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText)) << driver->describeScreen();
+
+    // A tap on the failure asks again.
     sent.clear();
+    EXPECT_TRUE(driver->tap(itemPoint(0)));
+    TouchDriver::wait(0.5);
+    EXPECT_EQ(countSent("builder.presets"), 1);
+    EXPECT_TRUE(builder->chosen.empty());
+
+    // So does coming back to the list after another failure.
+    answer(lastSent("builder.presets"), "Internal Server Error", 500);
+    ASSERT_TRUE(TouchDriver::pressAlertButton("OK"));
+    TouchDriver::wait(0.5);
+    EXPECT_EQ(emptyCell()->emptyLabel().text(), QVViewController::kLoadFailedTapText);
     switchTo(DesignerPickerView::Upload);
     switchTo(DesignerPickerView::Browse);
-    EXPECT_EQ(countSent("builder.presets"), 0);
-    EXPECT_TRUE(picker->loadingView()->isAnimating()) << "the spinner keeps turning";
+    EXPECT_EQ(countSent("builder.presets"), 2);
+    answerLast("builder.presets", listAnswer("1", items(1, 3)));
+    EXPECT_EQ(picker->collectionView()->numberOfItemsInSection(0), 3);
 }
 
 TEST_F(DesignerPickerViewTest, ASwitchRefreshesAListHoldingItsFirstPageOnly)

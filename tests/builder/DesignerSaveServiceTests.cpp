@@ -15,6 +15,8 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/ThemeServiceProcess.h"
 
+#include <httplib.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -82,6 +84,41 @@ protected:
 
     static DataSource& source() { return DataSource::sharedDataSource(); }
 
+    // The New Theme form for `document`, over the tabs in a navigation
+    // stack of its own, as the builder pushes it.
+    std::shared_ptr<DesignerSaveViewController> openForm(std::shared_ptr<ThemeEditsDocument> const& document)
+    {
+        auto navigation = std::make_shared<NavigationController>();
+        navigation->pushViewController(std::make_shared<ViewController>(), false);
+        tabs->present(navigation, false);
+        auto form = std::make_shared<DesignerSaveViewController>();
+        form->setThemeData(document);
+        navigation->pushViewController(form, false);
+        TouchDriver::wait(0.1);
+        form->view()->layoutIfNeeded();
+        form->infoTableView()->layoutIfNeeded();
+        return form;
+    }
+    // Types the title and description and picks the fourth category.
+    void fillIn(DesignerSaveViewController& form, std::string const& title, std::string const& description)
+    {
+        auto entries = form.cellAtRow(DesignerSaveViewController::TitleRow);
+        driver->tap(*entries->titleTextField());
+        driver->type(title);
+        driver->tap(*entries->descriptionTextView());
+        driver->type(description);
+        driver->tap(*form.cellAtRow(DesignerSaveViewController::CategoryRow));
+        TouchDriver::wait(0.5);
+        form.didSelectRow(*form.pickerView(), 3, 0);
+    }
+
+    Json control(std::string const& path, Json const& body)
+    {
+        httplib::Client client(service.host(), service.port());
+        auto result = client.Post(path.c_str(), writeJson(body), "application/json");
+        return result ? parseJson(result->body).value_or(Json()) : Json();
+    }
+
     // Lets the service answer while the handset's clock moves on.
     static bool waitFor(std::function<bool()> const& done, double realSeconds = 15)
     {
@@ -124,24 +161,8 @@ TEST_F(SaveFormAgainstService, ANewThemeFromTheFormIsCreatedAndThenTakesItsChang
     auto document = std::make_shared<ThemeEditsDocument>();
     document->setPickedImage(service.address() + "/catalogue/wallpapers/1.png", ThemeEditsDocument::HomeScreenWallpaper, nullptr);
     document->setIconOption(ThemeEditsDocument::IconTransparency, ThemeEditsDocument::transparencyText(0.25f));
-    auto navigation = std::make_shared<NavigationController>();
-    navigation->pushViewController(std::make_shared<ViewController>(), false);
-    tabs->present(navigation, false);
-    auto form = std::make_shared<DesignerSaveViewController>();
-    form->setThemeData(document);
-    navigation->pushViewController(form, false);
-    TouchDriver::wait(0.1);
-    form->view()->layoutIfNeeded();
-    form->infoTableView()->layoutIfNeeded();
-
-    auto entries = form->cellAtRow(DesignerSaveViewController::TitleRow);
-    driver->tap(*entries->titleTextField());
-    driver->type("Form Made");
-    driver->tap(*entries->descriptionTextView());
-    driver->type("Saved through the form");
-    driver->tap(*form->cellAtRow(DesignerSaveViewController::CategoryRow));
-    TouchDriver::wait(0.5);
-    form->didSelectRow(*form->pickerView(), 3, 0);
+    auto form = openForm(document);
+    fillIn(*form, "Form Made", "Saved through the form");
     driver->tap(*form->cellAtRow(DesignerSaveViewController::PublicRow)->publicSwitch());
     driver->tap(*form->saveBarButton());
 
@@ -169,6 +190,45 @@ TEST_F(SaveFormAgainstService, ANewThemeFromTheFormIsCreatedAndThenTakesItsChang
     // Still one theme of that name: the edit made no new one.
     auto const themes = createdThemes();
     EXPECT_EQ(std::count_if(themes.begin(), themes.end(), [](Json const& theme) { return theme.value("name", "") == "Form Made"; }), 1);
+}
+
+TEST_F(SaveFormAgainstService, AFormWhoseSaveFailsStaysOpenWithWhatWasTypedUntilTheServiceTakesIt)
+{
+    auto document = std::make_shared<ThemeEditsDocument>();
+    document->setPickedImage(service.address() + "/catalogue/wallpapers/2.png", ThemeEditsDocument::HomeScreenWallpaper, nullptr);
+    auto form = openForm(document);
+    auto navigation = form->navigationController();
+    fillIn(*form, "Kept Typing", "Still here after a failed save");
+    auto entries = form->cellAtRow(DesignerSaveViewController::TitleRow);
+
+    // Faults that store nothing: the save may be tried again as it stands.
+    struct Fault {
+        char const* name;
+        Json body;
+    } const faults[] = {
+        { "the connection dropped", { { "count", 1 }, { "mode", "close" } } },
+        { "status 500", { { "count", 1 }, { "mode", "500" } } },
+        { "JSON that is no object", { { "count", 1 }, { "mode", "list" } } },
+    };
+    for (auto const& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        ASSERT_TRUE(waitFor([] { return !HttpClient::shared().hasUnansweredRequests(); }));
+        ASSERT_TRUE(control("/test/fail", fault.body).is_object());
+        driver->tap(*form->saveBarButton());
+        ASSERT_TRUE(waitFor([] { return !TouchDriver::alerts().empty(); }));
+        EXPECT_EQ(TouchDriver::alerts().size(), 1u);
+        TouchDriver::pressAlertButton("OK");
+        TouchDriver::wait(0.5);
+        EXPECT_EQ(tabs->presentedViewController(), navigation) << "the form is still up";
+        EXPECT_EQ(navigation->topViewController(), form);
+        EXPECT_EQ(entries->titleTextField()->text(), "Kept Typing");
+        EXPECT_EQ(document->themePropertyAtKeyPath("homescreen.background"), service.address() + "/catalogue/wallpapers/2.png");
+        EXPECT_FALSE(idOfTheme(createdThemes(), "Kept Typing")) << "nothing was stored";
+    }
+
+    driver->tap(*form->saveBarButton());
+    ASSERT_TRUE(waitFor([&] { return !tabs->presentedViewController(); })) << TouchDriver::alerts().size() << " alerts";
+    EXPECT_TRUE(idOfTheme(createdThemes(), "Kept Typing"));
 }
 
 }

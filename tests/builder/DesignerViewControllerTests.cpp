@@ -443,7 +443,7 @@ TEST_F(DesignerViewControllerTest, ASlideOutCutShortStillGivesTheGridItsTouchesB
     EXPECT_TRUE(pickerShown());
 }
 
-TEST_F(DesignerViewControllerTest, AnEditedThemeSavesFromTheBuilderAndMayTryAgain)
+TEST_F(DesignerViewControllerTest, AnEditedThemeSavesFromTheBuilderAndStaysOpenWithItsPicksWhenTheSaveFails)
 {
     install({ "Alpha" });
     open("77");
@@ -466,15 +466,31 @@ TEST_F(DesignerViewControllerTest, AnEditedThemeSavesFromTheBuilderAndMayTryAgai
     EXPECT_EQ(saveEnabled(), false);
     EXPECT_EQ(driver->isEnabled("Cancel"), false);
 
-    fail(save);
-    TouchDriver::pressAlertButton("OK");
-    TouchDriver::wait(0.5);
-    EXPECT_FALSE(builder->progressHUD()->isShowing());
-    EXPECT_EQ(saveEnabled(), true);
-    EXPECT_EQ(driver->isEnabled("Cancel"), true);
-    EXPECT_TRUE(builderShown());
+    // Nothing the service did not confirm closes the builder: it stays with
+    // the picks for another go.
+    struct Failure {
+        char const* name;
+        std::function<void(std::shared_ptr<HttpRequest> const&)> end;
+    } const failures[] = {
+        { "no connection", [&](auto const& request) { fail(request); } },
+        { "a server error", [&](auto const& request) { answer(request, "<html>Internal Server Error</html>", 500); } },
+        { "cut-off JSON", [&](auto const& request) { answer(request, R"({"success": "7)"); } },
+        { "JSON that is no object", [&](auto const& request) { answer(request, "[]"); } },
+        { "an answer without the theme's id", [&](auto const& request) { answer(request, R"({"page": "1"})"); } },
+    };
+    for (auto const& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        failure.end(lastSent("builder.save"));
+        TouchDriver::pressAlertButton("OK");
+        TouchDriver::wait(0.5);
+        EXPECT_FALSE(builder->progressHUD()->isShowing());
+        EXPECT_EQ(saveEnabled(), true);
+        EXPECT_EQ(driver->isEnabled("Cancel"), true);
+        EXPECT_TRUE(builderShown());
+        EXPECT_EQ(builder->themeEdits().edits()["homescreen"]["dock-bg"], imageOf(1)) << "the pick is kept";
+        ASSERT_TRUE(driver->tapText("Save"));
+    }
 
-    ASSERT_TRUE(driver->tapText("Save"));
     answer(lastSent("builder.save"), R"({"success": "77"})");
     TouchDriver::wait(1);
     EXPECT_FALSE(builderShown());

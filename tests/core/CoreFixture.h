@@ -39,9 +39,15 @@ public:
     void didGetBrowseCategory(Json const& a) override { heard.push_back("didGetBrowseCategory:" + a.dump()); }
     void didGetBrowseCategories(Json const& a) override { heard.push_back("didGetBrowseCategories:" + a.dump()); }
     void didFailGettingThemeList() override { heard.push_back("didFailGettingThemeList"); }
+    void didFailGettingBrowseFeatured() override { heard.push_back("didFailGettingBrowseFeatured"); }
+    void didFailGettingBrowsePopular() override { heard.push_back("didFailGettingBrowsePopular"); }
+    void didFailGettingBrowseCategories() override { heard.push_back("didFailGettingBrowseCategories"); }
     void didGetThemeInfo(Json const& a) override { heard.push_back("didGetThemeInfo:" + a.dump()); }
+    void didFailGettingThemeInfo() override { heard.push_back("didFailGettingThemeInfo"); }
     void didGetThemeComments(Json const& a) override { heard.push_back("didGetThemeComments:" + a.dump()); }
+    void didFailGettingComments() override { heard.push_back("didFailGettingComments"); }
     void didGetProfileInfo(Json const& a) override { heard.push_back("didGetProfileInfo:" + a.dump()); }
+    void didFailGettingProfileInfo() override { heard.push_back("didFailGettingProfileInfo"); }
     void didGetProfileComments(Json const& a) override { heard.push_back("didGetProfileComments:" + a.dump()); }
     void didGetThemeJSON(Json const& a) override { heard.push_back("didGetThemeJSON:" + a.dump()); }
     void didFailGettingThemeJSON(std::string const& m) override { heard.push_back("didFailGettingThemeJSON:" + m); }
@@ -57,6 +63,7 @@ public:
     void didFailSettingFollow() override { heard.push_back("didFailSettingFollow"); }
     void didFinishSettingFollow() override { heard.push_back("didFinishSettingFollow"); }
     void didGetFollowers(Json const& a) override { heard.push_back("didGetFollowers:" + a.dump()); }
+    void didFailGettingFollowers() override { heard.push_back("didFailGettingFollowers"); }
     void didGetUserThemes(Json const& a) override { heard.push_back("didGetUserThemes:" + a.dump()); }
     void didFinishSavingProfile() override { heard.push_back("didFinishSavingProfile"); }
     void didGetDownloadInfo(Json const& a, std::string const& id) override { heard.push_back("didGetDownloadInfo:" + id + "," + a.dump()); }
@@ -64,7 +71,9 @@ public:
     void didGetBuilderSchemes(Json const& a) override { heard.push_back("didGetBuilderSchemes:" + a.dump()); }
     void didFailGettingBuilderSchemes(std::string const& m) override { heard.push_back("didFailGettingBuilderSchemes:" + m); }
     void didGetBuilderPresets(Json const& a) override { heard.push_back("didGetBuilderPresets:" + a.dump()); }
+    void didFailGettingBuilderPresets() override { heard.push_back("didFailGettingBuilderPresets"); }
     void didGetBuilderUploads(Json const& a) override { heard.push_back("didGetBuilderUploads:" + a.dump()); }
+    void didFailGettingBuilderUploads() override { heard.push_back("didFailGettingBuilderUploads"); }
     void didUploadBuilderImage(std::string const& url) override { heard.push_back("didUploadBuilderImage:" + url); }
     void didFailUploadingBuilderImage() override { heard.push_back("didFailUploadingBuilderImage"); }
     void didDeleteBuilderImage(int item) override { heard.push_back("didDeleteBuilderImage:" + std::to_string(item)); }
@@ -196,9 +205,9 @@ protected:
         return own;
     }
 
-    void answer(std::shared_ptr<platform::HttpRequest> const& request, std::string body)
+    void answer(std::shared_ptr<platform::HttpRequest> const& request, std::string body, int status = 200)
     {
-        request->response().statusCode = 200;
+        request->response().statusCode = status;
         request->response().body = std::move(body);
         source().requestFinished(request);
     }

@@ -13,12 +13,15 @@ namespace {
 class ReplyRouter : public DataSourceFixture {
 protected:
     // A null body stands for a service that could not be reached.
-    void answerOrFail(std::shared_ptr<platform::HttpRequest> const& request, char const* body)
+    void answerOrFail(std::shared_ptr<platform::HttpRequest> const& request, char const* body, int status = 200)
     {
-        if (body)
-            answer(request, body);
-        else
+        if (!body) {
             fail(request);
+            return;
+        }
+        request->response().statusCode = status;
+        request->response().body = body;
+        source().requestFinished(request);
     }
 };
 
@@ -27,6 +30,8 @@ constexpr char const* kFailure = nullptr; // the service could not be reached
 std::string const kConnection = DataSource::kConnectionFailedMessage;
 std::string const kErrorAlert = "Error|Nope|[OK]";
 std::string const kConnectionAlert = "Error|" + kConnection + "|[OK]";
+std::string const kUnreadable = DataSource::kUnreadableAnswerMessage;
+std::string const kUnreadableAlert = "Error|" + kUnreadable + "|[OK]";
 
 Send featured = [](DataSource& d, DataSource::Sender const& s) { return d.getBrowseFeatured(s, "1", "20"); };
 Send like = [](DataSource& d, DataSource::Sender const& s) { return d.setLiked(true, "99", s); };
@@ -51,20 +56,24 @@ struct RouteCase {
     std::vector<std::string> alerts;
     bool repointed;
     bool signsOutLater { false };
+    int status { 200 };
 };
 
 TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
 {
     RouteCase const cases[] = {
         { "a list", featured, R"({"result":{"themes":[]},"page":"1","more":"2"})", { R"(didGetBrowseFeatured:{"result":{"themes":[]},"page":"1","more":"2"})" }, {}, true },
-        { "a JSON array", featured, "[]", { "didGetBrowseFeatured:{}" }, {}, true },
-        { "no JSON at all", featured, "<html>502</html>", { "didGetBrowseFeatured:{}" }, {}, true },
-        { "a list's error", featured, R"({"error":"Nope"})", {}, { kErrorAlert }, false },
-        { "an ended session", featured, R"({"error":"Expired","error_code":"102"})", {}, {}, false, true },
-        { "a list's failure", featured, kFailure, {}, { kConnectionAlert }, false },
+        { "a JSON array", featured, "[]", { "didFailGettingBrowseFeatured" }, { kUnreadableAlert }, false },
+        { "no JSON at all", featured, "<html>502</html>", { "didFailGettingBrowseFeatured" }, { kUnreadableAlert }, false },
+        { "cut-off JSON", featured, R"({"result":{"themes":[{"id":"1")", { "didFailGettingBrowseFeatured" }, { kUnreadableAlert }, false },
+        { "an error status with a list", featured, R"({"result":{"themes":[]}})", { "didFailGettingBrowseFeatured" }, { kUnreadableAlert }, false, false, 500 },
+        { "a list without its result", featured, R"({"page":"1"})", { "didFailGettingBrowseFeatured" }, { kUnreadableAlert }, false },
+        { "a list's error", featured, R"({"error":"Nope"})", { "didFailGettingBrowseFeatured" }, { kErrorAlert }, false },
+        { "an ended session", featured, R"({"error":"Expired","error_code":"102"})", { "didFailGettingBrowseFeatured" }, {}, false, true },
+        { "a list's failure", featured, kFailure, { "didFailGettingBrowseFeatured" }, { kConnectionAlert }, false },
         { "a profile", profile, R"({"user":{"id":"5"}})", { R"(didGetProfileInfo:{"user":{"id":"5"}})" }, {}, true },
         { "a like", like, R"({"success":"1"})", { "didFinishSettingLike" }, {}, true },
-        { "a like answer without success", like, R"({"likes":"3"})", { "didFailSettingLike" }, {}, true },
+        { "a like answer without success", like, R"({"likes":"3"})", { "didFailSettingLike" }, { kUnreadableAlert }, false },
         { "a like's ended session", like, R"({"error":"Expired","error_code":"102"})", { "didFailSettingLike" }, {}, false, true },
         { "a like's error", like, R"({"error":"Nope"})", { "didFailSettingLike" }, { kErrorAlert }, false },
         { "a like's failure", like, kFailure, { "didFailSettingLike" }, { kConnectionAlert }, false },
@@ -72,7 +81,7 @@ TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
         { "a row like's error", likeRow, R"({"error":"Nope"})", { "didFailSettingLike:3,1" }, { kErrorAlert }, false },
         { "a row like's failure", likeRow, kFailure, { "didFailSettingLike:3,1" }, { kConnectionAlert }, false },
         { "a theme's edits", themeJSON, R"({"data":{"icons":[]}})", { R"(didGetThemeJSON:{"icons":[]})" }, {}, true },
-        { "a theme's edits missing", themeJSON, R"({"other":1})", {}, {}, true },
+        { "a theme's edits missing", themeJSON, R"({"other":1})", { "didFailGettingThemeJSON:" + kUnreadable }, {}, false },
         { "a theme's edits' error", themeJSON, R"({"error":"Nope"})", { "didFailGettingThemeJSON:Nope" }, {}, false },
         { "a theme's edits' failure", themeJSON, kFailure, { "didFailGettingThemeJSON:" + kConnection }, {}, false },
         { "the schemes", schemes, R"({"result":["a"]})", { R"(didGetBuilderSchemes:["a"])" }, {}, false },
@@ -80,6 +89,8 @@ TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
         { "the schemes' failure", schemes, kFailure,
             { "didFailGettingBuilderSchemes:You must be connected to the Internet to use the Theme Builder. Please connect and try again." }, {}, false },
         { "a save", save, R"({"success":"314"})", { "didSaveThemeWithID:314" }, {}, false },
+        { "a save's server error", save, "Internal Server Error", { "didFailSavingTheme" }, { kUnreadableAlert }, false, false, 500 },
+        { "a save answer without the theme's id", save, R"({"page":"1"})", { "didFailSavingTheme" }, { kUnreadableAlert }, false },
         { "a save's ended session", save, R"({"error":"Nope","error_code":"102"})", { "didFailSavingTheme" }, { kErrorAlert }, false },
         { "a save's failure", save, kFailure, { "didFailSavingTheme" }, { kConnectionAlert }, false },
         { "download information", download, R"({"download":"http://a/1.zip"})", { R"(didGetDownloadInfo:99,{"download":"http://a/1.zip"})" }, {}, false },
@@ -88,10 +99,10 @@ TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
         { "download information's ended session", download, R"({"error":"x","error_code":"102"})", { "didFailGettingDownloadInfo:99" }, {}, false, true },
         { "download information's failure", download, kFailure, { "didFailGettingDownloadInfo:99" }, {}, false },
         { "comments", comments, R"({"result":{"list":[]}})", { R"(didGetThemeComments:{"list":[]})" }, {}, true },
-        { "comments without a result", comments, R"({})", { "didGetThemeComments:null" }, {}, true },
+        { "comments without a result", comments, R"({})", { "didFailGettingComments" }, { kUnreadableAlert }, false },
         { "a comment posted", post, R"({"success":77})", { "didPostComment:77" }, {}, true },
         { "a comment's error", post, R"({"error":"Nope"})", { "didFailPostingComment" }, { kErrorAlert }, false },
-        { "a comment answer without success", post, R"({"id":"77"})", { "didFailPostingComment" }, {}, true },
+        { "a comment answer without success", post, R"({"id":"77"})", { "didFailPostingComment" }, { kUnreadableAlert }, false },
         { "a comment's ended session", post, R"({"error":"Expired","error_code":"102"})", { "didFailPostingComment" }, {}, false, true },
         { "a comment's failure", post, kFailure, { "didFailPostingComment" }, { kConnectionAlert }, false },
         { "a follow", follow, R"({"success":"1"})", { "didFinishSettingFollow" }, {}, true },
@@ -115,7 +126,7 @@ TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
         auto request = sent[0];
         sent.clear();
 
-        answerOrFail(request, c.body);
+        answerOrFail(request, c.body, c.status);
 
         EXPECT_EQ(screen->heard, c.heard);
         EXPECT_EQ(alertTexts(), c.alerts);
@@ -159,7 +170,7 @@ struct AccountCase {
 
 TEST_F(ReplyRouter, SignInAnswersGoToTheDelegateAndAFailedTokenSignInSignsOutAtOnce)
 {
-    std::string const unreadable = DataSource::kUnreadableLoginAnswerMessage;
+    std::string const unreadable = DataSource::kUnreadableAnswerMessage;
     AccountCase const cases[] = {
         { "a password refused", false, R"({"error":"Bad password"})", { "didGetLoginResponse:no,Bad password" }, { "Error|Bad password|[OK]" }, false, false },
         { "a token refused", true, R"({"error":"Bad token"})", { "didGetLoginResponse:no,Bad token" }, { "Error|Bad token|[OK]" }, false, true },

@@ -10,6 +10,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace core_testing;
 
 namespace {
@@ -88,6 +91,13 @@ TEST_F(DataSourceAgainstService, TheDemoAccountSignsInAndTheFeaturedListArrives)
     EXPECT_FALSE((*answer)["result"]["themes"].empty());
     EXPECT_EQ(platform::jsonText((*answer)["result"], "page"), "1");
     EXPECT_TRUE(alertTexts().empty());
+
+    // The demo password is a common word: the answer's log line keeps it
+    // where it is no password.
+    auto const lines = platform::DeviceLog::shared().recentLines();
+    auto logged = std::find_if(lines.rbegin(), lines.rend(), [](std::string const& line) { return line.starts_with("Answer: "); });
+    ASSERT_NE(logged, lines.rend());
+    EXPECT_NE(logged->find(R"("themes":)"), std::string::npos) << *logged;
 }
 
 TEST_F(DataSourceAgainstService, ARestartSignsInAgainWithTheStoredToken)
@@ -110,8 +120,8 @@ TEST_F(DataSourceAgainstService, AnEndedSessionSignsOutASecondLater)
     control("/test/expire", { { "user", "demo" } });
 
     ASSERT_TRUE(source().getThemeInfo(screen, "101"));
-    // The "102" answer is written to the log, shows nothing and leaves the
-    // session for a second.
+    // The "102" answer is written to the log, shows nothing but the page's
+    // own failure and leaves the session for a second.
     ASSERT_TRUE(platform::RunLoop::main().runUntil([] {
         for (auto const& line : platform::DeviceLog::shared().recentLines())
             if (line.find("\"102\"") != std::string::npos)
@@ -119,7 +129,7 @@ TEST_F(DataSourceAgainstService, AnEndedSessionSignsOutASecondLater)
         return false;
     }, 10));
     EXPECT_TRUE(source().isLoggedIn());
-    EXPECT_TRUE(screen->heard.empty());
+    EXPECT_EQ(screen->heard, std::vector<std::string> { "didFailGettingThemeInfo" });
     EXPECT_TRUE(alertTexts().empty());
 
     handset.clock().advance(1.0);
@@ -160,62 +170,19 @@ TEST_F(DataSourceAgainstService, TheServiceAcceptsEverySignatureTheClientMakes)
     EXPECT_TRUE(alertTexts().empty());
 }
 
-// Every fault the service can be told to make, against requests whose screens
-// wait for an answer: each ends on the screen's failure path within the
-// request's time-out, and only a connection that failed shows the
-// connection alert.
-TEST_F(DataSourceAgainstService, EveryFaultOfTheServiceEndsOnTheScreensFailurePath)
+// An answer later than the request's time-out ends on the screen's failure
+// path like a dropped connection.
+TEST_F(DataSourceAgainstService, AnAnswerLaterThanTheTimeOutEndsOnTheScreensFailurePath)
 {
-    using Send = std::function<bool(DataSource&, DataSource::Sender const&)>;
-    Send const like = [](DataSource& d, DataSource::Sender const& s) { return d.setLiked(true, "101", s); };
-    Send const comment = [](DataSource& d, DataSource::Sender const& s) { return d.postThemeComment("Lovely", "101", s); };
-    Send const edits = [](DataSource& d, DataSource::Sender const& s) { return d.getThemeJSON(s, "101"); };
-    Send const download = [](DataSource& d, DataSource::Sender const& s) { return d.downloadTheme("101", s); };
-    std::string const connectionAlert = std::string("Error|") + DataSource::kConnectionFailedMessage + "|[OK]";
-    struct Case {
-        char const* name;
-        char const* control;
-        platform::Json body;
-        Send send;
-        std::string heard;
-        std::vector<std::string> alerts;
-    };
-    platform::Json const closed = { { "count", 1 }, { "mode", "close" } };
-    platform::Json const serverError = { { "count", 1 }, { "mode", "500" } };
-    platform::Json const once = { { "count", 1 } };
-    platform::Json const demo = { { "user", "demo" } };
-    Case const cases[] = {
-        { "a like, the connection dropped", "/test/fail", closed, like, "didFailSettingLike", { connectionAlert } },
-        { "a like, status 500", "/test/fail", serverError, like, "didFailSettingLike", {} },
-        { "a like, no JSON", "/test/malformed", once, like, "didFailSettingLike", {} },
-        { "a like, the session ended", "/test/expire", demo, like, "didFailSettingLike", {} },
-        { "a comment, the connection dropped", "/test/fail", closed, comment, "didFailPostingComment", { connectionAlert } },
-        { "a comment, status 500", "/test/fail", serverError, comment, "didFailPostingComment", {} },
-        { "a comment, no JSON", "/test/malformed", once, comment, "didFailPostingComment", {} },
-        { "a theme's edits, the connection dropped", "/test/fail", closed, edits, std::string("didFailGettingThemeJSON:") + DataSource::kConnectionFailedMessage, {} },
-        { "download information, the connection dropped", "/test/fail", closed, download, "didFailGettingDownloadInfo:101", {} },
-        { "download information, the session ended", "/test/expire", demo, download, "didFailGettingDownloadInfo:101", {} },
-        { "a like, an answer later than the time-out", "/test/delay", { { "seconds", 12 } }, like, "didFailSettingLike", { connectionAlert } },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        control("/test/delay", { { "seconds", 0 } });
-        platform::ButtonPanel::resetForTesting();
-        handset.clock().advance(2.0); // a sign-out put off by the last case happens
-        screen->heard.clear();
-        if (!source().isLoggedIn())
-            signInAsDemo();
-        control(c.control, c.body);
-
-        ASSERT_TRUE(c.send(source(), screen));
-        // Past the request's time-out of ten seconds: no fault may leave it waiting.
-        ASSERT_TRUE(waitUntilHeard(1, 15)) << "no answer reached the screen";
-        EXPECT_EQ(screen->heard, std::vector<std::string> { c.heard });
-        EXPECT_EQ(alertTexts(), c.alerts);
-    }
+    signInAsDemo();
+    control("/test/delay", { { "seconds", 12 } });
+    ASSERT_TRUE(source().setLiked(true, "101", screen));
+    // Past the request's time-out of ten seconds: no fault may leave it waiting.
+    ASSERT_TRUE(waitUntilHeard(1, 15)) << "no answer reached the screen";
+    EXPECT_EQ(screen->heard, std::vector<std::string> { "didFailSettingLike" });
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { std::string("Error|") + DataSource::kConnectionFailedMessage + "|[OK]" });
     control("/test/delay", { { "seconds", 0 } });
 }
-
 
 // The avatar upload answers its own delegate, not the reply router.
 struct RecordingUpload : UploadRequestDelegate {
@@ -232,93 +199,146 @@ struct RecordingUpload : UploadRequestDelegate {
 };
 
 // Every request the app makes, against every fault the service can be told
-// to make: each ends within its time-out, and ends somewhere a person or the
-// screen that asked learns of it (an answer or failure to the screen, an
-// alert, or the session ending a second later), never in silence.
-TEST_F(DataSourceAgainstService, EveryRequestEndsWithinItsTimeOutAndIsHeardWhateverTheFault)
+// to make: whatever comes back that is not the service's answer goes down the
+// request's failure path (its alert, its failure callback) and never its
+// success path; an ended session signs out a second later and tells the
+// screens that wait.
+TEST_F(DataSourceAgainstService, NoFailedAnswerReachesARequestsSuccessPath)
 {
-    using Send = std::function<bool()>;
+    using S = DataSource::Sender;
+    std::string const builderOffline = "You must be connected to the Internet to use the Theme Builder. Please connect and try again.";
+    std::string const expired = "Your session has expired. Please sign in again.";
     auto const picture = platform::Image::blank(8, 8);
     auto const upload = std::make_shared<RecordingUpload>(screen->heard);
-    platform::Json const edits = { { "meta", { { "title", "Faulty" }, { "category", "Abstract" } } } };
     struct Request {
         char const* name;
-        Send send;
-        // Sign-in and sign-up need no session, so an ended one changes nothing.
-        bool needsSession { true };
-        // A follow and a theme's edits wait on, as designed, when an answer
-        // says neither success nor error.
-        bool waitsOnUnreadableAnswer { false };
+        std::function<void(DataSource&, S const&)> send;
+        // The failure callback the screen hears, with MESSAGE standing for the
+        // failure's text; empty when the alert is all.
+        std::string failure;
+        bool alerts { true };
+        // What an ended session gives: the callback heard (empty for none),
+        // whether the service's own text shows in the alert, and whether
+        // the session is left alone (the builder's requests and the avatar
+        // upload).
+        std::string sessionEnded {};
+        bool sessionAlert { false };
+        bool keepsSession { false };
+        // Sign-in and sign-up are sent signed out.
+        bool signedOut { false };
+        std::string offlineMessage {};
     };
-    auto const& s = screen;
     Request const requests[] = {
-        { "featured", [&] { return source().getBrowseFeatured(s, "1", "20"); } },
-        { "popular", [&] { return source().getBrowsePopular(s, "1", "20"); } },
-        { "categories", [&] { return source().getBrowseCategories(s); } },
-        { "a category", [&] { return source().getBrowseCategory(s, "1", "1", "20"); } },
-        { "a search", [&] { return source().getBrowseSearch(s, "a", "1", "20"); } },
-        { "a theme's comments", [&] { return source().getThemeComments(s, "101", "1", "20"); } },
-        { "posting a comment", [&] { return source().postThemeComment("Nice", "101", s); } },
-        { "a profile", [&] { return source().getUserProfile(s, "2"); } },
-        { "one's own profile", [&] { return source().getMyProfile(s); } },
-        { "a profile's comments", [&] { return source().getProfileComments(s, "2", "1", "20"); } },
-        { "posting a profile comment", [&] { return source().postProfileComment("Hello", "2", s); } },
-        { "following", [&] { return source().setFollowing(true, "2", s); }, true, true },
-        { "followers", [&] { return source().getFollowersOfUser("2", "followers", "1", "20", s); } },
-        { "a user's themes", [&] { return source().getThemesOfUser("2", "both", "1", "20", s); } },
-        { "my themes", [&] { return source().getMyThemes(s, "1", "20", 0); } },
-        { "a theme's edits", [&] { return source().getThemeJSON(s, "101"); }, true, true },
-        { "builder presets", [&] { return source().getBuilderPresets("icons", "1", "20", s); } },
-        { "builder uploads", [&] { return source().getBuilderUploads("icons", "1", "20", s); } },
-        { "a builder upload", [&] { return source().uploadBuilderImage(*picture, 0, s); } },
-        { "a builder upload's removal", [&] { return source().deleteBuilderImage("http://127.0.0.1:1/uploads/1.png", 0, 0, s); } },
-        { "builder.save", [&] { return source().saveThemeWithData(edits, s); } },
-        { "the profile edit", [&] { return source().updateProfile(s, "demo", "Demo User", "", "", "", false); } },
-        { "the avatar upload", [&] { return source().updateProfileIcon(s, *picture, upload, {}) != nullptr; } },
-        { "sign-in", [&] { return source().loginWithUsername("demo", "themes"); }, false },
-        { "sign-up", [&] { source().signUpWithUsername("newcomer", "secret", "new@example.com"); return true; }, false },
+        { "featured", [](DataSource& d, S const& s) { d.getBrowseFeatured(s, "1", "20"); }, "didFailGettingBrowseFeatured", true, "didFailGettingBrowseFeatured" },
+        { "popular", [](DataSource& d, S const& s) { d.getBrowsePopular(s, "1", "20"); }, "didFailGettingBrowsePopular", true, "didFailGettingBrowsePopular" },
+        { "categories", [](DataSource& d, S const& s) { d.getBrowseCategories(s); }, "didFailGettingBrowseCategories", true, "didFailGettingBrowseCategories" },
+        { "a category", [](DataSource& d, S const& s) { d.getBrowseCategory(s, "1", "1", "20"); }, "didFailGettingThemeList", true, "didFailGettingThemeList" },
+        { "a search", [](DataSource& d, S const& s) { d.getBrowseSearch(s, "a", "1", "20"); }, "didFailGettingThemeList", true, "didFailGettingThemeList" },
+        { "my themes", [](DataSource& d, S const& s) { d.getMyThemes(s, "1", "20", 0); }, "didFailGettingThemeList", true, "didFailGettingThemeList" },
+        { "a deletion", [](DataSource& d, S const& s) { d.deleteTheme("101", s); }, "" },
+        { "a user's themes", [](DataSource& d, S const& s) { d.getThemesOfUser("2", "both", "1", "20", s); }, "didFailGettingThemeList", true, "didFailGettingThemeList" },
+        { "a theme", [](DataSource& d, S const& s) { d.getThemeInfo(s, "101"); }, "didFailGettingThemeInfo", true, "didFailGettingThemeInfo" },
+        { "a like", [](DataSource& d, S const& s) { d.setLiked(true, "101", s); }, "didFailSettingLike", true, "didFailSettingLike" },
+        { "a row's like", [](DataSource& d, S const& s) { d.setLiked(true, "101", s, 3, 0); }, "didFailSettingLike:3,0" },
+        { "a theme's edits", [](DataSource& d, S const& s) { d.getThemeJSON(s, "101"); }, "didFailGettingThemeJSON:MESSAGE", false, "didFailGettingThemeJSON:" + expired },
+        { "a theme's comments", [](DataSource& d, S const& s) { d.getThemeComments(s, "101", "1", "50"); }, "didFailGettingComments", true, "didFailGettingComments" },
+        { "a theme comment", [](DataSource& d, S const& s) { d.postThemeComment("Hi", "101", s); }, "didFailPostingComment", true, "didFailPostingComment" },
+        { "my profile", [](DataSource& d, S const& s) { d.getMyProfile(s); }, "didFailGettingProfileInfo", true, "didFailGettingProfileInfo" },
+        { "a profile", [](DataSource& d, S const& s) { d.getUserProfile(s, "2"); }, "didFailGettingProfileInfo", true, "didFailGettingProfileInfo" },
+        { "followers", [](DataSource& d, S const& s) { d.getFollowersOfUser("2", "1", "1", "20", s); }, "didFailGettingFollowers", true, "didFailGettingFollowers" },
+        { "a profile's comments", [](DataSource& d, S const& s) { d.getProfileComments(s, "2", "1", "50"); }, "didFailGettingComments", true, "didFailGettingComments" },
+        { "a profile comment", [](DataSource& d, S const& s) { d.postProfileComment("Hi", "2", s); }, "didFailPostingComment", true, "didFailPostingComment" },
+        { "a follow", [](DataSource& d, S const& s) { d.setFollowing(true, "2", s); }, "didFailSettingFollow" },
+        { "a profile save", [](DataSource& d, S const& s) { d.updateProfile(s, "demo", "Demo", "", "", "", false); }, "" },
+        { "the avatar upload", [&](DataSource& d, S const& s) { d.updateProfileIcon(s, *picture, upload, {}); }, "uploadRequestSTATUS", false, "uploadRequestFinished:200", false,
+            true },
+        { "download information", [](DataSource& d, S const& s) { d.downloadTheme("101", s); }, "didFailGettingDownloadInfo:101", false, "didFailGettingDownloadInfo:101" },
+        { "the schemes", [](DataSource& d, S const& s) { d.getBuilderSchemesList(s); }, "didFailGettingBuilderSchemes:MESSAGE", false,
+            "didFailGettingBuilderSchemes:" + expired, false, true, false, builderOffline },
+        { "an application's icons", [](DataSource& d, S const& s) { d.getBuilderIconsForAppIdentifier("1", "1", "20", s); }, "didFailGettingBuilderPresets", true,
+            "didFailGettingBuilderPresets", true, true },
+        { "a bundle's icons", [](DataSource& d, S const& s) { d.getBuilderIconsForBundleIdentifier("com.apple.mobilesafari", "1", "20", s); }, "didFailGettingBuilderPresets",
+            true, "didFailGettingBuilderPresets", true, true },
+        { "presets", [](DataSource& d, S const& s) { d.getBuilderPresets("wallpapers", "1", "20", s); }, "didFailGettingBuilderPresets", true, "didFailGettingBuilderPresets",
+            true, true },
+        { "uploads", [](DataSource& d, S const& s) { d.getBuilderUploads("wallpapers", "1", "20", s); }, "didFailGettingBuilderUploads", true, "didFailGettingBuilderUploads",
+            true, true },
+        { "a builder upload", [&](DataSource& d, S const& s) { d.uploadBuilderImage(*picture, 1, s); }, "didFailUploadingBuilderImage", true, "didFailUploadingBuilderImage", true, true },
+        { "a builder upload removed", [](DataSource& d, S const& s) { d.deleteBuilderImage("http://127.0.0.1:1/uploads/1.png", 1, 2, s); }, "", true, "", true, true },
+        { "a save", [](DataSource& d, S const& s) { d.saveThemeWithData(platform::Json::object(), s); }, "didFailSavingTheme", true, "didFailSavingTheme", true, true },
+        { "the application list", [](DataSource& d, S const&) { d.syncAppData(platform::Json::array()); }, "", true, "", true, true },
+        { "a sign-in", [](DataSource& d, S const&) { d.loginWithUsername("demo", "themes"); }, "didGetLoginResponse:no,MESSAGE", true, "", false, false, true },
+        { "a sign-up", [](DataSource& d, S const&) { d.signUpWithUsername("newcomer", "secret", "new@example.com"); }, "didGetSignUpResponse:no,MESSAGE", false, "", false,
+            false, true },
     };
     struct Fault {
         char const* name;
         char const* control;
         platform::Json body;
+        bool connectionFails { false };
         bool endsSession { false };
-        bool unreadable { false };
+        int status { 200 };
     };
     Fault const faults[] = {
-        { "the connection dropped", "/test/fail", { { "count", 1 }, { "mode", "close" } } },
-        { "status 500", "/test/fail", { { "count", 1 }, { "mode", "500" } }, false, true },
-        { "no JSON", "/test/malformed", { { "count", 1 } }, false, true },
-        { "the session ended", "/test/expire", { { "user", "demo" } }, true },
+        { "the connection dropped", "/test/fail", { { "count", 1 }, { "mode", "close" } }, true },
+        { "status 500", "/test/fail", { { "count", 1 }, { "mode", "500" } }, false, false, 500 },
+        { "cut-off JSON", "/test/malformed", { { "count", 1 } } },
+        { "JSON that is no object", "/test/fail", { { "count", 1 }, { "mode", "list" } } },
+        { "the session ended", "/test/expire", { { "user", "demo" } }, false, true },
     };
     for (auto const& fault : faults) {
         for (auto const& request : requests) {
-            if (fault.endsSession && !request.needsSession)
+            if (fault.endsSession && request.signedOut)
                 continue;
             SCOPED_TRACE(std::string(request.name) + ", " + fault.name);
             platform::ButtonPanel::resetForTesting();
             handset.clock().advance(2.0); // a sign-out put off by the last case happens
             screen->heard.clear();
+            source().setDelegate(screen);
             if (!source().isLoggedIn())
                 signInAsDemo();
-            // A signed-in handset asks for no sign-in.
-            if (!request.needsSession)
+            if (request.signedOut)
                 source().signOut();
             // Sign-in and sign-up answer whoever is the delegate.
             source().setDelegate(screen);
+            ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !platform::HttpClient::shared().hasUnansweredRequests(); }, 15));
+            screen->heard.clear();
             control(fault.control, fault.body);
 
-            ASSERT_TRUE(request.send());
+            request.send(source(), screen);
             ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !platform::HttpClient::shared().hasUnansweredRequests(); }, 15))
                 << "the request was still waiting past its time-out";
-            platform::RunLoop::main().runUntil([] { return false; }, 0.05);
-            bool const signsOut = fault.endsSession && source().isLoggedIn() && [&] {
+            platform::RunLoop::main().runPending();
+
+            std::vector<std::string> expected;
+            std::vector<std::string> alerts;
+            if (fault.endsSession) {
+                if (!request.sessionEnded.empty())
+                    expected.push_back(request.sessionEnded);
+                if (request.sessionAlert)
+                    alerts.push_back("Error|" + expired + "|[OK]");
+            } else {
+                std::string message = fault.connectionFails ? DataSource::kConnectionFailedMessage : DataSource::kUnreadableAnswerMessage;
+                if (fault.connectionFails && !request.offlineMessage.empty())
+                    message = request.offlineMessage;
+                if (fault.connectionFails && request.failure.starts_with("didGetLoginResponse"))
+                    message = "Connection Failed";
+                std::string heard = request.failure;
+                if (auto at = heard.find("MESSAGE"); at != std::string::npos)
+                    heard.replace(at, 7, message);
+                if (heard == "uploadRequestSTATUS")
+                    heard = fault.connectionFails ? "uploadRequestFailed" : "uploadRequestFinished:" + std::to_string(fault.status);
+                if (!heard.empty())
+                    expected.push_back(heard);
+                if (request.alerts)
+                    alerts.push_back(std::string("Error|") + (fault.connectionFails ? DataSource::kConnectionFailedMessage : DataSource::kUnreadableAnswerMessage) + "|[OK]");
+            }
+            EXPECT_EQ(screen->heard, expected);
+            EXPECT_EQ(alertTexts(), alerts);
+            if (fault.endsSession) {
                 handset.clock().advance(1.0);
-                return !source().isLoggedIn();
-            }();
-            if (fault.unreadable && request.waitsOnUnreadableAnswer)
-                continue;
-            EXPECT_TRUE(!screen->heard.empty() || !alertTexts().empty() || signsOut) << "nobody heard how the request ended";
+                EXPECT_EQ(source().isLoggedIn(), request.keepsSession);
+            }
         }
     }
 }

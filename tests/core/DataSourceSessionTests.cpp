@@ -76,6 +76,34 @@ TEST_F(DataSourceSession, TheStoredSessionSignsInByTokenOnlyWhenItIsIntactOtherw
     }
 }
 
+TEST_F(DataSourceSession, WhileASignInIsOutNoSecondOneStarts)
+{
+    std::string const good = source().verificationValue("T0K", "42", "kim");
+    for (auto const& [name, value] : Items { { "token", "T0K" }, { "userID", "42" }, { "username", "kim" }, { "verify", good } })
+        platform::SecureStore::shared().set(name, value);
+
+    auto first = std::make_shared<RecordingScreen>();
+    auto second = std::make_shared<RecordingScreen>();
+    EXPECT_FALSE(source().getBrowseFeatured(first, "1", "20"));
+    ASSERT_EQ(countSent("login"), 1);
+    EXPECT_TRUE(source().isSigningIn());
+
+    // Another screen's request, and the start's own sign-in, find it out.
+    EXPECT_FALSE(source().getThemeInfo(second, "101"));
+    source().loginFromSender(second);
+    EXPECT_EQ(countSent("login"), 1);
+    EXPECT_TRUE(signInScreens.empty());
+
+    // Once it is answered, a later request may sign in again.
+    fail(lastSent("login"));
+    EXPECT_FALSE(source().isSigningIn());
+    sent.clear();
+    for (auto const& [name, value] : Items { { "token", "T0K" }, { "userID", "42" }, { "username", "kim" }, { "verify", good } })
+        platform::SecureStore::shared().set(name, value);
+    source().loginFromSender(second);
+    EXPECT_EQ(countSent("login"), 1);
+}
+
 TEST_F(DataSourceSession, ASuccessfulSignInStoresTheSessionAndTellsTheDelegate)
 {
     auto screen = std::make_shared<RecordingScreen>();

@@ -189,7 +189,7 @@ TEST_F(TransferQueueTest, AThemeIsDownloadedUnpackedMarkedAndOffered)
     EXPECT_EQ(alertTitles(), std::vector<std::string> { "Theme Installed|Aurora Lights has installed. Apply this theme to your device now?" });
 }
 
-TEST_F(TransferQueueTest, ThreeJobsAreCountedInTurnAndACancelledWaitingJobCountsAsDone)
+TEST_F(TransferQueueTest, ThreeJobsAreCountedInTurnAndACancelledWaitingJobLeavesTheCount)
 {
     for (char const* id : { "1", "2", "3" })
         makeThemeArchive(std::string(id) + ".zip", std::string("T") + id);
@@ -208,9 +208,10 @@ TEST_F(TransferQueueTest, ThreeJobsAreCountedInTurnAndACancelledWaitingJobCounts
 
     queue().cancelTransferAtIndex(2);
     EXPECT_EQ(badge(), "2");
+    EXPECT_EQ(statusText(), "Installing Themes... 1 of 2") << "the count on show drops the job at once";
     ASSERT_TRUE(answerDownloadInfo("1", "1.zip"));
     ASSERT_TRUE(waitForJobToLeave(1));
-    EXPECT_EQ(statusText(), "Installing Themes... 3 of 3");
+    EXPECT_EQ(statusText(), "Installing Themes... 2 of 2");
     EXPECT_EQ(badge(), "1");
     ASSERT_TRUE(answerDownloadInfo("2", "2.zip"));
     ASSERT_TRUE(waitForJobToLeave(0));

@@ -393,30 +393,29 @@ protected:
 TEST_F(FaultJourney, ListsThatFailAreCutOffOrTooSlowShowTheirErrorsAndComeBack)
 {
     std::string const script =
-        // A list whose request fails: the list says so, and choosing it
-        // again brings it.
+        // A list whose request fails: the list says so, and a tap on it
+        // brings it.
         "wait-text Aurora Glass 20\n"
         "wait 2\n"
         "shot mark-fail\n"
         "wait 1\n"
         "tap-text Popular\n"
-        "wait-text may be experiencing issues. 20\n"
+        "wait-text Loading failed. Tap to retry. 20\n"
+        "expect-text The server's answer could not be read.\n"
+        "press-alert OK\n"
         "shot popular-failed\n"
-        "tap-text Featured\n"
-        "wait-text Aurora Glass 20\n"
-        "tap-text Popular\n"
+        "tap-text Loading failed. Tap to retry.\n"
         "wait-text Sunday Drive 20\n"
         "shot popular-retried\n"
-        // An answer cut off: nothing breaks, and choosing the list again
+        // An answer cut off: the list says so too, and choosing it again
         // brings it.
         "wait 2\n"
         "shot mark-malformed\n"
         "wait 1\n"
         "tap-text Categories\n"
-        "wait 3\n"
+        "wait-text Loading failed. Tap to retry. 20\n"
+        "press-alert OK\n"
         "shot categories-malformed\n"
-        "tap-text Featured\n"
-        "wait-text Aurora Glass 20\n"
         "tap-text Categories\n"
         "wait-text Abstract 20\n"
         "shot categories-retried\n"

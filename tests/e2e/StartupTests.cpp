@@ -350,3 +350,19 @@ TEST_F(StartupTest, QuittingWhilePicturesLoadEndsCleanly)
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output;
 }
+
+// The first screen's request signs in with the stored session; the sign-in
+// asked for at launch finds it out and sends nothing more.
+TEST_F(StartupTest, AStartWithAStoredSessionSignsInOnce)
+{
+    service_tests::SignedServiceClient client(service);
+    client.control("/test/journal/clear");
+    std::string output;
+    int status = run("wait-text Aurora Glass 30\n"
+                     "wait 2\n"
+                     "expect-no-text Sign In\n",
+        output, "--sign-in");
+    ASSERT_EQ(status, 0) << output;
+    auto const signIns = signInsIn(client.journal());
+    EXPECT_EQ(signIns.size(), 1u) << output;
+}

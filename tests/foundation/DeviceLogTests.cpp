@@ -14,24 +14,48 @@ protected:
     DeviceLog& log = DeviceLog::shared();
 };
 
-TEST_F(DeviceLogTest, SecretsAreMaskedWhereverTheyAppear)
+// Secrets are masked wherever they appear. A password may be a common word:
+// it is masked where it stands as a value, never inside other words or as the
+// name of a member of an answer. The password and token fields of a sign-in
+// are never written, whatever they hold and whether or not they were
+// registered.
+TEST_F(DeviceLogTest, SecretsPasswordsAndSecretFieldsAreMasked)
 {
     log.registerSecret("tok3nSECRET");
     log.registerSecret("pa ss&word");
     log.registerSecret("tok3n"); // a secret inside a longer one
     log.registerSecret("");
+    log.registerPassword("themes");
+    log.registerPassword("a b\"c");
+    log.registerPassword("");
 
     struct Case {
         char const* line;
         char const* written;
     } const cases[] = {
+        // Secrets.
         { "Answer: {\"success\":\"tok3nSECRET\"}", "Answer: {\"success\":\"********\"}" },
-        { "t=tok3nSECRETtok3nSECRET&x=1", "t=****************&x=1" },
+        { "u=42&x=tok3nSECRETtok3nSECRET&y=1", "u=42&x=****************&y=1" },
         { "p=pa%20ss%26word", "p=********" },
         { "pa ss&word at the start", "******** at the start" },
         { "just tok3n", "just ********" },
         { "nothing to hide", "nothing to hide" },
         { "", "" },
+        // Passwords.
+        { "Answer: {\"result\":{\"themes\":[]},\"page\":\"1\"}", "Answer: {\"result\":{\"themes\":[]},\"page\":\"1\"}" },
+        { "Answer: {\"name\":\"Winter themes pack\",\"tags\":[\"themes\"]}", "Answer: {\"name\":\"Winter themes pack\",\"tags\":[\"********\"]}" },
+        { "Request: action=register&u=kim&pw=themes&email=k@example.com", "Request: action=register&u=kim&pw=********&email=k@example.com" },
+        { "Request: note=themes%20and%20more", "Request: note=themes%20and%20more" },
+        { "Answer: {\"echo\": \"a b\\\"c\"}", "Answer: {\"echo\": \"********\"}" },
+        { "Request: x=a%20b%22c&y=1", "Request: x=********&y=1" },
+        { "mythemes=1", "mythemes=1" },
+        // Secret fields.
+        { "Request: action=login&u=kim&p=unregistered&dev_modified=1", "Request: action=login&u=kim&p=********&dev_modified=1" },
+        { "Request: u=42&t=1234567890", "Request: u=42&t=********" },
+        { "Packet: getId, [{\"device\":\"1\",\"token\": \"abc\\\"def\",\"sig\":\"s\"}]", "Packet: getId, [{\"device\":\"1\",\"token\": \"********\",\"sig\":\"s\"}]" },
+        { "{\"password\":12345}", "{\"password\":********}" },
+        { "step=3&at=4&top=5", "step=3&at=4&top=5" },
+        { "{\"t\":{\"p\":\"x\"}}", "{\"t\":{\"p\":\"********\"}}" },
     };
     for (auto const& c : cases) {
         log.log(c.line);

@@ -329,6 +329,29 @@ TEST(Image, AnEncodedPictureReadsBackWithTheSamePixels)
     }
 }
 
+// An upload keeps the format it was picked in: JPEG writes back as JPEG with
+// its colours where they were, and a file's first bytes tell the formats apart.
+TEST(Image, AJpegWrittenReadsBackWithItsColoursAndFormat)
+{
+    auto const drawn = quadrants();
+    auto const jpeg = drawn->jpegData();
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(Image::formatOf(*jpeg), ImageFormat::JPEG);
+    EXPECT_EQ(Image::formatOf(*drawn->pngData()), ImageFormat::PNG);
+    EXPECT_EQ(Image::formatOf("GIF89a"), std::nullopt);
+    EXPECT_EQ(Image::formatOf(""), std::nullopt);
+    EXPECT_EQ(drawn->encoded(ImageFormat::JPEG), jpeg);
+
+    auto const back = Image::decode(*jpeg);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelWidth(), 20);
+    EXPECT_EQ(back->pixelHeight(), 20);
+    expectNear(back->pixelAt(2, 2), kRed, 40, "top left");
+    expectNear(back->pixelAt(17, 2), kGreen, 40, "top right");
+    expectNear(back->pixelAt(2, 17), kBlue, 40, "bottom left");
+    expectNear(back->pixelAt(17, 17), kWhite, 40, "bottom right");
+}
+
 // Pictures with no translucent pixel are drawn by copying rather than
 // blending, so whether a picture counts as opaque must look at every pixel:
 // one clear pixel anywhere must still let what lies beneath show through, and

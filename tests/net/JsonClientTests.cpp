@@ -35,6 +35,12 @@ protected:
         loopback.server().Post("/api/text", [](httplib::Request const&, httplib::Response& response) {
             response.set_content("<html>maintenance</html>", "text/html");
         });
+        loopback.server().Post("/api/list", [](httplib::Request const&, httplib::Response& response) {
+            response.set_content(R"([{"success":"token"}])", "application/json");
+        });
+        loopback.server().Post("/api/cut", [](httplib::Request const&, httplib::Response& response) {
+            response.set_content(R"({"success":"tok)", "application/json");
+        });
         loopback.server().Post("/api/broken", [](httplib::Request const&, httplib::Response& response) {
             response.status = 500;
             response.set_content(R"({"error":"down"})", "application/json");
@@ -89,6 +95,8 @@ TEST_F(JsonClientTest, AnswersThatAreNotUsableAreFailures)
     int const closedPort = testing_support::closedLoopbackPort();
     Case const cases[] = {
         { loopback.url("/api/"), "text", HttpError::Kind::BadAnswer },
+        { loopback.url("/api/"), "list", HttpError::Kind::BadAnswer },
+        { loopback.url("/api/"), "cut", HttpError::Kind::BadAnswer },
         { loopback.url("/api/"), "broken", HttpError::Kind::BadStatus },
         { "http://127.0.0.1:" + std::to_string(closedPort) + "/api/", "", HttpError::Kind::CannotConnect },
     };

@@ -210,34 +210,51 @@ TEST_F(ProfileFollowersControllerTest, RowsThatAreNoUsersAreLeftOutAndAnswersOfT
     struct Case {
         char const* body;
         std::vector<std::string> names;
+        // An answer that holds no list at all is a failure, said as such.
+        bool failed { false };
     };
     Case const cases[] = {
         { R"({"result":{"page":"1","more":"2","list":[{"id":"1","username":"a"},"b",3,null,{"id":"4","username":7}]}})", { "a", "7" } },
         { R"({"result":{"page":"1","list":{"id":"1"}}})", {} },
-        { R"({"result":[1,2]})", {} },
-        { R"({"list":[{"id":"1","username":"a"}]})", {} },
-        { R"([])", {} },
+        { R"({"result":[1,2]})", {}, true },
+        { R"({"list":[{"id":"1","username":"a"}]})", {}, true },
+        { R"([])", {}, true },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.body);
         sent.clear();
         openList("1");
         answer(lastSent("user.followers"), c.body);
+        TouchDriver::pressAlertButton("OK");
         EXPECT_EQ(shownNames(), c.names);
         EXPECT_FALSE(table().isHidden());
         if (c.names.empty()) {
-            EXPECT_TRUE(std::dynamic_pointer_cast<NoResultsCell>(rowAt(0)));
+            auto empty = std::dynamic_pointer_cast<NoResultsCell>(rowAt(0));
+            ASSERT_TRUE(empty);
+            EXPECT_EQ(empty->noResultsLabel()->text() == QVViewController::kLoadFailedTapText, c.failed);
+        }
+        if (c.failed) {
+            ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+            EXPECT_EQ(countSent("user.followers"), 2) << "a tap on the failure asks again";
         }
         tabs->tab2()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
 
-TEST_F(ProfileFollowersControllerTest, AFailedRequestLeavesTheListLoading)
+TEST_F(ProfileFollowersControllerTest, AFailedRequestSaysSoAndATapAsksAgain)
 {
     openList("1");
     fail(lastSent("user.followers"));
-    EXPECT_TRUE(table().isHidden());
-    EXPECT_TRUE(list->isLoading()->isAnimating());
     EXPECT_EQ(core_testing::alertTexts().size(), 1u);
+    TouchDriver::pressAlertButton("OK");
+    EXPECT_FALSE(table().isHidden());
+    EXPECT_FALSE(list->isLoading()->isAnimating());
+    EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+
+    ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+    EXPECT_EQ(countSent("user.followers"), 2);
+    EXPECT_TRUE(list->isLoading()->isAnimating());
+    answer(lastSent("user.followers"), R"({"result":{"page":"1","more":"2","list":[{"id":"1","username":"a"}]}})");
+    EXPECT_EQ(shownNames(), std::vector<std::string> { "a" });
 }

@@ -372,7 +372,7 @@ TEST_F(ProfileViewerControllerTest, AFailedFollowEnablesTheButtonAgainInItsOldSt
     Case const cases[] = {
         { "refused", R"({"error":"You cannot follow this user."})", "Follow", true, true },
         { "unreachable", std::nullopt, "Follow", true, true },
-        { "neither error nor success", R"({"page":"1"})", "Follow", false, false },
+        { "neither error nor success", R"({"page":"1"})", "Follow", true, true },
         { "success", R"({"success":"1"})", "Unfollow", true, false },
     };
     for (auto const& c : cases) {
@@ -444,31 +444,58 @@ TEST_F(ProfileViewerControllerTest, OnlyTheCommentsThemesAndWebsiteRowsOpenSomet
     EXPECT_FALSE(profileTable().indexPathForSelectedRow().has_value()) << "the row is deselected on return";
 }
 
-TEST_F(ProfileViewerControllerTest, AFailedProfileRequestLeavesThePageLoading)
+TEST_F(ProfileViewerControllerTest, AFailedProfileRequestSaysSoAndATapAsksAgain)
 {
     openProfile("7");
     fail(lastSent("user.profile"));
     EXPECT_EQ(core_testing::alertTexts().size(), 1u);
+    TouchDriver::pressAlertButton("OK");
     EXPECT_EQ(profileTable().numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(page->isLoading()->isAnimating());
+    EXPECT_EQ(page->isLoading2()->text(), QVViewController::kLoadFailedTapText);
+    EXPECT_EQ(page->barButton(), nullptr) << "no Follow before the profile";
+
+    ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+    EXPECT_EQ(countSent("user.profile"), 2);
     EXPECT_TRUE(page->isLoading()->isAnimating());
-    EXPECT_FALSE(page->isLoading2()->isHidden());
-    EXPECT_EQ(page->barButton(), nullptr);
+    answer(lastSent("user.profile"), userRecord().dump());
+    EXPECT_TRUE(page->infoLoaded());
+    EXPECT_EQ(profileTable().numberOfRowsInSection(0), 7);
 }
 
-TEST_F(ProfileViewerControllerTest, AnAnswerOfTheWrongShapeShowsAnEmptyProfile)
+TEST_F(ProfileViewerControllerTest, AnAnswerOfTheWrongShapeShowsAnEmptyProfileAndOneThatIsNoObjectFails)
 {
-    for (auto const* body : { "[1,2,3]", R"("text")", R"({"username":["a"],"followers":{"n":1},"created":true,"website":5})" }) {
-        SCOPED_TRACE(body);
+    struct Case {
+        char const* body;
+        bool shown;
+    } const cases[] = {
+        { "[1,2,3]", false },
+        { R"("text")", false },
+        { R"({"username":["a"],"followers":{"n":1},"created":true,"website":5})", true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.body);
         sent.clear();
         openProfile("7");
-        answer(lastSent("user.profile"), body);
-        EXPECT_TRUE(page->infoLoaded());
-        EXPECT_EQ(profileTable().numberOfRowsInSection(0), 7);
-        EXPECT_EQ(barTitle(), "Follow");
-        auto header = profileCell(0);
-        ASSERT_TRUE(header);
-        EXPECT_EQ(header->userTitle()->text(), "");
-        EXPECT_TRUE(profileCell(4)->badge()->isHidden());
+        answer(lastSent("user.profile"), c.body);
+        TouchDriver::pressAlertButton("OK");
+        EXPECT_EQ(page->infoLoaded(), c.shown);
+        if (!c.shown) {
+            // The page says so, and a tap asks again.
+            EXPECT_EQ(profileTable().numberOfRowsInSection(0), 0);
+            EXPECT_EQ(page->isLoading2()->text(), QVViewController::kLoadFailedTapText);
+            ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+            EXPECT_EQ(countSent("user.profile"), 2);
+            answer(lastSent("user.profile"), R"({"username":"seven"})");
+            EXPECT_TRUE(page->infoLoaded());
+        } else {
+            EXPECT_EQ(profileTable().numberOfRowsInSection(0), 7);
+            EXPECT_EQ(barTitle(), "Follow");
+            auto header = profileCell(0);
+            ASSERT_TRUE(header);
+            EXPECT_EQ(header->userTitle()->text(), "");
+            EXPECT_TRUE(profileCell(4)->badge()->isHidden());
+        }
         tabs->tab2()->popViewController(false);
         TouchDriver::wait(0.1);
     }

@@ -124,6 +124,10 @@ TEST_F(ControlTest, FailedRequestsDropTheConnectionOrAnswer500ThenRecover)
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->status, 500);
     EXPECT_EQ(client->get("/catalogue/avatars/1.png")->status, 200);
+
+    client->control("/test/fail", { { "count", 1 }, { "mode", "list" } });
+    EXPECT_EQ(client->postFields(profileRequest()), Json::array());
+    EXPECT_EQ(client->postFields(profileRequest())["username"], "demo");
 }
 
 TEST_F(ControlTest, AMalformedAnswerIsNoJsonAndOnlyOnce)

@@ -128,7 +128,7 @@ TEST_F(SignInScreenTest, WhileBusyTheFormIsShutAndAnyRefusalPutsItBackAsTyped)
         { "a refusal that ends the session", [&](auto const& request) { answer(request, R"({"error":"Session over.","error_code":"102"})"); },
             "Error|Session over.|[OK]" },
         { "an answer that is no JSON", [&](auto const& request) { answer(request, "<html>"); },
-            std::string("Error|") + DataSource::kUnreadableLoginAnswerMessage + "|[OK]" },
+            std::string("Error|") + DataSource::kUnreadableAnswerMessage + "|[OK]" },
         { "no connection", [&](auto const& request) { fail(request); }, std::string("Error|") + DataSource::kConnectionFailedMessage + "|[OK]" },
     };
     for (auto const& test : cases) {

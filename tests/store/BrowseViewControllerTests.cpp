@@ -2,6 +2,7 @@
 
 #include "Classes/shell/NoResultsCell.h"
 #include "Classes/shell/QVShareController.h"
+#include "Classes/store/ThemeRow.h"
 #include "Classes/store/ThemeViewerController.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
@@ -14,6 +15,7 @@
 using namespace platform;
 using namespace store_testing;
 using core_testing::Pairs;
+using core_testing::alertTexts;
 
 namespace {
 
@@ -34,14 +36,14 @@ TEST_F(BrowseViewControllerTest, HomeLoadsTheFeaturedListWithItsAdvertsAndPagesO
     EXPECT_TRUE(home->isLoading()->isAnimating());
     EXPECT_FALSE(home->isLoading2()->isHidden());
 
-    Json adverts = Json::array({ { { "id", "7" }, { "name", "Advert Seven" }, { "thumb", "" } }, { { "id", "8" }, { "name", "Advert Eight" }, { "thumb", "" } } });
+    Json adverts = Json::array({ { { "id", "7" }, { "name", "Paper &amp; Cranes &#9733;" }, { "thumb", "" } }, { { "id", "8" }, { "name", "Advert Eight" }, { "thumb", "" } } });
     showFeatured(20, "1", adverts);
     EXPECT_FALSE(table().isHidden());
     EXPECT_TRUE(table().isScrollEnabled());
     EXPECT_FALSE(home->isLoading()->isAnimating());
     EXPECT_EQ(table().numberOfRowsInSection(0), 1);
     EXPECT_EQ(listRows(), 21) << "20 themes and Show more...";
-    EXPECT_TRUE(driver->isTextVisible("  Advert Seven")) << driver->describeScreen();
+    EXPECT_TRUE(driver->isTextVisible("  Paper & Cranes \u2605")) << "decoded as the rows are: " << driver->describeScreen();
     EXPECT_TRUE(driver->isTextVisible("Theme 1"));
     EXPECT_TRUE(driver->isTextVisible("November 14, 2023 - maker") || driver->isTextVisible("November 15, 2023 - maker"));
 
@@ -75,11 +77,13 @@ TEST_F(BrowseViewControllerTest, AnEmptyListShowsItsOwnTextInOneTallRow)
         char const* segment;
         char const* action;
         char const* text;
+        char const* emptyAnswer;
     };
+    char const* const noThemes = R"({"result":{"themes":[],"page":"1","more":"0"}})";
     Case const cases[] = {
-        { "Featured", "charts.featured", BrowseViewController::kFeaturedEmptyText },
-        { "Popular", "charts.popular", BrowseViewController::kPopularEmptyText },
-        { "Categories", "charts.categories", BrowseViewController::kCategoriesEmptyText },
+        { "Featured", "charts.featured", BrowseViewController::kFeaturedEmptyText, noThemes },
+        { "Popular", "charts.popular", BrowseViewController::kPopularEmptyText, noThemes },
+        { "Categories", "charts.categories", BrowseViewController::kCategoriesEmptyText, R"({"result":[]})" },
     };
     for (auto const& test : cases) {
         if (std::string(test.segment) != "Featured") {
@@ -88,7 +92,7 @@ TEST_F(BrowseViewControllerTest, AnEmptyListShowsItsOwnTextInOneTallRow)
         }
         auto request = lastSent(test.action);
         ASSERT_NE(request, nullptr) << test.segment;
-        answer(request, R"({"result":{"themes":[],"page":"1","more":"0"}})");
+        answer(request, test.emptyAnswer);
         EXPECT_EQ(listRows(), 1) << test.segment;
         EXPECT_EQ(table().numberOfRowsInSection(0), 0) << test.segment;
         auto cell = std::dynamic_pointer_cast<NoResultsCell>(table().cellForRowAtIndexPath(IndexPath::forRow(0, 1)));
@@ -292,17 +296,110 @@ TEST_F(BrowseViewControllerTest, ASignInEmptiesTheListsAndAsksForFeaturedAgain)
     EXPECT_TRUE(table().isHidden());
 }
 
-TEST_F(BrowseViewControllerTest, AnswersOfUnexpectedShapesShowAnEmptyList)
+TEST_F(BrowseViewControllerTest, AnswersOfUnexpectedShapesSayTheListFailed)
 {
-    for (char const* body : { R"({"result":"none"})", R"({"result":{"themes":{"a":1},"page":[],"more":{}},"adverts":"x"})", R"([1,2])" }) {
+    for (char const* body : { R"({"result":"none"})", R"({"result":[1,2]})", R"({"page":"1"})" }) {
         auto parsed = parseJson(body);
         ASSERT_TRUE(parsed);
-        // What the reply router hands on: an answer that is no object is one
-        // without members.
-        ASSERT_NO_THROW(home->didGetBrowseFeatured(parsed->is_object() ? *parsed : Json::object())) << body;
+        ASSERT_NO_THROW(home->didGetBrowseFeatured(*parsed)) << body;
         EXPECT_EQ(listRows(), 1) << body;
         EXPECT_EQ(table().numberOfRowsInSection(0), 0) << body;
+        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText)) << body;
     }
+    // A list whose parts have odd types is a list all the same.
+    home->didGetBrowseFeatured(*parseJson(R"({"result":{"themes":{"a":1},"page":[],"more":{}},"adverts":"x"})"));
+    EXPECT_EQ(listRows(), 1);
+    EXPECT_TRUE(driver->isTextVisible(BrowseViewController::kFeaturedEmptyText));
+}
+
+TEST_F(BrowseViewControllerTest, AListThatFailsSaysSoAndATapOnItOrItsSegmentAsksAgain)
+{
+    struct Case {
+        char const* segment;
+        char const* action;
+        char const* list;
+    } const cases[] = {
+        { "Featured", "charts.featured", R"({"result":{"themes":[{"id":"1","name":"Back Again"}],"page":"1","more":"0"}})" },
+        { "Popular", "charts.popular", R"({"result":{"themes":[{"id":"2","name":"Back Again"}],"page":"1","more":"0"}})" },
+        { "Categories", "charts.categories", R"({"result":[{"id":"4","name":"Back Again"}]})" },
+    };
+    TouchDriver::wait(0.1); // the notice of the fixture's sign-in has come and gone
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.segment);
+        if (std::string(c.segment) != "Featured") {
+            ASSERT_TRUE(driver->tapText(c.segment));
+        }
+        int asked = countSent(c.action);
+        fail(lastSent(c.action));
+        TouchDriver::pressAlertButton("OK");
+        EXPECT_FALSE(table().isHidden());
+        EXPECT_FALSE(home->isLoading()->isAnimating());
+        EXPECT_EQ(listRows(), 1);
+        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText)) << driver->describeScreen();
+
+        // A tap on the failure asks again, and shows the loading look.
+        ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+        EXPECT_EQ(countSent(c.action), asked + 1);
+        EXPECT_TRUE(table().isHidden());
+        EXPECT_TRUE(home->isLoading()->isAnimating());
+
+        // So does the selected segment, touched again.
+        answer(lastSent(c.action), "<html>Internal Server Error</html>", 500);
+        TouchDriver::pressAlertButton("OK");
+        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+        ASSERT_TRUE(driver->tapText(c.segment));
+        EXPECT_EQ(countSent(c.action), asked + 2);
+
+        answer(lastSent(c.action), c.list);
+        EXPECT_TRUE(driver->isTextVisible("Back Again")) << driver->describeScreen();
+        EXPECT_FALSE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+        EXPECT_TRUE(alertTexts().empty());
+    }
+}
+
+TEST_F(BrowseViewControllerTest, AFailedNextPageSaysSoInItsRowAndATapAsksAgain)
+{
+    showFeatured(20, "1");
+    scrollListTo(table().contentSize().height - table().frame().height());
+    ASSERT_TRUE(driver->tapText("Show more..."));
+    ASSERT_EQ(countSent("charts.featured"), 2);
+
+    answer(lastSent("charts.featured"), R"({"result":{"themes":[{"id":"21")");
+    TouchDriver::pressAlertButton("OK");
+    EXPECT_EQ(listRows(), 21) << "the held themes stay";
+    EXPECT_FALSE(row(20)->loadMore()->isAnimating());
+    EXPECT_TRUE(driver->isTextVisible(ThemeRow::kShowMoreFailed)) << driver->describeScreen();
+
+    ASSERT_TRUE(driver->tapText(ThemeRow::kShowMoreFailed));
+    EXPECT_EQ(countSent("charts.featured"), 3);
+    EXPECT_EQ(field(*lastSent("charts.featured"), "start"), "2");
+    EXPECT_TRUE(row(20)->loadMore()->isAnimating());
+    EXPECT_TRUE(driver->isTextVisible("Show more..."));
+
+    answer(lastSent("charts.featured"), pageAnswer("2", themes(21, 5), "0"));
+    EXPECT_EQ(listRows(), 25);
+}
+
+// The sign-in after an ended session may be answered to another screen;
+// Home asks again for the list that failed all the same.
+TEST_F(BrowseViewControllerTest, AListThatFailedWithTheSessionComesBackAfterTheNextSignIn)
+{
+    showFeatured(3);
+    ASSERT_TRUE(driver->tapText("Popular"));
+    answer(lastSent("charts.popular"), R"({"error":"Your session has expired.","error_code":"102"})");
+    EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+    TouchDriver::wait(2.5); // the sign-out, and the tabs going back to their roots
+
+    ASSERT_FALSE(source().isLoggedIn());
+    auto other = std::make_shared<core_testing::RecordingScreen>();
+    source().setDelegate(other);
+    signIn(); // forgets what was sent before
+    TouchDriver::wait(0.1);
+    EXPECT_EQ(countSent("charts.popular"), 1);
+    EXPECT_TRUE(home->isLoading()->isAnimating());
+    answer(lastSent("charts.popular"), pageAnswer("1", themes(50, 3), "0"));
+    EXPECT_EQ(home->popular().count(), 3u);
+    EXPECT_FALSE(table().isHidden());
 }
 
 TEST_F(BrowseViewControllerTest, AShortListShownAfterALongScrolledOneShowsItsRows)

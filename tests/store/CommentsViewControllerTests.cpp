@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform;
 using namespace store_testing;
 
@@ -178,14 +180,42 @@ TEST_F(CommentsList, AFurtherPageIsNeverOfferedNorAskedFor)
     EXPECT_EQ(countSent("user.theme.comments"), 1);
 }
 
-TEST_F(CommentsList, AFailedLoadKeepsTheSpinnerAndNoRows)
+// Whatever keeps the comments away, the list says so rather than waiting
+// under "Loading..." or reading "No comments yet", and a tap asks again.
+TEST_F(CommentsList, AFailedLoadSaysSoAndATapAsksAgain)
 {
-    openTheme();
-    answer(lastSent("user.theme.comments"), R"({"error":"Nope"})");
-    TouchDriver::pressAlertButton("OK");
-    EXPECT_EQ(rows(), 0);
-    EXPECT_TRUE(list->isLoading()->isAnimating());
-    EXPECT_FALSE(list->isLoading2()->isHidden());
+    struct Case {
+        char const* name;
+        std::function<void(std::shared_ptr<HttpRequest> const&)> end;
+    } const cases[] = {
+        { "the service's own error", [&](auto const& request) { answer(request, R"({"error":"Nope"})"); } },
+        { "no connection", [&](auto const& request) { fail(request); } },
+        { "a server error", [&](auto const& request) { answer(request, "Internal Server Error", 500); } },
+        { "cut-off JSON", [&](auto const& request) { answer(request, R"({"result":{"list":[{"id":"c1","post":)"); } },
+        { "JSON that is no object", [&](auto const& request) { answer(request, "[]"); } },
+        { "a result without a list", [&](auto const& request) { answer(request, R"({"result":{"page":"1"}})"); } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        openTheme();
+        c.end(lastSent("user.theme.comments"));
+        TouchDriver::pressAlertButton("OK");
+        EXPECT_EQ(rows(), 0);
+        EXPECT_FALSE(list->isLoading()->isAnimating());
+        EXPECT_EQ(list->isLoading2()->text(), QVViewController::kLoadFailedTapText);
+        EXPECT_FALSE(driver->isTextVisible("No comments yet. Be the first!"));
+
+        int const asked = countSent("user.theme.comments");
+        ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+        EXPECT_EQ(countSent("user.theme.comments"), asked + 1);
+        EXPECT_TRUE(list->isLoading()->isAnimating());
+        showComments(2);
+        EXPECT_EQ(rows(), 5);
+        EXPECT_TRUE(list->isLoading2()->isHidden());
+        EXPECT_TRUE(core_testing::alertTexts().empty());
+        tabs->tab2()->popViewController(false);
+        TouchDriver::wait(0.1);
+    }
 }
 
 TEST_F(CommentsList, AnEmptyThemeSelectsTheProfilesWall)

@@ -1,5 +1,7 @@
 #include "ThemeListScreensFixture.h"
 
+#include "Classes/store/ThemeRow.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -269,7 +271,7 @@ std::vector<ListAsk> const& ThemeListFaults::asks()
             },
             3, nullptr,
             [](ThemeListFaults& t, RefreshableThemeList&) {
-                EXPECT_TRUE(t.touch().tapText("Show more..."));
+                EXPECT_TRUE(t.touch().tapText(ThemeRow::kShowMoreFailed)) << "the row says its page failed";
             },
             "2" },
         { "a search", "charts.search",
@@ -295,13 +297,13 @@ std::vector<ListFault> const& ThemeListFaults::faults()
             [](ThemeListFaults& t, std::shared_ptr<HttpRequest> const& request) { t.fail(request); },
             { std::string("Error|") + DataSource::kConnectionFailedMessage + "|[OK]" } },
         { "a server error page",
-            [](ThemeListFaults& t, std::shared_ptr<HttpRequest> const& request) { t.answer(request, "Internal Server Error"); },
-            {} },
+            [](ThemeListFaults& t, std::shared_ptr<HttpRequest> const& request) { t.answer(request, "Internal Server Error", 500); },
+            { std::string("Error|") + DataSource::kUnreadableAnswerMessage + "|[OK]" } },
         { "cut-off JSON",
             [](ThemeListFaults& t, std::shared_ptr<HttpRequest> const& request) {
                 t.answer(request, R"({"result":{"themes":[{"id":"5","na)");
             },
-            {} },
+            { std::string("Error|") + DataSource::kUnreadableAnswerMessage + "|[OK]" } },
         { "a refusal",
             [](ThemeListFaults& t, std::shared_ptr<HttpRequest> const& request) {
                 t.answer(request, R"({"error":"Not found.","error_code":"103"})");

@@ -1,7 +1,11 @@
-// The category and search lists against the real local theme service, told
-// to fail: each fault ends with the list shown and saying so, and a pull
-// asks again.
+// The store's lists and pages against the real local theme service, told to
+// fail: each fault ends with the screen saying so, and a pull or a tap asks
+// again once the service is back, or a new sign-in does.
 #include "ThemeListScreensFixture.h"
+
+#include "Classes/store/CommentsViewController.h"
+#include "Classes/store/ThemeRow.h"
+#include "Classes/store/ThemeViewerController.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
@@ -86,6 +90,7 @@ protected:
 TEST_F(ThemeListsAgainstService, EveryFaultOfACategoryEndsWithAListThatCanBePulledAgain)
 {
     std::string const connectionAlert = std::string("Error|") + DataSource::kConnectionFailedMessage + "|[OK]";
+    std::string const unreadableAlert = std::string("Error|") + DataSource::kUnreadableAnswerMessage + "|[OK]";
     struct Case {
         char const* name;
         char const* control;
@@ -94,8 +99,9 @@ TEST_F(ThemeListsAgainstService, EveryFaultOfACategoryEndsWithAListThatCanBePull
     };
     Case const cases[] = {
         { "the connection dropped", "/test/fail", { { "count", 1 }, { "mode", "close" } }, { connectionAlert } },
-        { "status 500", "/test/fail", { { "count", 1 }, { "mode", "500" } }, {} },
-        { "no JSON", "/test/malformed", { { "count", 1 } }, {} },
+        { "status 500", "/test/fail", { { "count", 1 }, { "mode", "500" } }, { unreadableAlert } },
+        { "no JSON", "/test/malformed", { { "count", 1 } }, { unreadableAlert } },
+        { "JSON that is no object", "/test/fail", { { "count", 1 }, { "mode", "list" } }, { unreadableAlert } },
         { "the session ended", "/test/expire", { { "user", "demo" } }, {} },
         { "an answer later than the time-out", "/test/delay", { { "seconds", 12 } }, { connectionAlert } },
     };
@@ -142,9 +148,126 @@ TEST_F(ThemeListsAgainstService, ASearchThatFailsSaysSoAndAPullSearchesAgain)
     ASSERT_TRUE(waitForList(*screen));
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return !screen->isLoading()->isAnimating(); }, 15));
     EXPECT_EQ(emptyRowText(*screen), RefreshableThemeList::kLoadFailedText);
+    TouchDriver::pressAlertButton("OK");
 
     pullTo(*screen, -70);
     TouchDriver::wait(0.6);
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->resultThemes().hasThemes(); }, 10));
     EXPECT_TRUE(alertTexts().empty());
+}
+
+namespace {
+
+// The faults that end a request at once, as a table.
+struct ServiceFault {
+    char const* name;
+    char const* control;
+    Json body;
+    bool endsTheSession;
+};
+
+std::vector<ServiceFault> const& serviceFaults()
+{
+    static std::vector<ServiceFault> const all {
+        { "the connection dropped", "/test/fail", { { "count", 1 }, { "mode", "close" } }, false },
+        { "status 500", "/test/fail", { { "count", 1 }, { "mode", "500" } }, false },
+        { "cut-off JSON", "/test/malformed", { { "count", 1 } }, false },
+        { "JSON that is no object", "/test/fail", { { "count", 1 }, { "mode", "list" } }, false },
+        { "the session ended", "/test/expire", { { "user", "demo" } }, true },
+    };
+    return all;
+}
+
+}
+
+// After a failure the screen says so; with the service back, a tap asks
+// again, and after an ended session the next sign-in does by itself.
+TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBack)
+{
+    auto waitFor = [](std::function<bool()> const& done) { return RunLoop::main().runUntil(done, 15); };
+    auto home = std::dynamic_pointer_cast<BrowseViewController>(tabs->tab2()->viewControllers().front());
+    ASSERT_TRUE(home);
+    // What comes back after the fault: a tap while signed in, or the
+    // sign-in that an ended session asks for.
+    auto comeBack = [&](ServiceFault const& fault, std::function<void()> const& tap) {
+        TouchDriver::pressAlertButton("OK");
+        if (fault.endsTheSession) {
+            TouchDriver::wait(2.5);
+            EXPECT_FALSE(source().isLoggedIn());
+            signInAsDemo();
+            // The stand-in sign-in screen does not close itself.
+            if (tabs->presentedViewController())
+                tabs->dismiss(false);
+            TouchDriver::wait(0.5);
+            return;
+        }
+        settle();
+        tap();
+    };
+    auto startHomeAfresh = [&] {
+        tabs->tab2()->popToRootViewController(false);
+        home->didGetLoginResponse(true, std::nullopt);
+        ASSERT_TRUE(waitFor([&] { return home->featured().hasThemes(); }));
+        settle();
+        ButtonPanel::resetForTesting();
+    };
+
+    for (auto const& fault : serviceFaults()) {
+        SCOPED_TRACE(fault.name);
+        if (!source().isLoggedIn())
+            signInAsDemo();
+
+        // Home's Popular list.
+        startHomeAfresh();
+        control(fault.control, fault.body);
+        ASSERT_TRUE(driver->tapText("Popular"));
+        ASSERT_TRUE(waitFor([&] { return home->loadFailed(BrowseViewController::Popular); })) << "Popular stayed loading";
+        EXPECT_FALSE(home->isLoading()->isAnimating());
+        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText)) << driver->describeScreen();
+        comeBack(fault, [&] { EXPECT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText)); });
+        if (fault.endsTheSession && !home->popular().hasThemes()) {
+            EXPECT_TRUE(driver->tapText("Popular")) << driver->describeScreen(); // the sign-in put Home back on Featured
+        }
+        ASSERT_TRUE(waitFor([&] { return home->popular().count() == 20; })) << driver->describeScreen();
+
+        // Its next page.
+        if (!source().isLoggedIn())
+            signInAsDemo();
+        // The rows scrolled into view fetch their pictures first.
+        home->infoTableView()->setContentOffset({ 0, home->infoTableView()->contentSize().height - home->infoTableView()->frame().height() }, false);
+        TouchDriver::wait(0.2);
+        settle();
+        ButtonPanel::resetForTesting();
+        control(fault.control, fault.body);
+        ASSERT_TRUE(driver->tapText(ThemeRow::kShowMore));
+        ASSERT_TRUE(waitFor([&] { return home->loadFailed(BrowseViewController::Popular); })) << "Show more... kept turning";
+        EXPECT_TRUE(driver->isTextVisible(ThemeRow::kShowMoreFailed)) << driver->describeScreen();
+        if (!fault.endsTheSession) {
+            comeBack(fault, [&] { EXPECT_TRUE(driver->tapText(ThemeRow::kShowMoreFailed)); });
+            ASSERT_TRUE(waitFor([&] { return home->popular().count() > 20; }));
+        }
+
+        // A theme's page, and its comments.
+        for (bool comments : { false, true }) {
+            SCOPED_TRACE(comments ? "the comments" : "the theme page");
+            if (!source().isLoggedIn())
+                signInAsDemo();
+            tabs->tab2()->popToRootViewController(false);
+            settle();
+            ButtonPanel::resetForTesting();
+            control(fault.control, fault.body);
+            auto page = std::dynamic_pointer_cast<QVViewController>(comments ? tabs->makeCommentsPage("101") : tabs->makeThemePage("101"));
+            tabs->tab2()->pushViewController(page, false);
+            auto label = comments ? std::static_pointer_cast<CommentsViewController>(page)->isLoading2()
+                                  : std::static_pointer_cast<ThemeViewerController>(page)->isLoading2();
+            ASSERT_TRUE(waitFor([&] { return label->text() == QVViewController::kLoadFailedTapText; })) << "the page stayed loading";
+            EXPECT_FALSE(label->isHidden());
+            comeBack(fault, [&] { EXPECT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText)); });
+            auto loaded = [&] {
+                return comments ? std::static_pointer_cast<CommentsViewController>(page)->infoLoaded() : std::static_pointer_cast<ThemeViewerController>(page)->infoLoaded();
+            };
+            ASSERT_TRUE(waitFor(loaded)) << driver->describeScreen();
+            EXPECT_TRUE(label->isHidden());
+        }
+    }
 }

@@ -12,8 +12,11 @@
 #include "tests/support/BlockMeasurer.h"
 #include "tests/support/TextInk.h"
 
+#include <functional>
+
 using namespace platform;
 using store_testing::BrowseFixture;
+using core_testing::alertTexts;
 
 namespace {
 
@@ -21,7 +24,7 @@ using testing_support::BlockMeasurer;
 
 Json theme(Json extra = Json::object())
 {
-    Json record { { "id", "101" }, { "name", "Aurora &amp; Dusk" }, { "thumb", "" }, { "description", "Soft gradients." },
+    Json record { { "id", "101" }, { "name", "Aurora &amp; Dusk" }, { "thumb", "" }, { "description", "Soft gradients &lt;3" },
         { "created", "1700000000" }, { "creator", { { "id", "7" }, { "username", "ana" } } }, { "likes", "0" }, { "ilike", "2" },
         { "views", "12" }, { "downloads", "3" }, { "comments", "0" }, { "screenshots", Json::array() } };
     for (auto const& [key, value] : extra.items())
@@ -97,12 +100,13 @@ TEST_F(ThemeViewerControllerTest, ADeepLinkOpensThePageWhichAsksForItsThemeAndSh
     EXPECT_EQ(table().numberOfRowsInSection(2), 1);
     auto top = header();
     ASSERT_TRUE(top);
-    EXPECT_EQ(top->themeTitle()->text(), "Aurora &amp; Dusk") << "the page shows the name as received";
+    EXPECT_EQ(top->themeTitle()->text(), "Aurora & Dusk") << "the page decodes the name as the rows do";
     EXPECT_EQ(top->themeViewCount()->text(), "12");
     EXPECT_EQ(top->themeDownloadCount()->text(), "3");
     EXPECT_EQ(top->installButton()->title(), "INSTALL");
     EXPECT_EQ(top->like()->title(), "Like");
     EXPECT_TRUE(top->descriptionLabel()->isHidden()) << "the header row shows no description";
+    EXPECT_EQ(cell(2, 0)->descriptionLabel()->text(), "Soft gradients <3");
 }
 
 TEST_F(ThemeViewerControllerTest, DescriptionRowIsAtLeast44PointsAndSixMoreThanItsTextViewNeeds)
@@ -373,26 +377,69 @@ TEST_F(ThemeViewerControllerTest, BeforeTheAnswerTheRecogniserAndShareDoNothing)
     EXPECT_EQ(table().numberOfRowsInSection(0), 0);
 }
 
-TEST_F(ThemeViewerControllerTest, RecordsOfTheWrongShapeShowAnEmptyPageWithoutThrowing)
+TEST_F(ThemeViewerControllerTest, RecordsWithOddMembersShowAPageWithoutThrowing)
+{
+    openPage();
+    answer(lastSent("user.theme"), R"({"theme":{"screenshots":"x.png","contentsources":"all","creator":"kim","likes":3,"views":9,"device":5}})");
+    table().layoutIfNeeded();
+    ASSERT_TRUE(header());
+    EXPECT_EQ(table().numberOfRowsInSection(1), 1);
+    EXPECT_EQ(cell(0, 2)->screenshot()->frame(), (Rect { 46, 8, 240, 360 }));
+}
+
+// Whatever keeps the record away, the page says so instead of waiting under
+// "Loading..." or drawing an empty page with live buttons, and a tap on it
+// asks again.
+TEST_F(ThemeViewerControllerTest, APageWhoseRecordNeverCameSaysSoAndATapAsksAgain)
 {
     struct Case {
         char const* name;
-        std::string body;
-    };
-    Case const cases[] = {
-        { "a theme that is a list", R"({"theme":[1,2]})" },
-        { "a theme that is text", R"({"theme":"101"})" },
-        { "odd members", R"({"theme":{"screenshots":"x.png","contentsources":"all","creator":"kim","likes":3,"views":9,"device":5}})" },
+        std::function<void(std::shared_ptr<HttpRequest> const&)> end;
+    } const cases[] = {
+        { "no connection", [&](auto const& request) { fail(request); } },
+        { "a server error", [&](auto const& request) { answer(request, "Internal Server Error", 500); } },
+        { "cut-off JSON", [&](auto const& request) { answer(request, R"({"theme":{"id":"101","name":)"); } },
+        { "JSON that is no object", [&](auto const& request) { answer(request, "[]"); } },
+        { "a theme that is a list", [&](auto const& request) { answer(request, R"({"theme":[1,2]})"); } },
+        { "a theme that is text", [&](auto const& request) { answer(request, R"({"theme":"101"})"); } },
+        { "the service's own error", [&](auto const& request) { answer(request, R"({"error":"That theme does not exist.","error_code":"103"})"); } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         openPage();
-        answer(lastSent("user.theme"), c.body);
-        table().layoutIfNeeded();
-        ASSERT_TRUE(header());
-        EXPECT_EQ(table().numberOfRowsInSection(1), 1);
-        EXPECT_EQ(cell(0, 2)->screenshot()->frame(), (Rect { 46, 8, 240, 360 }));
+        c.end(lastSent("user.theme"));
+        TouchDriver::pressAlertButton("OK");
+        EXPECT_FALSE(page->isLoading()->isAnimating());
+        EXPECT_FALSE(page->isLoading2()->isHidden());
+        EXPECT_EQ(page->isLoading2()->text(), QVViewController::kLoadFailedTapText);
+        EXPECT_EQ(table().numberOfRowsInSection(0), 0) << "no page without its record";
+        page->shareOptions();
+        EXPECT_TRUE(ActionSheet::visibleSheets().empty());
+
+        int const asked = countSent("user.theme");
+        ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+        EXPECT_EQ(countSent("user.theme"), asked + 1);
+        EXPECT_TRUE(page->isLoading()->isAnimating());
+        EXPECT_EQ(page->isLoading2()->text(), "Loading...");
+        showTheme(theme());
+        EXPECT_EQ(header()->themeTitle()->text(), "Aurora & Dusk");
+        EXPECT_TRUE(page->isLoading2()->isHidden());
+        EXPECT_TRUE(alertTexts().empty());
         tabs->tab2()->popToRootViewController(false);
         TouchDriver::wait(0.1);
     }
+}
+
+TEST_F(ThemeViewerControllerTest, APageOpenedSignedOutLoadsOnceTheUserSignsIn)
+{
+    source().signOut();
+    TouchDriver::wait(2);
+    sent.clear();
+    openPage();
+    EXPECT_EQ(countSent("user.theme"), 0) << "a sign-in comes first";
+    signIn();
+    TouchDriver::wait(0.1);
+    ASSERT_EQ(countSent("user.theme"), 1);
+    showTheme(theme());
+    EXPECT_TRUE(page->infoLoaded());
 }

@@ -13,6 +13,23 @@
 
 namespace testing_support {
 
+namespace {
+
+std::string encoded(std::vector<unsigned char> const& pixels, int width, int height, PictureFormat format)
+{
+    std::string bytes;
+    auto append = [](void* closure, void* data, int size) {
+        static_cast<std::string*>(closure)->append(static_cast<char const*>(data), std::size_t(size));
+    };
+    if (format == PictureFormat::PNG)
+        stbi_write_png_to_func(append, &bytes, width, height, 4, pixels.data(), width * 4);
+    else
+        stbi_write_jpg_to_func(append, &bytes, width, height, 4, pixels.data(), 90);
+    return bytes;
+}
+
+}
+
 std::string coordinatePicture(int width, int height, PictureFormat format)
 {
     std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 4);
@@ -25,15 +42,21 @@ std::string coordinatePicture(int width, int height, PictureFormat format)
             pixel[3] = 255;
         }
     }
-    std::string bytes;
-    auto append = [](void* closure, void* data, int size) {
-        static_cast<std::string*>(closure)->append(static_cast<char const*>(data), std::size_t(size));
-    };
-    if (format == PictureFormat::PNG)
-        stbi_write_png_to_func(append, &bytes, width, height, 4, pixels.data(), width * 4);
-    else
-        stbi_write_jpg_to_func(append, &bytes, width, height, 4, pixels.data(), 90);
-    return bytes;
+    return encoded(pixels, width, height, format);
+}
+
+std::string noisePicture(int width, int height, PictureFormat format, unsigned seed)
+{
+    std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 4);
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (std::size_t at = 0; at < pixels.size(); at += 4) {
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            state = state * 1664525u + 1013904223u;
+            pixels[at + channel] = static_cast<unsigned char>(state >> 24);
+        }
+        pixels[at + 3] = 255;
+    }
+    return encoded(pixels, width, height, format);
 }
 
 namespace {

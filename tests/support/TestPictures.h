@@ -11,6 +11,11 @@ enum class PictureFormat { PNG, JPEG };
 // a source landed where. Answers the encoded file's bytes.
 std::string coordinatePicture(int width, int height, PictureFormat format = PictureFormat::PNG);
 
+// A picture of opaque noise, which neither PNG nor JPEG can make much
+// smaller: its file is about as large as its pixels. The same `seed` gives
+// the same picture.
+std::string noisePicture(int width, int height, PictureFormat format, unsigned seed = 1);
+
 // The pixel layouts a PNG file may have besides 8-bit RGBA.
 enum class PNGLayout { RGB16, Palette8, Grey8 };
 

@@ -218,6 +218,10 @@ bool ThemeService::applyFaults(httplib::Response& response)
         response.set_content("Internal Server Error", "text/plain");
         return true;
     }
+    if (*failure == FailureMode::NotAnObject) {
+        response.set_content("[]", "application/json");
+        return true;
+    }
     // The headers go out, then the connection drops before the promised body.
     response.set_content_provider(
         1024, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
@@ -500,13 +504,13 @@ void ThemeService::handleTestPost(std::string const& path, std::string const& bo
     }
     if (path == "/test/fail") {
         std::string mode = platform::jsonTextOr(*request, "mode", "close");
-        if (mode != "close" && mode != "500") {
-            answer(Json { { "error", "mode is \"close\" or \"500\"" } }, 400);
+        if (mode != "close" && mode != "500" && mode != "list") {
+            answer(Json { { "error", "mode is \"close\", \"500\" or \"list\"" } }, 400);
             return;
         }
         std::lock_guard guard(m_lock);
         m_failuresLeft = std::max(0, static_cast<int>(number("count", 1)));
-        m_failureMode = mode == "500" ? FailureMode::ServerError : FailureMode::CloseConnection;
+        m_failureMode = mode == "500" ? FailureMode::ServerError : mode == "list" ? FailureMode::NotAnObject : FailureMode::CloseConnection;
         answer(Json { { "failing", m_failuresLeft }, { "mode", mode } }, 200);
         return;
     }

@@ -51,7 +51,7 @@ public:
     void stop();
 
 private:
-    enum class FailureMode { CloseConnection, ServerError };
+    enum class FailureMode { CloseConnection, ServerError, NotAnObject };
 
     void handlePost(httplib::Request const& request, httplib::Response& response, httplib::ContentReader const& reader);
     void handleGet(httplib::Request const& request, httplib::Response& response);
