@@ -10,3 +10,8 @@
 // and the root tab bar controller, runs its launch steps and becomes active;
 // then a deep link given on the command line is opened. Answers the window.
 std::shared_ptr<platform::Window> startApplication(std::optional<std::string> const& openURL);
+
+// Sets the allocator's thresholds for a program that decodes pictures all
+// along: a freed picture's memory is kept for the next one rather than
+// handed back to the kernel and faulted in again page by page.
+void keepFreedPictureMemory();

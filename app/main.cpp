@@ -32,13 +32,16 @@ struct Options {
     std::optional<std::string> openURL;
     bool signIn { false };
     bool shootEveryScreen { false };
+    std::filesystem::path frameLog;
 };
 
 void usage()
 {
     std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL] [--sign-in] [--shoot-every-screen]\n"
+                 "                  [--frame-log FILE]\n"
                  "  --sign-in  sign in at launch: with the session a previous run stored, else on the sign-in screen\n"
-                 "  --shoot-every-screen  under a script, also shoot every screen, alert and sheet it leads to\n";
+                 "  --shoot-every-screen  under a script, also shoot every screen, alert and sheet it leads to\n"
+                 "  --frame-log  in a window, write when each frame was drawn and how long it took to FILE\n";
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -61,7 +64,11 @@ bool parse(int argc, char** argv, Options& options)
             if (i + 1 >= argc)
                 return false;
             options.openURL = argv[++i];
-        } else if (argument == "--settings" ? !value(options.settings) : argument == "--script" ? !value(options.script) : argument == "--shots" ? !value(options.shots) : true) {
+        } else if (argument == "--settings" ? !value(options.settings)
+                       : argument == "--script"    ? !value(options.script)
+                       : argument == "--shots"     ? !value(options.shots)
+                       : argument == "--frame-log" ? !value(options.frameLog)
+                                                   : true) {
             return false;
         }
     }
@@ -75,6 +82,7 @@ int main(int argc, char** argv)
     // Made first, these are let go last: the screens that live to the end
     // still cancel their animations' timers and leave the notification
     // centre as the program ends.
+    keepFreedPictureMemory();
     RunLoop::main();
     NotificationCenter::shared();
     // A peer that goes away while we write is an error answer on that
@@ -123,6 +131,9 @@ int main(int argc, char** argv)
     }
 
     WindowHost host(driver);
+    std::FILE* frameLog = options.frameLog.empty() ? nullptr : std::fopen(options.frameLog.c_str(), "w");
+    if (frameLog)
+        host.setFrameLog(frameLog);
     if (!host.open())
         return 1;
     if (!options.script.empty()) {
@@ -132,5 +143,7 @@ int main(int argc, char** argv)
     }
     // Closing the window ends the application.
     host.run();
+    if (frameLog)
+        std::fclose(frameLog);
     return 0;
 }

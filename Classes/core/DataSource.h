@@ -2,6 +2,7 @@
 
 #include "DataSourceDelegate.h"
 
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 #include "platform/net/HttpContext.h"
 #include "platform/net/HttpProgressReceiver.h"
@@ -195,6 +196,17 @@ private:
     std::string m_userName;
     std::string m_userIcon;
     std::map<std::string, std::string> m_recognizedInstalledThemes;
+    // What the last scan read from each theme folder's metadata file, by the
+    // folder's name: a folder whose file has the same stamp is not read
+    // again, so a scan costs a look at each folder rather than a parse.
+    // A file changed within a clock tick of a scan can keep its stamp, so
+    // only a stamp that was already old when it was read is trusted.
+    struct InstalledFolder {
+        platform::files::FileStamp stamp;
+        std::int64_t readAtNanoseconds { 0 };
+        std::optional<Json> record;
+    };
+    std::map<std::string, InstalledFolder> m_installedFolders;
     std::weak_ptr<DataSourceDelegate> m_themeRecognizeDelegate;
     bool m_isRetinaScreen { false };
     bool m_syncApps { false };

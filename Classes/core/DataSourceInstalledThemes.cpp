@@ -9,6 +9,9 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
 
+#include <algorithm>
+#include <chrono>
+
 using platform::PlistValue;
 
 namespace {
@@ -16,6 +19,16 @@ namespace {
 using Json = platform::Json;
 
 std::string const kThemesFolderWithSlash = std::string(DataSource::kThemesFolder) + "/";
+
+// File times move in clock ticks of a few milliseconds; a second is well
+// past any of them.
+constexpr std::int64_t kTrustedStampAge = 1'000'000'000;
+
+// The clock file times are kept in.
+std::int64_t wallClockNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 // A metadata value as text: texts as they are, numbers in decimal.
 std::optional<std::string> plistText(PlistValue const* value)
@@ -110,18 +123,35 @@ std::vector<Json> DataSource::getInstalledThemes()
 
     auto const themesFolder = platform::handsetPath(kThemesFolder);
     auto const entries = platform::files::listFolder(themesFolder).value_or(std::vector<std::string> {});
+    std::map<std::string, InstalledFolder> seen;
+    auto const now = wallClockNanoseconds();
     for (auto const& entry : entries) {
-        auto const folder = themesFolder / entry;
         // A theme half way into or out of the folder is not installed.
-        if (ThemeFolders::isWorkingEntry(entry) || !platform::files::isFolder(folder))
+        if (ThemeFolders::isWorkingEntry(entry))
             continue;
-        auto meta = generatorMeta(folder);
-        if (!meta || !plistText(meta->member("ID")) || !plistText(meta->member("Name")))
+        // No file there: not a folder, or not one of ours.
+        auto stamp = platform::files::regularFileStamp(themesFolder / entry / kMetadataFileName);
+        if (!stamp)
             continue;
-        auto record = installedThemeRecord(*meta, entry);
-        m_recognizedInstalledThemes[record["id"].get<std::string>()] = platform::removingEvery(entry, ".theme");
-        themes.push_back(std::move(record));
+        auto known = m_installedFolders.find(entry);
+        InstalledFolder folder;
+        if (known != m_installedFolders.end() && known->second.stamp == *stamp
+            && std::max(stamp->modifiedNanoseconds, stamp->changedNanoseconds) + kTrustedStampAge < known->second.readAtNanoseconds) {
+            folder = std::move(known->second);
+        } else {
+            folder.stamp = *stamp;
+            folder.readAtNanoseconds = now;
+            auto meta = generatorMeta(themesFolder / entry);
+            if (meta && plistText(meta->member("ID")) && plistText(meta->member("Name")))
+                folder.record = installedThemeRecord(*meta, entry);
+        }
+        if (folder.record) {
+            m_recognizedInstalledThemes[(*folder.record)["id"].get<std::string>()] = platform::removingEvery(entry, ".theme");
+            themes.push_back(*folder.record);
+        }
+        seen.emplace(entry, std::move(folder));
     }
+    m_installedFolders = std::move(seen);
 
     if (auto receiver = themeRecognizeDelegate())
         receiver->didRecognizeNewThemes();
