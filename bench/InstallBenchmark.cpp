@@ -28,7 +28,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -230,8 +232,12 @@ int main()
         return 1;
     bool failed = false;
     for (int installed : { 0, kOtherThemes }) {
-        if (installed > 0)
+        // Installed before, as on a handset that has them: not in the
+        // last second (a scan trusts nothing it read then).
+        if (installed > 0) {
             installOtherThemes();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        }
         auto const result = compareSideBySide(kRepetitions, installThroughQueue, downloadUnzipAndApply);
         if (result.failed) {
             std::fprintf(stderr, "install_bench: a run failed\n");

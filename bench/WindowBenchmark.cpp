@@ -11,6 +11,9 @@
 //   wheel a notch each 8 ms, down and up again): the frames drawn a second,
 //   the share of a core the app took meanwhile, and the 95th percentile of
 //   the time a frame took to draw and show, as the app's frame log says.
+// - The device log that session left: its files' sizes against their limit,
+//   how many the app held open, and its longest line (a service's answer
+//   logged whole makes a line of many kilobytes).
 #include "BenchmarkMain.h"
 #include "ChildProcess.h"
 #include "DemoSignIn.h"
@@ -25,6 +28,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/ThemeServiceProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -53,6 +57,10 @@ constexpr double kFrame95GoalSeconds = 0.008;
 // turn the wheel over.
 constexpr int kGeneratedThemes = 988;
 constexpr char const* kFirstFeatured = "Aurora Glass";
+constexpr char const* kDeviceLogFolder = "/private/var/mobile/Library/Logs/Quorvalent";
+constexpr std::uintmax_t kLogFileLimit = 1024 * 1024;
+// A line that says what an answer held, not the answer.
+constexpr std::size_t kLongestLogLine = 2048;
 
 void pause(double seconds)
 {
@@ -135,6 +143,42 @@ std::vector<std::string> wheelTurns()
         }
     }
     return arguments;
+}
+
+// How many files under `folder` the process holds open.
+int openFilesUnder(pid_t process, std::filesystem::path const& folder)
+{
+    int count = 0;
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+        auto const target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target.string().starts_with(folder.string() + "/"))
+            ++count;
+    }
+    return count;
+}
+
+void reportDeviceLog(std::filesystem::path const& folder, int openFiles)
+{
+    std::uintmax_t largest = 0;
+    std::uintmax_t total = 0;
+    std::size_t longestLine = 0;
+    int files = 0;
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator(folder, error)) {
+        ++files;
+        largest = std::max(largest, entry.file_size(error));
+        total += entry.file_size(error);
+        std::ifstream lines(entry.path());
+        for (std::string line; std::getline(lines, line);)
+            longestLine = std::max(longestLine, line.size());
+    }
+    bool const holds = files > 0 && largest <= kLogFileLimit && openFiles <= 1 && longestLine <= kLongestLogLine;
+    reportRow({ "Device log after the window session",
+        fixed(double(total) / 1024, 0) + " KB in " + std::to_string(files) + " files, largest " + fixed(double(largest) / 1024, 0) + " KB, "
+            + std::to_string(openFiles) + " open, longest line " + std::to_string(longestLine) + " bytes",
+        fixed(double(kLogFileLimit) / 1024, 0) + " KB a file, 1 open, lines up to " + std::to_string(kLongestLogLine) + " bytes", "-",
+        "within every bound", holds });
 }
 
 std::string percent(double share)
@@ -224,7 +268,10 @@ int main()
         scrollSeconds = secondsSince([&] { wheel.wait(); });
     double const scrollShare = (processorSeconds(session.pid()) - scrollProcessorStart) / scrollSeconds;
     auto const frames = framesLogged(frameLog);
+    auto const logFolder = platform::handsetPath(kDeviceLogFolder);
+    int const openLogs = openFilesUnder(session.pid(), logFolder);
     session.stop();
+    reportDeviceLog(logFolder, openLogs);
     std::vector<double> scrollFrames;
     for (std::size_t index = framesBefore; index < frames.size(); ++index)
         scrollFrames.push_back(frames[index].seconds);

@@ -152,6 +152,8 @@ public:
     // Scans the themes folder: answers the installed-theme records and
     // rebuilds recognizedInstalledThemes.
     std::vector<Json> getInstalledThemes();
+    // The same scan without the records, for who needs only the map.
+    void refreshInstalledThemes();
     void recognizeThemeAtPath(std::string const& path);
     std::map<std::string, std::string>& recognizedInstalledThemes() { return m_recognizedInstalledThemes; }
     std::shared_ptr<DataSourceDelegate> themeRecognizeDelegate() const { return m_themeRecognizeDelegate.lock(); }
@@ -205,8 +207,11 @@ private:
         platform::files::FileStamp stamp;
         std::int64_t readAtNanoseconds { 0 };
         std::optional<Json> record;
+        // The scan that last saw the folder: the others are gone.
+        std::uint64_t scan { 0 };
     };
     std::map<std::string, InstalledFolder> m_installedFolders;
+    std::uint64_t m_installedScan { 0 };
     std::weak_ptr<DataSourceDelegate> m_themeRecognizeDelegate;
     bool m_isRetinaScreen { false };
     bool m_syncApps { false };

@@ -118,44 +118,52 @@ Json installedThemeRecord(PlistValue const& meta, std::string const& folder)
 
 std::vector<Json> DataSource::getInstalledThemes()
 {
-    m_recognizedInstalledThemes.clear();
+    refreshInstalledThemes();
     std::vector<Json> themes;
+    themes.reserve(m_installedFolders.size());
+    for (auto const& [entry, folder] : m_installedFolders) {
+        if (folder.record)
+            themes.push_back(*folder.record);
+    }
+    return themes;
+}
 
+void DataSource::refreshInstalledThemes()
+{
+    m_recognizedInstalledThemes.clear();
     auto const themesFolder = platform::handsetPath(kThemesFolder);
+    std::string const prefix = themesFolder.string() + "/";
+    std::string const suffix = std::string("/") + kMetadataFileName;
     auto const entries = platform::files::listFolder(themesFolder).value_or(std::vector<std::string> {});
-    std::map<std::string, InstalledFolder> seen;
     auto const now = wallClockNanoseconds();
+    ++m_installedScan;
     for (auto const& entry : entries) {
         // A theme half way into or out of the folder is not installed.
         if (ThemeFolders::isWorkingEntry(entry))
             continue;
         // No file there: not a folder, or not one of ours.
-        auto stamp = platform::files::regularFileStamp(themesFolder / entry / kMetadataFileName);
+        auto stamp = platform::files::regularFileStamp(prefix + entry + suffix);
         if (!stamp)
             continue;
-        auto known = m_installedFolders.find(entry);
-        InstalledFolder folder;
-        if (known != m_installedFolders.end() && known->second.stamp == *stamp
-            && std::max(stamp->modifiedNanoseconds, stamp->changedNanoseconds) + kTrustedStampAge < known->second.readAtNanoseconds) {
-            folder = std::move(known->second);
-        } else {
+        auto& folder = m_installedFolders[entry];
+        folder.scan = m_installedScan;
+        bool const known = folder.readAtNanoseconds != 0 && folder.stamp == *stamp
+            && std::max(stamp->modifiedNanoseconds, stamp->changedNanoseconds) + kTrustedStampAge < folder.readAtNanoseconds;
+        if (!known) {
             folder.stamp = *stamp;
             folder.readAtNanoseconds = now;
+            folder.record.reset();
             auto meta = generatorMeta(themesFolder / entry);
             if (meta && plistText(meta->member("ID")) && plistText(meta->member("Name")))
                 folder.record = installedThemeRecord(*meta, entry);
         }
-        if (folder.record) {
+        if (folder.record)
             m_recognizedInstalledThemes[(*folder.record)["id"].get<std::string>()] = platform::removingEvery(entry, ".theme");
-            themes.push_back(*folder.record);
-        }
-        seen.emplace(entry, std::move(folder));
     }
-    m_installedFolders = std::move(seen);
+    std::erase_if(m_installedFolders, [this](auto const& folder) { return folder.second.scan != m_installedScan; });
 
     if (auto receiver = themeRecognizeDelegate())
         receiver->didRecognizeNewThemes();
-    return themes;
 }
 
 void DataSource::recognizeThemeAtPath(std::string const& path)
