@@ -48,6 +48,16 @@ WindowHost::~WindowHost()
     SDL_Quit();
 }
 
+bool WindowHost::startVideo()
+{
+    // The window's pixels go to the display as they are (shared memory with
+    // the X server): SDL would otherwise pass them through OpenGL, which on a
+    // software driver took more of a core than drawing the frame, and costs
+    // the driver's loading at start.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+}
+
 Size WindowHost::fittedSize(Size screen, double scale, Size room)
 {
     double width = screen.width * scale;
@@ -58,12 +68,7 @@ Size WindowHost::fittedSize(Size screen, double scale, Size room)
 
 bool WindowHost::open()
 {
-    // The window's pixels go to the display as they are (shared memory with
-    // the X server): SDL would otherwise pass them through OpenGL, which on a
-    // software driver took more of a core than drawing the frame, and costs
-    // the driver's loading at start.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (!startVideo()) {
         std::cerr << "quorvalent: cannot open a window: " << SDL_GetError() << "\n";
         return false;
     }

@@ -28,6 +28,11 @@ public:
     WindowHost(WindowHost const&) = delete;
     WindowHost& operator=(WindowHost const&) = delete;
 
+    // Connects to the display. Done before the app starts its threads, it
+    // is much quicker: the display's input method reads the keyboard's
+    // compose table a character at a time, and every such read takes a
+    // lock once a process has a second thread. Safe to call again.
+    static bool startVideo();
     // False, with the reason printed, when no window could be opened.
     bool open();
     // Handles what arrived, runs what fell due and draws when something

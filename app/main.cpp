@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
@@ -108,6 +109,12 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(options.shots, ignored);
     }
 
+    // A failure shows when the window opens, with its reason. The display
+    // first, while this is the only thread (see startVideo), then the fonts,
+    // which load on a thread of their own while the app starts.
+    if (!options.headless)
+        WindowHost::startVideo();
+    TextMeasurer::startLoadingFonts();
     auto window = startApplication(options.openURL);
     RunLoop::main().runPending();
     TouchDriver driver(window);
