@@ -1,5 +1,6 @@
 # Two commands: `make run` starts the app against the local theme service,
-# `make test` builds and runs every test. `make bench` runs the benchmarks;
+# `make test` builds and runs every test. `make bench` runs the benchmarks
+# (those that need a window open it on an Xvfb display of their own);
 # `make shots` writes a shot of every screen the journeys meet to build/shots.
 # `make fuzz` runs every fuzzing harness for FUZZ_SECONDS each; `make tsan`
 # runs the tests of the threaded parts under ThreadSanitizer.
@@ -41,6 +42,7 @@ bench: deps
 	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/image_processing_bench
 	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/browse_list_bench
 	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/scrolling_bench
+	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/window_bench
 	build/bench/bench/bench_table build/bench/results.tsv
 
 fuzz-build: deps

@@ -260,6 +260,10 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
     } else if (command == "press-alert") {
         if (!patiently([&] { return TouchDriver::pressAlertButton(rest); }))
             status = fail(lineNumber, "no open alert or sheet has the button \"" + rest + "\"", 1);
+    } else if (command == "say") {
+        // Flushed at once: whoever drives the app waits for this line to know
+        // the script got here.
+        m_out << rest << std::endl;
     } else if (command == "open-url") {
         if (rest.empty())
             return fail(lineNumber, "open-url takes a URL", 2);

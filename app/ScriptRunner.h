@@ -11,7 +11,9 @@
 // Drives the app from a script, one command a line:
 //   tap X Y | drag X1 Y1 X2 Y2 SECONDS | type TEXT | return | wait SECONDS
 //   shot NAME | press-alert TITLE | open-url URL (the system handing the app
-//   a link while it runs)
+//   a link while it runs) | say TEXT (prints TEXT on a line, so that whoever
+//   drives the app knows the script got there; in a window, the screen as
+//   the command before left it is drawn by then)
 // and, by what the screen shows rather than where:
 //   tap-text TEXT          taps the one visible view reading exactly TEXT
 //   press-button TITLE     taps a bar button by its title; one that shows a

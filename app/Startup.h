@@ -16,3 +16,8 @@ std::shared_ptr<platform::Window> startApplication(std::optional<std::string> co
 // are still there: a request cancelled on the way out updates the status
 // bar's spinner, which lives on the application object.
 void endApplicationDelegate();
+
+// Sets the allocator's thresholds for a program that decodes pictures all
+// along: a freed picture's memory is kept for the next one rather than
+// handed back to the kernel and faulted in again page by page.
+void keepFreedPictureMemory();

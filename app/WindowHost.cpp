@@ -41,13 +41,21 @@ WindowHost::~WindowHost()
     Pasteboard::general().setOnChange(nullptr);
     if (m_audioDevice)
         SDL_CloseAudioDevice(m_audioDevice);
-    if (m_texture)
-        SDL_DestroyTexture(m_texture);
-    if (m_renderer)
-        SDL_DestroyRenderer(m_renderer);
+    if (m_frame)
+        SDL_FreeSurface(m_frame);
     if (m_window)
         SDL_DestroyWindow(m_window);
     SDL_Quit();
+}
+
+bool WindowHost::startVideo()
+{
+    // The window's pixels go to the display as they are (shared memory with
+    // the X server): SDL would otherwise pass them through OpenGL, which on a
+    // software driver took more of a core than drawing the frame, and costs
+    // the driver's loading at start.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
 }
 
 Size WindowHost::fittedSize(Size screen, double scale, Size room)
@@ -60,13 +68,10 @@ Size WindowHost::fittedSize(Size screen, double scale, Size room)
 
 bool WindowHost::open()
 {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (!startVideo()) {
         std::cerr << "quorvalent: cannot open a window: " << SDL_GetError() << "\n";
         return false;
     }
-    // Sound is a nicety: without an audio device the app runs silent.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        std::cerr << "quorvalent: no sound: " << SDL_GetError() << "\n";
     Size screen = Screen::bounds().size;
     Size size = fittedSize(screen, Screen::scale(), { 1e9, 1e9 });
     SDL_Rect usable { 0, 0, 0, 0 };
@@ -75,9 +80,7 @@ bool WindowHost::open()
         size = fittedSize(screen, Screen::scale(), { double(usable.w), double(usable.h) });
     m_window = SDL_CreateWindow("Quorvalent", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(size.width), int(size.height),
         SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    if (m_window)
-        m_renderer = SDL_CreateRenderer(m_window, -1, 0);
-    if (!m_renderer) {
+    if (!m_window) {
         std::cerr << "quorvalent: cannot open a window: " << SDL_GetError() << "\n";
         return false;
     }
@@ -93,7 +96,7 @@ bool WindowHost::open()
     }
     SDL_SetWindowMinimumSize(m_window, int(screen.width * kSmallestScale), int(screen.height * kSmallestScale));
     placeScreen(int(size.width), int(size.height));
-    if (!m_texture) {
+    if (!SDL_GetWindowSurface(m_window)) {
         std::cerr << "quorvalent: cannot open a window: " << SDL_GetError() << "\n";
         return false;
     }
@@ -128,13 +131,6 @@ void WindowHost::placeScreen(int windowWidth, int windowHeight)
     double width = std::floor(screen.width * m_drawingScale);
     double height = std::floor(screen.height * m_drawingScale);
     m_screenArea = { std::floor((windowWidth - width) / 2), std::floor((windowHeight - height) / 2), width, height };
-    if (!m_renderer || (m_texture && m_textureWidth == int(width) && m_textureHeight == int(height)))
-        return;
-    if (m_texture)
-        SDL_DestroyTexture(m_texture);
-    m_textureWidth = int(width);
-    m_textureHeight = int(height);
-    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, m_textureWidth, m_textureHeight);
     m_forceDraw = true;
 }
 
@@ -145,6 +141,17 @@ Point WindowHost::screenPoint(int x, int y) const
 
 void WindowHost::playSound(char const* file)
 {
+    // Sound starts with the first sound: SDL's audio keeps a thread that
+    // looks for new devices ten times a second, which would wake an idle
+    // window for nothing. Sound is a nicety: without an audio device the
+    // app runs silent.
+    if (!m_audioStarted) {
+        m_audioStarted = true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            std::cerr << "quorvalent: no sound: " << SDL_GetError() << "\n";
+    }
+    if (!SDL_WasInit(SDL_INIT_AUDIO))
+        return;
     SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
@@ -160,26 +167,77 @@ void WindowHost::playSound(char const* file)
     SDL_FreeWAV(buffer);
 }
 
+void WindowHost::setFrameLog(std::FILE* file)
+{
+    m_frameLog = file;
+    m_frameLogStart = std::chrono::steady_clock::now();
+}
+
 void WindowHost::draw()
+{
+    auto const start = std::chrono::steady_clock::now();
+    showFrame();
+    if (!m_frameLog)
+        return;
+    auto const end = std::chrono::steady_clock::now();
+    std::fprintf(m_frameLog, "%.6f %.6f\n", std::chrono::duration<double>(start - m_frameLogStart).count(),
+        std::chrono::duration<double>(end - start).count());
+    std::fflush(m_frameLog);
+}
+
+// The frame is drawn straight into the window's own pixels and handed over
+// as it is: no texture, no copy, and no graphics driver to load at start
+// (under a software one, that driver's threads took more than our drawing).
+void WindowHost::showFrame()
 {
     m_forceDraw = false;
     auto window = m_driver.window();
-    if (!window || !m_texture)
+    SDL_Surface* surface = m_window ? SDL_GetWindowSurface(m_window) : nullptr;
+    if (!window || !surface)
         return;
-    auto image = Renderer::render(*window, m_drawingScale);
+    SDL_Rect const area { int(m_screenArea.x()), int(m_screenArea.y()), int(m_screenArea.width()), int(m_screenArea.height()) };
+    SDL_Rect const visible { std::max(area.x, 0), std::max(area.y, 0), std::min(area.w, surface->w - std::max(area.x, 0)),
+        std::min(area.h, surface->h - std::max(area.y, 0)) };
+    if (visible.w <= 0 || visible.h <= 0)
+        return;
+    // The dark margins beside a screen that keeps its shape.
+    Uint32 const black = SDL_MapRGB(surface->format, 0, 0, 0);
+    SDL_Rect const margins[] { { 0, 0, surface->w, visible.y }, { 0, visible.y + visible.h, surface->w, surface->h - visible.y - visible.h },
+        { 0, visible.y, visible.x, visible.h }, { visible.x + visible.w, visible.y, surface->w - visible.x - visible.w, visible.h } };
+    for (auto const& margin : margins) {
+        if (margin.w > 0 && margin.h > 0)
+            SDL_FillRect(surface, &margin, black);
+    }
+    // Cairo's pixels are 32-bit words with red, green and blue in the low
+    // three bytes: the window takes them as they are when its format is
+    // the same, else through a frame of our own.
+    bool const direct = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 && surface->format->Gmask == 0xFF00
+        && surface->format->Bmask == 0xFF;
+    if (direct) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+            return;
+        auto* pixels = static_cast<unsigned char*>(surface->pixels) + std::size_t(visible.y) * std::size_t(surface->pitch) + std::size_t(visible.x) * 4;
+        Renderer::renderInto(*window, m_drawingScale, pixels, visible.w, visible.h, surface->pitch);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+    } else {
+        if (!m_frame || m_frame->w != visible.w || m_frame->h != visible.h) {
+            if (m_frame)
+                SDL_FreeSurface(m_frame);
+            m_frame = SDL_CreateRGBSurfaceWithFormat(0, visible.w, visible.h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (m_frame)
+                SDL_SetSurfaceBlendMode(m_frame, SDL_BLENDMODE_NONE);
+        }
+        if (!m_frame)
+            return;
+        Renderer::renderInto(*window, m_drawingScale, static_cast<unsigned char*>(m_frame->pixels), m_frame->w, m_frame->h, m_frame->pitch);
+        SDL_Rect target = visible;
+        SDL_BlitSurface(m_frame, nullptr, surface, &target);
+    }
     // Views that lay themselves out as they draw set what they then paint:
     // those changes are on the picture already.
     ScreenUpdates::didDraw();
-    if (!image)
-        return;
-    auto pixels = image->argbPixels();
-    SDL_Rect source { 0, 0, std::min(image->pixelWidth(), m_textureWidth), std::min(image->pixelHeight(), m_textureHeight) };
-    SDL_UpdateTexture(m_texture, &source, pixels.data(), image->pixelWidth() * 4);
-    SDL_Rect target { int(m_screenArea.x()), int(m_screenArea.y()), source.w, source.h };
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, &source, &target);
-    SDL_RenderPresent(m_renderer);
+    SDL_UpdateWindowSurface(m_window);
 }
 
 // One notch of the wheel moves a list by about a row's worth of a finger's

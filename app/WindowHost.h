@@ -2,11 +2,12 @@
 
 #include "platform/ui/TouchDriver.h"
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 // Shows the handset's window on the desktop with SDL2: the screen at its
@@ -27,6 +28,11 @@ public:
     WindowHost(WindowHost const&) = delete;
     WindowHost& operator=(WindowHost const&) = delete;
 
+    // Connects to the display. Done before the app starts its threads, it
+    // is much quicker: the display's input method reads the keyboard's
+    // compose table a character at a time, and every such read takes a
+    // lock once a process has a second thread. Safe to call again.
+    static bool startVideo();
     // False, with the reason printed, when no window could be opened.
     bool open();
     // Handles what arrived, runs what fell due and draws when something
@@ -38,6 +44,10 @@ public:
     // One event from the desktop, taken as the handset would take it.
     void handleEvent(SDL_Event const& event);
     bool isOpen() const { return !m_closed; }
+    // Writes a line for every frame drawn, "START SECONDS" (since the log
+    // was set, and how long the frame took to draw and show), to `file`,
+    // flushed at once, for measuring the window from outside.
+    void setFrameLog(std::FILE* file);
 
     // Where the handset's screen is drawn, in window pixels, and how many
     // pixels a point takes there.
@@ -58,7 +68,9 @@ public:
     static platform::Size fittedSize(platform::Size screen, double scale, platform::Size room);
 
     static constexpr double kLastRequestsWait = 2;
-    static constexpr double kLongestSleep = 1;
+    // Work from other threads and the desktop's events wake the window
+    // themselves, so a still window sleeps on: an idle app costs nothing.
+    static constexpr double kLongestSleep = 3600;
     // How far one notch of the mouse wheel drags a list, in points.
     static constexpr double kWheelNotch = 40;
 
@@ -66,6 +78,7 @@ private:
     bool pump(double sleep);
     void pumpEvents(double sleep);
     void placeScreen(int windowWidth, int windowHeight);
+    void showFrame();
     void handleWindowEvent(SDL_Event const& event);
     void handleKey(SDL_Event const& event);
     void handleWheel(SDL_Event const& event);
@@ -78,15 +91,17 @@ private:
 
     platform::TouchDriver& m_driver;
     SDL_Window* m_window { nullptr };
-    SDL_Renderer* m_renderer { nullptr };
-    SDL_Texture* m_texture { nullptr };
-    int m_textureWidth { 0 };
-    int m_textureHeight { 0 };
+    // Where the frame is drawn when the window's pixels are not in cairo's
+    // format.
+    SDL_Surface* m_frame { nullptr };
     unsigned m_audioDevice { 0 };
+    bool m_audioStarted { false };
     unsigned m_wakeEvent { 0 };
     platform::Rect m_screenArea;
     double m_drawingScale { 1 };
     bool m_mouseDown { false };
     bool m_forceDraw { false };
     bool m_closed { false };
+    std::FILE* m_frameLog { nullptr };
+    std::chrono::steady_clock::time_point m_frameLogStart;
 };

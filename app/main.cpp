@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
@@ -35,14 +36,17 @@ struct Options {
     bool shootEveryScreen { false };
     // How long a script's command waits for what it needs to show.
     double patience { 10 };
+    std::filesystem::path frameLog;
 };
 
 void usage()
 {
-    std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL] [--sign-in] [--shoot-every-screen] [--patience SECONDS]\n"
+    std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL] [--sign-in] [--shoot-every-screen]\n"
+                 "                  [--patience SECONDS] [--frame-log FILE]\n"
                  "  --sign-in  sign in at launch: with the session a previous run stored, else on the sign-in screen\n"
                  "  --shoot-every-screen  under a script, also shoot every screen, alert and sheet it leads to\n"
-                 "  --patience SECONDS  how long a script's command waits for what it needs to show (10)\n";
+                 "  --patience SECONDS  how long a script's command waits for what it needs to show (10)\n"
+                 "  --frame-log  in a window, write when each frame was drawn and how long it took to FILE\n";
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -72,7 +76,11 @@ bool parse(int argc, char** argv, Options& options)
             if (i + 1 >= argc)
                 return false;
             options.openURL = argv[++i];
-        } else if (argument == "--settings" ? !value(options.settings) : argument == "--script" ? !value(options.script) : argument == "--shots" ? !value(options.shots) : true) {
+        } else if (argument == "--settings" ? !value(options.settings)
+                       : argument == "--script"    ? !value(options.script)
+                       : argument == "--shots"     ? !value(options.shots)
+                       : argument == "--frame-log" ? !value(options.frameLog)
+                                                   : true) {
             return false;
         }
     }
@@ -86,6 +94,7 @@ int main(int argc, char** argv)
     // Made first, these are let go last: the screens that live to the end
     // still cancel their animations' timers and leave the notification
     // centre as the program ends.
+    keepFreedPictureMemory();
     RunLoop::main();
     NotificationCenter::shared();
     // A peer that goes away while we write is an error answer on that
@@ -111,6 +120,12 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(options.shots, ignored);
     }
 
+    // A failure shows when the window opens, with its reason. The display
+    // first, while this is the only thread (see startVideo), then the fonts,
+    // which load on a thread of their own while the app starts.
+    if (!options.headless)
+        WindowHost::startVideo();
+    TextMeasurer::startLoadingFonts();
     auto window = startApplication(options.openURL);
     // However the run ends, the delegate goes before the objects that static
     // destruction ends, the application among them.
@@ -140,6 +155,9 @@ int main(int argc, char** argv)
     }
 
     WindowHost host(driver);
+    std::FILE* frameLog = options.frameLog.empty() ? nullptr : std::fopen(options.frameLog.c_str(), "w");
+    if (frameLog)
+        host.setFrameLog(frameLog);
     if (!host.open())
         return 1;
     if (!options.script.empty()) {
@@ -149,5 +167,7 @@ int main(int argc, char** argv)
     }
     // Closing the window ends the application.
     host.run();
+    if (frameLog)
+        std::fclose(frameLog);
     return 0;
 }

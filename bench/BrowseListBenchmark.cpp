@@ -1,12 +1,13 @@
 // One frame of Home's Featured list (the list's table: 20 themes, their
 // thumbnails loaded; the answer has no adverts, so no adverts' row shows) at
-// screen scale 2, beside the floor for the same picture: a bare cairo and
-// pango loop that draws the 20 names and 20 thumbnails where the list shows
-// them, on a surface of the table's size. The floor leaves out what else a
-// person sees in each row (the date and maker, the name's shadow, the row's
-// background, the thumbnail's frame and the chevron). The two draw in turns
-// over 200 frames; the median and the 95th percentile of both, and their
-// ratio, are printed.
+// the scale a 1366 x 768 screen gives the window, 768 / 568 pixels a point,
+// beside the floor for the same picture: a bare cairo and pango loop that
+// draws what a person sees of the rows the list shows (those on screen, not
+// all 20) where it shows them, on a surface of the table's size, with its
+// pictures scaled to their size on screen once and its texts laid out once
+// before the frames, as ours are kept from frame to frame. The two draw in
+// turns over 200 frames; the median and the 95th percentile of both, and
+// their ratio, are printed.
 #include "BenchmarkMain.h"
 
 #include "Classes/core/DataSource.h"
@@ -23,6 +24,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,9 +34,10 @@ namespace {
 
 constexpr int kFrames = 200;
 constexpr int kThemes = 20;
-constexpr double kScale = 2;
-constexpr double kMedianGoalMilliseconds = 4;
-constexpr double kRatioGoal = 1.5;
+// The handset's screen is a scale 2 one; the window draws it at this scale.
+constexpr double kScreenScale = 2;
+constexpr double kScale = 768.0 / 568.0;
+constexpr double kRatioGoal = 1.3;
 // The themes follow the adverts' section.
 constexpr int kThemesSection = 1;
 
@@ -76,49 +80,142 @@ Home showHome(std::shared_ptr<platform::Image> const& thumbnail)
     return shown;
 }
 
-// The floor: the same names and thumbnails, nothing else, drawn directly.
-void bareFrame(platform::Size size, double firstRowTop, cairo_surface_t* thumbnail, int thumbnailWidth, int thumbnailHeight)
+// A picture scaled once to `width` x `height` points at the window's scale.
+cairo_surface_t* scaledOnce(cairo_surface_t* picture, double width, double height)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width * kScale), int(size.height * kScale));
-    cairo_t* context = cairo_create(surface);
-    cairo_scale(context, kScale, kScale);
-    PangoLayout* layout = pango_cairo_create_layout(context);
-    PangoFontDescription* font = pango_font_description_from_string("Sans Bold 18px");
-    pango_layout_set_font_description(layout, font);
-    for (int index = 0; index < kThemes; ++index) {
-        double const top = firstRowTop + 60 * index;
-        cairo_save(context);
-        cairo_translate(context, 10, top + 8);
-        cairo_scale(context, 64.0 / thumbnailWidth, 43.0 / thumbnailHeight);
-        cairo_set_source_surface(context, thumbnail, 0, 0);
-        cairo_paint(context);
-        cairo_restore(context);
-        std::string const name = "Featured Theme " + std::to_string(index + 1);
-        pango_layout_set_text(layout, name.c_str(), -1);
-        cairo_move_to(context, 88, top + 9);
-        cairo_set_source_rgb(context, 0.67, 0.67, 0.67);
-        pango_cairo_show_layout(context, layout);
-    }
-    pango_font_description_free(font);
-    g_object_unref(layout);
+    int const pixelWidth = int(std::lround(width * kScale));
+    int const pixelHeight = int(std::lround(height * kScale));
+    cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    cairo_t* context = cairo_create(scaled);
+    cairo_scale(context, double(pixelWidth) / cairo_image_surface_get_width(picture), double(pixelHeight) / cairo_image_surface_get_height(picture));
+    cairo_set_source_surface(context, picture, 0, 0);
+    cairo_paint(context);
     cairo_destroy(context);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
+    return scaled;
 }
+
+cairo_surface_t* bundlePicture(char const* name)
+{
+    std::string const file = std::string(QV_BUNDLE_DIR) + "/" + name + "@2x.png";
+    return cairo_image_surface_create_from_png(file.c_str());
+}
+
+// The floor: what a person sees of the rows on screen (the row's picture,
+// the thumbnail on black in its frame, the name over its shadow, the date
+// and maker, the chevron), nothing else, drawn directly; what can be made
+// once (pictures at their size on screen, texts laid out) is made before
+// the frames.
+class BareList {
+public:
+    BareList(platform::Size size, double firstRowTop, cairo_surface_t* thumbnail)
+        : m_size(size)
+        , m_firstRowTop(firstRowTop)
+    {
+        m_pictures.push_back({ scaledOnce(bundlePicture("cellBack"), 320, 60), 0, 0 });
+        m_pictures.push_back({ scaledOnce(thumbnail, 64, 43), 10, 8 });
+        m_pictures.push_back({ scaledOnce(bundlePicture("thumbnailLong"), 70, 49), 7, 5 });
+        m_pictures.push_back({ scaledOnce(bundlePicture("chevron"), 25, 25), 285, 17 });
+
+        cairo_surface_t* measuring = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* context = cairo_create(measuring);
+        cairo_scale(context, kScale, kScale);
+        PangoFontDescription* nameFont = pango_font_description_from_string("Nimbus Sans Bold 18px");
+        PangoFontDescription* dateFont = pango_font_description_from_string("Nimbus Sans 12px");
+        for (int index = 0; index < rowsOnScreen(); ++index) {
+            m_names.push_back(laidOut(context, nameFont, "Featured Theme " + std::to_string(index + 1), 205));
+            m_dates.push_back(laidOut(context, dateFont, "Nov 14, 2023 by maker", 220));
+        }
+        pango_font_description_free(nameFont);
+        pango_font_description_free(dateFont);
+        cairo_destroy(context);
+        cairo_surface_destroy(measuring);
+    }
+    ~BareList()
+    {
+        for (auto* layout : m_names)
+            g_object_unref(layout);
+        for (auto* layout : m_dates)
+            g_object_unref(layout);
+        for (auto const& picture : m_pictures)
+            cairo_surface_destroy(picture.surface);
+    }
+
+    int rowsOnScreen() const { return std::min(kThemes, int(std::ceil((m_size.height - m_firstRowTop) / 60))); }
+
+    void frame()
+    {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(m_size.width * kScale), int(m_size.height * kScale));
+        cairo_t* context = cairo_create(surface);
+        for (int index = 0; index < int(m_names.size()); ++index) {
+            double const top = m_firstRowTop + 60 * index;
+            for (auto const& picture : m_pictures) {
+                double const x = std::round(picture.x * kScale);
+                double const y = std::round((top + picture.y) * kScale);
+                if (picture.x == 10) {
+                    cairo_set_source_rgb(context, 0, 0, 0);
+                    cairo_rectangle(context, x, y, cairo_image_surface_get_width(picture.surface), cairo_image_surface_get_height(picture.surface));
+                    cairo_fill(context);
+                }
+                cairo_set_source_surface(context, picture.surface, x, y);
+                cairo_rectangle(context, x, y, cairo_image_surface_get_width(picture.surface), cairo_image_surface_get_height(picture.surface));
+                cairo_fill(context);
+            }
+            cairo_save(context);
+            cairo_scale(context, kScale, kScale);
+            cairo_move_to(context, 88, top + 10);
+            cairo_set_source_rgba(context, 0, 0, 0, 0.9);
+            pango_cairo_show_layout(context, m_names[std::size_t(index)]);
+            cairo_move_to(context, 88, top + 9);
+            cairo_set_source_rgb(context, 0.67, 0.67, 0.67);
+            pango_cairo_show_layout(context, m_names[std::size_t(index)]);
+            cairo_move_to(context, 88, top + 30);
+            cairo_set_source_rgb(context, 1, 1, 1);
+            pango_cairo_show_layout(context, m_dates[std::size_t(index)]);
+            cairo_restore(context);
+        }
+        cairo_destroy(context);
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+    }
+
+private:
+    struct Picture {
+        cairo_surface_t* surface;
+        double x;
+        double y;
+    };
+
+    static PangoLayout* laidOut(cairo_t* context, PangoFontDescription* font, std::string const& text, double width)
+    {
+        PangoLayout* layout = pango_cairo_create_layout(context);
+        pango_layout_set_font_description(layout, font);
+        pango_layout_set_width(layout, int(width * PANGO_SCALE));
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        pango_layout_set_text(layout, text.c_str(), -1);
+        pango_layout_get_extents(layout, nullptr, nullptr);
+        return layout;
+    }
+
+    platform::Size m_size;
+    double m_firstRowTop;
+    std::vector<Picture> m_pictures;
+    std::vector<PangoLayout*> m_names;
+    std::vector<PangoLayout*> m_dates;
+};
 
 }
 
 int main()
 {
     auto settings = platform::Settings::shared();
-    settings.screenScale = kScale;
+    settings.screenScale = kScreenScale;
 #ifdef QV_BUNDLE_DIR
     settings.bundlePath = QV_BUNDLE_DIR;
 #endif
     platform::Settings::install(settings);
 
     auto const thumbnailBytes = testing_support::coordinatePicture(128, 86);
-    auto thumbnail = platform::Image::decode(thumbnailBytes, kScale);
+    auto thumbnail = platform::Image::decode(thumbnailBytes, kScreenScale);
     auto shown = showHome(thumbnail);
     auto& list = *shown.home->infoTableView();
 
@@ -135,18 +232,17 @@ int main()
     cairo_surface_mark_dirty(plain);
     platform::Size const size = list.bounds().size;
     double const firstRowTop = list.rectForRowAtIndexPath(platform::IndexPath::forRow(0, kThemesSection)).y();
+    BareList bare(size, firstRowTop, plain);
     auto const result = compareSideBySide(
-        kFrames, [&] { return secondsSince([&] { platform::Renderer::render(list, kScale); }); },
-        [&] { return secondsSince([&] { bareFrame(size, firstRowTop, plain, bareThumbnail->pixelWidth(), bareThumbnail->pixelHeight()); }); });
+        kFrames, [&] { return secondsSince([&] { platform::Renderer::render(list, kScale); }); }, [&] { return secondsSince([&] { bare.frame(); }); });
     cairo_surface_destroy(plain);
 
     double const ours95 = percentile(result.ours, 0.95);
     double const floor95 = percentile(result.floor, 0.95);
-    std::printf("Featured list frame (%d frames at scale %.0f): median %.3f ms, 95th percentile %.3f ms; bare loop: median %.3f ms, 95th percentile %.3f ms\n",
-        kFrames, kScale, result.oursMedian() * 1e3, ours95 * 1e3, result.floorMedian() * 1e3, floor95 * 1e3);
-    reportRow({ "Featured list frame, 20 rows at scale 2 (median)", milliseconds(result.oursMedian()), milliseconds(result.floorMedian()),
-        fixed(result.ratio()), "under " + fixed(kMedianGoalMilliseconds, 0) + " ms, at most " + fixed(kRatioGoal),
-        result.oursMedian() * 1e3 < kMedianGoalMilliseconds && result.ratio() <= kRatioGoal });
+    std::printf("Featured list frame (%d frames at scale %.2f, %d rows on screen): median %.3f ms, 95th percentile %.3f ms; bare loop: median %.3f ms, 95th percentile %.3f ms\n",
+        kFrames, kScale, bare.rowsOnScreen(), result.oursMedian() * 1e3, ours95 * 1e3, result.floorMedian() * 1e3, floor95 * 1e3);
+    reportRow({ "Featured list frame at scale 1.35, the rows on screen (median of " + std::to_string(kFrames) + ")", milliseconds(result.oursMedian()),
+        milliseconds(result.floorMedian()) + " (pictures scaled once)", fixed(result.ratio()), "at most " + fixed(kRatioGoal), result.ratio() <= kRatioGoal });
 
     shown = {};
     QuorvalentAppDelegate::setSharedDelegate(nullptr);

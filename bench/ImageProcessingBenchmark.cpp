@@ -1,8 +1,16 @@
 // The thumbnail pipeline of the network image views (decode, crop, scale,
 // round) on 200 PNG and JPEG thumbnails of 300 x 450 prepared for 150 x 225
 // points at screen scale 2, beside the floor for the same work: a bare
-// stb_image decode and a cairo scale of the same pictures.
+// stb_image decode and a cairo scale of the same pictures. Each side is a
+// program of its own as it would run: ours with the allocator set as the
+// app sets it at start, the floor as any program starts. Each run is a new
+// process that does the work once untimed, then once timed, the two sides
+// in turns. Processor time is counted, the kernel's included (a page
+// fault is the kernel's work on our behalf): on a shared machine a run's
+// wall time is mostly other programs' turns.
 #include "BenchmarkMain.h"
+#include "ChildProcess.h"
+#include "Startup.h"
 
 #include "Classes/shell/LMHTTPImageRequest.h"
 #include "platform/foundation/Settings.h"
@@ -13,7 +21,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -26,7 +36,8 @@ constexpr double kDisplayHeight = 225;
 constexpr double kScreenScale = 2;
 constexpr int kRadius = 3;
 constexpr int kRepetitions = 11;
-constexpr double kShareGoal = 0.8;
+// At least this many times the floor's pictures a second.
+constexpr double kSpeedGoal = 1.5;
 
 std::vector<std::string>& thumbnails()
 {
@@ -94,22 +105,59 @@ double bareDecodeAndScale()
     return made == kPictures ? seconds : -1;
 }
 
+double processorSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-int main()
+// One timed run of one side, in this process, its seconds printed.
+int runSide(std::string_view side)
 {
+    bool const ours = side == "ours";
+    if (ours)
+        keepFreedPictureMemory();
     auto settings = platform::Settings::shared();
     settings.screenScale = kScreenScale;
     platform::Settings::install(settings);
     makeThumbnails();
-    auto const result = compareSideBySide(kRepetitions, thumbnailPipeline, bareDecodeAndScale);
+    auto const run = ours ? thumbnailPipeline : bareDecodeAndScale;
+    if (run() < 0)
+        return 1;
+    double const start = processorSeconds();
+    if (run() < 0)
+        return 1;
+    double const seconds = processorSeconds() - start;
+    std::printf("seconds %.9f\n", seconds);
+    return 0;
+}
+
+double timedRunOf(char const* side)
+{
+    ChildProcess child;
+    if (!child.start({ "/proc/self/exe", "--side", side }))
+        return -1;
+    if (child.secondsToLine("seconds ", 120) < 0)
+        return -1;
+    child.wait();
+    return child.lastLineNumber();
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string_view(argv[1]) == "--side")
+        return runSide(argv[2]);
+    auto const result = compareSideBySide(kRepetitions, [] { return timedRunOf("ours"); }, [] { return timedRunOf("floor"); });
     if (result.failed) {
         std::fprintf(stderr, "image_processing_bench: pictures were dropped\n");
         return 1;
     }
-    // Counted in pictures a second: the share of the floor's throughput reached.
-    double const share = 1 / result.ratio();
-    reportRow({ "Thumbnail decode and scale, 200 pictures", fixed(kPictures / result.oursMedian(), 0) + " a second",
-        fixed(kPictures / result.floorMedian(), 0) + " a second", fixed(share) + " of the floor", "at least " + fixed(kShareGoal), share >= kShareGoal });
+    // Counted in pictures a second: how many times the floor's throughput.
+    double const speed = 1 / result.ratio();
+    reportRow({ "Thumbnail decode and scale, 200 pictures (stb_image decoding on both sides; processor time)",
+        fixed(kPictures / result.oursMedian(), 0) + " a second", fixed(kPictures / result.floorMedian(), 0) + " a second", fixed(speed) + " times the floor", "at least " + fixed(kSpeedGoal), speed >= kSpeedGoal });
     return 0;
 }

@@ -1,9 +1,11 @@
-// Installing one 5 MB theme through the transfer queue and applying it, from
+// Installing one 1 MB theme through the transfer queue and applying it, from
 // the local theme service on loopback, beside the floor for the same work:
-// downloading the archive with libcurl into a file, running unzip on it and
-// rewriting WinterBoard's preferences with libplist as applying does. The
-// home-screen restart is left out of both sides: it is a process the
-// handset runs, not our work.
+// downloading the archive with libcurl into a new file, running unzip on it
+// and rewriting WinterBoard's preferences with libplist as applying does.
+// The home-screen restart is left out of both sides: it is a process the
+// handset runs, not our work. Measured twice: with no other theme installed
+// and with 1,000 installed, so that a cost growing with what the handset
+// holds shows.
 #include "BenchmarkMain.h"
 #include "DemoSignIn.h"
 
@@ -12,6 +14,7 @@
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/ProcessLauncher.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
@@ -25,7 +28,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,7 +38,9 @@ namespace {
 
 constexpr char const* kThemeID = "101";
 constexpr int kRepetitions = 15;
-constexpr double kRatioGoal = 1.2;
+constexpr int kMegabytes = 1;
+constexpr int kOtherThemes = 1000;
+constexpr double kRatioGoal = 1.15;
 
 struct World {
     testing_support::TemporaryFolder handset;
@@ -84,7 +91,7 @@ bool setUp()
     platform::UserDefaults::standard().set("ask_winterboard", true);
 
     httplib::Client control(world->service.host(), world->service.port());
-    auto made = control.Post("/test/archive", R"({"theme":"101","mode":"large","megabytes":5})", "application/json");
+    auto made = control.Post("/test/archive", R"({"theme":"101","mode":"large","megabytes":)" + std::to_string(kMegabytes) + "}", "application/json");
     if (!made || made->status != 200)
         return false;
     world->archiveAddress = world->service.address() + "/archives/101.zip";
@@ -188,6 +195,8 @@ double downloadUnzipAndApply()
     auto const preferences = platform::handsetPath(TransferQueue::kWinterBoardPreferences);
     platform::SpawnLauncher launcher;
     bool done = false;
+    // Written anew each time, as ours is.
+    platform::files::unlink(archive);
     double const seconds = secondsSince([&] {
         done = download(archive) && launcher.run("/usr/bin/unzip", { "-qq", "-o", archive.string(), "-d", folder.string() }) == 0
             && rewritePreferences(preferences, "Large Theme");
@@ -196,23 +205,54 @@ double downloadUnzipAndApply()
     return done ? seconds : -1;
 }
 
+// Theme folders as the app leaves them, each with its metadata file.
+void installOtherThemes()
+{
+    auto const themesFolder = platform::handsetPath(DataSource::kThemesFolder);
+    for (int index = 0; index < kOtherThemes; ++index) {
+        auto const folder = themesFolder / ("Theme " + std::to_string(index) + ".theme");
+        platform::files::createFolder(folder);
+        platform::PlistDictionary meta;
+        meta.set("ID", std::to_string(5000 + index));
+        meta.set("Name", "Theme " + std::to_string(index));
+        meta.set("Description", "A theme installed before");
+        meta.set("Creator", "kim");
+        meta.set("Created", "1330837567");
+        platform::PlistDictionary root;
+        root.set("GeneratorMeta", platform::PlistValue(meta));
+        platform::writePropertyList(folder / DataSource::kMetadataFileName, platform::PlistValue(root), platform::PlistFormat::Xml);
+    }
+}
+
 }
 
 int main()
 {
     if (!setUp())
         return 1;
-    auto const result = compareSideBySide(kRepetitions, installThroughQueue, downloadUnzipAndApply);
-    if (result.failed) {
-        std::fprintf(stderr, "install_bench: a run failed\n");
-    } else {
-        reportRow({ "Install of a 5 MB theme, applied (median of " + std::to_string(kRepetitions) + ")", milliseconds(result.oursMedian()),
-            milliseconds(result.floorMedian()), fixed(result.ratio()), "at most " + fixed(kRatioGoal), result.ratio() <= kRatioGoal });
+    bool failed = false;
+    for (int installed : { 0, kOtherThemes }) {
+        // Installed before, as on a handset that has them: not in the
+        // last second (a scan trusts nothing it read then).
+        if (installed > 0) {
+            installOtherThemes();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        }
+        auto const result = compareSideBySide(kRepetitions, installThroughQueue, downloadUnzipAndApply);
+        if (result.failed) {
+            std::fprintf(stderr, "install_bench: a run failed\n");
+            failed = true;
+            break;
+        }
+        reportRow({ "Install of a " + std::to_string(kMegabytes) + " MB theme, applied, " + std::to_string(installed) + " others installed (median of "
+                + std::to_string(kRepetitions) + ")",
+            milliseconds(result.oursMedian()), milliseconds(result.floorMedian()) + " (fresh file)", fixed(result.ratio()),
+            "at most " + fixed(kRatioGoal), result.ratio() <= kRatioGoal });
     }
     TransferQueue::resetForTesting();
     platform::HttpClient::resetSharedForTesting();
     DataSource::resetForTesting();
     platform::ProcessLauncher::replaceForTesting(nullptr);
     delete world;
-    return result.failed ? 1 : 0;
+    return failed ? 1 : 0;
 }

@@ -1,5 +1,9 @@
 // The full installed-theme scan over 1,000 theme folders, beside the floor for
 // the same work: reading the same 1,000 metadata files with libplist alone.
+// Each scan starts with a new data source, which has read none of them yet.
+// A scan of the same folders again, with nothing changed since (the scan an
+// install makes), is printed beside a listing of the folder and a look at
+// each metadata file.
 #include "BenchmarkMain.h"
 
 #include "Classes/core/DataSource.h"
@@ -8,7 +12,10 @@
 
 #include <plist/plist.h>
 
+#include <chrono>
 #include <cstdio>
+#include <sys/stat.h>
+#include <thread>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -58,6 +65,7 @@ void makeHandset()
 
 double installedThemeScan()
 {
+    DataSource::resetForTesting();
     std::size_t found = 0;
     double const seconds = secondsSince([&] { found = DataSource::sharedDataSource().getInstalledThemes().size(); });
     return found == kThemes ? seconds : -1;
@@ -85,6 +93,25 @@ double bareLibplistRead()
 
 }
 
+double listingAndLooks()
+{
+    std::size_t seen = 0;
+    double const seconds = secondsSince([&] {
+        for (auto const& entry : std::filesystem::directory_iterator(themesFolder())) {
+            struct stat facts {};
+            seen += ::stat((entry.path() / DataSource::kMetadataFileName).c_str(), &facts) == 0 ? 1 : 0;
+        }
+    });
+    return seen == kThemes ? seconds : -1;
+}
+
+double rescan()
+{
+    std::size_t found = 0;
+    double const seconds = secondsSince([&] { found = DataSource::sharedDataSource().getInstalledThemes().size(); });
+    return found == kThemes ? seconds : -1;
+}
+
 int main()
 {
     makeHandset();
@@ -94,6 +121,14 @@ int main()
     else
         reportRow({ "Installed-theme scan, 1,000 folders", milliseconds(result.oursMedian()), milliseconds(result.floorMedian()), fixed(result.ratio()),
             "at most " + fixed(kRatioGoal), result.ratio() <= kRatioGoal });
+    // Installed a while ago: a scan trusts nothing it read within a second
+    // of the file's last change.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    DataSource::sharedDataSource().getInstalledThemes();
+    auto const again = compareSideBySide(kRepetitions, rescan, listingAndLooks);
+    if (!again.failed)
+        std::printf("Installed-theme scan again, nothing changed: %s, a listing and a look at each file: %s, ratio %s\n",
+            milliseconds(again.oursMedian()).c_str(), milliseconds(again.floorMedian()).c_str(), fixed(again.ratio()).c_str());
     std::filesystem::remove_all(handsetRoot());
     return result.failed ? 1 : 0;
 }

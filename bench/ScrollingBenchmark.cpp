@@ -14,6 +14,9 @@
 // the process's peak resident memory is printed beside them. The kernel's
 // share of the longest frame is printed too: a stall in a system call (a
 // file forced to the disk, say) shows there rather than in our own code.
+// A last pass goes down a list of 10,000 themes a screenful a frame, drawn
+// at the scale of a 1366 x 768 window, and back, and reads the resident
+// memory the process holds at the end: the cost of what was scrolled past.
 #include "BenchmarkMain.h"
 #include "DemoSignIn.h"
 
@@ -45,6 +48,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -65,6 +69,11 @@ constexpr double kStrokePoints = 300;
 constexpr int kStrokeFrames = 18;
 constexpr int kMostFrames = 20000;
 constexpr int kPasses = 3;
+// The memory pass: 10,000 themes with the demo's 12.
+constexpr int kManyGeneratedThemes = 9988;
+constexpr std::size_t kManyFeaturedThemes = 10000;
+constexpr double kWindowScale = 768.0 / 568.0;
+constexpr double kResidentGoalMegabytes = 120;
 
 struct Run {
     std::vector<double> frames;
@@ -93,12 +102,14 @@ double threadProcessorSeconds()
 
 class Scroller {
 public:
-    Scroller(std::shared_ptr<platform::Window> const& window, BrowseViewController& home, Run& run)
+    Scroller(std::shared_ptr<platform::Window> const& window, BrowseViewController& home, Run& run, std::size_t themes, double scale)
         : m_window(*window)
         , m_home(home)
         , m_list(*home.infoTableView())
         , m_driver(window)
         , m_run(run)
+        , m_themes(themes)
+        , m_scale(scale)
     {
     }
 
@@ -130,13 +141,32 @@ public:
     bool atBottom()
     {
         double const bottom = m_list.contentOffset().y + m_list.bounds().size.height;
-        return !m_home.featured().hasMore() && m_home.featured().count() >= kFeaturedThemes && bottom >= m_list.contentSize().height - 1;
+        return !m_home.featured().hasMore() && m_home.featured().count() >= m_themes && bottom >= m_list.contentSize().height - 1;
     }
 
     bool atTop() { return m_list.contentOffset().y <= 0.5; }
 
     // Home as it is shown before the finger comes down.
-    void drawFirstFrame() { platform::Renderer::render(m_window, kScale); }
+    void drawFirstFrame() { platform::Renderer::render(m_window, m_scale); }
+
+    // A screenful a frame until `done`, asking for more at the end of what
+    // is listed; answers false when the frames ran out first.
+    bool pageUntil(double direction, std::function<bool()> const& done)
+    {
+        while (!done()) {
+            if (m_run.frames.size() >= std::size_t(kMostFrames))
+                return false;
+            if (direction > 0 && atEndOfWhatIsListed() && m_home.featured().hasMore()) {
+                showMore();
+                continue;
+            }
+            double const height = m_list.bounds().size.height;
+            double const lowest = std::max(0.0, m_list.contentSize().height - height);
+            double const offset = std::clamp(m_list.contentOffset().y + direction * height, 0.0, lowest);
+            frame([&] { m_list.setContentOffset({ 0, offset }); });
+        }
+        return true;
+    }
 
     bool atEndOfWhatIsListed() { return m_list.contentOffset().y + m_list.bounds().size.height >= m_list.contentSize().height - 1; }
 
@@ -166,7 +196,7 @@ private:
         m_run.frames.push_back(secondsSince([&] {
             platform::TouchDriver::wait(kFrameBudgetSeconds);
             touch();
-            platform::Renderer::render(m_window, kScale);
+            platform::Renderer::render(m_window, m_scale);
         }));
         m_run.processorTimes.push_back(threadProcessorSeconds() - processorStart);
         m_run.kernelTimes.push_back(threadKernelSeconds() - kernelStart);
@@ -178,6 +208,8 @@ private:
     platform::TableView& m_list;
     platform::TouchDriver m_driver;
     Run& m_run;
+    std::size_t m_themes;
+    double m_scale;
     platform::Point m_lastPoint;
 };
 
@@ -218,6 +250,7 @@ struct PassFigures {
     double mostImageBytes { 0 };
     double imageBudget { 0 };
     double peakResidentMegabytes { 0 };
+    double residentMegabytes { 0 };
 };
 
 // The figures go from the pass to the report as the struct's own bytes:
@@ -239,14 +272,26 @@ std::optional<PassFigures> figuresFrom(std::filesystem::path const& file)
     return figures;
 }
 
+// What the process holds in memory now.
+double residentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
 // One pass over a fresh service and handset: down to the 1,000th theme and
-// back, its figures written to `resultFile`.
-int runPass(std::filesystem::path const& resultFile)
+// back by finger, or with `many` to the 10,000th and back a screenful a
+// frame, its figures written to `resultFile`.
+int runPass(std::filesystem::path const& resultFile, bool many)
 {
     platform::RunLoop::resetMainForTesting(std::make_shared<platform::ManualClock>());
     testing_support::TemporaryFolder handset;
     testing_support::ThemeServiceProcess::Options options;
-    options.generatedThemes = kGeneratedThemes;
+    options.generatedThemes = many ? kManyGeneratedThemes : kGeneratedThemes;
     testing_support::ThemeServiceProcess service(options);
     std::string error;
     if (!service.start(&error)) {
@@ -278,10 +323,15 @@ int runPass(std::filesystem::path const& resultFile)
     }
 
     Run run;
-    Scroller scroller(window, *home, run);
+    Scroller scroller(window, *home, run, many ? kManyFeaturedThemes : kFeaturedThemes, many ? kWindowScale : kScale);
     scroller.drawFirstFrame();
-    run.reachedBottom = scroller.flickUntil(1, [&] { return scroller.atBottom(); });
-    run.backAtTop = run.reachedBottom && scroller.flickUntil(-1, [&] { return scroller.atTop(); });
+    if (many) {
+        run.reachedBottom = scroller.pageUntil(1, [&] { return scroller.atBottom(); });
+        run.backAtTop = run.reachedBottom && scroller.pageUntil(-1, [&] { return scroller.atTop(); });
+    } else {
+        run.reachedBottom = scroller.flickUntil(1, [&] { return scroller.atBottom(); });
+        run.backAtTop = run.reachedBottom && scroller.flickUntil(-1, [&] { return scroller.atTop(); });
+    }
     std::size_t const served = thumbnailsServed(service);
     if (!run.backAtTop) {
         std::fprintf(stderr, "scrolling_bench: the list did not reach its end and come back within %d frames (%zu themes listed)\n", kMostFrames,
@@ -301,6 +351,7 @@ int runPass(std::filesystem::path const& resultFile)
     figures.mostImageBytes = double(run.mostImageBytes);
     figures.imageBudget = double(platform::ImageMemoryCache::shared()->byteLimit());
     figures.peakResidentMegabytes = peakResidentMegabytes();
+    figures.residentMegabytes = residentMegabytes();
     std::printf("Scrolled %zu featured themes and back in %zu frames; %zu generated thumbnails fetched; median frame %.2f ms, 95th percentile %.2f ms, "
                 "longest %.2f ms (processor %.2f ms, kernel %.2f ms)\n",
         home->featured().count(), run.frames.size(), served, median(run.frames) * 1e3, figures.frame95 * 1e3, figures.longest * 1e3,
@@ -344,8 +395,8 @@ std::string eachPass(std::vector<PassFigures> const& passes, double PassFigures:
 // a long frame of our own is the same work in every pass and shows in all.
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string_view(argv[1]) == "--pass")
-        return runPass(argv[2]);
+    if (argc == 3 && (std::string_view(argv[1]) == "--pass" || std::string_view(argv[1]) == "--many"))
+        return runPass(argv[2], std::string_view(argv[1]) == "--many");
 
     testing_support::TemporaryFolder results;
     std::vector<PassFigures> passes;
@@ -386,5 +437,16 @@ int main(int argc, char** argv)
     reportRow({ "Image memory, 1,000 thumbnails and back (most of " + std::to_string(kPasses) + " passes)", held,
         fixed(mostHeld.imageBudget / (1024 * 1024), 0) + " MB budget", fixed(mostHeld.mostImageBytes / mostHeld.imageBudget), "at most 1.00",
         mostHeld.mostImageBytes <= mostHeld.imageBudget });
+
+    auto const manyFile = results.path() / "many.json";
+    int const status = launcher.run("/proc/self/exe", { "--many", manyFile.string() });
+    auto many = status == 0 ? figuresFrom(manyFile) : std::nullopt;
+    if (!many) {
+        std::fprintf(stderr, "scrolling_bench: the pass over 10,000 themes failed\n");
+        return 1;
+    }
+    reportRow({ "Resident memory after scrolling 10,000 themes and back at scale 1.35",
+        fixed(many->residentMegabytes, 0) + " MB (peak " + fixed(many->peakResidentMegabytes, 0) + " MB)", fixed(kResidentGoalMegabytes, 0) + " MB",
+        fixed(many->residentMegabytes / kResidentGoalMegabytes), "at most 1.00", many->residentMegabytes <= kResidentGoalMegabytes });
     return 0;
 }

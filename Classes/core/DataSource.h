@@ -3,6 +3,7 @@
 #include "DataSourceDelegate.h"
 #include "UploadPicture.h"
 
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 #include "platform/net/HttpContext.h"
 #include "platform/net/HttpProgressReceiver.h"
@@ -158,6 +159,8 @@ public:
     // Scans the themes folder: answers the installed-theme records and
     // rebuilds recognizedInstalledThemes.
     std::vector<Json> getInstalledThemes();
+    // The same scan without the records, for who needs only the map.
+    void refreshInstalledThemes();
     void recognizeThemeAtPath(std::string const& path);
     std::map<std::string, std::string>& recognizedInstalledThemes() { return m_recognizedInstalledThemes; }
     std::shared_ptr<DataSourceDelegate> themeRecognizeDelegate() const { return m_themeRecognizeDelegate.lock(); }
@@ -207,6 +210,20 @@ private:
     std::string m_userName;
     std::string m_userIcon;
     std::map<std::string, std::string> m_recognizedInstalledThemes;
+    // What the last scan read from each theme folder's metadata file, by the
+    // folder's name: a folder whose file has the same stamp is not read
+    // again, so a scan costs a look at each folder rather than a parse.
+    // A file changed within a clock tick of a scan can keep its stamp, so
+    // only a stamp that was already old when it was read is trusted.
+    struct InstalledFolder {
+        platform::files::FileStamp stamp;
+        std::int64_t readAtNanoseconds { 0 };
+        std::optional<Json> record;
+        // The scan that last saw the folder: the others are gone.
+        std::uint64_t scan { 0 };
+    };
+    std::map<std::string, InstalledFolder> m_installedFolders;
+    std::uint64_t m_installedScan { 0 };
     std::weak_ptr<DataSourceDelegate> m_themeRecognizeDelegate;
     bool m_isRetinaScreen { false };
     bool m_syncApps { false };

@@ -9,6 +9,9 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
 
+#include <algorithm>
+#include <chrono>
+
 using platform::PlistValue;
 
 namespace {
@@ -16,6 +19,16 @@ namespace {
 using Json = platform::Json;
 
 std::string const kThemesFolderWithSlash = std::string(DataSource::kThemesFolder) + "/";
+
+// File times move in clock ticks of a few milliseconds; a second is well
+// past any of them.
+constexpr std::int64_t kTrustedStampAge = 1'000'000'000;
+
+// The clock file times are kept in.
+std::int64_t wallClockNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 // A metadata value as text: texts as they are, numbers in decimal.
 std::optional<std::string> plistText(PlistValue const* value)
@@ -105,27 +118,52 @@ Json installedThemeRecord(PlistValue const& meta, std::string const& folder)
 
 std::vector<Json> DataSource::getInstalledThemes()
 {
-    m_recognizedInstalledThemes.clear();
+    refreshInstalledThemes();
     std::vector<Json> themes;
-
-    auto const themesFolder = platform::handsetPath(kThemesFolder);
-    auto const entries = platform::files::listFolder(themesFolder).value_or(std::vector<std::string> {});
-    for (auto const& entry : entries) {
-        auto const folder = themesFolder / entry;
-        // A theme half way into or out of the folder is not installed.
-        if (ThemeFolders::isWorkingEntry(entry) || !platform::files::isFolder(folder))
-            continue;
-        auto meta = generatorMeta(folder);
-        if (!meta || !plistText(meta->member("ID")) || !plistText(meta->member("Name")))
-            continue;
-        auto record = installedThemeRecord(*meta, entry);
-        m_recognizedInstalledThemes[record["id"].get<std::string>()] = platform::removingEvery(entry, ".theme");
-        themes.push_back(std::move(record));
+    themes.reserve(m_installedFolders.size());
+    for (auto const& [entry, folder] : m_installedFolders) {
+        if (folder.record)
+            themes.push_back(*folder.record);
     }
+    return themes;
+}
+
+void DataSource::refreshInstalledThemes()
+{
+    m_recognizedInstalledThemes.clear();
+    auto const themesFolder = platform::handsetPath(kThemesFolder);
+    std::string const prefix = themesFolder.string() + "/";
+    std::string const suffix = std::string("/") + kMetadataFileName;
+    auto const entries = platform::files::listFolder(themesFolder).value_or(std::vector<std::string> {});
+    auto const now = wallClockNanoseconds();
+    ++m_installedScan;
+    for (auto const& entry : entries) {
+        // A theme half way into or out of the folder is not installed.
+        if (ThemeFolders::isWorkingEntry(entry))
+            continue;
+        // No file there: not a folder, or not one of ours.
+        auto stamp = platform::files::regularFileStamp(prefix + entry + suffix);
+        if (!stamp)
+            continue;
+        auto& folder = m_installedFolders[entry];
+        folder.scan = m_installedScan;
+        bool const known = folder.readAtNanoseconds != 0 && folder.stamp == *stamp
+            && std::max(stamp->modifiedNanoseconds, stamp->changedNanoseconds) + kTrustedStampAge < folder.readAtNanoseconds;
+        if (!known) {
+            folder.stamp = *stamp;
+            folder.readAtNanoseconds = now;
+            folder.record.reset();
+            auto meta = generatorMeta(themesFolder / entry);
+            if (meta && plistText(meta->member("ID")) && plistText(meta->member("Name")))
+                folder.record = installedThemeRecord(*meta, entry);
+        }
+        if (folder.record)
+            m_recognizedInstalledThemes[(*folder.record)["id"].get<std::string>()] = platform::removingEvery(entry, ".theme");
+    }
+    std::erase_if(m_installedFolders, [this](auto const& folder) { return folder.second.scan != m_installedScan; });
 
     if (auto receiver = themeRecognizeDelegate())
         receiver->didRecognizeNewThemes();
-    return themes;
 }
 
 void DataSource::recognizeThemeAtPath(std::string const& path)

@@ -250,7 +250,7 @@ void TransferQueue::enqueue(std::string const& themeID, std::string const& title
     // A reinstall keeps the installed copy until the new one is whole, so a
     // cancelled, failed or interrupted reinstall leaves the theme as it was.
     auto& source = DataSource::sharedDataSource();
-    source.getInstalledThemes();
+    source.refreshInstalledThemes();
     if (auto installed = source.recognizedInstalledThemes().find(themeID); installed != source.recognizedInstalledThemes().end())
         record["replaces"] = installed->second;
     m_transferList.push_back(std::move(record));
@@ -480,7 +480,7 @@ std::optional<std::string> TransferQueue::installedFolderToReplace(Json const& r
     if (folder.empty())
         return std::nullopt;
     auto& source = DataSource::sharedDataSource();
-    source.getInstalledThemes();
+    source.refreshInstalledThemes();
     auto const installed = source.recognizedInstalledThemes().find(text(record, "id"));
     if (installed == source.recognizedInstalledThemes().end() || installed->second != folder)
         return std::nullopt;

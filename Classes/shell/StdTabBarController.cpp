@@ -50,6 +50,10 @@ StdTabBarController::StdTabBarController() = default;
 void StdTabBarController::loadView()
 {
     setViewControllers({ m_tab1, m_tab2, m_tab3 });
+    // Browse is the tab shown first. Chosen before the tabs' view loads, it
+    // is the only stack whose screen is built now: the others are built
+    // when they are first shown, and start-up does not wait for them.
+    setSelectedIndex(1);
     TabBarController::loadView();
     auto self = std::static_pointer_cast<StdTabBarController>(shared_from_this());
     for (auto const& tab : { m_tab1, m_tab2, m_tab3 })

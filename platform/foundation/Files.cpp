@@ -121,6 +121,16 @@ bool isRegularFile(fs::path const& path)
     return fs::is_regular_file(path, error);
 }
 
+std::optional<FileStamp> regularFileStamp(fs::path const& path)
+{
+    struct stat facts {};
+    if (::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
+        return std::nullopt;
+    auto const nanoseconds = [](timespec const& time) { return std::int64_t(time.tv_sec) * 1'000'000'000 + std::int64_t(time.tv_nsec); };
+    return FileStamp { std::uint64_t(facts.st_dev), std::uint64_t(facts.st_ino), std::int64_t(facts.st_size), nanoseconds(facts.st_mtim),
+        nanoseconds(facts.st_ctim) };
+}
+
 bool isSymbolicLink(fs::path const& path)
 {
     std::error_code error;

@@ -38,6 +38,20 @@ bool isFolder(std::filesystem::path const& path);
 bool isRegularFile(std::filesystem::path const& path);
 bool isSymbolicLink(std::filesystem::path const& path);
 
+// What tells one version of a file from another without reading it: a
+// file replaced, rewritten or moved in from elsewhere has another stamp.
+struct FileStamp {
+    std::uint64_t device { 0 };
+    std::uint64_t inode { 0 };
+    std::int64_t size { 0 };
+    std::int64_t modifiedNanoseconds { 0 };
+    std::int64_t changedNanoseconds { 0 };
+
+    friend bool operator==(FileStamp const&, FileStamp const&) = default;
+};
+// The stamp of a regular file (links followed); absent for anything else.
+std::optional<FileStamp> regularFileStamp(std::filesystem::path const& path);
+
 // The names in a folder, without "." and "..", sorted; absent when the path
 // is not a folder that can be read.
 std::optional<std::vector<std::string>> listFolder(std::filesystem::path const& path);

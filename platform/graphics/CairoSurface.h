@@ -6,6 +6,9 @@
 
 #include <cairo.h>
 
+#include <mutex>
+#include <vector>
+
 namespace platform {
 
 struct Image::Surface {
@@ -13,11 +16,31 @@ struct Image::Surface {
         : handle(handle)
     {
     }
-    ~Surface() { cairo_surface_destroy(handle); }
+    ~Surface();
     Surface(Surface const&) = delete;
     Surface& operator=(Surface const&) = delete;
 
+    // A part of the bitmap resampled to `width` x `height` pixels with
+    // `filter`: where a window's scale is not the picture's, every frame
+    // would otherwise resample it again, which was most of a frame's work.
+    struct Resampled {
+        double fromX, fromY, fromWidth, fromHeight;
+        int width, height;
+        cairo_filter_t filter;
+        cairo_surface_t* handle;
+    };
+    // The part resampled, made on first use and kept with the bitmap (the
+    // most recently used few); null when no bitmap of that size can be made.
+    // The caller owns a reference to what it gets.
+    cairo_surface_t* resampled(double fromX, double fromY, double fromWidth, double fromHeight, int width, int height, cairo_filter_t filter);
+    // A stretchable picture is drawn in up to nine parts.
+    static constexpr std::size_t kMostResampled = 12;
+
     cairo_surface_t* handle;
+
+private:
+    std::mutex m_resampledLock;
+    std::vector<Resampled> m_resampled;
 };
 
 // A new transparent ARGB surface, or null. With `opaque`, one without alpha:

@@ -116,6 +116,46 @@ std::shared_ptr<Image::Surface> redraw(Image::Surface const& source, int width, 
 
 }
 
+Image::Surface::~Surface()
+{
+    for (auto const& copy : m_resampled)
+        cairo_surface_destroy(copy.handle);
+    cairo_surface_destroy(handle);
+}
+
+cairo_surface_t* Image::Surface::resampled(double fromX, double fromY, double fromWidth, double fromHeight, int width, int height, cairo_filter_t filter)
+{
+    std::lock_guard lock(m_resampledLock);
+    auto const same = [&](Resampled const& copy) {
+        return copy.fromX == fromX && copy.fromY == fromY && copy.fromWidth == fromWidth && copy.fromHeight == fromHeight && copy.width == width
+            && copy.height == height && copy.filter == filter;
+    };
+    if (auto found = std::find_if(m_resampled.begin(), m_resampled.end(), same); found != m_resampled.end()) {
+        std::rotate(m_resampled.begin(), found, found + 1);
+        return cairo_surface_reference(m_resampled.front().handle);
+    }
+    bool const opaque = cairo_image_surface_get_format(handle) == CAIRO_FORMAT_RGB24;
+    auto target = makeSurface(width, height, opaque);
+    if (!target)
+        return nullptr;
+    cairo_t* context = cairo_create(target->handle);
+    cairo_scale(context, width / fromWidth, height / fromHeight);
+    cairo_set_source_surface(context, handle, -fromX, -fromY);
+    cairo_pattern_set_filter(cairo_get_source(context), filter);
+    cairo_pattern_set_extend(cairo_get_source(context), CAIRO_EXTEND_PAD);
+    if (opaque)
+        cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(context);
+    cairo_destroy(context);
+    cairo_surface_flush(target->handle);
+    if (m_resampled.size() >= kMostResampled) {
+        cairo_surface_destroy(m_resampled.back().handle);
+        m_resampled.pop_back();
+    }
+    m_resampled.insert(m_resampled.begin(), { fromX, fromY, fromWidth, fromHeight, width, height, filter, cairo_surface_reference(target->handle) });
+    return cairo_surface_reference(target->handle);
+}
+
 std::shared_ptr<Image> Image::fromSurface(std::shared_ptr<Surface> surface, double scale)
 {
     if (!surface)

@@ -16,8 +16,22 @@ ImageCanvas::ImageCanvas(Size size, double scale)
     m_painter = std::make_unique<Painter>(m_context);
 }
 
+ImageCanvas::ImageCanvas(unsigned char* pixels, int pixelWidth, int pixelHeight, int bytesPerRow, double scale)
+    : m_scale(scale > 0 ? scale : 1)
+{
+    cairo_surface_t* target = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, bytesPerRow);
+    m_context = cairo_create(target);
+    cairo_surface_destroy(target);
+    cairo_set_operator(m_context, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(m_context);
+    cairo_set_operator(m_context, CAIRO_OPERATOR_OVER);
+    cairo_scale(m_context, m_scale, m_scale);
+    m_painter = std::make_unique<Painter>(m_context);
+}
+
 ImageCanvas::~ImageCanvas()
 {
+    cairo_surface_flush(cairo_get_target(m_context));
     cairo_destroy(m_context);
 }
 

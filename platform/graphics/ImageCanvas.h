@@ -15,6 +15,10 @@ class ImageCanvas {
 public:
     // `size` in points; the bitmap has trunc(size * scale) pixels a side.
     ImageCanvas(Size size, double scale);
+    // Draws straight into the caller's premultiplied ARGB pixels (a window's
+    // texture, say), cleared first; finish() then answers nothing, the
+    // pixels being the caller's.
+    ImageCanvas(unsigned char* pixels, int pixelWidth, int pixelHeight, int bytesPerRow, double scale);
     ~ImageCanvas();
     ImageCanvas(ImageCanvas const&) = delete;
     ImageCanvas& operator=(ImageCanvas const&) = delete;

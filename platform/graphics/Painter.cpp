@@ -191,12 +191,49 @@ void Painter::stroke(Path const& path, Color const& color, double lineWidth)
 
 namespace {
 
+// Where the source pixels `from` land on the target when drawing needs no
+// turn and changes their size: the rectangle of whole target pixels nearest
+// to where they would land, or nothing when they keep their size (a copy
+// then needs no resampling) or the drawing turns them.
+std::optional<PixelRect> resampledPlace(cairo_t* context, double fw, double fh, Rect const& to)
+{
+    cairo_matrix_t matrix;
+    cairo_get_matrix(context, &matrix);
+    if (matrix.xy != 0 || matrix.yx != 0 || matrix.xx <= 0 || matrix.yy <= 0)
+        return std::nullopt;
+    double const width = to.width() * matrix.xx;
+    double const height = to.height() * matrix.yy;
+    if (std::abs(width - fw) < 1e-6 && std::abs(height - fh) < 1e-6)
+        return std::nullopt;
+    double x = to.x(), y = to.y();
+    cairo_user_to_device(context, &x, &y);
+    PixelRect place { int(std::lround(x)), int(std::lround(y)), int(std::lround(width)), int(std::lround(height)) };
+    if (place.width < 1 || place.height < 1)
+        return std::nullopt;
+    return place;
+}
+
 // Draws the source pixels `from` stretched into the point rectangle `to`.
 void drawPart(cairo_t* context, Image const& image, double fx, double fy, double fw, double fh, Rect const& to,
     cairo_filter_t filter, double alpha)
 {
     if (fw <= 0 || fh <= 0 || to.width() <= 0 || to.height() <= 0)
         return;
+    // Resampled once and kept, the picture is then only copied, frame after
+    // frame, to the nearest whole pixel.
+    if (auto place = resampledPlace(context, fw, fh, to)) {
+        if (cairo_surface_t* resampled = image.surface().resampled(fx, fy, fw, fh, place->width, place->height, filter)) {
+            cairo_save(context);
+            cairo_identity_matrix(context);
+            cairo_rectangle(context, place->x, place->y, place->width, place->height);
+            cairo_clip(context);
+            cairo_set_source_surface(context, resampled, place->x, place->y);
+            cairo_paint_with_alpha(context, alpha);
+            cairo_restore(context);
+            cairo_surface_destroy(resampled);
+            return;
+        }
+    }
     cairo_save(context);
     cairo_rectangle(context, to.x(), to.y(), to.width(), to.height());
     cairo_clip(context);
@@ -264,6 +301,23 @@ void Painter::drawImagePattern(Image const& image, Rect const& rect)
     cairo_save(m_context);
     cairo_rectangle(m_context, rect.x(), rect.y(), rect.width(), rect.height());
     cairo_clip(m_context);
+    // A tile resampled once to whole pixels, then only repeated: resampling
+    // a whole screen's background every frame was a window frame's largest
+    // cost where the window's scale is not the picture's.
+    Size const tile = image.size();
+    if (auto place = resampledPlace(m_context, image.pixelWidth(), image.pixelHeight(), { 0, 0, tile.width, tile.height })) {
+        cairo_surface_t* resampled
+            = image.surface().resampled(0, 0, image.pixelWidth(), image.pixelHeight(), place->width, place->height, CAIRO_FILTER_GOOD);
+        if (resampled) {
+            cairo_identity_matrix(m_context);
+            cairo_set_source_surface(m_context, resampled, place->x, place->y);
+            cairo_pattern_set_extend(cairo_get_source(m_context), CAIRO_EXTEND_REPEAT);
+            cairo_paint(m_context);
+            cairo_surface_destroy(resampled);
+            cairo_restore(m_context);
+            return;
+        }
+    }
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.surface().handle);
     cairo_matrix_t matrix;
     cairo_matrix_init_scale(&matrix, image.scale(), image.scale());

@@ -71,4 +71,10 @@ void TextMeasurer::replaceForTesting(std::shared_ptr<TextMeasurer> measurer)
     SharedSlot<TextMeasurer>::held() = std::move(measurer);
 }
 
+void TextMeasurer::startLoadingFonts()
+{
+    // Pango's default font map sets fontconfig up on a thread of its own.
+    pango_cairo_font_map_get_default();
+}
+
 }

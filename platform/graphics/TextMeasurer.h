@@ -30,6 +30,11 @@ public:
     static std::shared_ptr<TextMeasurer> forAnotherThread();
     // Null puts the pango measurer back.
     static void replaceForTesting(std::shared_ptr<TextMeasurer> measurer);
+
+    // Starts reading the system's font configuration in the background, so
+    // that it goes on while the app starts rather than holding up its first
+    // text. Call it early, once; the first text waits for what is left.
+    static void startLoadingFonts();
 };
 
 }

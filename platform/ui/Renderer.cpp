@@ -70,6 +70,12 @@ std::shared_ptr<Image> Renderer::render(View& view, double scale)
     return canvas.finish();
 }
 
+void Renderer::renderInto(View& view, double scale, unsigned char* pixels, int pixelWidth, int pixelHeight, int bytesPerRow)
+{
+    ImageCanvas canvas(pixels, pixelWidth, pixelHeight, bytesPerRow, scale);
+    draw(view, canvas.painter());
+}
+
 bool Renderer::writePNG(View& view, std::filesystem::path const& file, double scale)
 {
     auto image = render(view, scale);

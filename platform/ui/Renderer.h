@@ -18,6 +18,9 @@ public:
     // The view's bounds as a picture at `scale` pixels per point (0: the
     // screen's scale).
     static std::shared_ptr<Image> render(View& view, double scale = 0);
+    // The same drawn straight into the caller's premultiplied ARGB pixels,
+    // so that a window's frame is not copied on its way to the screen.
+    static void renderInto(View& view, double scale, unsigned char* pixels, int pixelWidth, int pixelHeight, int bytesPerRow);
     static bool writePNG(View& view, std::filesystem::path const& file, double scale = 0);
 
 private:

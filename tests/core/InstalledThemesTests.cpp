@@ -3,6 +3,10 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
 
+#include <chrono>
+#include <fstream>
+#include <functional>
+
 using namespace core_testing;
 using platform::PlistDictionary;
 using platform::PlistValue;
@@ -157,4 +161,59 @@ TEST_F(InstalledThemes, RemovalNeverFollowsALinkOutOfTheThemesFolder)
     EXPECT_FALSE(source().removeInstalledTheme("unknown"));
 }
 
+}
+
+// The scan keeps what it read from each folder and reads a folder again only
+// when its metadata file may have changed: every way a file can change under
+// the same folder name must be seen by the very next scan.
+TEST_F(InstalledThemes, EveryChangeToAThemeFolderShowsInTheNextScan)
+{
+    auto const file = [this](std::string const& folder) { return themes() / folder / DataSource::kMetadataFileName; };
+    auto const longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Case {
+        char const* change;
+        std::function<void()> make;
+        std::vector<std::string> names;
+    };
+    std::vector<Case> const cases {
+        { "rewritten in place at once, the same size",
+            [&] {
+                PlistDictionary root;
+                root.set("GeneratorMeta", PlistValue(meta("101", "Boreal")));
+                auto bytes = platform::serializePropertyList(PlistValue(root), platform::PlistFormat::Xml);
+                std::ofstream(file("Aurora"), std::ios::binary | std::ios::trunc) << bytes.value_or("");
+            },
+            { "Boreal" } },
+        { "rewritten long after and given its old time back",
+            [&] {
+                std::filesystem::last_write_time(file("Aurora"), longAgo);
+                source().getInstalledThemes();
+                PlistDictionary root;
+                root.set("GeneratorMeta", PlistValue(meta("101", "Boreal")));
+                auto bytes = platform::serializePropertyList(PlistValue(root), platform::PlistFormat::Xml);
+                std::ofstream(file("Aurora"), std::ios::binary | std::ios::trunc) << bytes.value_or("");
+                std::filesystem::last_write_time(file("Aurora"), longAgo);
+            },
+            { "Boreal" } },
+        { "replaced by a reinstalled copy moved into its place",
+            [&] {
+                makeTheme("Aurora.new", meta("101", "Boreal"));
+                std::filesystem::remove_all(themes() / "Aurora");
+                std::filesystem::rename(themes() / "Aurora.new", themes() / "Aurora");
+            },
+            { "Boreal" } },
+        { "removed", [&] { std::filesystem::remove_all(themes() / "Aurora"); }, {} },
+        { "its file removed", [&] { std::filesystem::remove(file("Aurora")); }, {} },
+    };
+    for (auto const& test : cases) {
+        std::filesystem::remove_all(themes());
+        makeTheme("Aurora", meta("101", "Aurora"));
+        ASSERT_EQ(source().getInstalledThemes().size(), 1u) << test.change;
+        test.make();
+        std::vector<std::string> names;
+        for (auto const& record : source().getInstalledThemes())
+            names.push_back(record["name"].get<std::string>());
+        EXPECT_EQ(names, test.names) << test.change;
+        EXPECT_EQ(source().recognizedInstalledThemes().count("101"), test.names.size()) << test.change;
+    }
 }

@@ -266,3 +266,16 @@ TEST_F(ScriptRunnerTest, CommandsByTextRefuseALineWithoutTheText)
         EXPECT_NE(printed.str().find("TEXT"), std::string::npos) << printed.str();
     }
 }
+
+// Whoever drives the app waits for this line: it must come after what the
+// command before it did (in a window, drawn there by the after-each hook),
+// at once, and whole.
+TEST_F(ScriptRunnerTest, SayPrintsItsTextAfterTheCommandBeforeItWasDone)
+{
+    std::vector<std::string> seen;
+    runner.setAfterEachCommand([&] { seen.push_back(printed.str()); });
+    EXPECT_EQ(run("wait 0\nsay Home shown, drawn"), 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "");
+    EXPECT_EQ(printed.str(), "Home shown, drawn\n");
+}

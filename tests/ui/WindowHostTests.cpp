@@ -516,7 +516,9 @@ TEST_F(WindowHostTest, AStillWindowSleepsUntilItsNextTimerAndDrawsOnlyAfterAChan
 {
     host->pumpOnce(true);
     EXPECT_FALSE(driver->screenNeedsDrawing());
-    EXPECT_DOUBLE_EQ(host->sleepTime(), WindowHost::kLongestSleep);
+    // Nothing moves and only the status bar's clock waits, for its minute.
+    EXPECT_GT(host->sleepTime(), 1) << "a still window does not wake every second";
+    EXPECT_LE(host->sleepTime(), WindowHost::kLongestSleep);
 
     auto timerOwner = std::make_shared<int>(0);
     RunLoop::main().after(0.25, timerOwner, [] { });
