@@ -7,6 +7,7 @@
 
 #include "Classes/core/DataSource.h"
 
+#include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -32,13 +33,15 @@ struct Options {
     std::optional<std::string> openURL;
     bool signIn { false };
     bool shootEveryScreen { false };
+    bool verbose { false };
 };
 
 void usage()
 {
-    std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL] [--sign-in] [--shoot-every-screen]\n"
+    std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL] [--sign-in] [--shoot-every-screen] [--verbose]\n"
                  "  --sign-in  sign in at launch: with the session a previous run stored, else on the sign-in screen\n"
-                 "  --shoot-every-screen  under a script, also shoot every screen, alert and sheet it leads to\n";
+                 "  --shoot-every-screen  under a script, also shoot every screen, alert and sheet it leads to\n"
+                 "  --verbose  log every answer of the service and every pushed packet whole, not just its start\n";
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -57,6 +60,8 @@ bool parse(int argc, char** argv, Options& options)
             options.signIn = true;
         } else if (argument == "--shoot-every-screen") {
             options.shootEveryScreen = true;
+        } else if (argument == "--verbose") {
+            options.verbose = true;
         } else if (argument == "--open-url") {
             if (i + 1 >= argc)
                 return false;
@@ -92,6 +97,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Settings::install(*settings);
+    DeviceLog::shared().setVerbose(options.verbose);
     // A table update that does not add up is a fault the tests catch; here a
     // person should see the rows reload rather than lose the app.
     TableView::setStrictUpdates(false);
