@@ -1,6 +1,7 @@
 #include "ScriptRunner.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Toolbar.h"
@@ -20,6 +22,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
@@ -118,6 +121,16 @@ bool isShown(std::shared_ptr<View> view)
     return true;
 }
 
+// Up to the end of the first sentence or line: enough of an alert's
+// message to name it.
+std::string firstSentence(std::string const& text)
+{
+    auto end = std::min(text.find('\n'), text.find(". "));
+    if (end != std::string::npos && text[end] == '.')
+        ++end;
+    return text.substr(0, end);
+}
+
 std::string trimmed(std::string const& text)
 {
     auto start = text.find_first_not_of(" \t\r");
@@ -202,10 +215,22 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
             return fail(lineNumber, "wait takes SECONDS (at most 600)", 2);
         TouchDriver::wait(numbers[0]);
     } else if (command == "shot") {
+        std::string const name = arguments.empty() ? std::string {} : arguments.front();
+        std::string const caption = trimmed(rest.substr(name.size()));
+        if (!isPlainName(name))
+            return fail(lineNumber, "shot takes a NAME of letters, digits, '-', '_' and '.', then a caption if wanted", 2);
+        bool const settled = settle();
+        if (!shoot(name, caption.empty() ? name : caption))
+            return fail(lineNumber, "could not write " + (m_shots / (name + ".png")).string(), 2);
+        if (!settled)
+            status = fail(lineNumber, "pictures on the screen were still loading after " + std::to_string(int(kPictureSeconds)) + " seconds", 1);
+    } else if (command == "mark") {
         if (!isPlainName(rest))
-            return fail(lineNumber, "shot takes a NAME of letters, digits, '-', '_' and '.'", 2);
-        if (!shoot(rest, rest))
-            return fail(lineNumber, "could not write " + (m_shots / (rest + ".png")).string(), 2);
+            return fail(lineNumber, "mark takes a NAME of letters, digits, '-', '_' and '.'", 2);
+        if (!std::ofstream(m_shots / (rest + ".mark")))
+            return fail(lineNumber, "could not write " + (m_shots / (rest + ".mark")).string(), 2);
+        // Flushed at once: whoever drives the app is waiting for it.
+        m_out << "mark " << rest << std::endl;
     } else if (command == "expect-text" || command == "expect-no-text") {
         bool const wanted = command == "expect-text";
         if (rest.empty())
@@ -285,19 +310,91 @@ bool ScriptRunner::patiently(std::function<bool()> const& attempt) const
     return m_patience > 0 && RunLoop::main().runUntil(attempt, m_patience);
 }
 
-bool ScriptRunner::shoot(std::string const& name, std::string const& caption)
+namespace {
+
+// Moving: a screen, alert, sheet or keyboard on its way in or out, or a list
+// still gliding. A small view's animation (a transfer's bar filling) is part
+// of what the screen shows, and no reason to wait.
+bool isMoving(View& view, double largeArea)
+{
+    Size const size = view.bounds().size;
+    if (size.width * size.height >= largeArea && view.layer().isAnimating())
+        return true;
+    if (auto const* list = dynamic_cast<ScrollView const*>(&view); list && list->isDecelerating())
+        return true;
+    return std::any_of(view.subviews().begin(), view.subviews().end(), [largeArea](auto const& subview) { return isMoving(*subview, largeArea); });
+}
+
+// What a shot shows below the status bar (whose clock moves on), as 16 hex
+// digits: two shots of the same screen have the same.
+std::string fingerprintOf(Image const& picture)
+{
+    auto const pixels = picture.argbPixels();
+    auto const statusBar = std::min(pixels.size(), std::size_t(std::ceil(StatusBar::kHeight * picture.scale())) * std::size_t(picture.pixelWidth()));
+    // FNV-1a over the pixels and the size.
+    std::uint64_t hash = 14695981039346656037ull;
+    auto const mix = [&hash](std::uint64_t value) {
+        hash ^= value;
+        hash *= 1099511628211ull;
+    };
+    mix(std::uint64_t(picture.pixelWidth()) << 32 | std::uint64_t(picture.pixelHeight()));
+    for (auto pixel = pixels.begin() + std::ptrdiff_t(statusBar); pixel != pixels.end(); ++pixel)
+        mix(*pixel);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+}
+
+bool ScriptRunner::settle() const
+{
+    auto window = m_driver.window();
+    // A quarter of the screen.
+    double const largeArea = window ? window->bounds().width() * window->bounds().height() / 4 : 0;
+    auto const atRest = [&] { return !(window && isMoving(*window, largeArea)); };
+    TouchDriver::wait(0);
+    // A screen that keeps moving (a transfer's bar filling) is shot as it is
+    // after a moment; pictures get their full time.
+    RunLoop::main().runUntil(atRest, kRestSeconds);
+    bool const pictures = RunLoop::main().runUntil([] { return !Application::shared().isNetworkActivityIndicatorVisible(); }, kPictureSeconds);
+    RunLoop::main().runUntil(atRest, kRestSeconds);
+    return pictures;
+}
+
+bool ScriptRunner::shoot(std::string const& name, std::string const& caption, bool automatic)
 {
     auto window = m_driver.window();
     auto file = m_shots / (name + ".png");
-    if (!window || !Renderer::writePNG(*window, file, Screen::scale()))
+    auto picture = window ? Renderer::render(*window, Screen::scale()) : nullptr;
+    if (!picture || !picture->writePNG(file))
         return false;
     // Flushed at once: whoever drives the app may be waiting for the shot.
     m_out << "shot " << file.string() << std::endl;
-    std::ofstream(m_shots / "shots.txt", std::ios::app) << file.filename().string() << "\t" << caption << "\n";
     // What the shot shows in words, beside it, for a reader who cannot see
     // it and for checks on what the screens may show.
     std::ofstream(m_shots / (name + ".txt")) << m_driver.describeScreen();
+    list(file.filename().string(), caption, automatic, *picture);
     return true;
+}
+
+void ScriptRunner::list(std::string const& file, std::string const& caption, bool automatic, Image const& picture)
+{
+    auto const key = screenKey();
+    // A shot the script named takes the place of the one taken as its
+    // screen came.
+    if (!automatic && m_lastListedIsAutomatic && key == m_lastListedKey && !m_listed.empty())
+        m_listed.pop_back();
+    m_lastListedKey.clear();
+    auto const fingerprint = fingerprintOf(picture);
+    if (std::none_of(m_listed.begin(), m_listed.end(), [&](Listed const& listed) { return listed.fingerprint == fingerprint; })) {
+        m_listed.push_back({ file, caption, fingerprint });
+        m_lastListedKey = key;
+        m_lastListedIsAutomatic = automatic;
+    }
+    std::ofstream listing(m_shots / "shots.txt", std::ios::trunc);
+    for (auto const& listed : m_listed)
+        listing << listed.file << "\t" << listed.caption << "\t" << listed.fingerprint << "\n";
 }
 
 // What tells one screen from another to a person: the screens shown, the
@@ -318,12 +415,29 @@ std::string ScriptRunner::screenKey() const
     return key;
 }
 
+// A screen met on the way, named as a person would: the alert or sheet on
+// top, else the screen's title.
 std::string ScriptRunner::screenCaption() const
 {
-    if (auto alerts = TouchDriver::alerts(); !alerts.empty())
-        return "alert: " + (alerts.back()->title().empty() ? alerts.back()->message() : alerts.back()->title());
-    if (auto sheets = TouchDriver::sheets(); !sheets.empty())
-        return "sheet: " + (sheets.back()->title().empty() ? sheets.back()->buttonTitleAtIndex(0) : sheets.back()->title());
+    if (auto alerts = TouchDriver::alerts(); !alerts.empty()) {
+        auto const& alert = *alerts.back();
+        std::string caption = "Alert: " + (alert.title().empty() ? firstSentence(alert.message()) : alert.title());
+        if (!alert.title().empty() && !alert.message().empty())
+            caption += ": " + firstSentence(alert.message());
+        return caption;
+    }
+    if (auto sheets = TouchDriver::sheets(); !sheets.empty()) {
+        auto const& sheet = *sheets.back();
+        std::string buttons;
+        for (int index = 0; index < int(sheet.numberOfButtons()); ++index) {
+            if (index == sheet.cancelButtonIndex())
+                continue;
+            if (!buttons.empty())
+                buttons += " or ";
+            buttons += sheet.buttonTitleAtIndex(index);
+        }
+        return "Sheet: " + (sheet.title().empty() ? buttons : sheet.title());
+    }
     if (auto screen = m_driver.visibleViewController()) {
         if (!screen->title().empty())
             return screen->title();
@@ -334,7 +448,7 @@ std::string ScriptRunner::screenCaption() const
     if (!stack.empty() && !stack.back().empty())
         return stack.back();
     auto const texts = m_driver.visibleTexts();
-    return texts.empty() ? "screen" : texts.front();
+    return texts.empty() ? "A screen" : texts.front();
 }
 
 void ScriptRunner::shootIfTheScreenChanged()
@@ -342,13 +456,16 @@ void ScriptRunner::shootIfTheScreenChanged()
     TouchDriver::wait(0);
     if (screenKey() == m_lastScreenKey)
         return;
-    // A pushed or presented screen slides in; shoot it at rest.
-    TouchDriver::wait(0.6);
+    // A pushed or presented screen slides in; shoot it at rest, with its
+    // pictures.
+    TouchDriver::wait(0.3);
+    if (!settle())
+        m_out << "pictures on the screen were still loading after " << int(kPictureSeconds) << " seconds; shot as it was\n";
     m_lastScreenKey = screenKey();
     auto const caption = screenCaption();
-    char number[8];
-    std::snprintf(number, sizeof number, "%03d", ++m_shotCount);
-    shoot(std::string("screen-") + number + "-" + plainName(caption), caption);
+    std::string number = std::to_string(++m_shotCount);
+    number.insert(0, 3 - std::min<std::size_t>(number.size(), 3), '0');
+    shoot("screen-" + number + "-" + plainName(caption), caption, true);
 }
 
 bool ScriptRunner::anyTextHolds(std::string const& text) const
@@ -431,13 +548,12 @@ bool ScriptRunner::swipeRow(std::string const& text, std::string& problem)
 }
 
 // Drags the largest list a finger can reach, a screenful at a time, down to
-// its end and then back up to its top, until the text shows.
+// its end and then back up to its top, until the text shows, and then a
+// little more if the text is cut at the list's edge.
 bool ScriptRunner::scrollToText(std::string const& text)
 {
     constexpr int kMostDrags = 40;
     TouchDriver::wait(0);
-    if (anyTextHolds(text))
-        return true;
     auto window = m_driver.window();
     std::shared_ptr<ScrollView> list;
     Rect listArea;
@@ -452,6 +568,11 @@ bool ScriptRunner::scrollToText(std::string const& text)
             listArea = area;
         }
     }
+    if (anyTextHolds(text)) {
+        if (list)
+            revealWholly(*list, listArea, text);
+        return true;
+    }
     if (!list)
         return false;
     Point const low { listArea.midX(), listArea.y() + listArea.height() * 0.75 };
@@ -460,11 +581,11 @@ bool ScriptRunner::scrollToText(std::string const& text)
     for (int drag = 0; drag < kMostDrags; ++drag) {
         Point const before = list->contentOffset();
         m_driver.drag(downwards ? low : high, downwards ? high : low, 0.3);
-        for (int step = 0; step < 30 && list->isDecelerating(); ++step)
-            TouchDriver::wait(0.1);
-        TouchDriver::wait(0.2);
-        if (anyTextHolds(text))
+        settleList(*list);
+        if (anyTextHolds(text)) {
+            revealWholly(*list, listArea, text);
             return true;
+        }
         if (list->contentOffset() == before) {
             if (!downwards)
                 return false;
@@ -472,4 +593,38 @@ bool ScriptRunner::scrollToText(std::string const& text)
         }
     }
     return false;
+}
+
+void ScriptRunner::settleList(ScrollView const& list) const
+{
+    for (int step = 0; step < 30 && list.isDecelerating(); ++step)
+        TouchDriver::wait(0.1);
+    TouchDriver::wait(0.2);
+}
+
+// A slow drag, so that the list stops where the finger does, by as much as
+// the text's row (or the text, off a row) is cut at the list's top or bottom
+// edge.
+void ScriptRunner::revealWholly(ScrollView& list, Rect const& listArea, std::string const& text)
+{
+    constexpr double kMargin = 4;
+    for (auto const& shown : m_driver.textsOnScreen()) {
+        if (shown.text.find(text) == std::string::npos || !isInside(shown.view, &list))
+            continue;
+        Rect area = shown.rect;
+        if (auto row = ancestorOfClass<TableViewCell>(shown.view); row && isInside(row, &list))
+            area = row->convertRect(row->bounds(), nullptr);
+        double move = 0;
+        if (area.y() < listArea.y())
+            move = listArea.y() - area.y() + kMargin;
+        else if (area.maxY() > listArea.maxY())
+            move = listArea.maxY() - area.maxY() - kMargin;
+        if (move == 0 || std::abs(move) > listArea.height() / 2)
+            return;
+        double const reach = move + (move > 0 ? ScrollView::kDragThreshold : -ScrollView::kDragThreshold);
+        Point const from { listArea.midX(), listArea.midY() - reach / 2 };
+        m_driver.drag(from, Point { from.x, from.y + reach }, 1.0);
+        settleList(list);
+        return;
+    }
 }

@@ -7,19 +7,31 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace platform {
+class Image;
+class ScrollView;
+}
 
 // Drives the app from a script, one command a line:
 //   tap X Y | drag X1 Y1 X2 Y2 SECONDS | type TEXT | return | wait SECONDS
-//   shot NAME | press-alert TITLE | open-url URL (the system handing the app
-//   a link while it runs) | say TEXT (prints TEXT on a line, so that whoever
+//   press-alert TITLE | open-url URL (the system handing the app a link
+//   while it runs) | say TEXT (prints TEXT on a line, so that whoever
 //   drives the app knows the script got there; in a window, the screen as
 //   the command before left it is drawn by then)
+//   shot NAME [CAPTION]    writes NAME.png once the screen is at rest and
+//                          its pictures have arrived or failed; CAPTION
+//                          names the screen in the gallery
+//   mark NAME              writes an empty NAME.mark, for whoever drives the
+//                          app from outside to act at that point
 // and, by what the screen shows rather than where:
 //   tap-text TEXT          taps the one visible view reading exactly TEXT
 //   press-button TITLE     taps a bar button by its title; one that shows a
 //                          picture only is "<left>" or "<right>"
 //   swipe-row TEXT         swipes open the table row showing TEXT
-//   scroll-to-text TEXT    scrolls the frontmost list until TEXT shows
+//   scroll-to-text TEXT    scrolls the largest list until TEXT shows, and
+//                          shows whole
 //   expect-text TEXT       some visible text holds TEXT (so one line of a
 //                          longer alert message will do)
 //   expect-no-text TEXT    no visible text holds TEXT
@@ -39,11 +51,21 @@ public:
     void setAfterEachCommand(std::function<void()> hook) { m_afterEach = std::move(hook); }
 
     // Also writes a shot, named after it, of every new screen, alert and
-    // sheet a command leads to, for the gallery. Every shot is listed in
-    // order in the shots folder's "shots.txt" as "FILE<tab>CAPTION", and
-    // its visible texts go into NAME.txt beside it.
+    // sheet a command leads to, for the gallery. The gallery's shots are
+    // listed in order in the shots folder's "shots.txt" as
+    // "FILE<tab>CAPTION<tab>FINGERPRINT", each screen once: a named shot of
+    // a screen takes the place of the one taken as it came, and a picture
+    // the same below the status bar as one listed before is left out. The
+    // fingerprint (16 hex digits) is the same for the same picture, so that
+    // a gallery of several runs can show each once too. Every shot's
+    // visible texts go into NAME.txt beside it, listed or not.
     void setShootEveryScreen(bool shoot) { m_shootEveryScreen = shoot; }
     void setPatience(double seconds) { m_patience = seconds; }
+
+    // How long a shot waits for the pictures on the screen to arrive or
+    // fail, and for the screen to come to rest before and after.
+    static constexpr double kPictureSeconds = 30;
+    static constexpr double kRestSeconds = 2;
 
     // 0 when every command ran and every expectation held; 1 for a failed
     // expectation; 2 for a script that cannot be read or run.
@@ -52,7 +74,11 @@ public:
 
 private:
     int fail(int lineNumber, std::string const& message, int status);
-    bool shoot(std::string const& name, std::string const& caption);
+    // Waits (bounded) for animations, scrolling and picture loads to end;
+    // answers whether the pictures came.
+    bool settle() const;
+    bool shoot(std::string const& name, std::string const& caption, bool automatic = false);
+    void list(std::string const& file, std::string const& caption, bool automatic, platform::Image const& picture);
     void shootIfTheScreenChanged();
     std::string screenKey() const;
     std::string screenCaption() const;
@@ -66,6 +92,8 @@ private:
     bool pressBarButton(std::string const& title);
     bool swipeRow(std::string const& text, std::string& problem);
     bool scrollToText(std::string const& text);
+    void settleList(platform::ScrollView const& list) const;
+    void revealWholly(platform::ScrollView& list, platform::Rect const& listArea, std::string const& text);
 
     platform::TouchDriver& m_driver;
     std::filesystem::path m_shots;
@@ -75,4 +103,15 @@ private:
     double m_patience { 0 };
     std::string m_lastScreenKey;
     int m_shotCount { 0 };
+
+    // The gallery's list as written to shots.txt, and the screen of its
+    // last entry.
+    struct Listed {
+        std::string file;
+        std::string caption;
+        std::string fingerprint;
+    };
+    std::vector<Listed> m_listed;
+    std::string m_lastListedKey;
+    bool m_lastListedIsAutomatic { false };
 };

@@ -7,6 +7,7 @@
 
 #include "Classes/core/DataSource.h"
 
+#include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -37,16 +38,18 @@ struct Options {
     // How long a script's command waits for what it needs to show.
     double patience { 10 };
     std::filesystem::path frameLog;
+    bool verbose { false };
 };
 
 void usage()
 {
     std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL] [--sign-in] [--shoot-every-screen]\n"
-                 "                  [--patience SECONDS] [--frame-log FILE]\n"
+                 "                  [--patience SECONDS] [--frame-log FILE] [--verbose]\n"
                  "  --sign-in  sign in at launch: with the session a previous run stored, else on the sign-in screen\n"
                  "  --shoot-every-screen  under a script, also shoot every screen, alert and sheet it leads to\n"
                  "  --patience SECONDS  how long a script's command waits for what it needs to show (10)\n"
-                 "  --frame-log  in a window, write when each frame was drawn and how long it took to FILE\n";
+                 "  --frame-log  in a window, write when each frame was drawn and how long it took to FILE\n"
+                 "  --verbose  log every answer of the service and every pushed packet whole, not just its start\n";
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -72,6 +75,8 @@ bool parse(int argc, char** argv, Options& options)
             options.patience = std::strtod(argv[++i], &end);
             if (!end || *end || options.patience < 0 || options.patience > 600)
                 return false;
+        } else if (argument == "--verbose") {
+            options.verbose = true;
         } else if (argument == "--open-url") {
             if (i + 1 >= argc)
                 return false;
@@ -112,6 +117,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Settings::install(*settings);
+    DeviceLog::shared().setVerbose(options.verbose);
     // A table update that does not add up is a fault the tests catch; here a
     // person should see the rows reload rather than lose the app.
     TableView::setStrictUpdates(false);

@@ -15,6 +15,7 @@ DesignerCollectionViewAppCell::DesignerCollectionViewAppCell(Rect const& frame)
     m_imageView = std::make_shared<QVDarkeningNetworkImageView>(Rect { std::round((width - kIconWidth) / 2), 8, kIconWidth, kIconHeight });
     // The corner radius only shows when the icon is clipped to it.
     m_imageView->setClipsToBounds(true);
+    m_imageView->setImage(ImageRegistry::shared().named(kBlankIcon));
     contentView()->addSubview(m_imageView);
 
     m_displayNameLabel = std::make_shared<Label>(Rect { 0, 72, width, 12 });
@@ -74,7 +75,7 @@ void DesignerCollectionViewAppCell::prepareForReuse()
     // this one's.
     m_imageView->cancelOperation();
     m_imageView->activityIndicator().stopAnimating();
-    m_imageView->setImage(nullptr);
+    m_imageView->setImage(ImageRegistry::shared().named(kBlankIcon));
     m_imageView->setDarkened(false);
 }
 

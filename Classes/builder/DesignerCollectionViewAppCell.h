@@ -10,14 +10,16 @@
 #include <string>
 
 // One application of the builder's Icons tab: its icon, its name under it
-// and a line under the cell. A touched or selected application shows its
-// icon darkened.
+// and a line under the cell. An application that brings no icon shows the
+// handset's blank one. A touched or selected application shows its icon
+// darkened.
 class DesignerCollectionViewAppCell : public platform::CollectionViewCell, public LMNetworkImageViewDelegate {
 public:
     static constexpr double kIconWidth = 59;
     static constexpr double kIconHeight = 60;
     // The corners of an icon with an opaque first pixel.
     static constexpr double kIconCornerRadius = 10;
+    static constexpr char const* kBlankIcon = "builderDefaultAppIcon.png";
 
     explicit DesignerCollectionViewAppCell(platform::Rect const& frame);
 

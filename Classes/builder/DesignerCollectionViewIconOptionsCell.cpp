@@ -179,7 +179,9 @@ DesignerCollectionViewIconOptionsCell::LabelColor DesignerCollectionViewIconOpti
     Color sampled = Color::black();
     if (auto strip = ImageRegistry::shared().named(kColorStripName))
         sampled = colorOnImage(*strip, { double(colorStripColumn(value)), double(kStripRow) });
-    return { sampled, "#" + sampled.hexText() };
+    std::string hex = "#";
+    hex += sampled.hexText();
+    return { sampled, hex };
 }
 
 int DesignerCollectionViewIconOptionsCell::colorStripColumn(float value)

@@ -279,8 +279,9 @@ void DataSource::requestFinished(std::shared_ptr<HttpRequest> const& request)
     std::string const& body = request->response().body;
 
     // The sign-in answer carries the session token; it is never written out.
+    // Others show their start, or whole in a verbose log.
     if (tag != "Login")
-        platform::logLine("Answer: " + body);
+        platform::logLine(tag.empty() ? std::string("Answer: ") : "Answer to " + tag + ": ", body);
     else
         m_signingIn = false;
     if (context.text("ignoreResult") == "1")

@@ -171,7 +171,7 @@ void SocketClient::socketIODidReceiveEvent(platform::SocketIO&, platform::Socket
         answerGetId(packet);
     else if (packet.name == kBeginTransfer)
         beginTransfer(packet);
-    platform::logLine("Packet: " + packet.name + ", " + packet.data);
+    platform::logLine("Packet: " + packet.name + ", ", packet.data);
 }
 
 void SocketClient::answerGetId(platform::SocketIOPacket const& packet)

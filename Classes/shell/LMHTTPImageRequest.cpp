@@ -44,6 +44,12 @@ void changeActivity(int change)
 
 }
 
+std::shared_ptr<void> LMHTTPImageRequest::networkActivity()
+{
+    changeActivity(1);
+    return std::shared_ptr<void>(nullptr, [](void*) { RunLoop::main().post([] { changeActivity(-1); }); });
+}
+
 struct LMHTTPImageRequest::Options {
     Rect cropRect;
     Size displaySize;
@@ -106,6 +112,10 @@ void LMHTTPImageRequest::start(HttpTransport& transport)
     if (isCancelled() || m_httpRequest || m_started)
         return;
     m_started = true;
+    // Counted from here, not from the client's word that it began: a
+    // picture asked for is on its way at once.
+    m_countedAsActivity = true;
+    changeActivity(1);
     if (isLocalFile())
         startLocalRead();
     else
@@ -207,10 +217,9 @@ void LMHTTPImageRequest::startLocalRead()
 
 void LMHTTPImageRequest::reportStarted()
 {
-    if (isCancelled() || m_countedAsActivity || m_answered)
+    if (isCancelled() || m_answered || m_reportedStart)
         return;
-    m_countedAsActivity = true;
-    changeActivity(1);
+    m_reportedStart = true;
     if (auto listener = delegate.lock())
         listener->requestStarted(*this);
 }

@@ -86,6 +86,11 @@ public:
     // The download underneath, for a web address once started.
     std::shared_ptr<platform::HttpRequest> const& httpRequest() const { return m_httpRequest; }
 
+    // Network activity (the status bar's spinner) for as long as the answer
+    // is held, for a picture fetched without an image request; it may be let
+    // go on any thread.
+    static std::shared_ptr<void> networkActivity();
+
     // The processing, usable on any thread.
     static platform::Rect sourceRectWithImageSize(platform::Size imageSize, platform::Size displaySize, platform::ContentMode contentMode);
     static platform::Rect destinationRectWithImageSize(platform::Size imageSize, platform::Size displaySize, platform::ContentMode contentMode);
@@ -118,4 +123,5 @@ private:
     bool m_started { false };
     bool m_answered { false };
     bool m_countedAsActivity { false };
+    bool m_reportedStart { false };
 };

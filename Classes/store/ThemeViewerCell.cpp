@@ -94,6 +94,10 @@ void ThemeViewerCell::buildElements()
     m_thumbContainer = pictureView({ 16, 10, 60, 60 }, "viewThemeThumbnail.png");
     m_themeTitle = cellLabel({ 85, 8, 125, 26 }, Font::boldSystem(18), 197, { 0, 1 });
     m_themeDate = cellLabel({ 85, 31, 125, 21 }, Font::system(15), 197, { 0, -1 });
+    // The longest months ("December 15, 2013") outgrow the frame at 15
+    // points; they shrink rather than lose the year.
+    m_themeDate->setAdjustsFontSizeToFitWidth(true);
+    m_themeDate->setMinimumFontSize(11);
     m_views = pictureView({ 85, 55, 21, 13 }, "viewThemeEye.png");
     m_downloads = pictureView({ 147, 54, 19, 15 }, "viewThemeDownloads.png");
     m_themeViewCount = countLabel({ 108, 54, 35, 15 });

@@ -5,6 +5,7 @@
 #include "Classes/builder/DesignerViewController.h"
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/shell/LMHTTPImageRequest.h"
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/shell/QVShareController.h"
 #include "Classes/shell/StdTabBarController.h"
@@ -388,7 +389,9 @@ void ThemeViewerController::showHeader(ThemeViewerCell& cell)
     cell.thumbContainer()->setHidden(false);
     cell.thumbnail()->setHidden(false);
     auto found = m_iconCache.find(kThumbKey);
-    cell.thumbnail()->setImage(found != m_iconCache.end() ? found->second : nullptr);
+    // Until the thumbnail comes, and for a theme with none, a clear
+    // placeholder rather than an empty square.
+    cell.thumbnail()->setImage(found != m_iconCache.end() ? found->second : ImageRegistry::shared().named(kNoThumbnailPicture));
     if (found == m_iconCache.end())
         fetchThumbnail();
 
@@ -481,6 +484,9 @@ void ThemeViewerController::showScreenshot(ThemeViewerCell& cell)
 {
     cell.screenshot()->setHidden(false);
     cell.screenshot()->setFrame(screenshotFrame(jsonTextOr(m_themeData, "device")));
+    // A theme just built has no screenshot until the service makes one: a
+    // placeholder says so, and stays if the picture fails to come.
+    cell.screenshot()->setImage(ImageRegistry::shared().named(kNoScreenshotPicture));
     auto const* screenshots = jsonMember(m_themeData, "screenshots");
     if (!screenshots || !screenshots->is_array() || screenshots->empty())
         return;
@@ -569,7 +575,11 @@ void ThemeViewerController::fetchThumbnail()
     auto request = HttpRequest::create(address);
     request->setTimeout(kThumbnailTimeout);
     auto weak = std::weak_ptr(std::static_pointer_cast<ThemeViewerController>(shared_from_this()));
-    request->onFinished = [weak](std::shared_ptr<HttpRequest> const& answer) {
+    // A picture on its way, like every other: the status bar's spinner
+    // turns until the answer, or until the request goes unanswered.
+    auto activity = std::make_shared<std::shared_ptr<void>>(LMHTTPImageRequest::networkActivity());
+    request->onFinished = [weak, activity](std::shared_ptr<HttpRequest> const& answer) {
+        activity->reset();
         auto page = weak.lock();
         if (!page)
             return;
@@ -589,7 +599,8 @@ void ThemeViewerController::fetchThumbnail()
             });
         });
     };
-    request->onFailed = [weak](std::shared_ptr<HttpRequest> const&) {
+    request->onFailed = [weak, activity](std::shared_ptr<HttpRequest> const&) {
+        activity->reset();
         if (auto page = weak.lock())
             page->m_fetchingThumbnail = false;
     };

@@ -34,6 +34,10 @@ public:
     // press cannot queue the theme twice.
     static constexpr double kInstallButtonPause = 1.5;
     static constexpr double kThumbnailTimeout = 10;
+    // What the header's thumbnail and the screenshot row show until their
+    // pictures come, or when the theme has none.
+    static constexpr char const* kNoThumbnailPicture = "viewThemeNoThumbnail.png";
+    static constexpr char const* kNoScreenshotPicture = "viewThemeNoScreenshot.png";
     static constexpr int kBackgroundImageTag = GroupedRowPictures::kBackgroundImageTag;
     static constexpr int kSelectedBackgroundImageTag = GroupedRowPictures::kSelectedBackgroundImageTag;
 

@@ -161,6 +161,20 @@ std::string percentEncoded(std::string_view text)
     return encoded;
 }
 
+// The text up to its first line break and at most `length` bytes, never
+// cut inside a character, with how long the whole was when it was cut.
+std::string briefly(std::string text, std::size_t length)
+{
+    std::size_t const whole = text.size();
+    std::size_t end = std::min({ whole, length, text.find_first_of("\r\n") });
+    while (end > 0 && end < whole && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    if (end == whole)
+        return text;
+    text.resize(end);
+    return text + "… (" + std::to_string(whole) + " bytes)";
+}
+
 }
 
 DeviceLog& DeviceLog::shared()
@@ -197,6 +211,18 @@ void DeviceLog::setEchoToStandardError(bool echo)
 {
     std::lock_guard lock(m_mutex);
     m_echo = echo;
+}
+
+void DeviceLog::setVerbose(bool verbose)
+{
+    std::lock_guard lock(m_mutex);
+    m_verbose = verbose;
+}
+
+bool DeviceLog::isVerbose() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_verbose;
 }
 
 void DeviceLog::registerSecret(std::string_view secret)
@@ -240,7 +266,20 @@ std::string DeviceLog::maskedLocked(std::string_view line) const
 void DeviceLog::log(std::string_view line)
 {
     std::lock_guard lock(m_mutex);
-    std::string text = maskedLocked(line);
+    writeLocked(maskedLocked(line));
+}
+
+void DeviceLog::log(std::string_view line, std::string_view detail)
+{
+    std::lock_guard lock(m_mutex);
+    std::string text = maskedLocked(std::string(line) + std::string(detail));
+    if (!m_verbose)
+        text = briefly(std::move(text), line.size() + kBriefDetail);
+    writeLocked(std::move(text));
+}
+
+void DeviceLog::writeLocked(std::string text)
+{
     if (m_echo)
         std::fprintf(stderr, "%s\n", text.c_str());
 
@@ -315,6 +354,11 @@ std::vector<std::string> DeviceLog::recentLines() const
 void logLine(std::string_view line)
 {
     DeviceLog::shared().log(line);
+}
+
+void logLine(std::string_view line, std::string_view detail)
+{
+    DeviceLog::shared().log(line, detail);
 }
 
 }

@@ -23,6 +23,10 @@ namespace platform {
 // The file is readable by its owner only, stays open while the log writes,
 // and is bounded: past its limit it becomes "<name>.1" (replacing an older
 // one) and a new file begins.
+//
+// Long details (a service's whole answer, a pushed packet's data) are cut to
+// the start of their first line, so a line of the log stays a line on a
+// terminal; a verbose log writes them whole.
 class DeviceLog {
 public:
     DeviceLog() = default;
@@ -41,11 +45,18 @@ public:
     void setFile(std::filesystem::path path);
     void setFileLimit(std::uintmax_t bytes);
     void setEchoToStandardError(bool echo);
+    void setVerbose(bool verbose);
+    bool isVerbose() const;
+    // The characters of a detail kept when the log is not verbose.
+    static constexpr std::size_t kBriefDetail = 100;
 
     // Safe from any thread.
     void registerSecret(std::string_view secret);
     void registerPassword(std::string_view password);
     void log(std::string_view line);
+    // `line` followed by `detail`, the detail cut unless the log is verbose.
+    // The secrets go first: a cut never leaves part of one to show.
+    void log(std::string_view line, std::string_view detail);
 
     std::string masked(std::string_view line) const;
     // The latest lines as written, for tests and the diagnostics screen.
@@ -53,6 +64,7 @@ public:
 
 private:
     std::string maskedLocked(std::string_view line) const;
+    void writeLocked(std::string text);
     void writeToFileLocked(std::string const& text);
     bool openFileLocked();
     void closeFileLocked();
@@ -68,9 +80,11 @@ private:
     std::uintmax_t m_fileSize { 0 };
     std::uintmax_t m_fileLimit { kDefaultFileLimit };
     bool m_echo { true };
+    bool m_verbose { false };
 };
 
-// Shorthand for DeviceLog::shared().log(line).
+// Shorthands for DeviceLog::shared().log(...).
 void logLine(std::string_view line);
+void logLine(std::string_view line, std::string_view detail);
 
 }

@@ -300,7 +300,11 @@ void removeInterruptedWrites(fs::path const& folder)
 
 static bool writeThroughTemporary(fs::path const& path, std::string_view bytes, mode_t mode, std::function<bool(fs::path const& written)> const& accept, bool sync)
 {
-    std::string temporary = (path.parent_path() / ("." + path.filename().string() + std::string(kInterruptedWriteMark) + "XXXXXX")).string();
+    std::string name = ".";
+    name += path.filename().string();
+    name += kInterruptedWriteMark;
+    name += "XXXXXX";
+    std::string temporary = (path.parent_path() / name).string();
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return false;

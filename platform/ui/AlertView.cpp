@@ -91,7 +91,9 @@ void AlertView::layoutSubviews()
 void AlertView::draw(Painter& painter, Rect const&)
 {
     Rect box = boxFrame();
-    painter.fill(Path::roundedRect(box, 10), Color::rgb(0.08, 0.14, 0.32, 0.92));
+    // Opaque: a text of the screen behind must never show through the
+    // alert's own words.
+    painter.fill(Path::roundedRect(box, 10), Color::rgb(0.08, 0.14, 0.32));
     painter.stroke(Path::roundedRect(box.insetBy(1, 1), 9), Color::white(0.9), 2);
     auto& measurer = TextMeasurer::shared();
     double textWidth = box.width() - 2 * kMargin;

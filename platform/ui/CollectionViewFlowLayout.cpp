@@ -1,6 +1,7 @@
 #include "CollectionViewFlowLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -31,6 +32,12 @@ void CollectionViewFlowLayout::setMinimumLineSpacing(double spacing)
 void CollectionViewFlowLayout::setHeaderReferenceSize(Size size)
 {
     m_headerReferenceSize = size;
+    invalidateLayout();
+}
+
+void CollectionViewFlowLayout::setKeepsColumns(bool keepsColumns)
+{
+    m_keepsColumns = keepsColumns;
     invalidateLayout();
 }
 
@@ -137,10 +144,16 @@ CollectionViewFlowLayout::Section CollectionViewFlowLayout::layoutSection(int se
         int count = end - first;
         double gap = spacing;
         double x = left;
-        if (count == 1)
+        if (m_keepsColumns) {
+            double const width = sizes[std::size_t(first)].width;
+            int const perLine = std::max(1, int(std::floor((room + spacing) / (width + spacing) + 1e-9)));
+            if (perLine > 1)
+                gap = spacing + std::max(0.0, room - perLine * width - (perLine - 1) * spacing) / double(perLine - 1);
+        } else if (count == 1) {
             x = left + std::max(0.0, (room - used) / 2);
-        else
+        } else {
             gap = spacing + std::max(0.0, room - used) / double(count - 1);
+        }
         for (int item = first; item < end; ++item) {
             Size size = sizes[std::size_t(item)];
             auto attributes = CollectionViewLayoutAttributes::forCell(IndexPath::forItem(item, section));

@@ -27,6 +27,8 @@ public:
 // more items is spread so that its first and last items touch the insets,
 // and a lone item stands in the middle. Items of a line are centred on the
 // line's height, the tallest item's; lines stand the line spacing apart.
+// On columns, every line is spaced as a full line of its first item's width
+// and starts at the left inset, so a short last line stays on the grid.
 class CollectionViewFlowLayout : public CollectionViewLayout {
 public:
     enum class ScrollDirection { Vertical };
@@ -44,6 +46,8 @@ public:
     void setMinimumLineSpacing(double spacing);
     Size headerReferenceSize() const { return m_headerReferenceSize; }
     void setHeaderReferenceSize(Size size);
+    bool keepsColumns() const { return m_keepsColumns; }
+    void setKeepsColumns(bool keepsColumns);
 
     // The delegate's answer for the section, else the layout's value.
     Size sizeForItem(IndexPath const& indexPath) const;
@@ -76,6 +80,7 @@ private:
     double m_minimumInteritemSpacing { kDefaultSpacing };
     double m_minimumLineSpacing { kDefaultSpacing };
     Size m_headerReferenceSize;
+    bool m_keepsColumns { false };
 
     std::vector<Section> m_sections;
     Size m_contentSize;

@@ -29,7 +29,10 @@ PhotoAlbumViewController::PhotoAlbumViewController()
     m_layout->setItemSize({ kThumbnailSide, kThumbnailSide });
     m_layout->setMinimumInteritemSpacing(kSpacing);
     m_layout->setMinimumLineSpacing(kSpacing);
-    m_layout->setSectionInset({ kSpacing, kSpacing, kSpacing, kSpacing });
+    m_layout->setSectionInset({ kSpacing, kSpacing, kSpacing + kCountHeight, kSpacing });
+    // A folder of one or two pictures still shows them on the grid's
+    // columns, from its left.
+    m_layout->setKeepsColumns(true);
 }
 
 void PhotoAlbumViewController::loadView()
@@ -77,6 +80,12 @@ void PhotoAlbumViewController::loadView()
     m_emptyLabel->setFont(Font::system(16));
     m_emptyLabel->setBackgroundColor(Color::clear());
     m_grid->addSubview(m_emptyLabel);
+    m_countLabel = std::make_shared<Label>(Rect { 0, 0, screen.width(), kCountHeight });
+    m_countLabel->setTextAlignment(TextAlignment::Center);
+    m_countLabel->setTextColor(Color::white(0.5));
+    m_countLabel->setFont(Font::system(17));
+    m_countLabel->setBackgroundColor(Color::clear());
+    m_grid->addSubview(m_countLabel);
     setView(m_grid);
 }
 
@@ -152,6 +161,19 @@ void PhotoAlbumViewController::reloadPictures()
         return;
     m_emptyLabel->setHidden(!m_pictures.empty());
     m_grid->reloadData();
+    showCount();
+}
+
+void PhotoAlbumViewController::showCount()
+{
+    std::size_t const count = m_pictures.size();
+    m_countLabel->setHidden(count == 0);
+    m_countLabel->setText(std::to_string(count) + (count == 1 ? " Photo" : " Photos"));
+    double const width = m_grid->bounds().width();
+    auto const perLine = std::max<std::size_t>(1, std::size_t((width - kSpacing) / (kThumbnailSide + kSpacing)));
+    auto const lines = (count + perLine - 1) / perLine;
+    double const bottom = kSpacing + double(lines) * (kThumbnailSide + kSpacing);
+    m_countLabel->setFrame({ 0, bottom, width, kCountHeight });
 }
 
 void PhotoAlbumViewController::thumbnailArrived(unsigned generation, std::string const& path, Thumbnail const& thumbnail)

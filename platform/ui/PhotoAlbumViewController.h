@@ -17,7 +17,8 @@ class Label;
 // grid stands at once; the thumbnails are made on the work queue and each
 // shows as it arrives, so a folder of large photos never holds the screen.
 // A file that does not open as a picture keeps its place and says why
-// ("Too large" or "Not a picture"); a tap on it does nothing.
+// ("Too large" or "Not a picture"); a tap on it does nothing. Under the last
+// line, as on the handset, the count: "1 Photo", "12 Photos".
 class PhotoAlbumViewController final : public ViewController, public CollectionViewDataSource, public CollectionViewDelegateFlowLayout {
 public:
     PhotoAlbumViewController();
@@ -53,6 +54,7 @@ public:
     static constexpr int kReasonTag = 3;
     static constexpr char const* kTooLarge = "Too large";
     static constexpr char const* kNotAPicture = "Not a picture";
+    static constexpr double kCountHeight = 44;
 
 private:
     enum class Status { Coming, Shown, LeftOut };
@@ -73,10 +75,12 @@ private:
     static std::shared_ptr<Image> thumbnailOf(Image const& picture, double scale);
     void thumbnailArrived(unsigned generation, std::string const& path, Thumbnail const& thumbnail);
     static void showPicture(CollectionViewCell& cell, Picture const& picture);
+    void showCount();
 
     std::shared_ptr<CollectionView> m_grid;
     std::shared_ptr<CollectionViewFlowLayout> m_layout;
     std::shared_ptr<Label> m_emptyLabel;
+    std::shared_ptr<Label> m_countLabel;
     std::vector<Picture> m_pictures;
     // Counts the folder's readings, so that a thumbnail made for an earlier
     // one is not shown in a later one's place.

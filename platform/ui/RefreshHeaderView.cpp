@@ -77,7 +77,7 @@ std::string RefreshHeaderView::shortDateAndTime(double unixTime)
         return {};
     int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
     int minute = local.tm_min % 60;
-    std::string minutes = (minute < 10 ? "0" : "") + std::to_string(minute);
+    std::string minutes = std::string(minute < 10 ? "0" : "") + std::to_string(minute);
     return std::to_string(local.tm_mon + 1) + "/" + std::to_string(local.tm_mday) + "/" + (local.tm_year % 100 < 10 ? "0" : "")
         + std::to_string(local.tm_year % 100) + " " + std::to_string(hour) + ":" + minutes + (local.tm_hour < 12 ? " AM" : " PM");
 }

@@ -53,6 +53,13 @@ void ScrollView::setContentSize(Size size)
 void ScrollView::setContentInset(EdgeInsets const& insets)
 {
     m_contentInset = insets;
+    // An offset the new insets no longer allow comes back inside them, as
+    // when the room made for the keyboard goes; never under a finger or
+    // while the content glides.
+    if (m_dragging || m_decelerating)
+        return;
+    if (Point const inside = clampedOffset(contentOffset()); inside != contentOffset())
+        setContentOffset(inside);
 }
 
 Point ScrollView::minimumOffset() const

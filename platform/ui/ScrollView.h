@@ -37,7 +37,8 @@ public:
     Point contentOffset() const { return bounds().origin; }
     void setContentOffset(Point offset, bool animated = false);
     // Room around the content: a top inset of 60 lets the content rest 60
-    // points below the top.
+    // points below the top. An offset at rest that the new insets no
+    // longer allow moves back inside them.
     EdgeInsets contentInset() const { return m_contentInset; }
     void setContentInset(EdgeInsets const& insets);
     EdgeInsets scrollIndicatorInsets() const { return m_indicatorInsets; }

@@ -1,6 +1,7 @@
 #include "BuilderScreenFixture.h"
 
 #include "Classes/builder/DesignerCollectionViewAppCell.h"
+#include "platform/graphics/ImageRegistry.h"
 #include "platform/net/HttpClient.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/LoopbackServer.h"
@@ -111,11 +112,14 @@ TEST_F(DesignerCollectionViewAppCellTest, ALoadStillRunningNeverReachesTheCellsN
     EXPECT_EQ(cell->imageView().image(), next);
     EXPECT_EQ(cell->imageView().cornerRadius(), 5) << "the dropped load set no corners";
 
-    // Reused for one with no picture at all: it shows none, not the last.
+    // Reused for one with no picture at all: it shows the blank icon, not
+    // the last.
     cell->setIconImage(loopback.url("/slow.png"));
     cell->prepareForReuse();
     runUntil([] { return false; }, 0.6);
-    EXPECT_FALSE(cell->imageView().image());
+    auto const blank = ImageRegistry::shared().named(DesignerCollectionViewAppCell::kBlankIcon);
+    ASSERT_TRUE(blank) << "the bundle has the blank icon";
+    EXPECT_EQ(cell->imageView().image(), blank);
 }
 
 TEST_F(DesignerCollectionViewAppCellTest, ATouchedOrSelectedApplicationShowsItsIconDarkened)

@@ -78,6 +78,11 @@ protected:
 
 TEST_F(DataSourceAgainstService, TheDemoAccountSignsInAndTheFeaturedListArrives)
 {
+    // Whole answers in the log, to see what the password masking left.
+    platform::DeviceLog::shared().setVerbose(true);
+    struct Brief {
+        ~Brief() { platform::DeviceLog::shared().setVerbose(false); }
+    } const brief;
     signInAsDemo();
     EXPECT_EQ(source().userName(), "demo");
     EXPECT_FALSE(source().userID().empty());
@@ -95,7 +100,7 @@ TEST_F(DataSourceAgainstService, TheDemoAccountSignsInAndTheFeaturedListArrives)
     // The demo password is a common word: the answer's log line keeps it
     // where it is no password.
     auto const lines = platform::DeviceLog::shared().recentLines();
-    auto logged = std::find_if(lines.rbegin(), lines.rend(), [](std::string const& line) { return line.starts_with("Answer: "); });
+    auto logged = std::find_if(lines.rbegin(), lines.rend(), [](std::string const& line) { return line.starts_with("Answer to BrowseThemesFeatured: "); });
     ASSERT_NE(logged, lines.rend());
     EXPECT_NE(logged->find(R"("themes":)"), std::string::npos) << *logged;
 }

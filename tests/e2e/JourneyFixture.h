@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,11 @@ protected:
 
     std::filesystem::path shotsOf(std::string const& part) const { return folder / ("shots-" + part); }
     bool hasShot(std::string const& part, std::string const& name) const { return std::filesystem::exists(shotsOf(part) / (name + ".png")); }
+    bool hasMark(std::string const& part, std::string const& name) const { return std::filesystem::exists(shotsOf(part) / (name + ".mark")); }
+
+    // The gallery's heading over a part's shots: a sentence that says what
+    // the person does there.
+    void headGallery(std::string const& part, std::string heading) { m_headings[part] = std::move(heading); }
 
     // Copies a part's shots to $QV_GALLERY/<test>-<part>.
     void keepForTheGallery(std::string const& part) const
@@ -121,8 +127,11 @@ protected:
         std::string const name = std::string(test ? test->name() : "journey") + "-" + part;
         testing_support::runShell("mkdir -p '" + std::string(gallery) + "/" + name + "' && cp -r '" + shotsOf(part).string() + "/.' '"
             + gallery + "/" + name + "'");
-        // The gallery shows the parts in the order they ran.
-        std::ofstream(std::filesystem::path(gallery) / "journeys.txt", std::ios::app) << name << "\n";
+        // The gallery shows the parts in the order they ran, each under its
+        // heading.
+        auto const heading = m_headings.find(part);
+        std::ofstream(std::filesystem::path(gallery) / "journeys.txt", std::ios::app)
+            << name << "\t" << (heading == m_headings.end() ? name : heading->second) << "\n";
     }
 
     static std::vector<std::string> winterBoardThemes() { return e2e_testing::winterBoardThemes(); }
@@ -204,6 +213,7 @@ protected:
 
 private:
     std::vector<std::string> m_parts;
+    std::map<std::string, std::string> m_headings;
 };
 
 }

@@ -7,7 +7,6 @@
 #include "JourneyFixture.h"
 
 #include "tests/builder/BuilderFixture.h"
-#include "tests/support/TestPictures.h"
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
@@ -56,34 +55,35 @@ TEST_F(Journey, SignUpSignOutSignInAndTheNextStartIsStillSignedIn)
     std::string const password = "Fr0st & Fern@ly";
     std::string printed;
     std::string const signUp = "wait-text Don't have an account? 20\n"
-                               "shot sign-in-form\n"
+                               "shot sign-in-form Sign-in\n"
                                "tap-text Don't have an account? Sign Up\n"
                                "wait-text Terms of Service 10\n"
-                               "shot sign-up-form\n"
+                               "shot sign-up-form Sign Up\n"
                                "tap-text Required\n"
                                "type "
         + name + "\nreturn\ntype " + password + "\nreturn\ntype " + password
         + "\nreturn\n"
           "type frost@example.org\nreturn\ntype frost@example.org\n"
-          "shot sign-up-filled\n"
+          "shot sign-up-filled Sign Up, filled in\n"
           "return\n"
           "wait-text Success 20\n"
-          "shot signed-up\n"
+          "shot signed-up Alert: the account is made\n"
           "press-alert OK\n"
           "wait 1\n"
         + signInOnTheForm(name, password)
         + "wait-text Featured 20\n"
-          "shot signed-in\n"
+          "shot signed-in Browse: Featured, signed in\n"
           "press-button <left>\n"
           "wait 1\n"
-          "shot account-sheet\n"
+          "shot account-sheet The account button's sheet: Sign Out or View Profile\n"
           "press-alert Sign Out\n"
           // The form fades in over the tabs before a person types on it.
           "wait-text Don't have an account? 20\n"
           "wait 1\n"
         + signInOnTheForm(name, password)
         + "wait-text Featured 20\n"
-          "shot signed-in-again\n";
+          "shot signed-in-again Browse: Featured, signed in again\n";
+    headGallery("first", "A newcomer signs up, signs in, signs out and signs in again");
     ASSERT_EQ(runPart("first", signUp, printed, true), 0) << printed;
 
     auto actions = actionsAsked();
@@ -93,7 +93,8 @@ TEST_F(Journey, SignUpSignOutSignInAndTheNextStartIsStillSignedIn)
 
     // The next start signs in by itself with the stored session.
     client->control("/test/journal/clear");
-    ASSERT_EQ(runPart("next-start", "wait-text Featured 20\nexpect-no-text Don't have an account?\nshot next-start\n", printed, false), 0) << printed;
+    headGallery("next-start", "The next start signs in by itself");
+    ASSERT_EQ(runPart("next-start", "wait-text Featured 20\nexpect-no-text Don't have an account?\nshot next-start Browse: Featured, signed in with the stored session\n", printed, false), 0) << printed;
     Json const journal = client->journal();
     std::vector<std::string> signIns;
     for (auto const& request : journal["requests"]) {
@@ -113,46 +114,47 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
     // row starts at y 74 under the status and navigation bars, with Like at
     // (262, 96).
     std::string const script = "wait-text Aurora Glass 20\n"
-                               "shot browse-featured\n"
+                               "shot browse-featured Browse: Featured\n"
                                "tap-text Popular\n"
                                "wait-text Sunday Drive 20\n"
-                               "shot browse-popular\n"
+                               "shot browse-popular Browse: Popular\n"
                                "scroll-to-text Show more...\n"
-                               "shot popular-end\n"
+                               "shot popular-end Popular, scrolled to Show more...\n"
                                "tap-text Show more...\n"
                                "scroll-to-text "
-        + theme + "\nshot popular-page-2\ntap-text " + theme
+        + theme + "\nshot popular-page-2 Popular, with its second page\ntap-text " + theme
         + "\n"
           "wait-text INSTALL 20\n"
           "expect-text Details\n"
-          "shot theme-page\n"
+          "shot theme-page Theme page: Forest Floor\n"
           "tap 262 96\n"
           "wait 2\n"
-          "shot theme-liked\n"
+          "shot theme-liked Theme page: Forest Floor, liked\n"
           "tap-text Comments\n"
           "wait-text New comment... 20\n"
-          "shot comments\n"
+          "shot comments Comments on Forest Floor\n"
           "tap-text New comment...\n"
           "wait 1\n"
           "type "
         + comment
         + "\n"
-          "shot comment-editor\n"
+          "shot comment-editor A new comment, typed\n"
           "press-button Post\n"
           "wait-text just now 20\n"
           "expect-text "
         + comment
         + "\n"
-          "shot comment-posted\n"
+          "shot comment-posted Comments, with the new one on top\n"
           "press-button Details\n"
           "wait 1\n"
           "tap-text INSTALL\n"
           "wait-text Apply this theme to your device now? 60\n"
-          "shot theme-installed\n"
+          "shot theme-installed Alert: the theme is installed; apply it?\n"
           "press-alert Apply\n"
           "wait-text MODIFY 20\n"
-          "shot theme-page-installed\n";
+          "shot theme-page-installed Theme page: Forest Floor, installed and applied\n";
     std::string printed;
+    headGallery("browse", "Browsing to a theme on Popular's second page, liking it, commenting on it and installing it");
     ASSERT_EQ(runPart("browse", script, printed), 0) << printed;
 
     Json const journal = client->journal();
@@ -180,15 +182,17 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
                                 "wait 2\n"
                                 "tap-text Installed\n"
                                 "wait-text "
-        + theme + " 20\nshot my-themes-installed\nswipe-row " + theme
+        + theme + " 20\nshot my-themes-installed My Themes: Installed\nswipe-row " + theme
         + "\n"
           "wait 0.5\n"
           "tap 37 135\n"
           "wait 1\n"
+          "shot my-themes-delete Sheet: delete Forest Floor from the handset\n"
           "press-alert Delete From My Device\n"
           "wait-text You haven't installed any themes yet. 10\n"
           "expect-no-text "
-        + theme + "\nshot my-themes-removed\n";
+        + theme + "\nshot my-themes-removed My Themes: Installed, empty again\n";
+    headGallery("my-themes", "At the next start the theme is under My Themes, and is removed from the handset there");
     ASSERT_EQ(runPart("my-themes", removal, printed), 0) << printed;
     EXPECT_TRUE(themeEntries().empty()) << testing::PrintToString(themeEntries());
 
@@ -207,25 +211,26 @@ TEST_F(Journey, SearchForAWordOpenACategoryAndPullToRefresh)
                                "wait-text Aqua Classic 20\n"
                                "expect-text Classic Mac\n"
                                "expect-no-text Aurora Glass\n"
-                               "shot search-results\n"
+                               "shot search-results Search: \"Classic\"\n"
                                "press-button Home\n"
                                "wait 1\n"
                                "tap-text Categories\n"
                                "wait-text Abstract 20\n"
-                               "shot categories\n"
+                               "shot categories Browse: Categories\n"
                                "scroll-to-text Nature\n"
                                "tap-text Nature\n"
                                "wait-text Forest Floor 20\n"
                                "expect-text Polar Night\n"
                                "expect-no-text Aurora Glass\n"
-                               "shot category-nature\n"
+                               "shot category-nature Category: Nature\n"
                                "drag 160 150 160 400 0.5\n"
                                "wait 2\n"
                                "wait-text Forest Floor 20\n"
-                               "shot category-refreshed\n"
+                               "shot category-refreshed Category: Nature, pulled down to refresh\n"
                                "swipe-row Polar Night\n"
-                               "shot category-row-open\n";
+                               "shot category-row-open Category: Nature, a row swiped open\n";
     std::string printed;
+    headGallery("browse", "Searching for a word, opening a category, pulling it to refresh and swiping a row open");
     ASSERT_EQ(runPart("browse", script, printed), 0) << printed;
 
     auto const actions = actionsAsked();
@@ -254,20 +259,21 @@ TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAnd
     std::string const script = "wait-text Aurora Glass 20\n"
                                "tap-text Transfers\n"
                                "wait-text No pending transfers. 10\n"
-                               "shot transfers-empty\n"
+                               "shot transfers-empty Transfers, with nothing pending\n"
                                "wait-for-text 60 "
         + title
         + "\n"
           "wait 3\n"
-          "shot transfers-installing\n"
+          "shot transfers-installing Transfers: a pushed theme installing\n"
           "wait-for-no-text 60 "
         + title
         + "\n"
           "expect-text No pending transfers.\n"
-          "shot transfers-done\n"
+          "shot transfers-done Transfers, all finished\n"
           // The theme is applied a moment after it is installed.
           "wait 2\n";
     AppProcess app;
+    headGallery("transfers", "A theme pushed from the desktop site installs while Transfers shows");
     startPart(app, "transfers", script);
     ASSERT_TRUE(e2e_testing::eventually([&] { return hasShot("transfers", "transfers-empty"); }, std::chrono::seconds(60))) << output("transfers.output");
     ASSERT_TRUE(pushTheme(kName)) << output("transfers.output");
@@ -299,7 +305,7 @@ TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALoca
     // row starts at y 74 under the status and navigation bars: the
     // followers count sits at (212, 117), Follow at the bar's right. On Edit
     // Profile the Location field is at y 428.
-    ASSERT_TRUE(putPhoto(testing_support::coordinatePicture(120, 120)));
+    ASSERT_TRUE(putDemoPhotos());
     std::string const iconBefore = platform::jsonTextOr(client->action({ { "action", "my.profile" } }), "icon");
     client->control("/test/journal/clear");
     // The link comes once the start's own requests have settled.
@@ -309,7 +315,7 @@ TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALoca
                                "wait-text Lisbon, Portugal 10\n"
                                "expect-text pixelsmith\n"
                                "expect-text Follow\n"
-                               "shot other-profile\n"
+                               "shot other-profile Profile: pixelsmith\n"
                                "tap 281 42\n"
                                "wait-for-text 10 Unfollow\n"
                                "tap 212 117\n"
@@ -318,7 +324,7 @@ TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALoca
                                "wait-text "
         + std::string(kName)
         + " 10\n"
-          "shot other-followers\n"
+          "shot other-followers Followers of pixelsmith, with hail_storm\n"
           "tap-text Transfers\n"
           "wait 1\n"
         + kOpenOwnProfileEditor
@@ -328,12 +334,14 @@ TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALoca
           "return\n"
           "wait 1\n"
         + kOpenPhotoChooserForAvatar + kChooseTheOnePhoto
-        + "shot own-profile-edited\n"
+        + "shot own-profile-edited Edit Profile: a new location and avatar\n"
           "press-button Save\n"
-          "wait-for-text 15 My Profile\n"
+          "wait-for-no-text 15 Edit Profile\n"
+          "wait-for-text 10 My Profile\n"
           "wait-for-text 10 Reykjavik\n"
-          "shot own-profile-saved\n";
+          "shot own-profile-saved My Profile, saved\n";
     std::string printed;
+    headGallery("profiles", "Following another user from a link, then giving one's own profile a location and an avatar");
     ASSERT_EQ(runPart("profiles", script, printed), 0) << printed;
 
     std::vector<std::string> asked;
@@ -376,7 +384,7 @@ protected:
         AppProcess app;
         startPart(app, part, script);
         for (auto const& fault : faults) {
-            bool const reached = e2e_testing::eventually([&] { return hasShot(part, fault.mark); }, std::chrono::seconds(60));
+            bool const reached = e2e_testing::eventually([&] { return hasMark(part, fault.mark); }, std::chrono::seconds(60));
             EXPECT_TRUE(reached) << "no mark " << fault.mark << "\n" << output(part + ".output");
             if (!reached)
                 return -1;
@@ -397,45 +405,49 @@ TEST_F(FaultJourney, ListsThatFailAreCutOffOrTooSlowShowTheirErrorsAndComeBack)
         // brings it.
         "wait-text Aurora Glass 20\n"
         "wait 2\n"
-        "shot mark-fail\n"
+        "mark mark-fail\n"
         "wait 1\n"
         "tap-text Popular\n"
         "wait-text Loading failed. Tap to retry. 20\n"
         "expect-text The server's answer could not be read.\n"
         "press-alert OK\n"
-        "shot popular-failed\n"
+        "shot popular-failed Error: the Popular list did not load\n"
         "tap-text Loading failed. Tap to retry.\n"
         "wait-text Sunday Drive 20\n"
-        "shot popular-retried\n"
+        "shot popular-retried Browse: Popular, loaded on a second try\n"
         // An answer cut off: the list says so too, and choosing it again
         // brings it.
         "wait 2\n"
-        "shot mark-malformed\n"
+        "mark mark-malformed\n"
         "wait 1\n"
         "tap-text Categories\n"
         "wait-text Loading failed. Tap to retry. 20\n"
         "press-alert OK\n"
-        "shot categories-malformed\n"
+        "shot categories-malformed Error: the categories came back cut off\n"
         "tap-text Categories\n"
         "wait-text Abstract 20\n"
-        "shot categories-retried\n"
+        "shot categories-retried Browse: Categories, loaded on a second try\n"
         "scroll-to-text Nature\n"
         // A service too slow to answer: the request gives up in time.
-        "shot mark-delay\n"
+        "mark mark-delay\n"
         "wait 1\n"
         "tap-text Nature\n"
+        "shot category-waiting Category: Nature, waiting for a slow service\n"
         "wait-text Could not connect to the server. 30\n"
-        "shot category-timed-out\n"
+        "shot category-timed-out Error: the service could not be reached\n"
         "press-alert OK\n"
-        "shot mark-delay-over\n"
+        "mark mark-delay-over\n"
         // The list waits under its "Loading..." for an answer that never
         // comes; opening the category again brings it.
         "wait 1\n"
+        "shot category-failed Category: Nature, with the way to retry\n"
         "press-button Home\n"
         "wait 1\n"
+        "shot categories-again Browse: Categories, back from Nature\n"
         "tap-text Nature\n"
         "wait-text Forest Floor 20\n"
-        "shot category-retried\n";
+        "shot category-retried Category: Nature, loaded on a second try\n";
+    headGallery("lists", "Lists that fail, come back cut off or too slowly say so, and load when asked again");
     ASSERT_EQ(runWithFaults("lists", script,
                   {
                       { "mark-fail", "/test/fail", Json { { "count", 1 }, { "mode", "500" } } },
@@ -457,41 +469,46 @@ TEST_F(FaultJourney, AFailedInstallIsRetriedAndAnEndedSessionOrAFailedSignInGoes
         "open-url quorvalent://theme/108\n"
         "wait-text INSTALL 20\n"
         "expect-text Forest Floor\n"
+        "shot theme-from-link Theme page: Forest Floor, opened from a link\n"
         "wait 2\n"
-        "shot mark-install-fails\n"
+        "mark mark-install-fails\n"
         "wait 1\n"
         "tap-text INSTALL\n"
         "wait-text Failed to install theme: Forest Floor. 20\n"
-        "shot install-failed\n"
+        "shot install-failed Error: the install could not start\n"
         "press-alert Retry\n"
         "wait-text Apply this theme to your device now? 60\n"
-        "shot install-retried\n"
+        "shot install-retried Alert: installed on Retry\n"
         "press-alert Close\n"
         "wait-text MODIFY 20\n"
+        "shot theme-installed-on-retry Theme page: Forest Floor, installed\n"
         // A session ended by the service: the sign-in form, then on.
-        "shot mark-expire\n"
+        "mark mark-expire\n"
         "wait 1\n"
         "tap-text Comments\n"
         "wait-text Don't have an account? 20\n"
         "wait 1\n"
-        "shot signed-out\n"
+        "shot signed-out Sign-in, after the service ended the session\n"
         // A sign-in whose request fails keeps what was typed for another go.
-        "shot mark-sign-in-fails\n"
+        "mark mark-sign-in-fails\n"
         "wait 1\n"
         "tap-text Username\n"
         "type "
         + std::string(kName) + "\nreturn\ntype " + kPassword
         + "\nreturn\n"
           "wait-text Could not connect to the server. 20\n"
-          "shot sign-in-failed\n"
+          "shot sign-in-failed Error: the sign-in could not reach the service\n"
           "press-alert OK\n"
+          "wait 1\n"
+          "shot sign-in-kept Sign-in, with what was typed kept for another go\n"
           "tap-text Sign In\n"
           "wait-for-no-text 20 Don't have an account? Sign Up\n"
-          "shot signed-in-again\n"
+          "shot signed-in-again Signed in again after the failed try\n"
           "wait-text Featured 20\n"
           "tap-text Popular\n"
           "wait-text Sunday Drive 20\n"
-          "shot going-on\n";
+          "shot going-on Browse: Popular, signed in again\n";
+    headGallery("install-and-session", "A failed install is retried, and an ended session or a failed sign-in goes on after signing in");
     ASSERT_EQ(runWithFaults("install-and-session", script,
                   {
                       { "mark-install-fails", "/test/fail", Json { { "count", 1 }, { "mode", "close" } } },
@@ -521,11 +538,11 @@ struct BuilderPlaces {
     // The transparency slider, once the cards are scrolled to their end.
     static constexpr char const* kTransparencySlider = "152 445";
     // The dock card's slot; in the picker's Upload list its header's
-    // Upload button and the first dock; the photo chooser's one picture.
+    // Upload button and the first dock; the photo chooser's first picture.
     static constexpr char const* kDockSlot = "160 375";
     static constexpr char const* kUploadButton = "268 172";
     static constexpr char const* kFirstDock = "160 241";
-    static constexpr char const* kFirstPhoto = "160 105";
+    static constexpr char const* kFirstPhoto = "41 105";
 };
 
 }
@@ -533,20 +550,19 @@ struct BuilderPlaces {
 TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAndInstalls)
 {
     builder_testing::HandsetBundles::application(builder_testing::HandsetBundles::storeBundle("Notes"), "com.example.notes", "Notes");
-    std::string const photoBytes = testing_support::coordinatePicture(120, 40);
-    ASSERT_TRUE(putPhoto(photoBytes));
+    ASSERT_TRUE(putDemoPhotos());
     std::string const title = "Glacier Run";
     std::string const script = std::string("wait-text Aurora Glass 20\n"
                                            "press-button Build\n"
                                            "wait-text Theme Builder 10\n"
                                            "wait-text Notes 10\n"
-                                           "shot builder-icons\n"
+                                           "shot builder-icons Theme Builder: Icons\n"
                                            "tap-text Notes\n"
                                            "wait 3\n"
-                                           "shot builder-icon-picker\n"
+                                           "shot builder-icon-picker Theme Builder: icons for Notes\n"
                                            "tap ")
-        + BuilderPlaces::kFirstIcon + "\nwait 2\nexpect-text Theme Builder\ntap " + BuilderPlaces::kBackgroundsTab + "\nwait 1\nshot builder-backgrounds\ntap "
-        + BuilderPlaces::kHomeScreenSlot + "\nwait 3\nshot builder-wallpaper-picker\ntap " + BuilderPlaces::kFirstWallpaper + "\nwait 2\ntap "
+        + BuilderPlaces::kFirstIcon + "\nwait 2\nexpect-text Theme Builder\ntap " + BuilderPlaces::kBackgroundsTab + "\nwait 1\nshot builder-backgrounds Theme Builder: Backgrounds\ntap "
+        + BuilderPlaces::kHomeScreenSlot + "\nwait 3\nshot builder-wallpaper-picker Theme Builder: wallpapers\ntap " + BuilderPlaces::kFirstWallpaper + "\nwait 2\ntap "
         + BuilderPlaces::kDockSlot
         + "\nwait 2\n"
           "tap-text Upload\n"
@@ -555,7 +571,7 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
         + BuilderPlaces::kUploadButton + "\nwait 1\nexpect-text Photos\ntap " + BuilderPlaces::kFirstPhoto
         + "\nwait-for-no-text 20 You haven't uploaded any docks yet.\n"
           "wait 2\n"
-          "shot builder-dock-uploaded\n"
+          "shot builder-dock-uploaded Theme Builder: an uploaded dock\n"
           "tap "
         + BuilderPlaces::kFirstDock
         + "\nwait 2\n"
@@ -565,7 +581,11 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
           "tap "
         + BuilderPlaces::kTransparencySlider
         + "\nwait 1\n"
-          "shot builder-options\n"
+          "shot builder-options Theme Builder: the picked wallpaper and dock, and the icons' transparency\n"
+          // A swipe that starts off the slider's thumb pages the card.
+          "drag 280 412 40 412 0.3\n"
+          "wait 1\n"
+          "shot builder-label-colours Theme Builder: the labels' colour outside the dock\n"
           "press-button Save\n"
           "wait-text New Theme 10\n"
           // The category first, while no keyboard covers its row.
@@ -578,20 +598,22 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
         + "\n"
           "return\n"
           "type Built on the way home\n"
-          "shot builder-save-form\n"
+          "shot builder-save-form New Theme: title, description and category\n"
           "press-button Save\n"
           "wait-text Saving... 10\n"
           "wait-for-no-text 20 New Theme\n"
           "wait-text "
-        + title + " 20\nshot builder-saved\ntap-text " + title
+        + title + " 20\nshot builder-saved My Themes: Created, with the new theme\ntap-text " + title
         + "\n"
           "wait-text INSTALL 20\n"
+          "shot built-theme-page Theme page: Glacier Run, just built\n"
           "tap-text INSTALL\n"
           "wait-text Apply this theme to your device now? 60\n"
           "press-alert Apply\n"
           "wait-text MODIFY 20\n"
-          "shot built-theme-installed\n";
+          "shot built-theme-installed Theme page: Glacier Run, built and installed\n";
     std::string printed;
+    headGallery("build", "Building a theme from presets and an uploaded dock, saving it and installing it");
     ASSERT_EQ(runPart("build", script, printed), 0) << printed;
 
     // What the program sent: the two pictures, the transparency and a

@@ -220,6 +220,16 @@ protected:
         return platform::files::createFolder(photo.parent_path()) && platform::files::writeAtomically(photo, bytes);
     }
 
+#ifdef QV_DEMO_PHOTOS_BINARY
+    // The demo's photos (a sunset first, then a night sky, a beach and a
+    // flower) in the handset's photo folder; false when they cannot be drawn.
+    bool putDemoPhotos() const
+    {
+        auto const photos = folder / "handset/private/var/mobile/Media/DCIM";
+        return testing_support::runShell("'" QV_DEMO_PHOTOS_BINARY "' '" + photos.string() + "'") == 0;
+    }
+#endif
+
     // Script steps: the account button of a signed-in screen, "View
     // Profile", and My Profile's Edit.
     static constexpr char const* kOpenOwnProfileEditor = "press-button <left>\n"
@@ -235,10 +245,9 @@ protected:
                                                               "tap-text Profile Icon\n"
                                                               "wait 1\n"
                                                               "expect-text Photos\n";
-    // Script steps: the chooser's one picture (from putPhoto), in the middle
-    // of its first row at (160, 105) below the status bar, is chosen as it
-    // is.
-    static constexpr char const* kChooseTheOnePhoto = "tap 160 105\n"
+    // Script steps: the chooser's first picture (putPhoto's only one), at
+    // (41, 105) below the status bar, is chosen as it is.
+    static constexpr char const* kChooseTheOnePhoto = "tap 41 105\n"
                                                       "wait-text Move and Scale 30\n"
                                                       "tap-text Choose\n"
                                                       "wait 1\n";

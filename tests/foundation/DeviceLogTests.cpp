@@ -101,4 +101,34 @@ TEST_F(DeviceLogTest, TheFileIsTheOwnersAloneAndIsRotatedAtItsLimit)
     EXPECT_EQ(mode(older), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+
+TEST_F(DeviceLogTest, ALongDetailShowsItsStartOnOneLineUnlessTheLogIsVerbose)
+{
+    std::string const secret = "tok3n-" + std::string(20, 'S');
+    log.registerSecret(secret);
+    std::string const hundred(DeviceLog::kBriefDetail, 'a');
+    // "é" is two bytes: a cut inside it moves back before it.
+    std::string const accented = std::string(DeviceLog::kBriefDetail - 1, 'a') + "\u00e9tude";
+
+    struct Case {
+        std::string detail;
+        std::string written;
+    } const cases[] = {
+        { "{\"success\":\"1\"}", "Answer: {\"success\":\"1\"}" },
+        { hundred, "Answer: " + hundred },
+        { hundred + "b", "Answer: " + hundred + "\u2026 (109 bytes)" },
+        { "first line\nsecond line", "Answer: first line\u2026 (30 bytes)" },
+        { accented, "Answer: " + std::string(DeviceLog::kBriefDetail - 1, 'a') + "\u2026 (113 bytes)" },
+        // The cut falls inside the secret: it is masked whole first.
+        { std::string(DeviceLog::kBriefDetail - 4, 'x') + secret, "Answer: " + std::string(DeviceLog::kBriefDetail - 4, 'x') + "****\u2026 (112 bytes)" },
+    };
+    for (auto const& c : cases) {
+        log.log("Answer: ", c.detail);
+        EXPECT_EQ(log.recentLines().back(), c.written) << c.detail;
+    }
+
+    log.setVerbose(true);
+    log.log("Answer: ", "first line\nsecond line " + secret);
+    EXPECT_EQ(log.recentLines().back(), "Answer: first line\nsecond line ********");
+}
 }

@@ -84,6 +84,9 @@ TEST_F(SpinnerImageViewTest, TheSpinnerTurnsWhileARequestRuns)
         answersLetGo = false;
         auto view = makeView<QVNetworkImageView>();
         view->setPathToNetworkImage(url(test.path));
+        // At once, before the client has even begun: whoever waits for the
+        // pictures on a screen sees this one coming.
+        EXPECT_TRUE(Application::shared().isNetworkActivityIndicatorVisible()) << test.path;
         ASSERT_TRUE(RunLoop::main().runUntil([&] { return view->activityIndicator().isAnimating(); }, 5)) << test.path;
         EXPECT_FALSE(view->activityIndicator().isHidden()) << test.path;
         EXPECT_TRUE(Application::shared().isNetworkActivityIndicatorVisible()) << test.path << ": the status bar shows the request";

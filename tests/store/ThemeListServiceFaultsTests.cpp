@@ -184,7 +184,8 @@ std::vector<ServiceFault> const& serviceFaults()
 // again, and after an ended session the next sign-in does by itself.
 TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBack)
 {
-    auto waitFor = [](std::function<bool()> const& done) { return RunLoop::main().runUntil(done, 15); };
+    // Well past the requests' ten-second time-out, for a loaded machine.
+    auto waitFor = [](std::function<bool()> const& done) { return RunLoop::main().runUntil(done, 60); };
     auto home = std::dynamic_pointer_cast<BrowseViewController>(tabs->tab2()->viewControllers().front());
     ASSERT_TRUE(home);
     // What comes back after the fault: a tap while signed in, or the

@@ -7,6 +7,7 @@
 #include "Classes/store/ThemeViewerCell.h"
 #include "Classes/store/ThemeViewerController.h"
 #include "platform/graphics/ImageRegistry.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/support/BlockMeasurer.h"
@@ -251,6 +252,22 @@ TEST_F(ThemeViewerControllerTest, AnIPadThemeGetsTheWiderScreenshotFrame)
         SCOPED_TRACE(c.device);
         EXPECT_EQ(ThemeViewerController::screenshotFrame(c.device), c.frame);
     }
+}
+
+TEST_F(ThemeViewerControllerTest, AThemeWithoutPicturesYetShowsPlaceholdersAndTheLongestDateWhole)
+{
+    // A theme just built: no thumbnail and no screenshot on the service yet,
+    // made in December.
+    open(theme({ { "created", "1702598400" } }));
+    auto const noThumbnail = ImageRegistry::shared().named(ThemeViewerController::kNoThumbnailPicture);
+    auto const noScreenshot = ImageRegistry::shared().named(ThemeViewerController::kNoScreenshotPicture);
+    ASSERT_TRUE(noThumbnail && noScreenshot) << "both are pictures of the bundle";
+    EXPECT_EQ(header()->thumbnail()->image(), noThumbnail);
+    EXPECT_EQ(cell(0, 2)->screenshot()->image(), noScreenshot);
+
+    auto const& date = *header()->themeDate();
+    EXPECT_TRUE(date.text().starts_with("December ")) << date.text();
+    EXPECT_LE(TextMeasurer::shared().widthOf(date.text(), date.effectiveFont()), date.bounds().width()) << "the year is not cut";
 }
 
 TEST_F(ThemeViewerControllerTest, EditReplacesLikeOnlyForTheThemesOwnCreator)

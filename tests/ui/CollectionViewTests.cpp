@@ -236,6 +236,31 @@ TEST_F(CollectionViewTest, FlowLayoutPlacesItemsInLinesBetweenTheInsets)
     }
 }
 
+TEST_F(CollectionViewTest, OnColumnsAShortLineKeepsTheSpacingOfAFullOneFromTheLeftInset)
+{
+    layout->setKeepsColumns(true);
+    items->size = { 75, 75 };
+    items->insets = { 4, 4, 4, 4 };
+    items->spacing = 4;
+    items->lineSpacing = 4;
+    struct Case {
+        int count;
+        std::vector<std::pair<int, Rect>> expected;
+    };
+    std::vector<Case> const cases {
+        { 1, { { 0, { 4, 4, 75, 75 } } } },
+        { 2, { { 1, { 83, 4, 75, 75 } } } },
+        { 6, { { 3, { 241, 4, 75, 75 } }, { 4, { 4, 83, 75, 75 } }, { 5, { 83, 83, 75, 75 } } } },
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.count);
+        items->counts = { test.count };
+        grid->reloadData();
+        for (auto const& [item, frame] : test.expected)
+            EXPECT_EQ(describe(frameOf(IndexPath::forItem(item, 0))), describe(frame)) << "item " << item;
+    }
+}
+
 TEST_F(CollectionViewTest, SectionsFollowOneAnotherEachUnderItsHeader)
 {
     items->counts = { 2, 3 };

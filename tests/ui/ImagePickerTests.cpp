@@ -171,6 +171,10 @@ TEST_F(ImagePickerTest, TheGridShowsEveryPictureOfTheFolderAndItsSubfoldersAndNo
     }
     EXPECT_EQ(withThumbnails, 3);
     EXPECT_EQ(cells.front()->frame(), (Rect { 4, 4, 75, 75 }));
+    // The fifth starts the second line on the grid's first column, and the
+    // count stands under it.
+    EXPECT_EQ(grid()->cellForItemAtIndexPath(IndexPath::forItem(4, 0))->frame(), (Rect { 4, 83, 75, 75 }));
+    EXPECT_TRUE(driver.isTextVisible("5 Photos")) << driver.describeScreen();
     // The first picture is 40 x 30: its thumbnail is its middle 30 x 30.
     auto first = std::dynamic_pointer_cast<ImageView>(grid()->cellForItemAtIndexPath(IndexPath::forItem(0, 0))->contentView()->viewWithTag(
         PhotoAlbumViewController::kThumbnailTag));
@@ -233,6 +237,7 @@ TEST_F(ImagePickerTest, AnEmptyFolderSaysSo)
     auto picker = present();
     EXPECT_TRUE(picker->shownPicturePaths().empty());
     EXPECT_TRUE(driver.isTextVisible("No Photos\n\nDrop PNG or JPEG pictures on the window to add them."));
+    EXPECT_FALSE(driver.isTextVisible("0 Photos"));
 }
 
 TEST_F(ImagePickerTest, ATapOnAThumbnailHandsBackThatPicture)

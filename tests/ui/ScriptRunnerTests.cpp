@@ -8,7 +8,9 @@
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -237,7 +240,7 @@ TEST_F(ScriptRunnerTest, WithPatienceACommandWaitsForWhatItNeedsAndWithoutItFail
     runner.setPatience(0);
 }
 
-TEST_F(ScriptRunnerTest, EveryNewScreenAndAlertIsShotOnceAndListedInOrder)
+TEST_F(ScriptRunnerTest, TheGalleryListsEachScreenOnceUnderTheNameItWasGivenAndNoPictureTwiceInARow)
 {
     runner.setShootEveryScreen(true);
     auto page = std::make_shared<ViewController>();
@@ -245,16 +248,60 @@ TEST_F(ScriptRunnerTest, EveryNewScreenAndAlertIsShotOnceAndListedInOrder)
     EXPECT_EQ(run("wait 0.1"), 0);
     navigation->pushViewController(page, false);
     EXPECT_EQ(run("wait 0.1\nwait 0.1"), 0);
+    // A named shot of the screen takes the place of the one taken as it
+    // came; the same picture again is shot but not listed.
+    EXPECT_EQ(run("shot page Theme page: Aurora Glass\nshot page-again"), 0) << printed.str();
     auto alert = std::make_shared<AlertView>("Installed", "Apply now?", std::weak_ptr<AlertViewDelegate> {}, "Close");
     alert->show();
-    EXPECT_EQ(run("wait 0.1\nshot chosen"), 0);
-    auto const list = platform::files::readFile(shots.path() / "shots.txt").value_or("");
+    EXPECT_EQ(run("wait 0.1"), 0);
+    alert->dismissWithClickedButtonIndex(0, false);
+    auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate> {}, "Cancel", "Sign Out", std::vector<std::string> { "View Profile" });
+    sheet->showInView(screen->view());
+    EXPECT_EQ(run("wait 0.5"), 0);
+    // Each line: file, caption and the picture's fingerprint.
+    std::istringstream lines(platform::files::readFile(shots.path() / "shots.txt").value_or(""));
+    std::string list;
+    std::set<std::string> fingerprints;
+    for (std::string line; std::getline(lines, line);) {
+        auto const fingerprintAt = line.rfind('\t');
+        ASSERT_NE(fingerprintAt, std::string::npos) << line;
+        EXPECT_EQ(line.size() - fingerprintAt - 1, 16u) << line;
+        fingerprints.insert(line.substr(fingerprintAt + 1));
+        list += line.substr(0, fingerprintAt) + "\n";
+    }
+    EXPECT_EQ(fingerprints.size(), 4u);
     EXPECT_EQ(list,
         "screen-001-home.png\tHome\n"
-        "screen-002-aurora-glass.png\tAurora Glass\n"
-        "screen-003-alert-installed.png\talert: Installed\n"
-        "chosen.png\tchosen\n");
-    EXPECT_TRUE(std::filesystem::exists(shots.path() / "screen-003-alert-installed.png"));
+        "page.png\tTheme page: Aurora Glass\n"
+        "screen-003-alert-installed-apply-now.png\tAlert: Installed: Apply now?\n"
+        "screen-004-sheet-sign-out-or-view-profile.png\tSheet: Sign Out or View Profile\n");
+    for (auto const* file : { "screen-002-aurora-glass.png", "page-again.png", "page-again.txt" })
+        EXPECT_TRUE(std::filesystem::exists(shots.path() / file)) << file;
+}
+
+TEST_F(ScriptRunnerTest, AShotWaitsForThePicturesOnScreenAndAMarkIsAFileOfItsOwn)
+{
+    // A picture load under way shows as the status bar's network spinner.
+    Application::shared().setNetworkActivityIndicatorVisible(true);
+    bool arrived = false;
+    std::thread later([&arrived] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RunLoop::main().post([&arrived] {
+            arrived = true;
+            Application::shared().setNetworkActivityIndicatorVisible(false);
+        });
+    });
+    EXPECT_EQ(run("shot loaded"), 0) << printed.str();
+    later.join();
+    EXPECT_TRUE(arrived) << "the shot was taken before the picture came";
+    EXPECT_TRUE(std::filesystem::exists(shots.path() / "loaded.png"));
+
+    EXPECT_EQ(run("mark ready"), 0) << printed.str();
+    EXPECT_TRUE(std::filesystem::exists(shots.path() / "ready.mark"));
+    EXPECT_FALSE(std::filesystem::exists(shots.path() / "ready.png"));
+    EXPECT_NE(printed.str().find("mark ready\n"), std::string::npos) << printed.str();
+    EXPECT_EQ(run("mark ../ready"), 2);
+    EXPECT_EQ(run("shot"), 2);
 }
 
 TEST_F(ScriptRunnerTest, CommandsByTextRefuseALineWithoutTheText)

@@ -104,6 +104,27 @@ TEST_F(ScrollViewTest, AContentInsetMovesTheRestingTop)
     EXPECT_NEAR(scroll->contentOffset().y, -60, 0.01);
 }
 
+TEST_F(ScrollViewTest, WhenTheRoomForAKeyboardGoesTheContentComesBackToItsEnd)
+{
+    // A form shorter than its view, scrolled up over a keyboard's room.
+    scroll->setContentSize({ 320, 300 });
+    scroll->setContentInset({ 0, 0, 216, 0 });
+    scroll->setContentOffset({ 0, 116 });
+    scroll->setContentInset({});
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+
+    // Under a finger the content stays where the finger has it.
+    scroll->setContentInset({ 0, 0, 216, 0 });
+    driver.touchDown({ 160, 300 });
+    driver.touchMove({ 160, 250 });
+    driver.touchMove({ 160, 200 });
+    double const dragged = scroll->contentOffset().y;
+    ASSERT_GT(dragged, 0);
+    scroll->setContentInset({});
+    EXPECT_EQ(scroll->contentOffset().y, dragged);
+    driver.touchUp({ 160, 200 });
+}
+
 TEST_F(ScrollViewTest, ScrollingToARectangleAnimatesAndTellsTheDelegate)
 {
     scroll->scrollRectToVisible({ 0, 900, 320, 44 }, true);

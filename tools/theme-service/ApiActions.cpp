@@ -310,7 +310,7 @@ Json ApiActions::signUp(PostedForm const& form)
         return error("An account with that email address already exists.", "104");
     std::string salt = ServiceStore::newSalt();
     m_database.execute("INSERT INTO users (username, salt, password, email, icon, created) VALUES (?, ?, ?, ?, ?, ?)",
-        { name, salt, ServiceStore::passwordHash(salt, password), email, std::string("/catalogue/thumbs/placeholder.png"), now() });
+        { name, salt, ServiceStore::passwordHash(salt, password), email, std::string("/catalogue/avatars/new.png"), now() });
     return Json { { "success", "Your account has been created. Welcome to Quorvalent!" } };
 }
 

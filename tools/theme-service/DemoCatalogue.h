@@ -79,7 +79,7 @@ public:
     // Whether `folder` holds a complete drawing of this catalogue's version.
     static bool isDrawn(std::filesystem::path const& folder);
 
-    static std::string thumbnailPng(int seed, std::string const& name);
+    static std::string thumbnailPng(int seed);
     static std::string placeholderPng();
 
 private:
