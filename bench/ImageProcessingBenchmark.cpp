@@ -17,6 +17,11 @@
 #include "tests/support/TestPictures.h"
 
 #include <cairo.h>
+// The floor's decoder lives here alone: the app decodes with libpng and
+// libjpeg-turbo.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #include <stb/stb_image.h>
 
 #include <cstdint>
