@@ -19,6 +19,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -356,10 +357,25 @@ bool ScriptRunner::settle() const
     TouchDriver::wait(0);
     // A screen that keeps moving (a transfer's bar filling) is shot as it is
     // after a moment; pictures get their full time.
-    RunLoop::main().runUntil(atRest, kRestSeconds);
-    bool const pictures = RunLoop::main().runUntil([] { return !Application::shared().isNetworkActivityIndicatorVisible(); }, kPictureSeconds);
-    RunLoop::main().runUntil(atRest, kRestSeconds);
-    return pictures;
+    auto const loading = [] { return Application::shared().isNetworkActivityIndicatorVisible(); };
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPictureSeconds);
+    // A screen that comes to rest may only then ask for its pictures (a
+    // presented form lays its rows out as it lands), so rest and pictures
+    // are waited for again until both hold at once.
+    for (;;) {
+        RunLoop::main().runUntil(atRest, kRestSeconds);
+        double const left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (!RunLoop::main().runUntil([&] { return !loading(); }, std::max(left, 0.0)))
+            return false;
+        RunLoop::main().runUntil(atRest, kRestSeconds);
+        // Views lay out as they are drawn, and a list's rows ask for their
+        // pictures only then: draw once, unseen, before the last look.
+        if (window)
+            Renderer::render(*window, Screen::scale());
+        TouchDriver::wait(0.1);
+        if (!loading())
+            return true;
+    }
 }
 
 bool ScriptRunner::shoot(std::string const& name, std::string const& caption, bool automatic)

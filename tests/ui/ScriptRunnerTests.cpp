@@ -304,6 +304,53 @@ TEST_F(ScriptRunnerTest, AShotWaitsForThePicturesOnScreenAndAMarkIsAFileOfItsOwn
     EXPECT_EQ(run("shot"), 2);
 }
 
+namespace {
+
+// A list row's picture is asked for when the row is laid out, and rows are
+// laid out as they are drawn: until the first draw nothing is loading.
+class AsksForItsPictureWhenLaidOut : public View {
+public:
+    std::shared_ptr<bool> arrived = std::make_shared<bool>(false);
+    std::thread answer;
+
+    ~AsksForItsPictureWhenLaidOut() override
+    {
+        if (answer.joinable())
+            answer.join();
+    }
+
+    void layoutSubviews() override
+    {
+        if (answer.joinable())
+            return;
+        Application::shared().setNetworkActivityIndicatorVisible(true);
+        answer = std::thread([arrived = arrived] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            RunLoop::main().post([arrived] {
+                *arrived = true;
+                Application::shared().setNetworkActivityIndicatorVisible(false);
+            });
+        });
+    }
+};
+
+}
+
+TEST_F(ScriptRunnerTest, AShotWaitsForPicturesThatAViewAsksForOnlyOnceItIsLaidOut)
+{
+    auto row = std::make_shared<AsksForItsPictureWhenLaidOut>();
+    row->setFrame({ 0, 100, 320, 44 });
+    screen->view()->addSubview(row);
+    row->setNeedsLayout();
+
+    EXPECT_EQ(run("shot laid-out"), 0) << printed.str();
+    EXPECT_TRUE(*row->arrived) << "the shot was taken while the row's picture was on its way";
+    if (row->answer.joinable())
+        row->answer.join();
+    RunLoop::main().runPending();
+    Application::shared().setNetworkActivityIndicatorVisible(false);
+}
+
 TEST_F(ScriptRunnerTest, CommandsByTextRefuseALineWithoutTheText)
 {
     for (auto const* line : { "tap-text", "press-button", "swipe-row", "scroll-to-text", "expect-text", "expect-no-text", "wait-text 3" }) {
