@@ -1,6 +1,7 @@
 #include "VirtualDisplay.h"
 
 #include <cstdlib>
+#include <string>
 
 bool VirtualDisplay::start(int width, int height, std::string* error)
 {
@@ -15,6 +16,10 @@ bool VirtualDisplay::start(int width, int height, std::string* error)
         *error = "Xvfb did not say which display it took";
         return false;
     }
-    ::setenv("DISPLAY", (":" + std::to_string(int(m_server.lastLineNumber()))).c_str(), 1);
+    // Appended rather than ":" + number: GCC 12 warns (wrongly, -Wrestrict)
+    // on the concatenation when it inlines it.
+    std::string display = ":";
+    display += std::to_string(int(m_server.lastLineNumber()));
+    ::setenv("DISPLAY", display.c_str(), 1);
     return true;
 }
