@@ -90,7 +90,7 @@ protected:
         host.reset(); // one SDL at a time
         if (Application::shared().state() == Application::State::NotRunning)
             Application::shared().launch();
-        host = std::make_unique<WindowHost>(*driver);
+        host = std::make_unique<WindowHost>(driver->window());
         ASSERT_TRUE(host->open());
         // What the desktop says of a window it just opened.
         host->pumpOnce();
