@@ -16,9 +16,9 @@ union SDL_Event;
 // mouse is the finger and the keyboard the handset's keyboard; Escape is the
 // back button (and the photo chooser's way out), Ctrl+Q and Ctrl+W close.
 // The desktop's events are only translated here: the handset's window routes
-// them, as it routes the events the tests generate. The window's comings and goings are
-// the application's: shown or focused, it becomes active; hidden, minimised
-// or left, it resigns; closed, it ends. Sounds play through SDL and web
+// them, as it routes the events the tests generate. The window's comings and
+// goings are the application's: shown or focused, it becomes active; hidden,
+// minimised or left, it resigns; closed, it ends. Sounds play through SDL and web
 // addresses open in the desktop's browser. A picture file dropped on the
 // window while the photo chooser shows goes into the handset's photo folder;
 // any other address dropped on it is opened by the app, as a deep link from
