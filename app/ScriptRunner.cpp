@@ -197,7 +197,6 @@ enum class ScriptRunner::Shape {
 
 struct ScriptRunner::Line {
     int number { 0 };
-    std::string command;
     // The TEXT, the URL or the caption; the rest of the line for AnyText.
     std::string text;
     std::string name;
@@ -336,13 +335,13 @@ int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
     if (line.empty() || line.front() == '#')
         return 0;
     auto space = line.find_first_of(" \t");
+    std::string const name = line.substr(0, space);
+    std::string const rest = space == std::string::npos ? std::string {} : trimmed(line.substr(space + 1));
+    auto const command = std::ranges::find(commands(), std::string_view(name), &Command::name);
+    if (command == commands().end())
+        return fail(lineNumber, "unknown command \"" + name + "\"", 2);
     Line parsed;
     parsed.number = lineNumber;
-    parsed.command = line.substr(0, space);
-    std::string rest = space == std::string::npos ? std::string {} : trimmed(line.substr(space + 1));
-    auto command = std::ranges::find(commands(), std::string_view(parsed.command), &Command::name);
-    if (command == commands().end())
-        return fail(lineNumber, "unknown command \"" + parsed.command + "\"", 2);
     if (!readArguments(*command, rest, parsed))
         return fail(lineNumber, std::string(command->refusal), 2);
     // A command that cannot run at all stops here; a failed expectation
