@@ -28,6 +28,7 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 using namespace platform;
@@ -175,133 +176,270 @@ int ScriptRunner::runFile(std::filesystem::path const& file)
     return 0;
 }
 
+// What follows a command's name, and how it is read.
+enum class ScriptRunner::Shape {
+    // Nothing: the rest of the line is not read.
+    Nothing,
+    // A count of numbers; with a bound, the last is SECONDS from 0 to it.
+    Numbers,
+    // A TEXT that must be there.
+    Text,
+    // The rest of the line as it is, empty or not.
+    AnyText,
+    // A plain NAME (a file name of ours).
+    Name,
+    // A plain NAME, then a caption if wanted.
+    NameAndCaption,
+    // A TEXT, then SECONDS from 0 to the bound.
+    TextThenSeconds,
+    // SECONDS from 0 to the bound, then a TEXT.
+    SecondsThenText,
+};
+
+struct ScriptRunner::Line {
+    int number { 0 };
+    // The TEXT, the URL or the caption; the rest of the line for AnyText.
+    std::string text;
+    std::string name;
+    std::vector<double> numbers;
+    // The seconds as written, for messages.
+    std::string secondsWritten;
+};
+
+struct ScriptRunner::Command {
+    std::string_view name;
+    // What follows the name, as the usage in ScriptRunner.h spells it.
+    std::string_view arguments;
+    Shape shape;
+    std::size_t numberCount;
+    // The most SECONDS allowed; 0 where no number is seconds.
+    double mostSeconds;
+    // Said when the arguments do not fit.
+    std::string_view refusal;
+    int (*run)(ScriptRunner&, Line const&);
+};
+
+std::span<ScriptRunner::Command const> ScriptRunner::commands()
+{
+    using enum Shape;
+    static constexpr Command table[] {
+        { "tap", "X Y", Numbers, 2, 0, "tap takes X and Y",
+            [](ScriptRunner& runner, Line const& line) {
+                runner.m_driver.tap(Point { line.numbers[0], line.numbers[1] });
+                return 0;
+            } },
+        { "drag", "X1 Y1 X2 Y2 SECONDS", Numbers, 5, 60, "drag takes X1 Y1 X2 Y2 and SECONDS (at most 60)",
+            [](ScriptRunner& runner, Line const& line) {
+                auto const& numbers = line.numbers;
+                runner.m_driver.drag(Point { numbers[0], numbers[1] }, Point { numbers[2], numbers[3] }, numbers[4]);
+                return 0;
+            } },
+        { "type", "TEXT", AnyText, 0, 0, "",
+            [](ScriptRunner& runner, Line const& line) {
+                runner.m_driver.type(line.text);
+                return 0;
+            } },
+        { "return", "", Nothing, 0, 0, "",
+            [](ScriptRunner& runner, Line const&) {
+                runner.m_driver.pressReturn();
+                return 0;
+            } },
+        { "wait", "SECONDS", Numbers, 1, 600, "wait takes SECONDS (at most 600)",
+            [](ScriptRunner&, Line const& line) {
+                TouchDriver::wait(line.numbers[0]);
+                return 0;
+            } },
+        { "press-alert", "TITLE", AnyText, 0, 0, "",
+            [](ScriptRunner& runner, Line const& line) {
+                if (runner.patiently([&] { return TouchDriver::pressAlertButton(line.text); }))
+                    return 0;
+                return runner.fail(line.number, "no open alert or sheet has the button \"" + line.text + "\"", 1);
+            } },
+        { "open-url", "URL", Text, 0, 0, "open-url takes a URL",
+            [](ScriptRunner&, Line const& line) {
+                Application::shared().openURL(line.text);
+                return 0;
+            } },
+        { "say", "TEXT", AnyText, 0, 0, "",
+            [](ScriptRunner& runner, Line const& line) {
+                // Flushed at once: whoever drives the app waits for this line
+                // to know the script got here.
+                runner.m_out << line.text << std::endl;
+                return 0;
+            } },
+        { "shot", "NAME [CAPTION]", NameAndCaption, 0, 0,
+            "shot takes a NAME of letters, digits, '-', '_' and '.', then a caption if wanted",
+            [](ScriptRunner& runner, Line const& line) { return runner.shotCommand(line); } },
+        { "mark", "NAME", Name, 0, 0, "mark takes a NAME of letters, digits, '-', '_' and '.'",
+            [](ScriptRunner& runner, Line const& line) { return runner.markCommand(line); } },
+        { "tap-text", "TEXT", Text, 0, 0, "tap-text takes a TEXT",
+            [](ScriptRunner& runner, Line const& line) {
+                std::string problem;
+                std::optional<TouchDriver::TextOnScreen> shown;
+                runner.patiently([&] { return (shown = runner.uniqueText(line.text, problem)).has_value(); });
+                if (!shown)
+                    return runner.fail(line.number, problem, 1);
+                runner.m_driver.tap(Point { shown->rect.midX(), shown->rect.midY() });
+                return 0;
+            } },
+        { "press-button", "TITLE", Text, 0, 0, "press-button takes a TEXT",
+            [](ScriptRunner& runner, Line const& line) {
+                TouchDriver::wait(0);
+                if (runner.patiently([&] { return runner.pressBarButton(line.text); }))
+                    return 0;
+                return runner.fail(line.number, "no bar button \"" + line.text + "\"", 1);
+            } },
+        { "swipe-row", "TEXT", Text, 0, 0, "swipe-row takes a TEXT",
+            [](ScriptRunner& runner, Line const& line) {
+                std::string problem;
+                runner.patiently([&] { return runner.m_driver.isTextVisible(line.text); });
+                if (runner.swipeRow(line.text, problem))
+                    return 0;
+                return runner.fail(line.number, problem, 1);
+            } },
+        { "scroll-to-text", "TEXT", Text, 0, 0, "scroll-to-text takes a TEXT",
+            [](ScriptRunner& runner, Line const& line) {
+                if (runner.scrollToText(line.text))
+                    return 0;
+                return runner.fail(line.number, "scrolled the list to both ends without meeting \"" + line.text + "\"", 1);
+            } },
+        { "expect-text", "TEXT", Text, 0, 0, "expect-text takes a TEXT",
+            [](ScriptRunner& runner, Line const& line) { return runner.expectText(line, true); } },
+        { "expect-no-text", "TEXT", Text, 0, 0, "expect-no-text takes a TEXT",
+            [](ScriptRunner& runner, Line const& line) { return runner.expectText(line, false); } },
+        { "wait-text", "TEXT SECONDS", TextThenSeconds, 0, 600, "wait-text takes a TEXT and SECONDS (at most 600)",
+            [](ScriptRunner& runner, Line const& line) {
+                TouchDriver::wait(0);
+                if (RunLoop::main().runUntil([&] { return runner.anyTextHolds(line.text); }, line.numbers[0]))
+                    return 0;
+                return runner.fail(line.number, "no text \"" + line.text + "\" after " + line.secondsWritten + " seconds", 1);
+            } },
+        { "wait-for-text", "SECONDS TEXT", SecondsThenText, 0, 600, "wait-for-text takes SECONDS (at most 600) and a TEXT",
+            [](ScriptRunner& runner, Line const& line) { return runner.waitForText(line, true); } },
+        { "wait-for-no-text", "SECONDS TEXT", SecondsThenText, 0, 600, "wait-for-no-text takes SECONDS (at most 600) and a TEXT",
+            [](ScriptRunner& runner, Line const& line) { return runner.waitForText(line, false); } },
+    };
+    return table;
+}
+
+std::vector<std::string> ScriptRunner::commandUsages()
+{
+    std::vector<std::string> usages;
+    for (auto const& command : commands())
+        usages.push_back(command.arguments.empty() ? std::string(command.name) : std::string(command.name) + " " + std::string(command.arguments));
+    return usages;
+}
+
 int ScriptRunner::runLine(std::string const& rawLine, int lineNumber)
 {
     std::string line = trimmed(rawLine);
     if (line.empty() || line.front() == '#')
         return 0;
     auto space = line.find_first_of(" \t");
-    std::string command = line.substr(0, space);
-    std::string rest = space == std::string::npos ? std::string {} : trimmed(line.substr(space + 1));
-    auto arguments = words(rest);
-    std::vector<double> numbers;
-    auto numeric = [&](std::size_t count) {
-        if (arguments.size() != count)
-            return false;
-        numbers.clear();
-        for (auto const& argument : arguments) {
-            double value = 0;
-            if (!number(argument, value))
-                return false;
-            numbers.push_back(value);
-        }
-        return true;
-    };
-
-    int status = 0;
-    if (command == "tap") {
-        if (!numeric(2))
-            return fail(lineNumber, "tap takes X and Y", 2);
-        m_driver.tap(Point { numbers[0], numbers[1] });
-    } else if (command == "drag") {
-        if (!numeric(5) || numbers[4] < 0 || numbers[4] > 60)
-            return fail(lineNumber, "drag takes X1 Y1 X2 Y2 and SECONDS (at most 60)", 2);
-        m_driver.drag(Point { numbers[0], numbers[1] }, Point { numbers[2], numbers[3] }, numbers[4]);
-    } else if (command == "type") {
-        m_driver.type(rest);
-    } else if (command == "return") {
-        m_driver.pressReturn();
-    } else if (command == "wait") {
-        if (!numeric(1) || numbers[0] < 0 || numbers[0] > 600)
-            return fail(lineNumber, "wait takes SECONDS (at most 600)", 2);
-        TouchDriver::wait(numbers[0]);
-    } else if (command == "shot") {
-        std::string const name = arguments.empty() ? std::string {} : arguments.front();
-        std::string const caption = trimmed(rest.substr(name.size()));
-        if (!isPlainName(name))
-            return fail(lineNumber, "shot takes a NAME of letters, digits, '-', '_' and '.', then a caption if wanted", 2);
-        bool const settled = settle();
-        if (!shoot(name, caption.empty() ? name : caption))
-            return fail(lineNumber, "could not write " + (m_shots / (name + ".png")).string(), 2);
-        if (!settled)
-            status = fail(lineNumber, "pictures on the screen were still loading after " + std::to_string(int(kPictureSeconds)) + " seconds", 1);
-    } else if (command == "mark") {
-        if (!isPlainName(rest))
-            return fail(lineNumber, "mark takes a NAME of letters, digits, '-', '_' and '.'", 2);
-        if (!std::ofstream(m_shots / (rest + ".mark")))
-            return fail(lineNumber, "could not write " + (m_shots / (rest + ".mark")).string(), 2);
-        // Flushed at once: whoever drives the app is waiting for it.
-        m_out << "mark " << rest << std::endl;
-    } else if (command == "expect-text" || command == "expect-no-text") {
-        bool const wanted = command == "expect-text";
-        if (rest.empty())
-            return fail(lineNumber, command + " takes a TEXT", 2);
-        TouchDriver::wait(0);
-        bool const held = wanted ? patiently([&] { return anyTextHolds(rest); }) : !anyTextHolds(rest);
-        if (!held)
-            status = fail(lineNumber, std::string(wanted ? "expected" : "did not expect") + " the text \"" + rest + "\"", 1);
-    } else if (command == "wait-text") {
-        double seconds = 0;
-        if (arguments.size() < 2 || !number(arguments.back(), seconds) || seconds < 0 || seconds > 600)
-            return fail(lineNumber, "wait-text takes a TEXT and SECONDS (at most 600)", 2);
-        std::string const text = trimmed(rest.substr(0, rest.size() - arguments.back().size()));
-        TouchDriver::wait(0);
-        if (!RunLoop::main().runUntil([&] { return anyTextHolds(text); }, seconds))
-            status = fail(lineNumber, "no text \"" + text + "\" after " + arguments.back() + " seconds", 1);
-    } else if ((command == "tap-text" || command == "press-button" || command == "swipe-row") && rest.empty()) {
-        return fail(lineNumber, command + " takes a TEXT", 2);
-    } else if (command == "tap-text") {
-        std::string problem;
-        std::optional<TouchDriver::TextOnScreen> shown;
-        patiently([&] { return (shown = uniqueText(rest, problem)).has_value(); });
-        if (!shown)
-            status = fail(lineNumber, problem, 1);
-        else
-            m_driver.tap(Point { shown->rect.midX(), shown->rect.midY() });
-    } else if (command == "press-button") {
-        TouchDriver::wait(0);
-        if (!patiently([&] { return pressBarButton(rest); }))
-            status = fail(lineNumber, "no bar button \"" + rest + "\"", 1);
-    } else if (command == "swipe-row") {
-        std::string problem;
-        patiently([&] { return m_driver.isTextVisible(rest); });
-        if (!swipeRow(rest, problem))
-            status = fail(lineNumber, problem, 1);
-    } else if (command == "scroll-to-text") {
-        if (rest.empty())
-            return fail(lineNumber, "scroll-to-text takes a TEXT", 2);
-        if (!scrollToText(rest))
-            status = fail(lineNumber, "scrolled the list to both ends without meeting \"" + rest + "\"", 1);
-    } else if (command == "wait-for-text" || command == "wait-for-no-text") {
-        bool const shown = command == "wait-for-text";
-        double seconds = 0;
-        std::string text = arguments.empty() ? std::string {} : trimmed(rest.substr(arguments.front().size()));
-        if (arguments.size() < 2 || !number(arguments.front(), seconds) || seconds < 0 || seconds > 600)
-            return fail(lineNumber, command + " takes SECONDS (at most 600) and a TEXT", 2);
-        TouchDriver::wait(0);
-        if (!RunLoop::main().runUntil([&] { return m_driver.isTextVisible(text) == shown; }, seconds))
-            status = fail(lineNumber, std::string(shown ? "the text \"" : "still the text \"") + text + "\" after " + arguments.front()
-                    + " seconds",
-                1);
-    } else if (command == "press-alert") {
-        if (!patiently([&] { return TouchDriver::pressAlertButton(rest); }))
-            status = fail(lineNumber, "no open alert or sheet has the button \"" + rest + "\"", 1);
-    } else if (command == "say") {
-        // Flushed at once: whoever drives the app waits for this line to know
-        // the script got here.
-        m_out << rest << std::endl;
-    } else if (command == "open-url") {
-        if (rest.empty())
-            return fail(lineNumber, "open-url takes a URL", 2);
-        Application::shared().openURL(rest);
-    } else {
-        return fail(lineNumber, "unknown command \"" + command + "\"", 2);
-    }
+    std::string const name = line.substr(0, space);
+    std::string const rest = space == std::string::npos ? std::string {} : trimmed(line.substr(space + 1));
+    auto const command = std::ranges::find(commands(), std::string_view(name), &Command::name);
+    if (command == commands().end())
+        return fail(lineNumber, "unknown command \"" + name + "\"", 2);
+    Line parsed;
+    parsed.number = lineNumber;
+    if (!readArguments(*command, rest, parsed))
+        return fail(lineNumber, std::string(command->refusal), 2);
+    // A command that cannot run at all stops here; a failed expectation
+    // still lets the screen be drawn and shot.
+    int const status = command->run(*this, parsed);
+    if (status == 2)
+        return status;
     if (m_afterEach)
         m_afterEach();
     if (m_shootEveryScreen)
         shootIfTheScreenChanged();
     return status;
+}
+
+bool ScriptRunner::readArguments(Command const& command, std::string const& rest, Line& line)
+{
+    auto const arguments = words(rest);
+    auto const withinBound = [&](double seconds) { return seconds >= 0 && seconds <= command.mostSeconds; };
+    switch (command.shape) {
+    case Shape::Nothing:
+        return true;
+    case Shape::AnyText:
+        line.text = rest;
+        return true;
+    case Shape::Text:
+        line.text = rest;
+        return !rest.empty();
+    case Shape::Name:
+        line.name = rest;
+        return isPlainName(rest);
+    case Shape::NameAndCaption:
+        line.name = arguments.empty() ? std::string {} : arguments.front();
+        line.text = trimmed(rest.substr(line.name.size()));
+        return isPlainName(line.name);
+    case Shape::Numbers:
+        if (arguments.size() != command.numberCount)
+            return false;
+        for (auto const& argument : arguments) {
+            double value = 0;
+            if (!number(argument, value))
+                return false;
+            line.numbers.push_back(value);
+        }
+        return command.mostSeconds == 0 || withinBound(line.numbers.back());
+    case Shape::TextThenSeconds:
+    case Shape::SecondsThenText: {
+        bool const secondsFirst = command.shape == Shape::SecondsThenText;
+        double seconds = 0;
+        if (arguments.size() < 2)
+            return false;
+        line.secondsWritten = secondsFirst ? arguments.front() : arguments.back();
+        if (!number(line.secondsWritten, seconds) || !withinBound(seconds))
+            return false;
+        line.numbers.push_back(seconds);
+        line.text = secondsFirst ? trimmed(rest.substr(line.secondsWritten.size()))
+                                 : trimmed(rest.substr(0, rest.size() - line.secondsWritten.size()));
+        return true;
+    }
+    }
+    return false;
+}
+
+int ScriptRunner::shotCommand(Line const& line)
+{
+    bool const settled = settle();
+    if (!shoot(line.name, line.text.empty() ? line.name : line.text))
+        return fail(line.number, "could not write " + (m_shots / (line.name + ".png")).string(), 2);
+    if (!settled)
+        return fail(line.number, "pictures on the screen were still loading after " + std::to_string(int(kPictureSeconds)) + " seconds", 1);
+    return 0;
+}
+
+int ScriptRunner::markCommand(Line const& line)
+{
+    auto const file = m_shots / (line.name + ".mark");
+    if (!std::ofstream(file))
+        return fail(line.number, "could not write " + file.string(), 2);
+    // Flushed at once: whoever drives the app is waiting for it.
+    m_out << "mark " << line.name << std::endl;
+    return 0;
+}
+
+int ScriptRunner::expectText(Line const& line, bool wanted)
+{
+    TouchDriver::wait(0);
+    bool const held = wanted ? patiently([&] { return anyTextHolds(line.text); }) : !anyTextHolds(line.text);
+    if (held)
+        return 0;
+    return fail(line.number, std::string(wanted ? "expected" : "did not expect") + " the text \"" + line.text + "\"", 1);
+}
+
+int ScriptRunner::waitForText(Line const& line, bool shown)
+{
+    TouchDriver::wait(0);
+    if (RunLoop::main().runUntil([&] { return m_driver.isTextVisible(line.text) == shown; }, line.numbers[0]))
+        return 0;
+    return fail(line.number, std::string(shown ? "the text \"" : "still the text \"") + line.text + "\" after " + line.secondsWritten + " seconds", 1);
 }
 
 bool ScriptRunner::patiently(std::function<bool()> const& attempt) const

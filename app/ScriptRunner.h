@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,30 +15,38 @@ class Image;
 class ScrollView;
 }
 
-// Drives the app from a script, one command a line:
-//   tap X Y | drag X1 Y1 X2 Y2 SECONDS | type TEXT | return | wait SECONDS
-//   press-alert TITLE | open-url URL (the system handing the app a link
-//   while it runs) | say TEXT (prints TEXT on a line, so that whoever
-//   drives the app knows the script got there; in a window, the screen as
-//   the command before left it is drawn by then)
-//   shot NAME [CAPTION]    writes NAME.png once the screen is at rest and
-//                          its pictures have arrived or failed; CAPTION
-//                          names the screen in the gallery
-//   mark NAME              writes an empty NAME.mark, for whoever drives the
-//                          app from outside to act at that point
+// Drives the app from a script, one command a line (the table of commands
+// in ScriptRunner.cpp reads the same, name and arguments, in this order):
+//   tap X Y                    taps a point
+//   drag X1 Y1 X2 Y2 SECONDS   drags from one point to the other
+//   type TEXT                  types on the keyboard
+//   return                     presses the return key
+//   wait SECONDS               lets the time pass
+//   press-alert TITLE          presses a button of the open alert or sheet
+//   open-url URL               the system hands the app a link while it runs
+//   say TEXT                   prints TEXT on a line, so that whoever drives
+//                              the app knows the script got there; in a
+//                              window, the screen as the command before left
+//                              it is drawn by then
+//   shot NAME [CAPTION]        writes NAME.png once the screen is at rest
+//                              and its pictures have arrived or failed;
+//                              CAPTION names the screen in the gallery
+//   mark NAME                  writes an empty NAME.mark, for whoever drives
+//                              the app from outside to act at that point
 // and, by what the screen shows rather than where:
-//   tap-text TEXT          taps the one visible view reading exactly TEXT
-//   press-button TITLE     taps a bar button by its title; one that shows a
-//                          picture only is "<left>" or "<right>"
-//   swipe-row TEXT         swipes open the table row showing TEXT
-//   scroll-to-text TEXT    scrolls the largest list until TEXT shows, and
-//                          shows whole
-//   expect-text TEXT       some visible text holds TEXT (so one line of a
-//                          longer alert message will do)
-//   expect-no-text TEXT    no visible text holds TEXT
-//   wait-text TEXT SECONDS waits until some visible text holds TEXT
-//   wait-for-text SECONDS TEXT | wait-for-no-text SECONDS TEXT
-//                          wait for a text reading exactly TEXT, or its going
+//   tap-text TEXT              taps the one visible view reading exactly TEXT
+//   press-button TITLE         taps a bar button by its title; one that shows
+//                              a picture only is "<left>" or "<right>"
+//   swipe-row TEXT             swipes open the table row showing TEXT
+//   scroll-to-text TEXT        scrolls the largest list until TEXT shows, and
+//                              shows whole
+//   expect-text TEXT           some visible text holds TEXT (so one line of a
+//                              longer alert message will do)
+//   expect-no-text TEXT        no visible text holds TEXT
+//   wait-text TEXT SECONDS     waits until some visible text holds TEXT
+//   wait-for-text SECONDS TEXT waits for a text reading exactly TEXT
+//   wait-for-no-text SECONDS TEXT
+//                              waits for that text to go
 // Blank lines and lines starting with '#' are skipped. Coordinates are
 // points in the window. A failed command prints what the screen shows.
 // With some patience set, tap-text, press-button, press-alert, swipe-row and
@@ -72,7 +81,20 @@ public:
     int runFile(std::filesystem::path const& file);
     int runLine(std::string const& line, int lineNumber);
 
+    // Each command with its arguments ("tap X Y"), in the table's order.
+    static std::vector<std::string> commandUsages();
+
 private:
+    enum class Shape;
+    struct Line;
+    struct Command;
+    static std::span<Command const> commands();
+    static bool readArguments(Command const& command, std::string const& rest, Line& line);
+    int shotCommand(Line const& line);
+    int markCommand(Line const& line);
+    int expectText(Line const& line, bool wanted);
+    int waitForText(Line const& line, bool shown);
+
     int fail(int lineNumber, std::string const& message, int status);
     // Waits (bounded) for animations, scrolling and picture loads to end;
     // answers whether the pictures came.

@@ -3,8 +3,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ImagePickerController.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
@@ -27,8 +25,8 @@ constexpr double kSmallestScale = 0.4;
 
 }
 
-WindowHost::WindowHost(TouchDriver& driver)
-    : m_driver(driver)
+WindowHost::WindowHost(std::shared_ptr<Window> window)
+    : m_window(window)
     , m_drawingScale(Screen::scale())
 {
 }
@@ -43,9 +41,16 @@ WindowHost::~WindowHost()
         SDL_CloseAudioDevice(m_audioDevice);
     if (m_frame)
         SDL_FreeSurface(m_frame);
-    if (m_window)
-        SDL_DestroyWindow(m_window);
+    if (m_sdlWindow)
+        SDL_DestroyWindow(m_sdlWindow);
     SDL_Quit();
+}
+
+std::shared_ptr<Window> WindowHost::window() const
+{
+    if (auto window = m_window.lock())
+        return window;
+    return Window::keyWindow();
 }
 
 bool WindowHost::startVideo()
@@ -78,29 +83,29 @@ bool WindowHost::open()
     bool knowsDisplay = SDL_GetDisplayUsableBounds(0, &usable) == 0;
     if (knowsDisplay)
         size = fittedSize(screen, Screen::scale(), { double(usable.w), double(usable.h) });
-    m_window = SDL_CreateWindow("Quorvalent", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(size.width), int(size.height),
+    m_sdlWindow = SDL_CreateWindow("Quorvalent", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(size.width), int(size.height),
         SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    if (!m_window) {
+    if (!m_sdlWindow) {
         std::cerr << "quorvalent: cannot open a window: " << SDL_GetError() << "\n";
         return false;
     }
     // The title bar and frame come out of the same usable room.
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (knowsDisplay && SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0 && (top || bottom || left || right)) {
+    if (knowsDisplay && SDL_GetWindowBordersSize(m_sdlWindow, &top, &left, &bottom, &right) == 0 && (top || bottom || left || right)) {
         Size framed = fittedSize(screen, Screen::scale(), { double(usable.w - left - right), double(usable.h - top - bottom) });
         if (!(framed == size)) {
             size = framed;
-            SDL_SetWindowSize(m_window, int(size.width), int(size.height));
-            SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            SDL_SetWindowSize(m_sdlWindow, int(size.width), int(size.height));
+            SDL_SetWindowPosition(m_sdlWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
-    SDL_SetWindowMinimumSize(m_window, int(screen.width * kSmallestScale), int(screen.height * kSmallestScale));
+    SDL_SetWindowMinimumSize(m_sdlWindow, int(screen.width * kSmallestScale), int(screen.height * kSmallestScale));
     placeScreen(int(size.width), int(size.height));
-    if (!SDL_GetWindowSurface(m_window)) {
+    if (!SDL_GetWindowSurface(m_sdlWindow)) {
         std::cerr << "quorvalent: cannot open a window: " << SDL_GetError() << "\n";
         return false;
     }
-    SDL_ShowWindow(m_window);
+    SDL_ShowWindow(m_sdlWindow);
     SDL_StartTextInput();
     SDL_EventState(SDL_DROPTEXT, SDL_ENABLE);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
@@ -191,8 +196,8 @@ void WindowHost::draw()
 void WindowHost::showFrame()
 {
     m_forceDraw = false;
-    auto window = m_driver.window();
-    SDL_Surface* surface = m_window ? SDL_GetWindowSurface(m_window) : nullptr;
+    auto window = this->window();
+    SDL_Surface* surface = m_sdlWindow ? SDL_GetWindowSurface(m_sdlWindow) : nullptr;
     if (!window || !surface)
         return;
     SDL_Rect const area { int(m_screenArea.x()), int(m_screenArea.y()), int(m_screenArea.width()), int(m_screenArea.height()) };
@@ -237,19 +242,17 @@ void WindowHost::showFrame()
     // Views that lay themselves out as they draw set what they then paint:
     // those changes are on the picture already.
     ScreenUpdates::didDraw();
-    SDL_UpdateWindowSurface(m_window);
+    SDL_UpdateWindowSurface(m_sdlWindow);
 }
 
 // One notch of the wheel moves a list by about a row's worth of a finger's
 // drag; a wheel turned towards the user (or flipped) scrolls down the list.
-void WindowHost::handleWheel(SDL_Event const& event)
+double WindowHost::wheelDistance(SDL_Event const& event)
 {
-    if (m_mouseDown)
-        return;
     double notches = event.wheel.preciseY != 0 ? event.wheel.preciseY : event.wheel.y;
     if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
         notches = -notches;
-    m_driver.scrollWheel(screenPoint(event.wheel.mouseX, event.wheel.mouseY), notches * kWheelNotch);
+    return notches * kWheelNotch;
 }
 
 void WindowHost::handleEvent(SDL_Event const& event)
@@ -257,60 +260,53 @@ void WindowHost::handleEvent(SDL_Event const& event)
     switch (event.type) {
     case SDL_QUIT:
         close();
-        break;
+        return;
     case SDL_WINDOWEVENT:
         handleWindowEvent(event);
+        return;
+    case SDL_KEYDOWN:
+        handleKey(event);
+        return;
+    case SDL_DROPTEXT:
+    case SDL_DROPFILE:
+        if (event.drop.file) {
+            if (auto window = this->window())
+                window->drop(event.drop.file, event.type == SDL_DROPFILE);
+            SDL_free(event.drop.file);
+        }
+        return;
+    default:
         break;
+    }
+    auto window = this->window();
+    if (!window)
+        return;
+    switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT) {
             m_mouseDown = true;
-            m_driver.touchDown(screenPoint(event.button.x, event.button.y));
+            window->touchDown(screenPoint(event.button.x, event.button.y));
         }
         break;
     case SDL_MOUSEMOTION:
         if (m_mouseDown)
-            m_driver.touchMove(screenPoint(event.motion.x, event.motion.y));
+            window->touchMove(screenPoint(event.motion.x, event.motion.y));
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT && m_mouseDown) {
             m_mouseDown = false;
-            m_driver.touchUp(screenPoint(event.button.x, event.button.y));
+            window->touchUp(screenPoint(event.button.x, event.button.y));
         }
         break;
     case SDL_MOUSEWHEEL:
-        handleWheel(event);
+        window->scrollWheel(screenPoint(event.wheel.mouseX, event.wheel.mouseY), wheelDistance(event));
         break;
     case SDL_TEXTINPUT:
-        m_driver.type(event.text.text);
-        break;
-    case SDL_KEYDOWN:
-        handleKey(event);
-        break;
-    case SDL_DROPTEXT:
-    case SDL_DROPFILE:
-        if (event.drop.file) {
-            handleDrop(event.drop.file, event.type == SDL_DROPFILE);
-            SDL_free(event.drop.file);
-        }
+        window->type(event.text.text);
         break;
     default:
         break;
     }
-}
-
-void WindowHost::handleDrop(char const* dropped, bool isFile)
-{
-    // A file dropped while the photo chooser shows is a picture for the
-    // handset's photo folder.
-    if (isFile) {
-        if (auto chooser = ImagePickerController::onScreen(m_driver.presentedChain())) {
-            chooser->addPictureFile(dropped);
-            return;
-        }
-    }
-    // Anything else reaches the app as an address opened from elsewhere on
-    // the handset (a deep link, say).
-    Application::shared().openURL(dropped);
 }
 
 void WindowHost::handleWindowEvent(SDL_Event const& event)
@@ -344,17 +340,22 @@ void WindowHost::handleKey(SDL_Event const& event)
     bool control = event.key.keysym.mod & KMOD_CTRL;
     if (control && (key == SDLK_q || key == SDLK_w)) {
         close();
-    } else if (key == SDLK_ESCAPE) {
-        goBack();
+        return;
+    }
+    auto window = this->window();
+    if (!window)
+        return;
+    if (key == SDLK_ESCAPE) {
+        window->goBack();
     } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-        m_driver.pressReturn();
+        window->pressReturn();
     } else if (key == SDLK_TAB) {
-        m_driver.focusNextField();
+        window->focusNextField();
     } else if (key == SDLK_BACKSPACE) {
-        m_driver.deleteBackward();
+        window->deleteBackward();
     } else if (control && key == SDLK_v && SDL_HasClipboardText()) {
         char* text = SDL_GetClipboardText();
-        m_driver.type(text);
+        window->type(text);
         SDL_free(text);
     }
 }
@@ -378,8 +379,8 @@ void WindowHost::close()
     if (m_closed)
         return;
     m_closed = true;
-    if (m_window)
-        SDL_HideWindow(m_window);
+    if (m_sdlWindow)
+        SDL_HideWindow(m_sdlWindow);
     endApplication();
 }
 
@@ -392,24 +393,6 @@ void WindowHost::endApplication()
     RunLoop::main().runUntil([] { return !HttpClient::shared().hasUnansweredRequests(); }, kLastRequestsWait);
 }
 
-// Where the handset's back button would take a person: off the top of the
-// stack in front, unless an alert or a sheet waits for an answer first.
-void WindowHost::goBack()
-{
-    if (!TouchDriver::alerts().empty() || !TouchDriver::sheets().empty())
-        return;
-    if (auto chooser = ImagePickerController::onScreen(m_driver.presentedChain())) {
-        chooser->goBack();
-        return;
-    }
-    auto navigation = m_driver.navigationController();
-    if (!navigation || navigation->viewControllers().size() < 2 || navigation->isNavigationBarHidden())
-        return;
-    if (navigation->topViewController()->navigationItem().hidesBackButton())
-        return;
-    navigation->popViewController(true);
-}
-
 double WindowHost::sleepTime() const
 {
     if (m_forceDraw || ScreenUpdates::hasChanges())
@@ -418,7 +401,7 @@ double WindowHost::sleepTime() const
     double timer = RunLoop::main().secondsUntilNextTimer();
     if (timer >= 0)
         sleep = std::min(sleep, timer);
-    if (auto window = m_driver.window()) {
+    if (auto window = this->window()) {
         if (auto frame = ScreenUpdates::frameInterval(*window))
             sleep = std::min(sleep, *frame);
     }
@@ -454,7 +437,8 @@ bool WindowHost::pump(double sleep)
     if (m_closed)
         return false;
     RunLoop::main().runPending();
-    if (m_forceDraw || m_driver.screenNeedsDrawing())
+    auto window = this->window();
+    if (m_forceDraw || (window && window->needsDrawing()))
         draw();
     return true;
 }

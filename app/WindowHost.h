@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TouchDriver.h"
+#include "platform/ui/Window.h"
 
 #include <chrono>
 #include <cstdio>
@@ -14,16 +14,19 @@ union SDL_Event;
 // scale, or smaller to fit the display, keeping its shape however the window
 // is sized, drawn again only when the views changed or something moves. The
 // mouse is the finger and the keyboard the handset's keyboard; Escape is the
-// back button (and the photo chooser's way out), Ctrl+Q and Ctrl+W close. The window's comings and goings are
-// the application's: shown or focused, it becomes active; hidden, minimised
-// or left, it resigns; closed, it ends. Sounds play through SDL and web
+// back button (and the photo chooser's way out), Ctrl+Q and Ctrl+W close.
+// The desktop's events are only translated here: the handset's window routes
+// them, as it routes the events the tests generate. The window's comings and
+// goings are the application's: shown or focused, it becomes active; hidden,
+// minimised or left, it resigns; closed, it ends. Sounds play through SDL and web
 // addresses open in the desktop's browser. A picture file dropped on the
 // window while the photo chooser shows goes into the handset's photo folder;
 // any other address dropped on it is opened by the app, as a deep link from
 // elsewhere would be.
 class WindowHost {
 public:
-    explicit WindowHost(platform::TouchDriver& driver);
+    // The key window when none is given.
+    explicit WindowHost(std::shared_ptr<platform::Window> window = nullptr);
     ~WindowHost();
     WindowHost(WindowHost const&) = delete;
     WindowHost& operator=(WindowHost const&) = delete;
@@ -44,6 +47,7 @@ public:
     // One event from the desktop, taken as the handset would take it.
     void handleEvent(SDL_Event const& event);
     bool isOpen() const { return !m_closed; }
+    std::shared_ptr<platform::Window> window() const;
     // Writes a line for every frame drawn, "START SECONDS" (since the log
     // was set, and how long the frame took to draw and show), to `file`,
     // flushed at once, for measuring the window from outside.
@@ -81,16 +85,14 @@ private:
     void showFrame();
     void handleWindowEvent(SDL_Event const& event);
     void handleKey(SDL_Event const& event);
-    void handleWheel(SDL_Event const& event);
-    void handleDrop(char const* dropped, bool isFile);
+    static double wheelDistance(SDL_Event const& event);
     void becomeActive();
     void resignActive();
     void close();
-    void goBack();
     void playSound(char const* file);
 
-    platform::TouchDriver& m_driver;
-    SDL_Window* m_window { nullptr };
+    std::weak_ptr<platform::Window> m_window;
+    SDL_Window* m_sdlWindow { nullptr };
     // Where the frame is drawn when the window's pixels are not in cairo's
     // format.
     SDL_Surface* m_frame { nullptr };

@@ -160,7 +160,7 @@ int main(int argc, char** argv)
         return status;
     }
 
-    WindowHost host(driver);
+    WindowHost host(window);
     std::FILE* frameLog = options.frameLog.empty() ? nullptr : std::fopen(options.frameLog.c_str(), "w");
     if (frameLog)
         host.setFrameLog(frameLog);

@@ -1,6 +1,5 @@
 #include "Keyboard.h"
 
-#include "KeyInput.h"
 #include "Animator.h"
 #include "KeyboardView.h"
 #include "Screen.h"
@@ -41,51 +40,21 @@ Rect Keyboard::shownFrame()
     return { 0, screen.height() - kHeight, screen.width(), kHeight };
 }
 
-bool Keyboard::attach(std::shared_ptr<View> view)
-{
-    if (!view)
-        return false;
-    auto current = firstResponder();
-    if (current == view)
-        return true;
-    if (current) {
-        m_switching = true;
-        bool resigned = current->resignFirstResponder();
-        m_switching = false;
-        if (!resigned)
-            return false;
-    }
-    m_responder = view;
-    show(view);
-    return true;
-}
-
-void Keyboard::detach(View const& view)
-{
-    if (firstResponder().get() != &view)
-        return;
-    m_responder.reset();
-    if (!m_switching)
-        hide();
-}
-
 void Keyboard::post(char const* name, KeyboardInfo const& info)
 {
     NotificationCenter::shared().post(name, info);
 }
 
-void Keyboard::show(std::shared_ptr<View> const& responder)
+void Keyboard::show(Window& window)
 {
-    auto window = responder->window();
-    if (!window)
-        window = Window::keyWindow();
+    m_window = std::static_pointer_cast<Window>(window.shared_from_this());
     if (!m_view)
         m_view = std::make_shared<KeyboardView>();
-    if (window && m_view->superview() != window) {
+    if (m_view->superview().get() != &window) {
         m_view->setFrame(hiddenFrame());
-        window->addSubview(m_view);
-    } else if (window) {
-        window->bringSubviewToFront(*m_view);
+        window.addSubview(m_view);
+    } else {
+        window.bringSubviewToFront(*m_view);
     }
     if (m_visible)
         return;
@@ -100,9 +69,11 @@ void Keyboard::show(std::shared_ptr<View> const& responder)
     });
 }
 
-void Keyboard::hide()
+void Keyboard::hide(Window const& window)
 {
     if (!m_visible)
+        return;
+    if (auto served = m_window.lock(); served && served.get() != &window)
         return;
     m_visible = false;
     KeyboardInfo info { shownFrame(), hiddenFrame(), kAnimationDuration };
@@ -118,39 +89,10 @@ void Keyboard::hide()
     });
 }
 
-void Keyboard::type(std::string_view text)
-{
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        auto end = text.find('\n', start);
-        auto piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (!piece.empty()) {
-            if (auto input = std::dynamic_pointer_cast<KeyInput>(firstResponder()))
-                input->insertText(piece);
-        }
-        if (end == std::string_view::npos)
-            break;
-        pressReturn();
-        start = end + 1;
-    }
-}
-
-void Keyboard::deleteBackward()
-{
-    if (auto input = std::dynamic_pointer_cast<KeyInput>(firstResponder()))
-        input->deleteBackward();
-}
-
-void Keyboard::pressReturn()
-{
-    if (auto input = std::dynamic_pointer_cast<KeyInput>(firstResponder()))
-        input->pressReturn();
-}
-
 std::string Keyboard::returnKeyTitle() const
 {
-    if (auto input = std::dynamic_pointer_cast<KeyInput>(firstResponder()))
-        return std::string(input->returnKeyTitle());
+    if (auto served = m_window.lock())
+        return served->returnKeyTitle();
     return "return";
 }
 

@@ -3,11 +3,12 @@
 #include "View.h"
 
 #include <memory>
-#include <string_view>
+#include <string>
 
 namespace platform {
 
 class KeyboardView;
+class Window;
 
 // What the keyboard notifications carry: where the keyboard stands before
 // and after the move, in window coordinates, and how long the move lasts.
@@ -17,11 +18,11 @@ struct KeyboardInfo {
     double duration { 0 };
 };
 
-// The on-screen keyboard. It rises while a view is first responder and goes
-// when none is; it posts the notifications below (with a KeyboardInfo as
-// the object) as it starts and ends each move. Moving the focus from one
-// field to another keeps it up. Keys reach the first responder when it
-// takes them (KeyInput); the touch driver and the window host type here.
+// The on-screen keyboard, one for the whole app as on the handset. It rises
+// over a window while a view of that window holds the focus (the window
+// keeps its first responder and says when it changes) and goes when none
+// does; it posts the notifications below (with a KeyboardInfo as the
+// object) as it starts and ends each move. Its keys go to that window.
 class Keyboard {
 public:
     static constexpr char const* kWillShowNotification = "UIKeyboardWillShowNotification";
@@ -32,35 +33,28 @@ public:
     static constexpr double kAnimationDuration = 0.25;
 
     static Keyboard& shared();
-    // Test-only: a fresh keyboard, down, with no first responder.
+    // Test-only: a fresh keyboard, down.
     static void resetForTesting();
 
-    std::shared_ptr<View> firstResponder() const { return m_responder.lock(); }
     // Up or on its way up.
     bool isVisible() const { return m_visible; }
     // Where it stands when up, in window coordinates.
     static Rect shownFrame();
 
-    // Makes `view` the first responder after the current one let go;
-    // answers false when that one refused.
-    bool attach(std::shared_ptr<View> view);
-    // `view` lets go; the keyboard goes down unless another view takes over.
-    void detach(View const& view);
-
-    // Keys. A line break in `text` presses return.
-    void type(std::string_view text);
-    void deleteBackward();
-    void pressReturn();
+    // A view of `window` took the focus: the keyboard rises over it, or
+    // stays up and moves there.
+    void show(Window& window);
+    // `window` has no focus any more: the keyboard goes down, unless it
+    // serves another window by now.
+    void hide(Window const& window);
+    // The title its return key shows: the one the focused field asks for.
     std::string returnKeyTitle() const;
 
 private:
-    void show(std::shared_ptr<View> const& responder);
-    void hide();
     void post(char const* name, KeyboardInfo const& info);
 
-    std::weak_ptr<View> m_responder;
+    std::weak_ptr<Window> m_window;
     bool m_visible { false };
-    bool m_switching { false };
     std::shared_ptr<KeyboardView> m_view;
     std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
 };

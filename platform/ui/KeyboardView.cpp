@@ -1,6 +1,7 @@
 #include "KeyboardView.h"
 
 #include "Keyboard.h"
+#include "Window.h"
 
 #include "platform/graphics/Painter.h"
 
@@ -58,12 +59,13 @@ void KeyboardView::touchesBegan(Touch const&)
 void KeyboardView::touchesEnded(Touch const& touch)
 {
     auto key = keyAt(locationOf(touch));
-    if (key.empty())
+    auto keysGoTo = window();
+    if (key.empty() || !keysGoTo)
         return;
     if (key == "\b")
-        Keyboard::shared().deleteBackward();
+        keysGoTo->deleteBackward();
     else
-        Keyboard::shared().type(key);
+        keysGoTo->type(key);
 }
 
 }

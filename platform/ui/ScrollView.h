@@ -24,7 +24,7 @@ public:
 // A view whose content is larger than itself and moves under a finger. The
 // content offset is the bounds' origin. A drag past an edge moves half as far
 // and springs back when let go; a fling keeps going and slows down on the
-// main run loop's clock. The touch driver decides when a finger drags the
+// main run loop's clock. The window decides when a finger drags the
 // content rather than touching what lies in it.
 class ScrollView : public View {
 public:
@@ -75,7 +75,7 @@ public:
     // Scrolls the least that brings `rect` (content coordinates) into view.
     void scrollRectToVisible(Rect const& rect, bool animated);
 
-    // The finger, from the touch driver (window coordinates). A drag starts
+    // The finger, from the window's dispatch (window coordinates). A drag starts
     // once the finger moved kDragThreshold points along a direction the
     // content can move in.
     static constexpr double kDragThreshold = 10;

@@ -13,7 +13,7 @@ struct Touch {
     Point location;
     int tapCount { 1 };
     double timestamp { 0 };
-    // The view the finger came down on, when the touch driver knows it.
+    // The view the finger came down on, as the window routed it.
     std::weak_ptr<View> view {};
 };
 

@@ -2,19 +2,17 @@
 
 #include "ActionSheet.h"
 #include "AlertView.h"
-#include "Keyboard.h"
 #include "KeyboardView.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "PickerView.h"
-#include "ScreenUpdates.h"
-#include "ScrollView.h"
 #include "TabBar.h"
 #include "TabBarController.h"
 #include "TextField.h"
 #include "TextView.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,24 +20,6 @@
 namespace platform {
 
 namespace {
-
-// Brings every layout up to date, as drawing would, so that what is read or
-// touched is what would be on screen.
-void layoutTree(View& view)
-{
-    view.layoutIfNeeded();
-    for (auto const& child : std::vector(view.subviews()))
-        layoutTree(*child);
-}
-
-std::shared_ptr<ScrollView> enclosingScrollView(std::shared_ptr<View> view)
-{
-    for (; view; view = view->superview()) {
-        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view); scroll && scroll->isScrollEnabled())
-            return scroll;
-    }
-    return nullptr;
-}
 
 // The texts a view shows itself (not through subviews), with where each
 // stands in the view's bounds.
@@ -106,12 +86,6 @@ TouchDriver::TouchDriver(std::shared_ptr<Window> window)
 {
 }
 
-TouchDriver::~TouchDriver()
-{
-    if (m_touch && m_touch->pending)
-        RunLoop::main().cancel(m_touch->pending);
-}
-
 std::shared_ptr<Window> TouchDriver::window() const
 {
     if (auto window = m_window.lock())
@@ -131,167 +105,40 @@ void TouchDriver::wait(double seconds)
     loop.runUntil([] { return false; }, seconds);
 }
 
-Touch TouchDriver::makeTouch(Point location) const
-{
-    Touch touch;
-    touch.location = location;
-    touch.timestamp = RunLoop::main().now();
-    if (m_touch)
-        touch.view = m_touch->view;
-    return touch;
-}
-
-void TouchDriver::deliverBegan()
-{
-    if (!m_touch || m_touch->delivered)
-        return;
-    if (m_touch->pending) {
-        RunLoop::main().cancel(m_touch->pending);
-        m_touch->pending = 0;
-    }
-    m_touch->delivered = true;
-    if (auto view = m_touch->view.lock()) {
-        Touch touch = makeTouch(m_touch->start);
-        view->touchesBegan(touch);
-    }
-}
-
 bool TouchDriver::touchDown(Point location)
 {
-    endWheelDrag();
-    if (m_touch)
-        cancelTouch();
     auto root = window();
-    if (!root)
-        return false;
-    layoutTree(*root);
-    auto hit = root->hitTest(root->convertPointFrom(location, nullptr));
-    if (!hit)
-        return false;
-    auto scroll = enclosingScrollView(hit);
-    m_touch = ActiveTouch { hit, scroll, location, location };
-    if (scroll)
-        scroll->touchWentDown(location);
-    if (scroll && scroll != hit && scroll->delaysContentTouches()) {
-        m_touch->pending = RunLoop::main().after(ScrollView::kContentTouchDelay, m_alive, [this] {
-            if (m_touch)
-                m_touch->pending = 0;
-            deliverBegan();
-        });
-    } else {
-        deliverBegan();
-    }
-    RunLoop::main().runPending();
-    return true;
-}
-
-void TouchDriver::scrollWheel(Point location, double distance)
-{
-    // A finger on the content holds it.
-    if (m_touch)
-        return;
-    auto scroll = m_wheel ? m_wheel->scrollView.lock() : nullptr;
-    if (!scroll) {
-        auto root = window();
-        if (!root)
-            return;
-        layoutTree(*root);
-        scroll = enclosingScrollView(root->hitTest(root->convertPointFrom(location, nullptr)));
-        while (scroll && !scroll->canScrollVertically())
-            scroll = enclosingScrollView(scroll->superview());
-        if (!scroll)
-            return;
-        scroll->touchWentDown(location);
-        scroll->beginDragging(location);
-        m_wheel = WheelDrag { scroll, location };
-    }
-    m_wheel->travel += distance;
-    scroll->dragTo({ m_wheel->anchor.x, m_wheel->anchor.y + m_wheel->travel });
-    RunLoop::main().cancel(m_wheel->rest);
-    m_wheel->rest = RunLoop::main().after(kWheelRest, m_alive, [this] { endWheelDrag(); });
-    RunLoop::main().runPending();
-}
-
-void TouchDriver::endWheelDrag()
-{
-    if (!m_wheel)
-        return;
-    auto const wheel = *m_wheel;
-    m_wheel.reset();
-    RunLoop::main().cancel(wheel.rest);
-    if (auto scroll = wheel.scrollView.lock())
-        scroll->endDragging({ wheel.anchor.x, wheel.anchor.y + wheel.travel });
+    return root && root->touchDown(location);
 }
 
 void TouchDriver::touchMove(Point location)
 {
-    if (!m_touch)
-        return;
-    m_touch->last = location;
-    auto scroll = m_touch->scrollView.lock();
-    if (m_touch->scrolling) {
-        if (scroll)
-            scroll->dragTo(location);
-        return;
-    }
-    // A finger that moves before the content heard of it is no longer
-    // resting: the content hears of it now, so that a quick swipe or a
-    // quick drag of a slider's thumb reaches what it began on, and the
-    // scroll view can then ask whether that content keeps it.
-    deliverBegan();
-    auto content = m_touch->view.lock();
-    bool const contentKeepsTouch = scroll && content && content != scroll && !scroll->touchesShouldCancelInContentView(*content);
-    if (scroll && !contentKeepsTouch && scroll->wouldBeginDragging(m_touch->start, location)) {
-        // The content loses the touch to the scrolling.
-        if (content)
-            content->touchesCancelled(makeTouch(location));
-        m_touch->scrolling = true;
-        scroll->beginDragging(m_touch->start);
-        scroll->dragTo(location);
-        return;
-    }
-    if (content)
-        content->touchesMoved(makeTouch(location));
-    RunLoop::main().runPending();
+    if (auto root = window())
+        root->touchMove(location);
 }
 
 void TouchDriver::touchUp(Point location)
 {
-    if (!m_touch)
-        return;
-    if (m_touch->scrolling) {
-        auto scroll = m_touch->scrollView.lock();
-        m_touch.reset();
-        if (scroll)
-            scroll->endDragging(location);
-        RunLoop::main().runPending();
-        return;
-    }
-    deliverBegan();
-    Touch touch = makeTouch(location);
-    auto view = m_touch->view.lock();
-    m_touch.reset();
-    if (view)
-        view->touchesEnded(touch);
-    RunLoop::main().runPending();
+    if (auto root = window())
+        root->touchUp(location);
 }
 
 void TouchDriver::cancelTouch()
 {
-    if (!m_touch)
-        return;
-    if (m_touch->pending)
-        RunLoop::main().cancel(m_touch->pending);
-    Touch touch = makeTouch(m_touch->last);
-    auto view = m_touch->view.lock();
-    bool delivered = m_touch->delivered;
-    bool scrolling = m_touch->scrolling;
-    auto scroll = m_touch->scrollView.lock();
-    m_touch.reset();
-    if (scrolling && scroll)
-        scroll->endDragging(touch.location);
-    else if (delivered && view)
-        view->touchesCancelled(touch);
+    if (auto root = window())
+        root->cancelTouch();
+}
+
+bool TouchDriver::isTouching() const
+{
+    auto root = window();
+    return root && root->isTouching();
+}
+
+void TouchDriver::scrollWheel(Point location, double distance)
+{
+    if (auto root = window())
+        root->scrollWheel(location, distance);
 }
 
 bool TouchDriver::tap(Point location, double hold)
@@ -309,7 +156,7 @@ bool TouchDriver::tap(View const& view, double hold)
     // A view that only a pending layout puts in place (a row's accessory,
     // say) is found where it will be drawn.
     if (root)
-        layoutTree(*root);
+        root->layoutTree();
     Rect shown = view.convertRect(view.bounds(), nullptr);
     if (root)
         shown = shown.intersection(root->bounds());
@@ -381,58 +228,34 @@ void TouchDriver::drag(std::vector<Point> const& path, double seconds)
     touchUp(path.back());
 }
 
+std::shared_ptr<View> TouchDriver::firstResponder() const
+{
+    auto root = window();
+    return root ? root->firstResponder() : nullptr;
+}
+
 void TouchDriver::type(std::string_view text)
 {
-    Keyboard::shared().type(text);
-    RunLoop::main().runPending();
+    if (auto root = window())
+        root->type(text);
 }
 
 void TouchDriver::pressReturn()
 {
-    Keyboard::shared().pressReturn();
-    RunLoop::main().runPending();
+    if (auto root = window())
+        root->pressReturn();
 }
 
 void TouchDriver::deleteBackward()
 {
-    Keyboard::shared().deleteBackward();
-    RunLoop::main().runPending();
-}
-
-namespace {
-
-bool isShown(View const& view)
-{
-    for (auto const* current = &view; current; current = current->superview().get()) {
-        if (current->isHidden() || current->alpha() <= 0)
-            return false;
-    }
-    return true;
-}
-
+    if (auto root = window())
+        root->deleteBackward();
 }
 
 bool TouchDriver::focusNextField()
 {
-    auto chain = presentedChain();
-    if (chain.empty() || !chain.back()->isViewLoaded())
-        return false;
-    std::vector<std::shared_ptr<TextField>> fields;
-    collect<TextField>(chain.back()->view(), fields);
-    std::erase_if(fields, [](auto const& field) { return !field->canBecomeFirstResponder() || !isShown(*field); });
-    if (fields.empty())
-        return false;
-    auto place = [](TextField const& field) {
-        Point origin = field.convertPoint({ 0, 0 }, nullptr);
-        return std::pair { origin.y, origin.x };
-    };
-    std::ranges::stable_sort(fields, {}, [&](auto const& field) { return place(*field); });
-    auto focused = Keyboard::shared().firstResponder();
-    auto current = std::ranges::find(fields, focused.get(), [](auto const& field) { return static_cast<View*>(field.get()); });
-    auto next = current == fields.end() || std::next(current) == fields.end() ? fields.begin() : std::next(current);
-    bool took = (*next)->becomeFirstResponder();
-    RunLoop::main().runPending();
-    return took;
+    auto root = window();
+    return root && root->focusNextField();
 }
 
 std::vector<TouchDriver::TextOnScreen> TouchDriver::textsOnScreen() const
@@ -441,7 +264,7 @@ std::vector<TouchDriver::TextOnScreen> TouchDriver::textsOnScreen() const
     auto root = window();
     if (!root || root->isHidden())
         return found;
-    layoutTree(*root);
+    root->layoutTree();
     gatherTexts(root, root->bounds(), found);
     return found;
 }
@@ -529,13 +352,8 @@ bool TouchDriver::pressAlertButton(std::string_view title)
 
 std::vector<std::shared_ptr<ViewController>> TouchDriver::presentedChain() const
 {
-    std::vector<std::shared_ptr<ViewController>> chain;
     auto root = window();
-    if (!root)
-        return chain;
-    for (auto controller = root->rootViewController(); controller; controller = controller->presentedViewController())
-        chain.push_back(controller);
-    return chain;
+    return root ? root->presentedChain() : std::vector<std::shared_ptr<ViewController>> {};
 }
 
 std::shared_ptr<ViewController> TouchDriver::visibleViewController() const
@@ -581,22 +399,8 @@ std::optional<std::size_t> TouchDriver::selectedTab() const
 
 std::shared_ptr<NavigationController> TouchDriver::navigationController() const
 {
-    auto chain = presentedChain();
-    if (chain.empty())
-        return nullptr;
-    std::shared_ptr<NavigationController> found;
-    auto controller = chain.back();
-    while (controller) {
-        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(controller)) {
-            found = navigation;
-            controller = navigation->topViewController();
-        } else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller)) {
-            controller = tabs->selectedViewController();
-        } else {
-            break;
-        }
-    }
-    return found;
+    auto root = window();
+    return root ? root->frontNavigationController() : nullptr;
 }
 
 std::vector<std::string> TouchDriver::navigationStack() const
@@ -612,9 +416,7 @@ std::vector<std::string> TouchDriver::navigationStack() const
 bool TouchDriver::screenNeedsDrawing() const
 {
     auto root = window();
-    if (!root)
-        return false;
-    return ScreenUpdates::hasChanges() || ScreenUpdates::frameInterval(*root).has_value();
+    return root && root->needsDrawing();
 }
 
 }

@@ -2,8 +2,6 @@
 
 #include "Window.h"
 
-#include "platform/foundation/RunLoop.h"
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,21 +13,18 @@ namespace platform {
 class AlertView;
 class ActionSheet;
 class NavigationController;
-class ScrollView;
 class TabBarController;
 class ViewController;
 
-// A finger and a pair of eyes on a window, shared by the tests and the
-// window host. It touches as a person does (a touch on scrolling content
-// waits a moment to see whether it becomes a drag; a drag steals the touch
-// from the content), types on the keyboard, and reads back what is on
-// screen. Time passes on the main run loop's clock: a manual clock is moved
-// on, a real one is waited for.
+// A finger and a pair of eyes on a window, for the tests and the script
+// runner. It touches, turns the wheel and types as a person does, handing
+// each event to the window's own dispatch (the one the desktop's events go
+// through), and reads back what is on screen. Time passes on the main run
+// loop's clock: a manual clock is moved on, a real one is waited for.
 class TouchDriver {
 public:
     // The key window when none is given.
     explicit TouchDriver(std::shared_ptr<Window> window = nullptr);
-    ~TouchDriver();
     TouchDriver(TouchDriver const&) = delete;
     TouchDriver& operator=(TouchDriver const&) = delete;
 
@@ -46,7 +41,7 @@ public:
     void touchMove(Point location);
     void touchUp(Point location);
     void cancelTouch();
-    bool isTouching() const { return m_touch.has_value(); }
+    bool isTouching() const;
     // Down, held for `hold` seconds, up. Answers whether a view took it.
     bool tap(Point location, double hold = kTapDuration);
     // Taps the middle of the visible part of `view`.
@@ -57,15 +52,12 @@ public:
     void drag(std::vector<Point> const& path, double seconds);
     void drag(Point from, Point to, double seconds) { drag(std::vector<Point> { from, to }, seconds); }
 
-    // The mouse wheel: turns that follow one another drag the scroll view
-    // under `location` as a finger would, `distance` points each (positive
-    // pulls the content down), and let go once the wheel has rested
-    // kWheelRest seconds, so that pulling a list past its top works as a
-    // finger's pull does.
-    static constexpr double kWheelRest = 0.15;
+    // The mouse wheel, as Window::scrollWheel takes it.
+    static constexpr double kWheelRest = Window::kWheelRest;
     void scrollWheel(Point location, double distance);
 
-    // Keys go to the first responder.
+    // Keys go to the window's first responder.
+    std::shared_ptr<View> firstResponder() const;
     void type(std::string_view text);
     void pressReturn();
     void deleteBackward();
@@ -132,29 +124,7 @@ private:
             collect<Kind>(child, found);
     }
 
-    struct ActiveTouch {
-        std::weak_ptr<View> view;
-        std::weak_ptr<ScrollView> scrollView;
-        Point start;
-        Point last;
-        bool delivered { false };
-        bool scrolling { false };
-        TimerHandle pending { 0 };
-    };
-    struct WheelDrag {
-        std::weak_ptr<ScrollView> scrollView;
-        Point anchor;
-        double travel { 0 };
-        TimerHandle rest { 0 };
-    };
-    Touch makeTouch(Point location) const;
-    void deliverBegan();
-    void endWheelDrag();
-
     std::weak_ptr<Window> m_window;
-    std::optional<ActiveTouch> m_touch;
-    std::optional<WheelDrag> m_wheel;
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
 };
 
 }

@@ -1,6 +1,5 @@
 #include "View.h"
 
-#include "Keyboard.h"
 #include "ScreenUpdates.h"
 #include "Window.h"
 
@@ -125,10 +124,7 @@ void View::removeFromSuperview()
     // last reference.
     auto self = shared_from_this();
     // Text being edited off screen would keep the keyboard up for nothing.
-    if (auto responder = Keyboard::shared().firstResponder(); responder && responder->isDescendantOf(*this)) {
-        if (!responder->resignFirstResponder())
-            Keyboard::shared().detach(*responder);
-    }
+    endEditing(true);
     willMoveToSuperview(nullptr);
     parent->detach(*this);
     m_superview.reset();
@@ -328,32 +324,46 @@ void View::touchesCancelled(Touch const& touch)
         parent->touchesCancelled(touch);
 }
 
+std::shared_ptr<Window> View::focusWindow() const
+{
+    if (auto own = window())
+        return own;
+    return Window::keyWindow();
+}
+
 bool View::becomeFirstResponder()
 {
     if (!canBecomeFirstResponder())
         return false;
-    return Keyboard::shared().attach(shared_from_this());
+    auto focus = focusWindow();
+    return focus && focus->makeFirstResponder(shared_from_this());
 }
 
 bool View::resignFirstResponder()
 {
     if (!isFirstResponder())
         return true;
-    Keyboard::shared().detach(*this);
+    focusWindow()->releaseFirstResponder(*this);
     return true;
 }
 
 bool View::isFirstResponder() const
 {
-    return Keyboard::shared().firstResponder().get() == this;
+    auto focus = focusWindow();
+    return focus && focus->firstResponder().get() == this;
 }
 
-bool View::endEditing()
+bool View::endEditing(bool force)
 {
-    auto responder = Keyboard::shared().firstResponder();
+    auto focus = focusWindow();
+    auto responder = focus ? focus->firstResponder() : nullptr;
     if (!responder || !responder->isDescendantOf(*this))
         return true;
-    return responder->resignFirstResponder();
+    bool const resigned = responder->resignFirstResponder();
+    if (resigned || !force)
+        return resigned;
+    focus->releaseFirstResponder(*responder);
+    return true;
 }
 
 }

@@ -108,14 +108,15 @@ public:
     virtual void touchesCancelled(Touch const& touch);
     Point locationOf(Touch const& touch) const { return convertPointFrom(touch.location, nullptr); }
 
-    // Text input: the one view that takes the keyboard's keys. The keyboard
-    // shows while a view holds it.
+    // Text input: the one view of a window that takes the keyboard's keys;
+    // the window keeps it. The keyboard shows while a view holds it.
     virtual bool canBecomeFirstResponder() const { return false; }
     virtual bool becomeFirstResponder();
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
-    // Asks the first responder at or below this view to let go.
-    bool endEditing();
+    // Asks the first responder at or below this view to let go; with
+    // `force`, it goes even when it refuses.
+    bool endEditing(bool force = false);
 
     // Subclasses place their subviews here; called before drawing when the
     // size changed or setNeedsLayout() was called.
@@ -126,6 +127,10 @@ protected:
     virtual void didMoveToSuperview() { }
 
 private:
+    // The window whose focus this view takes part in: its own, or, while it
+    // is in none yet (a field focused as its screen loads), the key window
+    // it is about to join.
+    std::shared_ptr<Window> focusWindow() const;
     void detach(View const& child);
     void adoptChildren();
     std::size_t indexOf(View const& child) const;

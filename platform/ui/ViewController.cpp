@@ -1,7 +1,6 @@
 #include "ViewController.h"
 
 #include "Animator.h"
-#include "Keyboard.h"
 #include "NavigationController.h"
 #include "Screen.h"
 #include "TabBarController.h"
@@ -108,12 +107,8 @@ void ViewController::callViewWillDisappear(bool animated)
     // A screen being covered or left takes its typing with it: the keyboard
     // goes down rather than stand over the next screen, sending keys to a
     // field nobody sees.
-    if (isViewLoaded()) {
-        if (auto responder = Keyboard::shared().firstResponder(); responder && responder->isDescendantOf(*m_view)) {
-            if (!responder->resignFirstResponder())
-                Keyboard::shared().detach(*responder);
-        }
-    }
+    if (isViewLoaded())
+        m_view->endEditing(true);
 }
 
 void ViewController::callViewDidDisappear(bool animated)

@@ -1,7 +1,17 @@
 #include "Window.h"
 
+#include "ActionSheet.h"
+#include "AlertView.h"
 #include "Application.h"
+#include "ImagePickerController.h"
+#include "KeyInput.h"
+#include "Keyboard.h"
+#include "NavigationController.h"
 #include "Screen.h"
+#include "ScreenUpdates.h"
+#include "ScrollView.h"
+#include "TabBarController.h"
+#include "TextField.h"
 
 #include <algorithm>
 
@@ -13,6 +23,39 @@ std::weak_ptr<Window>& keySlot()
 {
     static std::weak_ptr<Window> key;
     return key;
+}
+
+void layoutSubtree(View& view)
+{
+    view.layoutIfNeeded();
+    for (auto const& child : std::vector(view.subviews()))
+        layoutSubtree(*child);
+}
+
+std::shared_ptr<ScrollView> enclosingScrollView(std::shared_ptr<View> view)
+{
+    for (; view; view = view->superview()) {
+        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view); scroll && scroll->isScrollEnabled())
+            return scroll;
+    }
+    return nullptr;
+}
+
+bool isShown(View const& view)
+{
+    for (auto const* current = &view; current; current = current->superview().get()) {
+        if (current->isHidden() || current->alpha() <= 0)
+            return false;
+    }
+    return true;
+}
+
+void collectFields(std::shared_ptr<View> const& view, std::vector<std::shared_ptr<TextField>>& found)
+{
+    if (auto field = std::dynamic_pointer_cast<TextField>(view))
+        found.push_back(field);
+    for (auto const& child : std::vector(view->subviews()))
+        collectFields(child, found);
 }
 
 }
@@ -123,6 +166,328 @@ std::shared_ptr<Window> Window::keyWindow()
 void Window::resetForTesting()
 {
     keySlot().reset();
+}
+
+void Window::layoutTree()
+{
+    layoutSubtree(*this);
+}
+
+bool Window::needsDrawing() const
+{
+    return ScreenUpdates::hasChanges() || ScreenUpdates::frameInterval(*this).has_value();
+}
+
+std::vector<std::shared_ptr<ViewController>> Window::presentedChain() const
+{
+    std::vector<std::shared_ptr<ViewController>> chain;
+    for (auto controller = m_root; controller; controller = controller->presentedViewController())
+        chain.push_back(controller);
+    return chain;
+}
+
+std::shared_ptr<NavigationController> Window::frontNavigationController() const
+{
+    auto chain = presentedChain();
+    if (chain.empty())
+        return nullptr;
+    std::shared_ptr<NavigationController> found;
+    auto controller = chain.back();
+    while (controller) {
+        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(controller)) {
+            found = navigation;
+            controller = navigation->topViewController();
+        } else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller)) {
+            controller = tabs->selectedViewController();
+        } else {
+            break;
+        }
+    }
+    return found;
+}
+
+// --- Touches ---
+
+Touch Window::makeTouch(Point location) const
+{
+    Touch touch;
+    touch.location = location;
+    touch.timestamp = RunLoop::main().now();
+    if (m_touch)
+        touch.view = m_touch->view;
+    return touch;
+}
+
+void Window::deliverBegan()
+{
+    if (!m_touch || m_touch->delivered)
+        return;
+    if (m_touch->pending) {
+        RunLoop::main().cancel(m_touch->pending);
+        m_touch->pending = 0;
+    }
+    m_touch->delivered = true;
+    if (auto view = m_touch->view.lock())
+        view->touchesBegan(makeTouch(m_touch->start));
+}
+
+bool Window::touchDown(Point location)
+{
+    endWheelDrag();
+    if (m_touch)
+        cancelTouch();
+    layoutTree();
+    auto hit = hitTest(convertPointFrom(location, nullptr));
+    if (!hit)
+        return false;
+    auto scroll = enclosingScrollView(hit);
+    m_touch = ActiveTouch { hit, scroll, location, location };
+    if (scroll)
+        scroll->touchWentDown(location);
+    if (scroll && scroll != hit && scroll->delaysContentTouches()) {
+        m_touch->pending = RunLoop::main().after(ScrollView::kContentTouchDelay, weak_from_this(), [this] {
+            if (m_touch)
+                m_touch->pending = 0;
+            deliverBegan();
+        });
+    } else {
+        deliverBegan();
+    }
+    RunLoop::main().runPending();
+    return true;
+}
+
+void Window::touchMove(Point location)
+{
+    if (!m_touch)
+        return;
+    m_touch->last = location;
+    auto scroll = m_touch->scrollView.lock();
+    if (m_touch->scrolling) {
+        if (scroll)
+            scroll->dragTo(location);
+        return;
+    }
+    // A finger that moves before the content heard of it is no longer
+    // resting: the content hears of it now, so that a quick swipe or a
+    // quick drag of a slider's thumb reaches what it began on, and the
+    // scroll view can then ask whether that content keeps it.
+    deliverBegan();
+    auto content = m_touch->view.lock();
+    bool const contentKeepsTouch = scroll && content && content != scroll && !scroll->touchesShouldCancelInContentView(*content);
+    if (scroll && !contentKeepsTouch && scroll->wouldBeginDragging(m_touch->start, location)) {
+        // The content loses the touch to the scrolling.
+        if (content)
+            content->touchesCancelled(makeTouch(location));
+        m_touch->scrolling = true;
+        scroll->beginDragging(m_touch->start);
+        scroll->dragTo(location);
+        return;
+    }
+    if (content)
+        content->touchesMoved(makeTouch(location));
+    RunLoop::main().runPending();
+}
+
+void Window::touchUp(Point location)
+{
+    if (!m_touch)
+        return;
+    if (m_touch->scrolling) {
+        auto scroll = m_touch->scrollView.lock();
+        m_touch.reset();
+        if (scroll)
+            scroll->endDragging(location);
+        RunLoop::main().runPending();
+        return;
+    }
+    deliverBegan();
+    Touch touch = makeTouch(location);
+    auto view = m_touch->view.lock();
+    m_touch.reset();
+    if (view)
+        view->touchesEnded(touch);
+    RunLoop::main().runPending();
+}
+
+void Window::cancelTouch()
+{
+    if (!m_touch)
+        return;
+    if (m_touch->pending)
+        RunLoop::main().cancel(m_touch->pending);
+    Touch touch = makeTouch(m_touch->last);
+    auto view = m_touch->view.lock();
+    bool delivered = m_touch->delivered;
+    bool scrolling = m_touch->scrolling;
+    auto scroll = m_touch->scrollView.lock();
+    m_touch.reset();
+    if (scrolling && scroll)
+        scroll->endDragging(touch.location);
+    else if (delivered && view)
+        view->touchesCancelled(touch);
+}
+
+// --- The wheel ---
+
+void Window::scrollWheel(Point location, double distance)
+{
+    // A finger on the content holds it.
+    if (m_touch)
+        return;
+    auto scroll = m_wheel ? m_wheel->scrollView.lock() : nullptr;
+    if (!scroll) {
+        layoutTree();
+        scroll = enclosingScrollView(hitTest(convertPointFrom(location, nullptr)));
+        while (scroll && !scroll->canScrollVertically())
+            scroll = enclosingScrollView(scroll->superview());
+        if (!scroll)
+            return;
+        scroll->touchWentDown(location);
+        scroll->beginDragging(location);
+        m_wheel = WheelDrag { scroll, location };
+    }
+    m_wheel->travel += distance;
+    scroll->dragTo({ m_wheel->anchor.x, m_wheel->anchor.y + m_wheel->travel });
+    RunLoop::main().cancel(m_wheel->rest);
+    m_wheel->rest = RunLoop::main().after(kWheelRest, weak_from_this(), [this] { endWheelDrag(); });
+    RunLoop::main().runPending();
+}
+
+void Window::endWheelDrag()
+{
+    if (!m_wheel)
+        return;
+    auto const wheel = *m_wheel;
+    m_wheel.reset();
+    RunLoop::main().cancel(wheel.rest);
+    if (auto scroll = wheel.scrollView.lock())
+        scroll->endDragging({ wheel.anchor.x, wheel.anchor.y + wheel.travel });
+}
+
+// --- Keyboard focus and keys ---
+
+bool Window::makeFirstResponder(std::shared_ptr<View> view)
+{
+    if (!view)
+        return false;
+    auto current = firstResponder();
+    if (current == view)
+        return true;
+    if (current) {
+        m_switchingFocus = true;
+        bool resigned = current->resignFirstResponder();
+        m_switchingFocus = false;
+        if (!resigned)
+            return false;
+    }
+    m_firstResponder = view;
+    Keyboard::shared().show(*this);
+    return true;
+}
+
+void Window::releaseFirstResponder(View const& view)
+{
+    if (firstResponder().get() != &view)
+        return;
+    m_firstResponder.reset();
+    if (!m_switchingFocus)
+        Keyboard::shared().hide(*this);
+}
+
+void Window::type(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto end = text.find('\n', start);
+        auto piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (auto input = keyInput(); input && !piece.empty())
+            input->insertText(piece);
+        if (end == std::string_view::npos)
+            break;
+        if (auto input = keyInput())
+            input->pressReturn();
+        start = end + 1;
+    }
+    RunLoop::main().runPending();
+}
+
+std::shared_ptr<KeyInput> Window::keyInput() const
+{
+    return std::dynamic_pointer_cast<KeyInput>(firstResponder());
+}
+
+void Window::pressReturn()
+{
+    if (auto input = keyInput())
+        input->pressReturn();
+    RunLoop::main().runPending();
+}
+
+void Window::deleteBackward()
+{
+    if (auto input = keyInput())
+        input->deleteBackward();
+    RunLoop::main().runPending();
+}
+
+std::string Window::returnKeyTitle() const
+{
+    if (auto input = keyInput())
+        return std::string(input->returnKeyTitle());
+    return "return";
+}
+
+bool Window::focusNextField()
+{
+    auto chain = presentedChain();
+    if (chain.empty() || !chain.back()->isViewLoaded())
+        return false;
+    std::vector<std::shared_ptr<TextField>> fields;
+    collectFields(chain.back()->view(), fields);
+    std::erase_if(fields, [](auto const& field) { return !field->canBecomeFirstResponder() || !isShown(*field); });
+    if (fields.empty())
+        return false;
+    auto place = [](TextField const& field) {
+        Point origin = field.convertPoint({ 0, 0 }, nullptr);
+        return std::pair { origin.y, origin.x };
+    };
+    std::ranges::stable_sort(fields, {}, [&](auto const& field) { return place(*field); });
+    auto focused = firstResponder();
+    auto current = std::ranges::find(fields, focused.get(), [](auto const& field) { return static_cast<View*>(field.get()); });
+    auto next = current == fields.end() || std::next(current) == fields.end() ? fields.begin() : std::next(current);
+    bool took = (*next)->becomeFirstResponder();
+    RunLoop::main().runPending();
+    return took;
+}
+
+// --- The back button and drops ---
+
+void Window::goBack()
+{
+    if (!AlertView::visibleAlerts().empty() || !ActionSheet::visibleSheets().empty())
+        return;
+    if (auto chooser = ImagePickerController::onScreen(presentedChain())) {
+        chooser->goBack();
+        return;
+    }
+    auto navigation = frontNavigationController();
+    if (!navigation || navigation->viewControllers().size() < 2 || navigation->isNavigationBarHidden())
+        return;
+    if (navigation->topViewController()->navigationItem().hidesBackButton())
+        return;
+    navigation->popViewController(true);
+}
+
+void Window::drop(std::string const& dropped, bool isFile)
+{
+    if (isFile) {
+        if (auto chooser = ImagePickerController::onScreen(presentedChain())) {
+            chooser->addPictureFile(dropped);
+            return;
+        }
+    }
+    Application::shared().openURL(dropped);
 }
 
 }

@@ -133,7 +133,7 @@ TEST_F(DesignerSaveForm, TheKeyboardAndThePickerNeverShowTogether)
     EXPECT_EQ(tableHeight(), area.height() - 216);
 
     tapCategoryRow();
-    EXPECT_EQ(Keyboard::shared().firstResponder(), nullptr);
+    EXPECT_EQ(driver->firstResponder(), nullptr);
     ASSERT_TRUE(form->pickerView());
     EXPECT_EQ(descriptionText().text(), DesignerSaveTableViewCell::kDescriptionPlaceholder);
 
@@ -143,7 +143,7 @@ TEST_F(DesignerSaveForm, TheKeyboardAndThePickerNeverShowTogether)
     touch(titleField());
     TouchDriver::wait(0.3);
     EXPECT_FALSE(form->pickerView());
-    EXPECT_EQ(Keyboard::shared().firstResponder().get(), &titleField());
+    EXPECT_EQ(driver->firstResponder().get(), &titleField());
     EXPECT_EQ(tableHeight(), area.height() - 216);
 }
 
@@ -151,7 +151,7 @@ TEST_F(DesignerSaveForm, ReturnInTheTitleMovesOnToTheDescription)
 {
     typeInto(titleField(), "Dusk");
     driver->pressReturn();
-    EXPECT_EQ(Keyboard::shared().firstResponder().get(), &descriptionText());
+    EXPECT_EQ(driver->firstResponder().get(), &descriptionText());
     EXPECT_EQ(descriptionText().text(), "");
 }
 
@@ -204,7 +204,7 @@ TEST_F(DesignerSaveForm, SavingSendsTheDocumentWithItsMetaAndThePublicChoice)
         EXPECT_FALSE(form->backBarButton()->isEnabled());
         EXPECT_FALSE(form->saveBarButton()->isEnabled());
         EXPECT_FALSE(form->infoTableView()->isUserInteractionEnabled());
-        EXPECT_EQ(Keyboard::shared().firstResponder(), nullptr);
+        EXPECT_EQ(driver->firstResponder(), nullptr);
         fail(lastSent("builder.save"));
         TouchDriver::pressAlertButton("OK");
         TouchDriver::wait(0.5);

@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 
 #include <iostream>
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
     Application::shared().launch();
     DataSource::sharedDataSource().loginWithUsername("demo", "themes");
     TouchDriver driver(window);
-    WindowHost host(driver);
+    WindowHost host(driver.window());
     if (!host.open())
         return 1;
     host.run();

@@ -120,7 +120,7 @@ int main(int argc, char** argv)
         written = written && shoot(*window, folder / "form-saving.png");
         return written ? 0 : 1;
     }
-    WindowHost host(driver);
+    WindowHost host(driver.window());
     if (!host.open())
         return 1;
     host.run();

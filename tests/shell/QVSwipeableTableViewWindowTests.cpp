@@ -22,7 +22,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         load();
-        host = std::make_unique<WindowHost>(*driver);
+        host = std::make_unique<WindowHost>(driver->window());
         ASSERT_TRUE(host->open());
         host->pumpOnce();
     }

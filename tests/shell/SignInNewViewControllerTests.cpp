@@ -100,7 +100,7 @@ TEST_F(SignInScreenTest, ReturnMovesToThePasswordThenSignsInWithTheTextsAsTyped)
         driver->pressReturn();
         TouchDriver::wait(0.5);
 
-        auto focused = Keyboard::shared().firstResponder();
+        auto focused = driver->firstResponder();
         EXPECT_EQ(focused ? focused->tag() : 0, test.focusAfter) << test.name << "|" << test.password;
         ASSERT_EQ(sent.size(), test.sends ? 1u : 0u) << test.name << "|" << test.password;
         if (test.sends) {
@@ -242,13 +242,13 @@ TEST_F(SignInScreenTest, TheSignUpFormOpensOverTheSignInAndLeavesItAsItWas)
 TEST_F(SignInScreenTest, TabMovesTheFocusFromFieldToFieldAndRoundAgain)
 {
     EXPECT_TRUE(driver->focusNextField());
-    EXPECT_EQ(Keyboard::shared().firstResponder(), screen->usernameField());
+    EXPECT_EQ(driver->firstResponder(), screen->usernameField());
     driver->type("kim");
     EXPECT_TRUE(driver->focusNextField());
-    EXPECT_EQ(Keyboard::shared().firstResponder(), screen->passwordField());
+    EXPECT_EQ(driver->firstResponder(), screen->passwordField());
     driver->type("pw");
     EXPECT_TRUE(driver->focusNextField());
-    EXPECT_EQ(Keyboard::shared().firstResponder(), screen->usernameField());
+    EXPECT_EQ(driver->firstResponder(), screen->usernameField());
     EXPECT_EQ(screen->usernameField()->text(), "kim");
     EXPECT_EQ(screen->passwordField()->text(), "pw");
 }
@@ -332,12 +332,12 @@ TEST_P(SignInFramesTest, TheLogoRisesTheFormFadesInAndOnlyTheSmallScreenSlides)
     EXPECT_EQ(screen->view()->presentedFrame().y(), raised);
     TouchDriver::wait(0.01);
     EXPECT_EQ(screen->view()->presentedFrame().y(), raised);
-    EXPECT_EQ(Keyboard::shared().firstResponder(), screen->passwordField());
+    EXPECT_EQ(driver->firstResponder(), screen->passwordField());
 
     screen->signIn();
     TouchDriver::wait(0.3);
     EXPECT_EQ(screen->view()->presentedFrame().y(), SignInNewViewController::kRestingTop);
-    EXPECT_FALSE(Keyboard::shared().isVisible() && Keyboard::shared().firstResponder());
+    EXPECT_FALSE(Keyboard::shared().isVisible() && driver->firstResponder());
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, SignInFramesTest,

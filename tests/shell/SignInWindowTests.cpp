@@ -28,7 +28,7 @@ protected:
         screen = askForSession(asking);
         ASSERT_NE(screen, nullptr);
         TouchDriver::wait(1);
-        host = std::make_unique<WindowHost>(*driver);
+        host = std::make_unique<WindowHost>(driver->window());
         ASSERT_TRUE(host->open());
         host->pumpOnce();
     }
@@ -59,7 +59,7 @@ TEST_F(SignInInAWindowTest, TypingTabAndReturnFillTheFormAndSignIn)
     click(*screen->usernameField());
     typeText("kim");
     press(SDLK_TAB);
-    EXPECT_EQ(Keyboard::shared().firstResponder(), screen->passwordField());
+    EXPECT_EQ(driver->firstResponder(), screen->passwordField());
     typeText("hunter2");
     EXPECT_EQ(screen->usernameField()->text(), "kim");
     EXPECT_EQ(screen->passwordField()->text(), "hunter2");

@@ -202,7 +202,7 @@ TEST_F(SignUpTest, ReturnWalksTheFieldsAndTheLastSubmitsOnceAfterAMoment)
     std::string const typed[] = { "kim", "pw", "pw", "k@x.org", "k@x.org" };
     auto all = fields();
     for (std::size_t index = 0; index < all.size(); ++index) {
-        ASSERT_EQ(Keyboard::shared().firstResponder(), all[index]) << index;
+        ASSERT_EQ(driver->firstResponder(), all[index]) << index;
         driver->type(typed[index]);
         if (index + 1 < all.size())
             driver->pressReturn();

@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     TouchDriver driver(window);
     if (!shots.empty())
         return writeShots(driver, *window, *table, shots);
-    WindowHost host(driver);
+    WindowHost host(driver.window());
     if (!host.open())
         return 1;
     host.run();

@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         std::cout << file.string() << "\n";
         return 0;
     }
-    WindowHost host(driver);
+    WindowHost host(driver.window());
     if (!host.open())
         return 1;
     host.run();

@@ -31,7 +31,7 @@ protected:
 
     ProgressOverlay& overlay() { return *screen->progressOverlay(); }
     bool overlayOnWindow() { return screen->progressOverlay()->superview() == window; }
-    bool keyboardOnText() { return Keyboard::shared().firstResponder() == screen->textView(); }
+    bool keyboardOnText() { return driver->firstResponder() == screen->textView(); }
     void write(std::string const& text) { screen->textView()->setText(text); }
 };
 

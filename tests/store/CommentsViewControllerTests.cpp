@@ -253,7 +253,7 @@ TEST_F(CommentsList, TheNewCommentFieldOpensTheEditorInsteadOfAKeyboard)
     EXPECT_EQ(editor->delegate(), std::dynamic_pointer_cast<CommentsPostViewControllerDelegate>(list));
     EXPECT_EQ(editor->navigationItem().title(), "Comment");
     // The keyboard that is up is the editor's.
-    EXPECT_EQ(Keyboard::shared().firstResponder(), editor->textView());
+    EXPECT_EQ(driver->firstResponder(), editor->textView());
 }
 
 TEST_F(CommentsList, APostedCommentGoesToTheTopAtOnce)

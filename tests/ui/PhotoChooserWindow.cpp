@@ -17,6 +17,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 
 #include <iostream>
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
         RunLoop::main().runUntil([] { return false; }, 1);
         return Renderer::writePNG(*window, argv[3]) ? 0 : 1;
     }
-    WindowHost host(driver);
+    WindowHost host(driver.window());
     if (!host.open())
         return 1;
     host.run();

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -372,4 +374,22 @@ TEST_F(ScriptRunnerTest, SayPrintsItsTextAfterTheCommandBeforeItWasDone)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], "");
     EXPECT_EQ(printed.str(), "Home shown, drawn\n");
+}
+
+// The usage at the top of ScriptRunner.h is what a script's author reads:
+// every command the runner takes is there, with its arguments as the runner
+// reads them.
+TEST_F(ScriptRunnerTest, TheUsageInTheHeaderNamesEveryCommandWithItsArguments)
+{
+    std::ifstream file(QV_SOURCE_DIR "/app/ScriptRunner.h");
+    std::string const header { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+    ASSERT_FALSE(header.empty());
+    auto const usages = ScriptRunner::commandUsages();
+    EXPECT_GE(usages.size(), 19u);
+    for (auto const& usage : usages) {
+        auto const at = header.find("//   " + usage);
+        ASSERT_NE(at, std::string::npos) << usage;
+        char const after = header[at + 5 + usage.size()];
+        EXPECT_TRUE(after == ' ' || after == '\n') << usage;
+    }
 }

@@ -182,6 +182,33 @@ TEST_F(TextInputTest, TheKeyboardRisesAndFallsWithNotificationsCarryingItsFrame)
     EXPECT_FALSE(Keyboard::shared().isVisible());
 }
 
+// The focus belongs to a window: a field focused in another window leaves
+// this one's field editing, and each window's keys reach its own field.
+TEST_F(TextInputTest, EachWindowKeepsItsOwnFocusAndItsKeysReachIt)
+{
+    auto other = std::make_shared<Window>();
+    auto otherField = std::make_shared<TextField>(Rect { 20, 50, 280, 31 });
+    other->addSubview(otherField);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(otherField->becomeFirstResponder());
+    EXPECT_EQ(window->firstResponder(), field);
+    EXPECT_EQ(other->firstResponder(), otherField);
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(log->events, (std::vector<std::string> { "began" }));
+
+    window->type("mine");
+    other->type("theirs");
+    EXPECT_EQ(field->text(), "mine");
+    EXPECT_EQ(otherField->text(), "theirs");
+
+    // The keyboard went over to the other window: this one's field letting
+    // go leaves it up there.
+    EXPECT_TRUE(field->resignFirstResponder());
+    EXPECT_TRUE(Keyboard::shared().isVisible());
+    EXPECT_TRUE(otherField->resignFirstResponder());
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+}
+
 TEST_F(TextInputTest, TakingTheEditedFieldOffTheScreenPutsTheKeyboardAway)
 {
     auto panel = std::make_shared<View>(Rect { 0, 200, 320, 100 });

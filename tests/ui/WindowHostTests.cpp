@@ -90,7 +90,7 @@ protected:
         host.reset(); // one SDL at a time
         if (Application::shared().state() == Application::State::NotRunning)
             Application::shared().launch();
-        host = std::make_unique<WindowHost>(*driver);
+        host = std::make_unique<WindowHost>(driver->window());
         ASSERT_TRUE(host->open());
         // What the desktop says of a window it just opened.
         host->pumpOnce();
@@ -510,6 +510,32 @@ TEST_F(WindowHostTest, TheMouseWheelDragsTheListUnderThePointerAndLetsGoWhenItRe
     host->pumpOnce();
     TouchDriver::wait(TouchDriver::kWheelRest + 0.05);
     EXPECT_EQ(journal->events.size(), 4u);
+}
+
+// The desktop's events and the tests' generated ones go through one
+// dispatch, the window's: a press the host handed over is the touch the
+// driver sees, and the wheel leaves a list that the pressed mouse holds.
+TEST_F(WindowHostTest, TheMouseAndTheDriverShareTheWindowsOneTouch)
+{
+    auto list = std::make_shared<ScrollView>(Rect { 0, 100, 320, 300 });
+    list->setContentSize({ 320, 2000 });
+    window->addSubview(list);
+    host->pumpOnce();
+    Point over = pixelOf({ 160, 250 });
+
+    push(testing_support::mouseEvent(SDL_MOUSEBUTTONDOWN, over));
+    host->pumpOnce();
+    EXPECT_TRUE(driver->isTouching());
+    push(wheel(over, -2));
+    host->pumpOnce();
+    EXPECT_EQ(list->contentOffset().y, 0) << "the pressed mouse holds the list";
+
+    push(testing_support::mouseEvent(SDL_MOUSEBUTTONUP, over));
+    host->pumpOnce();
+    EXPECT_FALSE(driver->isTouching());
+    push(wheel(over, -2));
+    host->pumpOnce();
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 2 * WindowHost::kWheelNotch);
 }
 
 TEST_F(WindowHostTest, AStillWindowSleepsUntilItsNextTimerAndDrawsOnlyAfterAChange)
