@@ -1,8 +1,11 @@
 #pragma once
 
+#include "DesignerPickerDeleteMode.h"
 #include "DesignerPickerGridView.h"
 #include "DesignerPickerImageDelegate.h"
 #include "DesignerPickerOptionDelegate.h"
+#include "DesignerPickerPaging.h"
+#include "DesignerPickerUpload.h"
 #include "DesignerPickerUploadDelegate.h"
 #include "DesignerPickerViewDelegate.h"
 
@@ -23,6 +26,7 @@
 #include <variant>
 #include <vector>
 
+class DesignerPickerLayout;
 class DesignerPickerUploadView;
 
 // The builder's image picker: a sheet that the builder slides over itself to
@@ -36,7 +40,8 @@ class DesignerPickerUploadView;
 // The builder makes it, sets the delegate, adds view() to its own view (the
 // view starts one sheet height below the top, at (0, H)) and moves it up;
 // building the view asks for the first "Browse" page. The delegate also
-// presents the photo chooser, so it is a screen.
+// presents the photo chooser, so it is a screen. What it holds stands apart
+// from it: the two lists and their paging, the upload, and delete mode.
 class DesignerPickerView : public platform::ViewController,
                            public DataSourceDelegate,
                            public DesignerPickerGridGestures,
@@ -51,7 +56,8 @@ public:
     using Json = platform::Json;
     using AppIcon = std::variant<std::monostate, std::shared_ptr<platform::Image>, std::string>;
 
-    enum Section { Browse = 0, Upload = 1 };
+    using Section = DesignerPickerPaging::Section;
+    using enum DesignerPickerPaging::Section;
     static constexpr int kCollectionUploadView = 1002;
     static constexpr char const* kPageSize = "20";
     static constexpr double kChoiceDelay = 0.2;
@@ -100,11 +106,11 @@ public:
 
     // What the screen holds, for the builder and for tests.
     int currentSection() const { return m_currentSection; }
-    Json const& presetsList() const { return m_presetsList; }
-    Json const& uploadsList() const { return m_uploadsList; }
-    std::optional<platform::IndexPath> const& deletingRow() const { return m_deletingRow; }
-    float uploadProgress() const { return m_uploadProgress; }
-    bool uploadEnabled() const { return m_uploadEnabled; }
+    DesignerPickerPaging::List const& presetsList() const { return m_paging.list(Browse); }
+    DesignerPickerPaging::List const& uploadsList() const { return m_paging.list(Upload); }
+    std::optional<platform::IndexPath> const& deletingRow() const { return m_deleteMode.row(); }
+    float uploadProgress() const { return m_upload.progress(); }
+    bool uploadEnabled() const { return m_upload.isEnabled(); }
     std::shared_ptr<DesignerPickerGridView> const& collectionView() const { return m_collectionView; }
     std::shared_ptr<platform::ActivityIndicatorView> const& loadingView() const { return m_loadingView; }
     std::shared_ptr<platform::Label> const& headerLabel() const { return m_headerLabel; }
@@ -142,18 +148,18 @@ protected:
     virtual bool isCameraAvailable() const;
 
 private:
-    class Request;
-
     void buildGrid(double width, double height);
     void buildTitleBar(double width);
     void buildSectionButtons(double width);
-    void getImagesForPage(std::string const& page);
-    void sendListRequest(std::string const& page);
+    void getImagesForPage(long page);
+    void sendListRequest(long page);
     void mergeAnswer(Section section, Json const& answer);
+    void showListChange(Section section);
     void finishSectionSwitch();
     void dismissPickerViewWithImage(std::string const& imageURL);
     void openPhotoChooser(platform::ImagePickerSourceType source);
-    void resetUploadHeader();
+    void showUploadState(bool animated);
+    void setCellDeleting(std::optional<platform::IndexPath> const& row, bool deleting);
     std::shared_ptr<DesignerPickerUploadView> uploadHeader() const;
     // The sender of a request: one that holds the picker weakly, so that
     // answers arriving after the picker closed reach nobody; the
@@ -161,14 +167,10 @@ private:
     // nothing and shows the sign-in over it.
     std::shared_ptr<DataSourceDelegate> makeSender(std::optional<std::string> removedImage = std::nullopt);
 
-    Json& currentList() { return m_currentSection == Browse ? m_presetsList : m_uploadsList; }
-    Json const& currentList() const { return m_currentSection == Browse ? m_presetsList : m_uploadsList; }
-    bool currentLoaded() const { return m_currentSection == Browse ? m_loadedPresets : m_loadedUploads; }
-    bool currentFailed() const { return m_currentSection == Browse ? m_presetsFailed : m_uploadsFailed; }
-    std::size_t currentCount() const;
+    Section shownSection() const { return Section(m_currentSection); }
+    DesignerPickerPaging::List const& currentList() const { return m_paging.list(shownSection()); }
+    DesignerPickerLayout layout() const;
     Json const* currentItem(int row) const;
-    std::string emptyText() const;
-    void listFailed(Section section);
 
     std::weak_ptr<DesignerPickerViewDelegate> m_delegate;
     int m_imageType { 0 };
@@ -177,22 +179,13 @@ private:
     AppIcon m_appIcon;
     int m_currentSection { Browse };
     std::vector<std::shared_ptr<platform::Button>> m_sectionButtons;
-    Json m_presetsList;
-    Json m_uploadsList;
-    bool m_loadedPresets { false };
-    bool m_loadedUploads { false };
-    bool m_loadingPresets { false };
-    bool m_loadingUploads { false };
-    // The last request of each list failed.
-    bool m_presetsFailed { false };
-    bool m_uploadsFailed { false };
+    DesignerPickerPaging m_paging;
+    DesignerPickerUpload m_upload;
+    DesignerPickerDeleteMode m_deleteMode;
     std::shared_ptr<DesignerPickerGridView> m_collectionView;
     std::shared_ptr<platform::ActivityIndicatorView> m_loadingView;
     std::shared_ptr<platform::Label> m_headerLabel;
     std::shared_ptr<QVNetworkImageView> m_headerIcon;
     std::shared_ptr<platform::Button> m_doneButton;
-    std::optional<platform::IndexPath> m_deletingRow;
-    float m_uploadProgress { 0 };
-    bool m_uploadEnabled { true };
     std::optional<std::string> m_userDefinedTitle;
 };
