@@ -8,37 +8,19 @@
 #include "DesignerPickerUploadView.h"
 
 #include "Classes/core/DataSource.h"
-#include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/Animator.h"
-#include "platform/ui/PhotoLibrary.h"
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace platform;
 
 namespace {
 
-// A picture goes out in the format it was picked in; one whose file cannot
-// be read again goes as PNG.
-ImageFormat pickedFormat(std::string const& handsetPath)
-{
-    auto bytes = readHandsetFile(handsetPath, PhotoLibrary::kMaxPictureBytes);
-    auto format = bytes ? Image::formatOf(*bytes) : std::nullopt;
-    return format.value_or(ImageFormat::PNG);
-}
-
 Color rgb255(int red, int green, int blue, double alpha = 1)
 {
     return Color::rgb(red / 255.0, green / 255.0, blue / 255.0, alpha);
-}
-
-std::shared_ptr<Image> named(char const* name)
-{
-    return ImageRegistry::shared().named(name);
 }
 
 // Only pictures from the web are shown: an address of any other kind (a
@@ -47,6 +29,7 @@ std::string webAddress(std::string const& address)
 {
     return address.starts_with("http://") || address.starts_with("https://") ? address : std::string();
 }
+
 }
 
 DesignerPickerView::DesignerPickerView(AppIcon appIcon, std::string appTitle, std::string bundleIdentifier)
@@ -77,9 +60,32 @@ void DesignerPickerView::loadView()
     setView(sheet);
 
     buildGrid(width, height);
-    buildTitleBar(width);
+    auto const actions = barActions();
+    m_bars.buildTitleBar(*sheet, width, m_imageType, m_appTitle, m_appIcon, actions);
     getImagesForPage(1);
-    buildSectionButtons(width);
+    m_bars.buildSectionButtons(*sheet, width, actions);
+
+    std::weak_ptr<DesignerPickerView> self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
+    m_photoChooser = std::make_shared<DesignerPickerPhotoChooser>(m_imageType == 0, [self](Image const& picture, ImageFormat format) {
+        if (auto picker = self.lock())
+            picker->uploadPicture(picture, format);
+    });
+}
+
+DesignerPickerBars::Actions DesignerPickerView::barActions()
+{
+    std::weak_ptr<DesignerPickerView> self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
+    return {
+        self,
+        [self] {
+            if (auto picker = self.lock())
+                picker->doneButton();
+        },
+        [self](int section) {
+            if (auto picker = self.lock())
+                picker->sectionButtonPressed(section);
+        },
+    };
 }
 
 void DesignerPickerView::buildGrid(double width, double height)
@@ -106,86 +112,6 @@ void DesignerPickerView::buildGrid(double width, double height)
     m_collectionView->bringSubviewToFront(*m_loadingView);
 }
 
-void DesignerPickerView::buildTitleBar(double width)
-{
-    auto header = std::make_shared<ImageView>(Rect { 0, 0, width, 45 });
-    header->setImage(named("builderPickerHeader.png"));
-    view()->addSubview(header);
-    auto sections = std::make_shared<ImageView>(Rect { 0, 45, width, 37 });
-    sections->setImage(named("builderPickerSections.png"));
-    view()->addSubview(sections);
-
-    m_headerLabel = std::make_shared<Label>(Rect { 14, 12, width - 100, 20 });
-    m_headerLabel->setFont(Font::boldSystem(16));
-    m_headerLabel->setTextColor(rgb255(163, 163, 163));
-    m_headerLabel->setBackgroundColor(Color::clear());
-    m_headerLabel->setShadowColor(Color::black());
-    m_headerLabel->setShadowOffset({ 0, 1 });
-    view()->addSubview(m_headerLabel);
-
-    m_headerIcon = std::make_shared<QVNetworkImageView>(Rect { 10, 9, 27, 27 });
-    view()->addSubview(m_headerIcon);
-
-    m_doneButton = std::make_shared<Button>(Rect { width - 69, 9, 59, 26 });
-    m_doneButton->setTitle("Done", Normal);
-    m_doneButton->setTitleColor(rgb255(200, 200, 200), Normal);
-    m_doneButton->setTitleShadowColor(Color::white(0, 0.75), Normal);
-    m_doneButton->titleLabel().setShadowOffset({ 0, -1 });
-    m_doneButton->titleLabel().setFont(Font::boldSystem(13));
-    if (auto done = named("builderPickerDone.png"))
-        m_doneButton->setBackgroundImage(done->stretchable(5, 5), Normal);
-    if (auto pressed = named("builderPickerDonePressed.png"))
-        m_doneButton->setBackgroundImage(pressed->stretchable(5, 5), Highlighted);
-    std::weak_ptr<DesignerPickerView> self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
-    m_doneButton->addTarget(self, TouchUpInside, [self](Control&) {
-        if (auto picker = self.lock())
-            picker->doneButton();
-    });
-    view()->addSubview(m_doneButton);
-
-    if (m_imageType != 0) {
-        m_headerLabel->setText(m_imageType == 3 ? "Dock" : "Backgrounds");
-        return;
-    }
-    m_headerLabel->setText(m_appTitle);
-    m_headerLabel->setFrame({ 45, 12, width - 130, 20 });
-    if (auto const* picture = std::get_if<std::shared_ptr<Image>>(&m_appIcon))
-        m_headerIcon->setImage(*picture);
-    else if (auto const* address = std::get_if<std::string>(&m_appIcon))
-        m_headerIcon->setPathToNetworkImage(*address);
-}
-
-void DesignerPickerView::buildSectionButtons(double width)
-{
-    static constexpr char const* kTitles[] = { "Browse", "Upload" };
-    int const count = 2;
-    std::weak_ptr<DesignerPickerView> self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
-    auto selected = named("builderPickerSectionSelected.png");
-    for (int index = 0; index < count; ++index) {
-        auto button = std::make_shared<Button>(Rect { std::floor((width - count * 100) / 2) + index * 100 + 5, 45, 80, 35 });
-        button->setTag(index);
-        button->setTitle(kTitles[index], Normal);
-        if (selected) {
-            button->setBackgroundImage(selected->stretchable(9, 11), Selected);
-            button->setBackgroundImage(selected->stretchable(9, 11), Selected | Highlighted);
-        }
-        button->setTitleColor(Color::whiteColor(), Highlighted);
-        button->setTitleColor(Color::whiteColor(), Selected);
-        button->setTitleColor(Color::whiteColor(), Selected | Highlighted);
-        button->setTitleColor(rgb255(120, 120, 120), Normal);
-        button->setTitleShadowColor(Color::white(0, 0.4), Normal);
-        button->titleLabel().setShadowOffset({ 0, -1 });
-        button->titleLabel().setFont(Font::boldSystem(12));
-        button->addTarget(self, TouchUpInside, [self, index](Control&) {
-            if (auto picker = self.lock())
-                picker->sectionButtonPressed(index);
-        });
-        button->setSelected(index == Browse);
-        view()->addSubview(button);
-        m_sectionButtons.push_back(button);
-    }
-}
-
 // --- The user's actions ---
 
 void DesignerPickerView::doneButton()
@@ -199,8 +125,7 @@ void DesignerPickerView::sectionButtonPressed(int section)
     if (section == m_currentSection || (section != Browse && section != Upload))
         return;
     m_currentSection = section;
-    for (auto const& button : m_sectionButtons)
-        button->setSelected(button->tag() == section);
+    m_bars.selectSection(section);
 
     std::weak_ptr<DesignerPickerView> self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
     Animator::animate(kFadeDuration, [this] { m_collectionView->setAlpha(0); },
@@ -256,14 +181,7 @@ void DesignerPickerView::dismissPickerViewWithImage(std::string const& imageURL)
 
 void DesignerPickerView::uploadImage()
 {
-    if (!isCameraAvailable()) {
-        openPhotoChooser(ImagePickerSourceType::PhotoLibrary);
-        return;
-    }
-    auto self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
-    auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), "Cancel", "",
-        std::vector<std::string> { "Take Photo", "Choose from Library" });
-    sheet->showInView(view());
+    m_photoChooser->offer(isCameraAvailable(), view(), std::dynamic_pointer_cast<ViewController>(m_delegate.lock()));
 }
 
 bool DesignerPickerView::isCameraAvailable() const
@@ -271,42 +189,11 @@ bool DesignerPickerView::isCameraAvailable() const
     return ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera);
 }
 
-void DesignerPickerView::actionSheetDidDismiss(ActionSheet&, int index)
+void DesignerPickerView::uploadPicture(Image const& picture, ImageFormat format)
 {
-    if (index == 0)
-        openPhotoChooser(ImagePickerSourceType::Camera);
-    else if (index == 1)
-        openPhotoChooser(ImagePickerSourceType::PhotoLibrary);
-}
-
-void DesignerPickerView::openPhotoChooser(ImagePickerSourceType source)
-{
-    auto presenter = std::dynamic_pointer_cast<ViewController>(m_delegate.lock());
-    if (!presenter)
-        return;
-    auto chooser = std::make_shared<ImagePickerController>();
-    chooser->setDelegate(std::weak_ptr<ImagePickerControllerDelegate>(std::static_pointer_cast<DesignerPickerView>(shared_from_this())));
-    // Icons are square: the chooser lets the person cut one out.
-    chooser->setAllowsEditing(m_imageType == 0);
-    chooser->navigationBar().setBackgroundImage(named("navBar.png"));
-    chooser->setSourceType(source);
-    presenter->present(chooser, true);
-}
-
-void DesignerPickerView::imagePickerControllerDidCancel(ImagePickerController& picker)
-{
-    picker.dismiss(true);
-}
-
-void DesignerPickerView::imagePickerController(ImagePickerController& picker, ImagePickerMediaInfo const& info)
-{
-    picker.dismiss(true);
-    auto const& picture = info.editedImage ? info.editedImage : info.originalImage;
-    if (!picture)
-        return;
     m_upload.begin();
     showUploadState(true);
-    DataSource::sharedDataSource().uploadBuilderImage(*picture, m_imageType, makeSender(), pickedFormat(info.referencePath));
+    DataSource::sharedDataSource().uploadBuilderImage(picture, m_imageType, makeSender(), format);
 }
 
 void DesignerPickerView::deleteImage(DesignerPickerImageCell& cell)

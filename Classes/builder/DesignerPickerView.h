@@ -1,10 +1,12 @@
 #pragma once
 
+#include "DesignerPickerBars.h"
 #include "DesignerPickerDeleteMode.h"
 #include "DesignerPickerGridView.h"
 #include "DesignerPickerImageDelegate.h"
 #include "DesignerPickerOptionDelegate.h"
 #include "DesignerPickerPaging.h"
+#include "DesignerPickerPhotoChooser.h"
 #include "DesignerPickerUpload.h"
 #include "DesignerPickerUploadDelegate.h"
 #include "DesignerPickerViewDelegate.h"
@@ -12,18 +14,15 @@
 #include "Classes/core/DataSourceDelegate.h"
 #include "Classes/shell/QVNetworkImageView.h"
 #include "platform/foundation/Json.h"
-#include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
-#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 class DesignerPickerLayout;
@@ -49,12 +48,10 @@ class DesignerPickerView : public platform::ViewController,
                            public platform::CollectionViewDelegateFlowLayout,
                            public DesignerPickerImageDelegate,
                            public DesignerPickerUploadDelegate,
-                           public DesignerPickerOptionDelegate,
-                           public platform::ActionSheetDelegate,
-                           public platform::ImagePickerControllerDelegate {
+                           public DesignerPickerOptionDelegate {
 public:
     using Json = platform::Json;
-    using AppIcon = std::variant<std::monostate, std::shared_ptr<platform::Image>, std::string>;
+    using AppIcon = DesignerPickerBars::AppIcon;
 
     using Section = DesignerPickerPaging::Section;
     using enum DesignerPickerPaging::Section;
@@ -113,10 +110,12 @@ public:
     bool uploadEnabled() const { return m_upload.isEnabled(); }
     std::shared_ptr<DesignerPickerGridView> const& collectionView() const { return m_collectionView; }
     std::shared_ptr<platform::ActivityIndicatorView> const& loadingView() const { return m_loadingView; }
-    std::shared_ptr<platform::Label> const& headerLabel() const { return m_headerLabel; }
-    std::shared_ptr<QVNetworkImageView> const& headerIcon() const { return m_headerIcon; }
-    std::vector<std::shared_ptr<platform::Button>> const& sectionButtons() const { return m_sectionButtons; }
-    std::shared_ptr<platform::Button> const& doneButtonView() const { return m_doneButton; }
+    std::shared_ptr<platform::Label> const& headerLabel() const { return m_bars.headerLabel(); }
+    std::shared_ptr<QVNetworkImageView> const& headerIcon() const { return m_bars.headerIcon(); }
+    std::vector<std::shared_ptr<platform::Button>> const& sectionButtons() const { return m_bars.sectionButtons(); }
+    std::shared_ptr<platform::Button> const& doneButtonView() const { return m_bars.doneButton(); }
+    // Made with the view.
+    std::shared_ptr<DesignerPickerPhotoChooser> const& photoChooser() const { return m_photoChooser; }
 
     // The grid's questions.
     int numberOfItemsInSection(platform::CollectionView&, int section) override;
@@ -138,10 +137,8 @@ public:
     void handleLongPress(platform::Point point) override;
     void gridWasTapped() override;
 
-    // The upload's sheet and the photo chooser.
-    void actionSheetDidDismiss(platform::ActionSheet&, int index) override;
-    void imagePickerController(platform::ImagePickerController& picker, platform::ImagePickerMediaInfo const& info) override;
-    void imagePickerControllerDidCancel(platform::ImagePickerController& picker) override;
+    // A picture from the photo chooser goes up as the kind's upload.
+    void uploadPicture(platform::Image const& picture, platform::ImageFormat format);
 
 protected:
     // Whether the handset has a camera to offer beside the photo library.
@@ -149,15 +146,13 @@ protected:
 
 private:
     void buildGrid(double width, double height);
-    void buildTitleBar(double width);
-    void buildSectionButtons(double width);
+    DesignerPickerBars::Actions barActions();
     void getImagesForPage(long page);
     void sendListRequest(long page);
     void mergeAnswer(Section section, Json const& answer);
     void showListChange(Section section);
     void finishSectionSwitch();
     void dismissPickerViewWithImage(std::string const& imageURL);
-    void openPhotoChooser(platform::ImagePickerSourceType source);
     void showUploadState(bool animated);
     void setCellDeleting(std::optional<platform::IndexPath> const& row, bool deleting);
     std::shared_ptr<DesignerPickerUploadView> uploadHeader() const;
@@ -178,14 +173,12 @@ private:
     std::string m_bundleIdentifier;
     AppIcon m_appIcon;
     int m_currentSection { Browse };
-    std::vector<std::shared_ptr<platform::Button>> m_sectionButtons;
+    DesignerPickerBars m_bars;
     DesignerPickerPaging m_paging;
     DesignerPickerUpload m_upload;
     DesignerPickerDeleteMode m_deleteMode;
     std::shared_ptr<DesignerPickerGridView> m_collectionView;
     std::shared_ptr<platform::ActivityIndicatorView> m_loadingView;
-    std::shared_ptr<platform::Label> m_headerLabel;
-    std::shared_ptr<QVNetworkImageView> m_headerIcon;
-    std::shared_ptr<platform::Button> m_doneButton;
+    std::shared_ptr<DesignerPickerPhotoChooser> m_photoChooser;
     std::optional<std::string> m_userDefinedTitle;
 };

@@ -451,7 +451,7 @@ TEST_F(DesignerPickerViewTest, AnUploadComesFirstInTheListAndItsHeaderShowsProgr
         SCOPED_TRACE(before);
         openIcons();
         showUploads(before);
-        picker->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
+        picker->photoChooser()->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
         auto request = lastSent("builder.upload");
         ASSERT_TRUE(request);
         auto receiver = progressReceiverOf(*request);
@@ -486,7 +486,7 @@ TEST_F(DesignerPickerViewTest, AFailedUploadResetsTheHeaderAndKeepsTheList)
 {
     openKind(1);
     showUploads(2);
-    picker->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
+    picker->photoChooser()->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
     auto request = lastSent("builder.upload");
     progressReceiverOf(*request)->setProgress(0.25);
     answer(request, R"({"error":"Too big.","error_code":"104"})");
@@ -502,7 +502,7 @@ TEST_F(DesignerPickerViewTest, AnUploadFinishingOverBrowseShowsOnReturn)
 {
     openIcons();
     showUploads(1);
-    picker->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
+    picker->photoChooser()->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
     auto request = lastSent("builder.upload");
     progressReceiverOf(*request)->setProgress(0.4);
     switchTo(DesignerPickerView::Browse);
@@ -521,7 +521,7 @@ TEST_F(DesignerPickerViewTest, LateAnswersAfterDoneReachNobody)
 {
     openIcons();
     showUploads(1);
-    picker->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
+    picker->photoChooser()->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
     auto upload = lastSent("builder.upload");
     auto list = lastSent("builder.uploads");
     std::weak_ptr<DesignerPickerView> gone = picker;
@@ -602,7 +602,7 @@ TEST_F(DesignerPickerViewTest, TheBadgeRemovesTheUploadItNamesEvenAfterAnInsert)
     EXPECT_FALSE(picker->deletingRow()) << "delete mode ends a moment after the badge";
 
     // An upload put first meanwhile moves the removed one to row 3.
-    picker->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
+    picker->photoChooser()->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
     answer(lastSent("builder.upload"), R"({"success":"1","image":"http://127.0.0.1:9/up.png"})");
     answer(removal, R"({"success":"1"})");
     layout();
