@@ -2,57 +2,25 @@
 
 #include "DesignerPickerEmptyCell.h"
 #include "DesignerPickerImageCell.h"
+#include "DesignerPickerLayout.h"
 #include "DesignerPickerOptionCell.h"
+#include "DesignerPickerRequest.h"
 #include "DesignerPickerUploadView.h"
 
 #include "Classes/core/DataSource.h"
-#include "Classes/shell/QVViewController.h"
-#include "platform/foundation/Files.h"
-#include "platform/foundation/OutsideNumber.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/graphics/ImageRegistry.h"
-#include "platform/net/HttpProgressReceiver.h"
 #include "platform/ui/Animator.h"
-#include "platform/ui/PhotoLibrary.h"
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace platform;
 
 namespace {
 
-// A picture goes out in the format it was picked in; one whose file cannot
-// be read again goes as PNG.
-ImageFormat pickedFormat(std::string const& handsetPath)
-{
-    auto bytes = readHandsetFile(handsetPath, PhotoLibrary::kMaxPictureBytes);
-    auto format = bytes ? Image::formatOf(*bytes) : std::nullopt;
-    return format.value_or(ImageFormat::PNG);
-}
-
 Color rgb255(int red, int green, int blue, double alpha = 1)
 {
     return Color::rgb(red / 255.0, green / 255.0, blue / 255.0, alpha);
-}
-
-std::shared_ptr<Image> named(char const* name)
-{
-    return ImageRegistry::shared().named(name);
-}
-
-// A page number as the service writes it; anything unreadable counts as
-// no page at all.
-int pageNumber(Json const& list)
-{
-    auto text = jsonText(list, "page").value_or("0");
-    auto const value = integerFromText<int>(text);
-    if (!value || *value < 0 || *value > 1'000'000)
-        return 0;
-    return *value;
 }
 
 // Only pictures from the web are shown: an address of any other kind (a
@@ -62,80 +30,20 @@ std::string webAddress(std::string const& address)
     return address.starts_with("http://") || address.starts_with("https://") ? address : std::string();
 }
 
-Json emptySection()
-{
-    return Json { { "list", Json::array() }, { "page", "0" } };
 }
-
-}
-
-// The sender of the picker's requests. It holds the picker weakly, so a
-// picker that was closed hears nothing more; a removal also keeps the
-// address of the upload it removes.
-class DesignerPickerView::Request : public DataSourceDelegate, public ProgressReceiver {
-public:
-    Request(std::weak_ptr<DesignerPickerView> picker, std::optional<std::string> removedImage)
-        : m_picker(std::move(picker))
-        , m_removedImage(std::move(removedImage))
-    {
-    }
-
-    void didGetBuilderPresets(Json const& answer) override
-    {
-        if (auto picker = m_picker.lock())
-            picker->didGetBuilderPresets(answer);
-    }
-    void didGetBuilderUploads(Json const& answer) override
-    {
-        if (auto picker = m_picker.lock())
-            picker->didGetBuilderUploads(answer);
-    }
-    void didFailGettingBuilderPresets() override
-    {
-        if (auto picker = m_picker.lock())
-            picker->didFailGettingBuilderPresets();
-    }
-    void didFailGettingBuilderUploads() override
-    {
-        if (auto picker = m_picker.lock())
-            picker->didFailGettingBuilderUploads();
-    }
-    void didUploadBuilderImage(std::string const& imageURL) override
-    {
-        if (auto picker = m_picker.lock())
-            picker->didUploadBuilderImage(imageURL);
-    }
-    void didFailUploadingBuilderImage() override
-    {
-        if (auto picker = m_picker.lock())
-            picker->didFailUploadingBuilderImage();
-    }
-    void didDeleteBuilderImage(int) override
-    {
-        if (auto picker = m_picker.lock(); picker && m_removedImage)
-            picker->didDeleteUpload(*m_removedImage);
-    }
-    void setProgress(double progress) override
-    {
-        if (auto picker = m_picker.lock())
-            picker->setProgress(progress);
-    }
-
-private:
-    std::weak_ptr<DesignerPickerView> m_picker;
-    std::optional<std::string> m_removedImage;
-};
 
 DesignerPickerView::DesignerPickerView(AppIcon appIcon, std::string appTitle, std::string bundleIdentifier)
     : m_imageType(0)
     , m_appTitle(std::move(appTitle))
     , m_bundleIdentifier(std::move(bundleIdentifier))
     , m_appIcon(std::move(appIcon))
+    , m_paging(0)
 {
 }
 
 DesignerPickerView::DesignerPickerView(int imageType)
     : m_imageType(imageType)
+    , m_paging(imageType)
 {
 }
 
@@ -151,14 +59,33 @@ void DesignerPickerView::loadView()
     sheet->setBackgroundColor(rgb255(25, 26, 28));
     setView(sheet);
 
-    m_presetsList = emptySection();
-    m_uploadsList = emptySection();
-    m_uploadEnabled = true;
-
     buildGrid(width, height);
-    buildTitleBar(width);
-    getImagesForPage("1");
-    buildSectionButtons(width);
+    auto const actions = barActions();
+    m_bars.buildTitleBar(*sheet, width, m_imageType, m_appTitle, m_appIcon, actions);
+    getImagesForPage(1);
+    m_bars.buildSectionButtons(*sheet, width, actions);
+
+    std::weak_ptr<DesignerPickerView> self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
+    m_photoChooser = std::make_shared<DesignerPickerPhotoChooser>(m_imageType == 0, [self](Image const& picture, ImageFormat format) {
+        if (auto picker = self.lock())
+            picker->uploadPicture(picture, format);
+    });
+}
+
+DesignerPickerBars::Actions DesignerPickerView::barActions()
+{
+    std::weak_ptr<DesignerPickerView> self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
+    return {
+        self,
+        [self] {
+            if (auto picker = self.lock())
+                picker->doneButton();
+        },
+        [self](int section) {
+            if (auto picker = self.lock())
+                picker->sectionButtonPressed(section);
+        },
+    };
 }
 
 void DesignerPickerView::buildGrid(double width, double height)
@@ -185,86 +112,6 @@ void DesignerPickerView::buildGrid(double width, double height)
     m_collectionView->bringSubviewToFront(*m_loadingView);
 }
 
-void DesignerPickerView::buildTitleBar(double width)
-{
-    auto header = std::make_shared<ImageView>(Rect { 0, 0, width, 45 });
-    header->setImage(named("builderPickerHeader.png"));
-    view()->addSubview(header);
-    auto sections = std::make_shared<ImageView>(Rect { 0, 45, width, 37 });
-    sections->setImage(named("builderPickerSections.png"));
-    view()->addSubview(sections);
-
-    m_headerLabel = std::make_shared<Label>(Rect { 14, 12, width - 100, 20 });
-    m_headerLabel->setFont(Font::boldSystem(16));
-    m_headerLabel->setTextColor(rgb255(163, 163, 163));
-    m_headerLabel->setBackgroundColor(Color::clear());
-    m_headerLabel->setShadowColor(Color::black());
-    m_headerLabel->setShadowOffset({ 0, 1 });
-    view()->addSubview(m_headerLabel);
-
-    m_headerIcon = std::make_shared<QVNetworkImageView>(Rect { 10, 9, 27, 27 });
-    view()->addSubview(m_headerIcon);
-
-    m_doneButton = std::make_shared<Button>(Rect { width - 69, 9, 59, 26 });
-    m_doneButton->setTitle("Done", Normal);
-    m_doneButton->setTitleColor(rgb255(200, 200, 200), Normal);
-    m_doneButton->setTitleShadowColor(Color::white(0, 0.75), Normal);
-    m_doneButton->titleLabel().setShadowOffset({ 0, -1 });
-    m_doneButton->titleLabel().setFont(Font::boldSystem(13));
-    if (auto done = named("builderPickerDone.png"))
-        m_doneButton->setBackgroundImage(done->stretchable(5, 5), Normal);
-    if (auto pressed = named("builderPickerDonePressed.png"))
-        m_doneButton->setBackgroundImage(pressed->stretchable(5, 5), Highlighted);
-    std::weak_ptr<DesignerPickerView> self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
-    m_doneButton->addTarget(self, TouchUpInside, [self](Control&) {
-        if (auto picker = self.lock())
-            picker->doneButton();
-    });
-    view()->addSubview(m_doneButton);
-
-    if (m_imageType != 0) {
-        m_headerLabel->setText(m_imageType == 3 ? "Dock" : "Backgrounds");
-        return;
-    }
-    m_headerLabel->setText(m_appTitle);
-    m_headerLabel->setFrame({ 45, 12, width - 130, 20 });
-    if (auto const* picture = std::get_if<std::shared_ptr<Image>>(&m_appIcon))
-        m_headerIcon->setImage(*picture);
-    else if (auto const* address = std::get_if<std::string>(&m_appIcon))
-        m_headerIcon->setPathToNetworkImage(*address);
-}
-
-void DesignerPickerView::buildSectionButtons(double width)
-{
-    static constexpr char const* kTitles[] = { "Browse", "Upload" };
-    int const count = 2;
-    std::weak_ptr<DesignerPickerView> self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
-    auto selected = named("builderPickerSectionSelected.png");
-    for (int index = 0; index < count; ++index) {
-        auto button = std::make_shared<Button>(Rect { std::floor((width - count * 100) / 2) + index * 100 + 5, 45, 80, 35 });
-        button->setTag(index);
-        button->setTitle(kTitles[index], Normal);
-        if (selected) {
-            button->setBackgroundImage(selected->stretchable(9, 11), Selected);
-            button->setBackgroundImage(selected->stretchable(9, 11), Selected | Highlighted);
-        }
-        button->setTitleColor(Color::whiteColor(), Highlighted);
-        button->setTitleColor(Color::whiteColor(), Selected);
-        button->setTitleColor(Color::whiteColor(), Selected | Highlighted);
-        button->setTitleColor(rgb255(120, 120, 120), Normal);
-        button->setTitleShadowColor(Color::white(0, 0.4), Normal);
-        button->titleLabel().setShadowOffset({ 0, -1 });
-        button->titleLabel().setFont(Font::boldSystem(12));
-        button->addTarget(self, TouchUpInside, [self, index](Control&) {
-            if (auto picker = self.lock())
-                picker->sectionButtonPressed(index);
-        });
-        button->setSelected(index == Browse);
-        view()->addSubview(button);
-        m_sectionButtons.push_back(button);
-    }
-}
-
 // --- The user's actions ---
 
 void DesignerPickerView::doneButton()
@@ -278,8 +125,7 @@ void DesignerPickerView::sectionButtonPressed(int section)
     if (section == m_currentSection || (section != Browse && section != Upload))
         return;
     m_currentSection = section;
-    for (auto const& button : m_sectionButtons)
-        button->setSelected(button->tag() == section);
+    m_bars.selectSection(section);
 
     std::weak_ptr<DesignerPickerView> self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
     Animator::animate(kFadeDuration, [this] { m_collectionView->setAlpha(0); },
@@ -294,8 +140,8 @@ void DesignerPickerView::finishSectionSwitch()
     m_collectionView->reloadData();
     m_collectionView->setContentOffset(m_collectionView->minimumOffset(), false);
     if (m_currentSection == Browse)
-        m_deletingRow.reset();
-    if (currentLoaded())
+        m_deleteMode.end();
+    if (currentList().isLoaded())
         m_loadingView->stopAnimating();
     else
         m_loadingView->startAnimating();
@@ -305,7 +151,7 @@ void DesignerPickerView::finishSectionSwitch()
             // A list that holds only its first page is refreshed; later
             // pages stay as they are.
             if (auto picker = self.lock(); picker && finished)
-                picker->getImagesForPage("1");
+                picker->getImagesForPage(1);
         });
 }
 
@@ -313,8 +159,8 @@ void DesignerPickerView::didSelectItemAtIndexPath(CollectionView&, IndexPath con
 {
     auto const* item = currentItem(indexPath.item());
     if (!item) {
-        if (currentFailed())
-            getImagesForPage("1");
+        if (currentList().hasFailed())
+            getImagesForPage(1);
         return;
     }
     // The delegate closes the picker; nothing more may be chosen meanwhile.
@@ -335,14 +181,7 @@ void DesignerPickerView::dismissPickerViewWithImage(std::string const& imageURL)
 
 void DesignerPickerView::uploadImage()
 {
-    if (!isCameraAvailable()) {
-        openPhotoChooser(ImagePickerSourceType::PhotoLibrary);
-        return;
-    }
-    auto self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
-    auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), "Cancel", "",
-        std::vector<std::string> { "Take Photo", "Choose from Library" });
-    sheet->showInView(view());
+    m_photoChooser->offer(isCameraAvailable(), view(), std::dynamic_pointer_cast<ViewController>(m_delegate.lock()));
 }
 
 bool DesignerPickerView::isCameraAvailable() const
@@ -350,46 +189,11 @@ bool DesignerPickerView::isCameraAvailable() const
     return ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera);
 }
 
-void DesignerPickerView::actionSheetDidDismiss(ActionSheet&, int index)
+void DesignerPickerView::uploadPicture(Image const& picture, ImageFormat format)
 {
-    if (index == 0)
-        openPhotoChooser(ImagePickerSourceType::Camera);
-    else if (index == 1)
-        openPhotoChooser(ImagePickerSourceType::PhotoLibrary);
-}
-
-void DesignerPickerView::openPhotoChooser(ImagePickerSourceType source)
-{
-    auto presenter = std::dynamic_pointer_cast<ViewController>(m_delegate.lock());
-    if (!presenter)
-        return;
-    auto chooser = std::make_shared<ImagePickerController>();
-    chooser->setDelegate(std::weak_ptr<ImagePickerControllerDelegate>(std::static_pointer_cast<DesignerPickerView>(shared_from_this())));
-    // Icons are square: the chooser lets the person cut one out.
-    chooser->setAllowsEditing(m_imageType == 0);
-    chooser->navigationBar().setBackgroundImage(named("navBar.png"));
-    chooser->setSourceType(source);
-    presenter->present(chooser, true);
-}
-
-void DesignerPickerView::imagePickerControllerDidCancel(ImagePickerController& picker)
-{
-    picker.dismiss(true);
-}
-
-void DesignerPickerView::imagePickerController(ImagePickerController& picker, ImagePickerMediaInfo const& info)
-{
-    picker.dismiss(true);
-    auto const& picture = info.editedImage ? info.editedImage : info.originalImage;
-    if (!picture)
-        return;
-    m_uploadProgress = 0;
-    m_uploadEnabled = false;
-    if (auto header = uploadHeader()) {
-        header->setProgress(0, true);
-        header->setUploadEnabled(false);
-    }
-    DataSource::sharedDataSource().uploadBuilderImage(*picture, m_imageType, makeSender(), pickedFormat(info.referencePath));
+    m_upload.begin();
+    showUploadState(true);
+    DataSource::sharedDataSource().uploadBuilderImage(picture, m_imageType, makeSender(), format);
 }
 
 void DesignerPickerView::deleteImage(DesignerPickerImageCell& cell)
@@ -413,13 +217,17 @@ void DesignerPickerView::deleteImage(DesignerPickerImageCell& cell)
 
 void DesignerPickerView::cancelDeletion()
 {
-    if (!m_deletingRow)
+    auto const ended = m_deleteMode.end();
+    if (m_currentSection == Upload)
+        setCellDeleting(ended, false);
+}
+
+void DesignerPickerView::setCellDeleting(std::optional<IndexPath> const& row, bool deleting)
+{
+    if (!row)
         return;
-    if (m_currentSection == Upload) {
-        if (auto cell = std::dynamic_pointer_cast<DesignerPickerImageCell>(m_collectionView->cellForItemAtIndexPath(*m_deletingRow)))
-            cell->setDeleting(false);
-    }
-    m_deletingRow.reset();
+    if (auto cell = std::dynamic_pointer_cast<DesignerPickerImageCell>(m_collectionView->cellForItemAtIndexPath(*row)))
+        cell->setDeleting(deleting);
 }
 
 void DesignerPickerView::optionUpdated(int optionType, std::string const& value)
@@ -460,48 +268,38 @@ void DesignerPickerView::handleLongPress(Point point)
     if (!indexPath)
         return;
     auto cell = std::dynamic_pointer_cast<DesignerPickerImageCell>(m_collectionView->cellForItemAtIndexPath(*indexPath));
-    if (!cell || m_deletingRow == indexPath)
+    if (!cell || m_deleteMode.row() == indexPath)
         return;
-    if (m_deletingRow) {
-        if (auto previous = std::dynamic_pointer_cast<DesignerPickerImageCell>(m_collectionView->cellForItemAtIndexPath(*m_deletingRow)))
-            previous->setDeleting(false);
-        m_deletingRow.reset();
-    }
-    m_deletingRow = *indexPath;
+    setCellDeleting(m_deleteMode.begin(*indexPath), false);
     cell->setDeleting(true);
 }
 
 // --- The answers ---
 
-void DesignerPickerView::getImagesForPage(std::string const& page)
+void DesignerPickerView::getImagesForPage(long page)
 {
-    Json const& list = currentList();
-    if (pageNumber(list) > integerFromText<int>(page).value_or(0))
+    auto const ask = m_paging.ask(shownSection(), page);
+    if (ask == DesignerPickerPaging::Ask::Nothing)
         return;
-    if (currentLoaded())
+    if (currentList().isLoaded())
         m_loadingView->stopAnimating();
     else
         m_loadingView->startAnimating();
-    bool& loading = m_currentSection == Browse ? m_loadingPresets : m_loadingUploads;
-    if (loading)
-        return;
-    loading = true;
-    // The dock's uploads are few: their first page is fetched once.
-    if (m_currentSection == Upload && m_imageType == 3 && m_loadedUploads)
-        return;
-    sendListRequest(page);
+    if (ask == DesignerPickerPaging::Ask::Send)
+        sendListRequest(page);
 }
 
-void DesignerPickerView::sendListRequest(std::string const& page)
+void DesignerPickerView::sendListRequest(long page)
 {
     auto& source = DataSource::sharedDataSource();
     std::string const kind = m_imageType == 0 ? "icons" : m_imageType == 3 ? "docks" : "wallpapers";
+    std::string const pageText = std::to_string(page);
     if (m_currentSection == Upload)
-        source.getBuilderUploads(kind, page, kPageSize, makeSender());
+        source.getBuilderUploads(kind, pageText, kPageSize, makeSender());
     else if (m_imageType == 0)
-        source.getBuilderIconsForBundleIdentifier(m_bundleIdentifier, page, kPageSize, makeSender());
+        source.getBuilderIconsForBundleIdentifier(m_bundleIdentifier, pageText, kPageSize, makeSender());
     else
-        source.getBuilderPresets(kind, page, kPageSize, makeSender());
+        source.getBuilderPresets(kind, pageText, kPageSize, makeSender());
 }
 
 void DesignerPickerView::didGetBuilderPresets(Json const& answer)
@@ -514,59 +312,28 @@ void DesignerPickerView::didGetBuilderUploads(Json const& answer)
     mergeAnswer(Upload, answer);
 }
 
+// The list shows again as it was held, and can be asked for once more.
 void DesignerPickerView::didFailGettingBuilderPresets()
 {
-    listFailed(Browse);
+    m_paging.fail(Browse);
+    showListChange(Browse);
 }
 
 void DesignerPickerView::didFailGettingBuilderUploads()
 {
-    listFailed(Upload);
-}
-
-// The list shows again as it was held, and can be asked for once more.
-void DesignerPickerView::listFailed(Section section)
-{
-    (section == Browse ? m_loadingPresets : m_loadingUploads) = false;
-    (section == Browse ? m_presetsFailed : m_uploadsFailed) = true;
-    if (section != m_currentSection || !m_collectionView)
-        return;
-    m_loadingView->stopAnimating();
-    m_collectionView->reloadData();
+    m_paging.fail(Upload);
+    showListChange(Upload);
 }
 
 void DesignerPickerView::mergeAnswer(Section section, Json const& answer)
 {
-    (section == Browse ? m_loadedPresets : m_loadedUploads) = true;
-    (section == Browse ? m_loadingPresets : m_loadingUploads) = false;
-    (section == Browse ? m_presetsFailed : m_uploadsFailed) = false;
-    Json& list = section == Browse ? m_presetsList : m_uploadsList;
-    Json const* result = jsonMember(answer, "result");
-    Json const empty = Json::object();
-    if (!result || !result->is_object())
-        result = &empty;
+    m_paging.receive(section, answer);
+    showListChange(section);
+}
 
-    auto page = jsonText(*result, "page");
-    if (page == "1")
-        list["list"] = Json::array();
-    if (Json const* items = jsonMember(*result, "list"); items && items->is_array()) {
-        for (auto const& item : *items) {
-            // Only records can be shown or chosen.
-            if (item.is_object())
-                list["list"].push_back(item);
-        }
-    }
-    auto more = jsonText(*result, "more");
-    if (page)
-        list["page"] = *page;
-    else
-        list.erase("page");
-    if (more)
-        list["more"] = *more;
-    else
-        list.erase("more");
-
-    if (section != m_currentSection)
+void DesignerPickerView::showListChange(Section section)
+{
+    if (section != m_currentSection || !m_collectionView)
         return;
     m_loadingView->stopAnimating();
     m_collectionView->reloadData();
@@ -574,21 +341,20 @@ void DesignerPickerView::mergeAnswer(Section section, Json const& answer)
 
 void DesignerPickerView::setProgress(double progress)
 {
-    m_uploadProgress = float(progress);
+    m_upload.setProgress(progress);
     if (auto header = uploadHeader())
-        header->setProgress(m_uploadProgress, true);
+        header->setProgress(m_upload.progress(), true);
 }
 
 void DesignerPickerView::didUploadBuilderImage(std::string const& imageURL)
 {
-    char scale[32];
-    std::snprintf(scale, sizeof scale, "%f", Screen::scale());
-    auto& items = m_uploadsList["list"];
-    items.insert(items.begin(), Json { { "thumb", imageURL }, { "image", imageURL }, { "scale", std::string(scale) } });
-    resetUploadHeader();
+    auto& uploads = m_paging.list(Upload);
+    uploads.insertFirst(DesignerPickerUpload::itemFor(imageURL, Screen::scale()));
+    m_upload.end();
+    showUploadState(true);
     if (m_currentSection != Upload)
         return;
-    if (items.size() == 1)
+    if (uploads.count() == 1)
         m_collectionView->reloadItemsAtIndexPaths({ IndexPath::forItem(0, 0) });
     else
         m_collectionView->insertItemsAtIndexPaths({ IndexPath::forItem(0, 0) });
@@ -596,38 +362,31 @@ void DesignerPickerView::didUploadBuilderImage(std::string const& imageURL)
 
 void DesignerPickerView::didFailUploadingBuilderImage()
 {
-    resetUploadHeader();
+    m_upload.end();
+    showUploadState(true);
 }
 
-void DesignerPickerView::resetUploadHeader()
+void DesignerPickerView::showUploadState(bool animated)
 {
-    m_uploadProgress = 0;
-    m_uploadEnabled = true;
     if (auto header = uploadHeader()) {
-        header->setProgress(0, true);
-        header->setUploadEnabled(true);
+        header->setProgress(m_upload.progress(), animated);
+        header->setUploadEnabled(m_upload.isEnabled());
     }
 }
 
 void DesignerPickerView::didDeleteUpload(std::string const& imageURL)
 {
-    auto& items = m_uploadsList["list"];
-    std::optional<int> row;
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        if (jsonTextOr(items[index], "image") == imageURL) {
-            row = int(index);
-            break;
-        }
-    }
+    auto& uploads = m_paging.list(Upload);
+    auto const row = DesignerPickerDeleteMode::rowOf(uploads.items(), imageURL);
     if (!row)
         return;
-    items.erase(items.begin() + *row);
+    uploads.removeAt(*row);
     if (m_currentSection != Upload)
         return;
-    if (items.empty())
+    if (uploads.isEmpty())
         m_collectionView->reloadItemsAtIndexPaths({ IndexPath::forItem(0, 0) });
     else
-        m_collectionView->deleteItemsAtIndexPaths({ IndexPath::forItem(*row, 0) });
+        m_collectionView->deleteItemsAtIndexPaths({ IndexPath::forItem(int(*row), 0) });
 }
 
 std::shared_ptr<DataSourceDelegate> DesignerPickerView::makeSender(std::optional<std::string> removedImage)
@@ -640,27 +399,24 @@ std::shared_ptr<DataSourceDelegate> DesignerPickerView::makeSender(std::optional
             return builder;
         return self;
     }
-    return std::make_shared<Request>(self, std::move(removedImage));
+    return std::make_shared<DesignerPickerRequest>(self, std::move(removedImage));
 }
 
 // --- The grid ---
 
-std::size_t DesignerPickerView::currentCount() const
+DesignerPickerLayout DesignerPickerView::layout() const
 {
-    Json const* items = jsonMember(currentList(), "list");
-    return items && items->is_array() ? items->size() : 0;
+    return DesignerPickerLayout(m_imageType, shownSection(), currentList());
 }
 
 Json const* DesignerPickerView::currentItem(int row) const
 {
-    if (row < 0 || std::size_t(row) >= currentCount())
-        return nullptr;
-    return &currentList()["list"][std::size_t(row)];
+    return row < 0 ? nullptr : currentList().at(std::size_t(row));
 }
 
 int DesignerPickerView::numberOfItemsInSection(CollectionView&, int)
 {
-    return std::max<int>(1, int(currentCount()));
+    return std::max<int>(1, int(currentList().count()));
 }
 
 std::shared_ptr<CollectionViewCell> DesignerPickerView::cellForItemAtIndexPath(CollectionView& grid, IndexPath const& indexPath)
@@ -669,7 +425,7 @@ std::shared_ptr<CollectionViewCell> DesignerPickerView::cellForItemAtIndexPath(C
     if (!item) {
         auto empty = std::dynamic_pointer_cast<DesignerPickerEmptyCell>(grid.dequeueReusableCellWithReuseIdentifier("Empty", indexPath));
         if (empty)
-            empty->setEmptyText(m_loadingView->isAnimating() ? "" : emptyText());
+            empty->setEmptyText(m_loadingView->isAnimating() ? "" : layout().emptyText());
         return empty;
     }
     auto cell = std::dynamic_pointer_cast<DesignerPickerImageCell>(grid.dequeueReusableCellWithReuseIdentifier("Image", indexPath));
@@ -679,9 +435,9 @@ std::shared_ptr<CollectionViewCell> DesignerPickerView::cellForItemAtIndexPath(C
         cell->setImageURL(webAddress(jsonTextOr(*item, "thumb")));
     }
     // One of the last nine items brings the next page.
-    int const count = int(currentCount());
-    if (indexPath.item() > count - 10 && jsonText(currentList(), "more") == "1")
-        getImagesForPage(std::to_string(pageNumber(currentList()) + 1));
+    int const count = int(currentList().count());
+    if (indexPath.item() > count - 10 && currentList().hasMore())
+        getImagesForPage(currentList().nextPage());
     return cell;
 }
 
@@ -694,8 +450,8 @@ std::shared_ptr<CollectionReusableView> DesignerPickerView::viewForSupplementary
     if (!header)
         return nullptr;
     header->setDelegate(std::weak_ptr<DesignerPickerUploadDelegate>(std::static_pointer_cast<DesignerPickerView>(shared_from_this())));
-    header->setProgress(m_uploadProgress, false);
-    header->setUploadEnabled(m_uploadEnabled);
+    header->setProgress(m_upload.progress(), false);
+    header->setUploadEnabled(m_upload.isEnabled());
     header->setTag(kCollectionUploadView);
     return header;
 }
@@ -707,54 +463,24 @@ std::shared_ptr<DesignerPickerUploadView> DesignerPickerView::uploadHeader() con
     return std::dynamic_pointer_cast<DesignerPickerUploadView>(m_collectionView->viewWithTag(kCollectionUploadView));
 }
 
-std::string DesignerPickerView::emptyText() const
-{
-    if (currentFailed())
-        return QVViewController::kLoadFailedTapText;
-    if (m_currentSection == Browse) {
-        if (m_imageType == 0)
-            return "Sorry, but we don't have any\nicons for this app yet.\n\nTap Upload to use your own photos.";
-        return "Sorry, but no presets are\navailable at this time.";
-    }
-    if (m_imageType == 0)
-        return "You haven't uploaded any icons yet.";
-    if (m_imageType == 3)
-        return "You haven't uploaded any docks yet.";
-    return "You haven't uploaded\nany wallpapers yet.";
-}
-
 std::optional<Size> DesignerPickerView::sizeForItemAtIndexPath(CollectionView&, CollectionViewLayout const&, IndexPath const&)
 {
-    // During the first load only the spinner shows; a failed one says so.
-    if (!currentLoaded() && !currentFailed())
-        return Size { 0, 0 };
-    double const width = m_collectionView->frame().width();
-    if (currentCount() == 0)
-        return Size { width - 30, m_imageType == 0 && m_currentSection == Browse ? 110.0 : 70.0 };
-    if (m_imageType == 0)
-        return Size { 60, 60 };
-    if (m_imageType == 3)
-        return Size { 290, 85 };
-    return Size { 82, 122 };
+    return layout().itemSize(m_collectionView->frame().width());
 }
 
 std::optional<EdgeInsets> DesignerPickerView::insetForSectionAtIndex(CollectionView&, CollectionViewLayout const&, int)
 {
-    if (currentCount() == 0)
-        return EdgeInsets { 15, 5, 15, 5 };
-    if (m_imageType == 0)
-        return EdgeInsets { 20, 15, 15, 15 };
-    return EdgeInsets { 15, 15, 15, 15 };
+    return layout().insets();
 }
 
 std::optional<double> DesignerPickerView::minimumInteritemSpacingForSectionAtIndex(CollectionView&, CollectionViewLayout const&, int)
 {
-    return m_imageType == 0 ? 5.0 : 0.0;
+    return layout().interitemSpacing();
 }
 
 std::optional<double> DesignerPickerView::minimumLineSpacingForSectionAtIndex(CollectionView&, CollectionViewLayout const&, int)
 {
-    return m_imageType == 0 ? 20.0 : 15.0;
+    return layout().lineSpacing();
 }
 
 std::optional<Size> DesignerPickerView::referenceSizeForHeaderInSection(CollectionView&, CollectionViewLayout const&, int)

@@ -1,28 +1,31 @@
 #pragma once
 
+#include "DesignerPickerBars.h"
+#include "DesignerPickerDeleteMode.h"
 #include "DesignerPickerGridView.h"
 #include "DesignerPickerImageDelegate.h"
 #include "DesignerPickerOptionDelegate.h"
+#include "DesignerPickerPaging.h"
+#include "DesignerPickerPhotoChooser.h"
+#include "DesignerPickerUpload.h"
 #include "DesignerPickerUploadDelegate.h"
 #include "DesignerPickerViewDelegate.h"
 
 #include "Classes/core/DataSourceDelegate.h"
 #include "Classes/shell/QVNetworkImageView.h"
 #include "platform/foundation/Json.h"
-#include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
-#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
+class DesignerPickerLayout;
 class DesignerPickerUploadView;
 
 // The builder's image picker: a sheet that the builder slides over itself to
@@ -36,7 +39,8 @@ class DesignerPickerUploadView;
 // The builder makes it, sets the delegate, adds view() to its own view (the
 // view starts one sheet height below the top, at (0, H)) and moves it up;
 // building the view asks for the first "Browse" page. The delegate also
-// presents the photo chooser, so it is a screen.
+// presents the photo chooser, so it is a screen. What it holds stands apart
+// from it: the two lists and their paging, the upload, and delete mode.
 class DesignerPickerView : public platform::ViewController,
                            public DataSourceDelegate,
                            public DesignerPickerGridGestures,
@@ -44,14 +48,13 @@ class DesignerPickerView : public platform::ViewController,
                            public platform::CollectionViewDelegateFlowLayout,
                            public DesignerPickerImageDelegate,
                            public DesignerPickerUploadDelegate,
-                           public DesignerPickerOptionDelegate,
-                           public platform::ActionSheetDelegate,
-                           public platform::ImagePickerControllerDelegate {
+                           public DesignerPickerOptionDelegate {
 public:
     using Json = platform::Json;
-    using AppIcon = std::variant<std::monostate, std::shared_ptr<platform::Image>, std::string>;
+    using AppIcon = DesignerPickerBars::AppIcon;
 
-    enum Section { Browse = 0, Upload = 1 };
+    using Section = DesignerPickerPaging::Section;
+    using enum DesignerPickerPaging::Section;
     static constexpr int kCollectionUploadView = 1002;
     static constexpr char const* kPageSize = "20";
     static constexpr double kChoiceDelay = 0.2;
@@ -100,17 +103,19 @@ public:
 
     // What the screen holds, for the builder and for tests.
     int currentSection() const { return m_currentSection; }
-    Json const& presetsList() const { return m_presetsList; }
-    Json const& uploadsList() const { return m_uploadsList; }
-    std::optional<platform::IndexPath> const& deletingRow() const { return m_deletingRow; }
-    float uploadProgress() const { return m_uploadProgress; }
-    bool uploadEnabled() const { return m_uploadEnabled; }
+    DesignerPickerPaging::List const& presetsList() const { return m_paging.list(Browse); }
+    DesignerPickerPaging::List const& uploadsList() const { return m_paging.list(Upload); }
+    std::optional<platform::IndexPath> const& deletingRow() const { return m_deleteMode.row(); }
+    float uploadProgress() const { return m_upload.progress(); }
+    bool uploadEnabled() const { return m_upload.isEnabled(); }
     std::shared_ptr<DesignerPickerGridView> const& collectionView() const { return m_collectionView; }
     std::shared_ptr<platform::ActivityIndicatorView> const& loadingView() const { return m_loadingView; }
-    std::shared_ptr<platform::Label> const& headerLabel() const { return m_headerLabel; }
-    std::shared_ptr<QVNetworkImageView> const& headerIcon() const { return m_headerIcon; }
-    std::vector<std::shared_ptr<platform::Button>> const& sectionButtons() const { return m_sectionButtons; }
-    std::shared_ptr<platform::Button> const& doneButtonView() const { return m_doneButton; }
+    std::shared_ptr<platform::Label> const& headerLabel() const { return m_bars.headerLabel(); }
+    std::shared_ptr<QVNetworkImageView> const& headerIcon() const { return m_bars.headerIcon(); }
+    std::vector<std::shared_ptr<platform::Button>> const& sectionButtons() const { return m_bars.sectionButtons(); }
+    std::shared_ptr<platform::Button> const& doneButtonView() const { return m_bars.doneButton(); }
+    // Made with the view.
+    std::shared_ptr<DesignerPickerPhotoChooser> const& photoChooser() const { return m_photoChooser; }
 
     // The grid's questions.
     int numberOfItemsInSection(platform::CollectionView&, int section) override;
@@ -132,28 +137,24 @@ public:
     void handleLongPress(platform::Point point) override;
     void gridWasTapped() override;
 
-    // The upload's sheet and the photo chooser.
-    void actionSheetDidDismiss(platform::ActionSheet&, int index) override;
-    void imagePickerController(platform::ImagePickerController& picker, platform::ImagePickerMediaInfo const& info) override;
-    void imagePickerControllerDidCancel(platform::ImagePickerController& picker) override;
+    // A picture from the photo chooser goes up as the kind's upload.
+    void uploadPicture(platform::Image const& picture, platform::ImageFormat format);
 
 protected:
     // Whether the handset has a camera to offer beside the photo library.
     virtual bool isCameraAvailable() const;
 
 private:
-    class Request;
-
     void buildGrid(double width, double height);
-    void buildTitleBar(double width);
-    void buildSectionButtons(double width);
-    void getImagesForPage(std::string const& page);
-    void sendListRequest(std::string const& page);
+    DesignerPickerBars::Actions barActions();
+    void getImagesForPage(long page);
+    void sendListRequest(long page);
     void mergeAnswer(Section section, Json const& answer);
+    void showListChange(Section section);
     void finishSectionSwitch();
     void dismissPickerViewWithImage(std::string const& imageURL);
-    void openPhotoChooser(platform::ImagePickerSourceType source);
-    void resetUploadHeader();
+    void showUploadState(bool animated);
+    void setCellDeleting(std::optional<platform::IndexPath> const& row, bool deleting);
     std::shared_ptr<DesignerPickerUploadView> uploadHeader() const;
     // The sender of a request: one that holds the picker weakly, so that
     // answers arriving after the picker closed reach nobody; the
@@ -161,14 +162,10 @@ private:
     // nothing and shows the sign-in over it.
     std::shared_ptr<DataSourceDelegate> makeSender(std::optional<std::string> removedImage = std::nullopt);
 
-    Json& currentList() { return m_currentSection == Browse ? m_presetsList : m_uploadsList; }
-    Json const& currentList() const { return m_currentSection == Browse ? m_presetsList : m_uploadsList; }
-    bool currentLoaded() const { return m_currentSection == Browse ? m_loadedPresets : m_loadedUploads; }
-    bool currentFailed() const { return m_currentSection == Browse ? m_presetsFailed : m_uploadsFailed; }
-    std::size_t currentCount() const;
+    Section shownSection() const { return Section(m_currentSection); }
+    DesignerPickerPaging::List const& currentList() const { return m_paging.list(shownSection()); }
+    DesignerPickerLayout layout() const;
     Json const* currentItem(int row) const;
-    std::string emptyText() const;
-    void listFailed(Section section);
 
     std::weak_ptr<DesignerPickerViewDelegate> m_delegate;
     int m_imageType { 0 };
@@ -176,23 +173,12 @@ private:
     std::string m_bundleIdentifier;
     AppIcon m_appIcon;
     int m_currentSection { Browse };
-    std::vector<std::shared_ptr<platform::Button>> m_sectionButtons;
-    Json m_presetsList;
-    Json m_uploadsList;
-    bool m_loadedPresets { false };
-    bool m_loadedUploads { false };
-    bool m_loadingPresets { false };
-    bool m_loadingUploads { false };
-    // The last request of each list failed.
-    bool m_presetsFailed { false };
-    bool m_uploadsFailed { false };
+    DesignerPickerBars m_bars;
+    DesignerPickerPaging m_paging;
+    DesignerPickerUpload m_upload;
+    DesignerPickerDeleteMode m_deleteMode;
     std::shared_ptr<DesignerPickerGridView> m_collectionView;
     std::shared_ptr<platform::ActivityIndicatorView> m_loadingView;
-    std::shared_ptr<platform::Label> m_headerLabel;
-    std::shared_ptr<QVNetworkImageView> m_headerIcon;
-    std::shared_ptr<platform::Button> m_doneButton;
-    std::optional<platform::IndexPath> m_deletingRow;
-    float m_uploadProgress { 0 };
-    bool m_uploadEnabled { true };
+    std::shared_ptr<DesignerPickerPhotoChooser> m_photoChooser;
     std::optional<std::string> m_userDefinedTitle;
 };

@@ -1,21 +1,20 @@
 #include "DesignerViewController.h"
 
+#include "BuilderBars.h"
 #include "DesignerCollectionViewAppCell.h"
 #include "DesignerCollectionViewIconOptionsCell.h"
 #include "DesignerCollectionViewWidgetCell.h"
+#include "DesignerGridCards.h"
 #include "DesignerSaveViewController.h"
+#include "DesignerViewControllerRequest.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/QVBarButton.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Collation.h"
-#include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Animator.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/SearchBarButtonAppearance.h"
 
 #include <cmath>
 
@@ -31,50 +30,13 @@ constexpr char const* kHeader = "Header";
 // The status bar, the navigation bar and the builder's own tab bar.
 constexpr double kChrome = 113;
 constexpr double kTabBarHeight = 49;
-constexpr double kSearchBarHeight = 45;
 constexpr double kSpinnerSide = 36;
 // The status bar and the keyboard, while the search field has the focus.
 constexpr double kKeyboardChrome = 20 + 216;
 
 constexpr double kIconsIndicatorTop = 44;
 
-std::shared_ptr<Image> bundleImage(char const* name) { return ImageRegistry::shared().named(name); }
-
 }
-
-// The service's answers reach the builder through one of these, which holds
-// it weakly: a builder closed while its request is out hears nothing.
-class DesignerViewController::Request final : public DataSourceDelegate {
-public:
-    explicit Request(std::weak_ptr<DesignerViewController> builder)
-        : m_builder(std::move(builder))
-    {
-    }
-
-    void didGetThemeJSON(Json const& data) override
-    {
-        if (auto builder = m_builder.lock())
-            builder->didGetThemeJSON(data);
-    }
-    void didFailGettingThemeJSON(std::string const& message) override
-    {
-        if (auto builder = m_builder.lock())
-            builder->didFailGettingThemeJSON(message);
-    }
-    void didSaveThemeWithID(std::string const& themeID) override
-    {
-        if (auto builder = m_builder.lock())
-            builder->didSaveThemeWithID(themeID);
-    }
-    void didFailSavingTheme() override
-    {
-        if (auto builder = m_builder.lock())
-            builder->didFailSavingTheme();
-    }
-
-private:
-    std::weak_ptr<DesignerViewController> m_builder;
-};
 
 DesignerViewController::DesignerViewController()
     : m_loader(std::make_shared<BuilderLoader>())
@@ -124,78 +86,19 @@ void DesignerViewController::loadView()
     view()->addSubview(m_activityIndicator);
     m_activityIndicator->startAnimating();
 
-    buildTabBar({ 0, screen.height() - kChrome, screen.width(), kTabBarHeight });
-    buildSearchBar(screen.width());
-    setSearchCancelAppearance();
+    std::weak_ptr<DesignerViewController> weakSelf = me;
+    m_tabBar = BuilderBars::makeTabBar({ 0, screen.height() - kChrome, screen.width(), kTabBarHeight }, weakSelf,
+        [weakSelf](Button& pressed) {
+            if (auto builder = weakSelf.lock())
+                builder->tabBarButtonPressed(pressed);
+        },
+        m_tabBarButtons);
+    view()->addSubview(m_tabBar);
+    m_iconsSearchBar = BuilderBars::makeSearchBar(screen.width(), std::weak_ptr<SearchBarDelegate>(me));
+    BuilderBars::setSearchCancelAppearance();
 
     m_progressHUD = DesignerSaveProgress::makeOverlay(view()->bounds());
     view()->addSubview(m_progressHUD);
-}
-
-void DesignerViewController::buildTabBar(Rect const& frame)
-{
-    m_tabBar = std::make_shared<View>(frame);
-    m_tabBar->setTag(kTabBarTag);
-    view()->addSubview(m_tabBar);
-    auto background = std::make_shared<ImageView>(bundleImage("builderTabBar.png"));
-    background->setFrame({ 0, 0, frame.width(), frame.height() });
-    m_tabBar->addSubview(background);
-
-    struct TabLook {
-        double x;
-        char const* normal;
-        char const* selected;
-    };
-    TabLook const looks[] = {
-        { 40, "builderTabBarIcons.png", "builderTabBarIconsSelected.png" },
-        { 180, "builderTabBarBackgrounds.png", "builderTabBarBackgroundsSelected.png" },
-    };
-    std::weak_ptr<ViewController> weakSelf = weak_from_this();
-    for (int tag = 0; tag < 2; ++tag) {
-        auto button = std::make_shared<Button>(Rect { looks[tag].x, 0, 100, frame.height() });
-        button->setTag(tag);
-        button->setImage(bundleImage(looks[tag].normal), Normal);
-        button->setImage(bundleImage(looks[tag].selected), Selected);
-        button->setImage(bundleImage(looks[tag].selected), Selected | Highlighted);
-        button->setSelected(tag == IconsTab);
-        // Tabs wait for the applications; the builder can still be cancelled.
-        button->setEnabled(false);
-        button->addTarget(weakSelf, TouchUpInside, [weakSelf](Control& pressed) {
-            if (auto builder = std::static_pointer_cast<DesignerViewController>(weakSelf.lock()))
-                builder->tabBarButtonPressed(static_cast<Button&>(pressed));
-        });
-        m_tabBar->addSubview(button);
-        m_tabBarButtons.push_back(button);
-    }
-}
-
-void DesignerViewController::buildSearchBar(double width)
-{
-    m_iconsSearchBar = std::make_shared<SearchBar>(Rect { 0, 0, width, kSearchBarHeight });
-    m_iconsSearchBar->setPlaceholder("Search apps...");
-    m_iconsSearchBar->setBackgroundImage(bundleImage("builderSearchBackground.png"));
-    m_iconsSearchBar->setSearchIconImage(bundleImage("builderSearchIcon.png"));
-    // The field's picture is a rounded end on each side of a middle that
-    // stretches.
-    if (auto field = bundleImage("builderSearchField.png"))
-        m_iconsSearchBar->setSearchFieldBackgroundImage(field->stretchable(15, 15));
-    // Typed text must read on the dark field.
-    m_iconsSearchBar->searchField().setTextColor(Color::white(0.9));
-    m_iconsSearchBar->setDelegate(std::weak_ptr<SearchBarDelegate>(self()));
-    m_iconsSearchBar->setTag(kSearchBarTag);
-}
-
-// Every search bar of the application takes this look from now on, the
-// store's search included.
-void DesignerViewController::setSearchCancelAppearance()
-{
-    auto& appearance = SearchBarButtonAppearance::shared();
-    if (auto normal = bundleImage("builderSearchCancel.png"))
-        appearance.setBackgroundImage(normal->stretchable(6, 6), Normal);
-    if (auto pressed = bundleImage("builderSearchCancelPressed.png"))
-        appearance.setBackgroundImage(pressed->stretchable(6, 6), Highlighted);
-    appearance.setTitleColor(Color::whiteColor(), Normal);
-    appearance.setTitleFont(Font::boldSystem(12));
 }
 
 void DesignerViewController::viewDidLoad()
@@ -222,7 +125,7 @@ std::shared_ptr<DataSourceDelegate> DesignerViewController::requestSender()
 {
     if (!DataSource::sharedDataSource().isLoggedIn())
         return std::static_pointer_cast<QVViewController>(self());
-    return std::make_shared<Request>(self());
+    return std::make_shared<DesignerViewControllerRequest>(self());
 }
 
 void DesignerViewController::didFinishLoadingBuilder()
@@ -338,7 +241,7 @@ void DesignerViewController::tabBarButtonPressed(Button& button)
 
 std::vector<ApplicationEntry> const& DesignerViewController::dataSourceArray() const
 {
-    return m_isSearching ? m_filteredIconsList : m_loader->iconsList();
+    return m_search.shown(m_loader->iconsList());
 }
 
 bool DesignerViewController::showsSeparator(int item, int count)
@@ -349,7 +252,7 @@ bool DesignerViewController::showsSeparator(int item, int count)
 
 int DesignerViewController::numberOfItemsInSection(CollectionView&, int)
 {
-    return m_selectedTab == IconsTab ? int(dataSourceArray().size()) : 3;
+    return m_selectedTab == IconsTab ? int(dataSourceArray().size()) : DesignerGridCards::kBackgroundCards;
 }
 
 std::shared_ptr<CollectionViewCell> DesignerViewController::cellForItemAtIndexPath(CollectionView& grid, IndexPath const& indexPath)
@@ -359,22 +262,13 @@ std::shared_ptr<CollectionViewCell> DesignerViewController::cellForItemAtIndexPa
     if (m_selectedTab == IconsTab) {
         auto const& entries = dataSourceArray();
         auto cell = std::dynamic_pointer_cast<DesignerCollectionViewAppCell>(grid.dequeueReusableCellWithReuseIdentifier(kAppCell, indexPath));
-        if (!cell || item < 0 || item >= int(entries.size()))
-            return cell;
-        auto const& entry = entries[std::size_t(item)];
-        cell->setDisplayName(entry.title);
-        if (auto icon = document.shownAppIcon(entry.id))
-            cell->setIconImage(*icon);
-        else if (entry.image)
-            cell->setIconImage(entry.image);
-        else
-            cell->setIconImage(entry.imageAddress);
-        cell->setShowsSeparator(showsSeparator(item, int(entries.size())));
+        if (cell && item >= 0 && item < int(entries.size()))
+            DesignerGridCards::showApplication(*cell, entries[std::size_t(item)], document, showsSeparator(item, int(entries.size())));
         return cell;
     }
 
     std::weak_ptr<DesignerCollectionViewWidgetDelegate> const cardDelegate = std::static_pointer_cast<DesignerCollectionViewWidgetDelegate>(self());
-    if (item == 2) {
+    if (item == DesignerGridCards::IconOptionsCard) {
         auto card = std::dynamic_pointer_cast<DesignerCollectionViewIconOptionsCell>(grid.dequeueReusableCellWithReuseIdentifier(kIconOptionsCell, indexPath));
         if (!card)
             return card;
@@ -382,31 +276,14 @@ std::shared_ptr<CollectionViewCell> DesignerViewController::cellForItemAtIndexPa
             if (auto builder = cardDelegate.lock())
                 builder->iconOptionSet(tag, value);
         });
-        static constexpr std::pair<int, char const*> kOptions[] = {
-            { ThemeEditsDocument::IconTransparency, "homescreen.icon-transparency" },
-            { ThemeEditsDocument::UndockedLabelColor, "homescreen.label-style.undocked.color" },
-            { ThemeEditsDocument::DockedLabelColor, "homescreen.label-style.docked.color" },
-        };
-        for (auto const& [tag, keyPath] : kOptions) {
-            if (auto value = document.themePropertyAtKeyPath(keyPath))
-                card->setSliderValue(tag, *value);
-        }
-        card->setNeedsDisplay();
+        DesignerGridCards::showIconOptions(*card, document);
         return card;
     }
     auto card = std::dynamic_pointer_cast<DesignerCollectionViewWidgetCell>(grid.dequeueReusableCellWithReuseIdentifier(kWidgetCell, indexPath));
     if (!card)
         return card;
     card->setDelegate(cardDelegate);
-    if (item == 0) {
-        card->setWidgetType(DesignerCollectionViewWidgetCellView::Wallpapers);
-        card->setImage1(document.themePropertyAtKeyPath("lockscreen.background"));
-        card->setImage2(document.themePropertyAtKeyPath("homescreen.background"));
-    } else {
-        card->setWidgetType(DesignerCollectionViewWidgetCellView::Dock);
-        card->setImage1(document.themePropertyAtKeyPath("homescreen.dock-bg"));
-    }
-    card->setNeedsDisplay();
+    DesignerGridCards::showWidget(*card, item == 0 ? DesignerGridCards::WallpapersCard : DesignerGridCards::DockCard, document);
     return card;
 }
 
@@ -460,7 +337,7 @@ std::optional<double> DesignerViewController::minimumLineSpacingForSectionAtInde
 
 std::optional<Size> DesignerViewController::referenceSizeForHeaderInSection(CollectionView&, CollectionViewLayout const&, int)
 {
-    return m_selectedTab == IconsTab ? Size { Screen::bounds().width(), kSearchBarHeight } : Size { 0, 0 };
+    return m_selectedTab == IconsTab ? Size { Screen::bounds().width(), BuilderBars::kSearchBarHeight } : Size { 0, 0 };
 }
 
 // --- The picker ---
@@ -582,7 +459,7 @@ void DesignerViewController::iconOptionSet(int tag, std::string const& value)
 
 void DesignerViewController::searchBarTextDidBeginEditing(SearchBar& searchBar)
 {
-    m_isSearching = true;
+    m_search.begin();
     m_collectionViewLayout->setIsSearching(true);
     searchBar.setShowsCancelButton(true);
     m_collectionView->scrollRectToVisible({ 0, 0, 320, 1 }, true);
@@ -592,13 +469,7 @@ void DesignerViewController::searchBarTextDidBeginEditing(SearchBar& searchBar)
 
 void DesignerViewController::textDidChange(SearchBar&, std::string const& searchText)
 {
-    m_filteredIconsList.clear();
-    if (!searchText.empty()) {
-        for (auto const& entry : m_loader->iconsList()) {
-            if ((entry.titleAlt && containsIgnoringCase(*entry.titleAlt, searchText)) || containsIgnoringCase(entry.title, searchText))
-                m_filteredIconsList.push_back(entry);
-        }
-    }
+    m_search.filter(m_loader->iconsList(), searchText);
     m_collectionView->reloadSections({ 0 });
     m_collectionView->setContentOffset({ 0, 0 }, false);
 }
@@ -615,11 +486,10 @@ void DesignerViewController::searchBarTextDidEndEditing(SearchBar& searchBar)
 
 void DesignerViewController::searchBarCancelButtonClicked(SearchBar& searchBar)
 {
-    m_isSearching = false;
+    m_search.end();
     m_collectionViewLayout->setIsSearching(false);
     searchBar.resignFirstResponder();
     searchBar.setText({});
-    m_filteredIconsList.clear();
     m_collectionView->reloadSections({ 0 });
 }
 

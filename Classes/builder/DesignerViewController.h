@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ApplicationEntry.h"
+#include "BuilderBars.h"
+#include "BuilderIconSearch.h"
 #include "BuilderLoader.h"
 #include "DesignerCollectionViewFlowLayout.h"
 #include "DesignerCollectionViewWidgetDelegate.h"
@@ -36,8 +38,8 @@ class DesignerViewController : public QVViewController,
                                public DesignerCollectionViewWidgetDelegate {
 public:
     enum Tab { IconsTab = 0, BackgroundsTab = 1 };
-    static constexpr int kTabBarTag = 5;
-    static constexpr int kSearchBarTag = 10;
+    static constexpr int kTabBarTag = BuilderBars::kTabBarTag;
+    static constexpr int kSearchBarTag = BuilderBars::kSearchBarTag;
     static constexpr int kDiscardSheetTag = 1;
     static constexpr int kColumns = 4;
     static constexpr double kPickerSlideDuration = 0.4;
@@ -103,7 +105,7 @@ public:
     static bool showsSeparator(int item, int count);
 
     int selectedTab() const { return m_selectedTab; }
-    bool isSearching() const { return m_isSearching; }
+    bool isSearching() const { return m_search.isSearching(); }
     std::optional<std::string> const& editingTheme() const { return m_loader->editingTheme(); }
     ThemeEditsDocument const& themeEdits() const { return m_loader->document(); }
     std::shared_ptr<platform::CollectionView> const& collectionView() const { return m_collectionView; }
@@ -117,11 +119,6 @@ public:
     std::optional<ApplicationEntry> const& pickingEntry() const { return m_pickingEntry; }
 
 private:
-    class Request;
-
-    void buildTabBar(platform::Rect const& frame);
-    void buildSearchBar(double width);
-    static void setSearchCancelAppearance();
     void didFinishLoadingBuilder();
     std::shared_ptr<DataSourceDelegate> requestSender();
     void updateSaveButton();
@@ -142,9 +139,8 @@ private:
     // grid shows may change under the picker while the user types.
     std::optional<ApplicationEntry> m_pickingEntry;
     std::shared_ptr<platform::ProgressOverlay> m_progressHUD;
-    bool m_isSearching { false };
+    BuilderIconSearch m_search;
     std::shared_ptr<platform::SearchBar> m_iconsSearchBar;
-    std::vector<ApplicationEntry> m_filteredIconsList;
     std::shared_ptr<platform::BarButtonItem> m_cancelItem;
     std::shared_ptr<platform::BarButtonItem> m_saveItem;
     // An edited theme's save: the navigation buttons of the moment and the

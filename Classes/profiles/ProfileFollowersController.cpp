@@ -17,21 +17,6 @@ namespace {
 // The status bar, the navigation bar and the tab bar.
 constexpr double kTableHeightReserve = 112;
 
-// The user rows of an answer's list; anything that is no user row is left
-// out.
-Json usersOf(Json const& result)
-{
-    Json users = Json::array();
-    auto const* list = jsonMember(result, "list");
-    if (!list || !list->is_array())
-        return users;
-    for (auto const& user : *list) {
-        if (user.is_object())
-            users.push_back(user);
-    }
-    return users;
-}
-
 }
 
 ProfileFollowersController::ProfileFollowersController()
@@ -60,7 +45,7 @@ void ProfileFollowersController::viewDidLoad()
 {
     QVViewController::viewDidLoad();
     setTitle(titleFor(m_followType));
-    m_resultData = Json::object();
+    m_users.clear();
     auto self = std::static_pointer_cast<ProfileFollowersController>(shared_from_this());
     DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
 
@@ -79,6 +64,7 @@ void ProfileFollowersController::viewDidLoad()
 
 void ProfileFollowersController::askForPage(std::string const& page)
 {
+    m_users.startLoading();
     auto self = std::static_pointer_cast<ProfileFollowersController>(shared_from_this());
     DataSource::sharedDataSource().getFollowersOfUser(m_userID, m_followType, page, ThemeListPage::kPageSize, self);
 }
@@ -93,33 +79,21 @@ void ProfileFollowersController::viewDidAppear(bool animated)
 
 // --- Answers ---
 
-// A later page adds its rows after the held ones; a first page (or one
-// without a page) starts the list again.
+// An answer without a list in it is no page: what is held stays.
 void ProfileFollowersController::didGetFollowers(Json const& answer)
 {
-    auto const* given = jsonMember(answer, "result");
-    if (!given || !given->is_object()) {
+    auto const* result = jsonMember(answer, "result");
+    if (!result || !result->is_object()) {
         didFailGettingFollowers();
         return;
     }
-    m_loadFailed = false;
-    Json const& result = *given;
-    Json users = usersOf(result);
-    if (ThemeListPage::pageNumber(result) > 1) {
-        Json held = usersOf(m_resultData);
-        for (auto& user : users)
-            held.push_back(std::move(user));
-        users = std::move(held);
-    }
-    m_resultData = result;
-    m_resultData["list"] = std::move(users);
-
+    m_users.receive(paging::recordPage(*result, "list"));
     showList();
 }
 
 void ProfileFollowersController::didFailGettingFollowers()
 {
-    m_loadFailed = true;
+    m_users.fail();
     showList();
 }
 
@@ -140,21 +114,12 @@ void ProfileFollowersController::showList()
 
 std::size_t ProfileFollowersController::userCount() const
 {
-    auto const* list = jsonMember(m_resultData, "list");
-    return list && list->is_array() ? list->size() : 0;
+    return m_users.count();
 }
 
 bool ProfileFollowersController::hasMore() const
 {
-    return jsonText(m_resultData, "more") == "1";
-}
-
-Json const* ProfileFollowersController::userAt(std::size_t index) const
-{
-    auto const* list = jsonMember(m_resultData, "list");
-    if (!list || !list->is_array() || index >= list->size())
-        return nullptr;
-    return &(*list)[index];
+    return m_users.hasMore();
 }
 
 bool ProfileFollowersController::isShowMoreRow(IndexPath const& indexPath) const
@@ -182,7 +147,7 @@ std::shared_ptr<View> ProfileFollowersController::viewForFooterInSection(TableVi
 std::shared_ptr<TableViewCell> ProfileFollowersController::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
 {
     if (userCount() == 0)
-        return NoResultsCell::dequeue(table, m_loadFailed ? kLoadFailedTapText : emptyTextFor(m_followType));
+        return NoResultsCell::dequeue(table, m_users.hasFailed() ? kLoadFailedTapText : emptyTextFor(m_followType));
     return userCell(table, indexPath);
 }
 
@@ -201,11 +166,11 @@ std::shared_ptr<TableViewCell> ProfileFollowersController::userCell(TableView& t
     cell->setDisableSwiping(true);
     cell->thumbnailImageView()->setImage(ImageRegistry::shared().named("viewThemeThumbnail.png"));
     if (isShowMoreRow(indexPath)) {
-        ThemeRow::showMore(*cell, m_loadFailed);
+        ThemeRow::showMore(*cell, m_users.hasFailed());
         return cell;
     }
 
-    auto const* user = userAt(std::size_t(indexPath.row));
+    auto const* user = m_users.at(std::size_t(indexPath.row));
     auto const& avatar = cell->themeImageView();
     cell->thumbnailImageView()->setHidden(false);
     cell->thumbnailImageView()->setFrame({ 7, 6, 47, 47 });
@@ -227,8 +192,7 @@ std::shared_ptr<TableViewCell> ProfileFollowersController::userCell(TableView& t
 void ProfileFollowersController::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)
 {
     if (userCount() == 0) {
-        if (m_loadFailed && !isShowMoreRow(indexPath)) {
-            m_loadFailed = false;
+        if (m_users.hasFailed() && !isShowMoreRow(indexPath)) {
             m_infoTableView->setHidden(true);
             m_isLoading2->setHidden(false);
             m_isLoading->startAnimating();
@@ -240,7 +204,7 @@ void ProfileFollowersController::didSelectRowAtIndexPath(TableView&, IndexPath c
         loadNextPage(indexPath);
         return;
     }
-    auto const* user = userAt(std::size_t(indexPath.row));
+    auto const* user = m_users.at(std::size_t(indexPath.row));
     // A row without an id would open one's own profile instead.
     std::string const userID = user ? jsonTextOr(*user, "id") : std::string {};
     if (userID.empty())
@@ -254,6 +218,5 @@ void ProfileFollowersController::loadNextPage(IndexPath const& indexPath)
 {
     if (!ThemeRow::startLoadingMore(*m_infoTableView, indexPath))
         return;
-    m_loadFailed = false;
-    askForPage(std::to_string(ThemeListPage::pageNumber(m_resultData) + 1));
+    askForPage(m_users.nextPageText());
 }

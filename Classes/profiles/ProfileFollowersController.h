@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Classes/core/PagedList.h"
 #include "Classes/shell/QVSwipeableTableView.h"
 #include "Classes/shell/QVSwipeableTableViewCell.h"
 #include "Classes/shell/QVViewController.h"
@@ -59,7 +60,7 @@ public:
     // page exists.
     std::size_t userCount() const;
     bool hasMore() const;
-    platform::Json const& resultData() const { return m_resultData; }
+    PagedList<platform::Json> const& users() const { return m_users; }
 
     std::shared_ptr<QVSwipeableTableView> const& infoTableView() const { return m_infoTableView; }
     std::shared_ptr<platform::ActivityIndicatorView> const& isLoading() const { return m_isLoading; }
@@ -70,15 +71,12 @@ private:
     void showList();
     void askForPage(std::string const& page);
     bool isShowMoreRow(platform::IndexPath const& indexPath) const;
-    platform::Json const* userAt(std::size_t index) const;
     std::shared_ptr<platform::TableViewCell> userCell(platform::TableView& table, platform::IndexPath const& indexPath);
     void loadNextPage(platform::IndexPath const& indexPath);
 
     std::string m_userID;
     std::string m_followType;
-    platform::Json m_resultData { platform::Json::object() };
-    // The last page asked for failed, and nothing is out.
-    bool m_loadFailed { false };
+    PagedList<platform::Json> m_users;
     std::shared_ptr<QVSwipeableTableView> m_infoTableView;
     std::shared_ptr<platform::ActivityIndicatorView> m_isLoading;
     std::shared_ptr<platform::Label> m_isLoading2;

@@ -420,7 +420,7 @@ void BrowseViewController::didGetBrowseFeatured(Json const& answer)
         didFailGettingBrowseFeatured();
         return;
     }
-    if (ThemeListPage::pageNumber(m_featured.list()) <= 1) {
+    if (m_featured.page() <= 1) {
         if (auto const* adverts = jsonMember(answer, "adverts"); adverts && adverts->is_array())
             m_adverts = *adverts;
     }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "Classes/core/PagedList.h"
 #include "platform/foundation/Json.h"
 
 #include <cstddef>
 #include <string>
 
-// One paged theme list as the lists hold it: the service's `result` with
-// every page loaded so far under `themes`, and the latest answer's `page`
-// and `more`. Every theme list pages the same way.
+// One paged theme list as the lists hold it: every theme of the pages loaded
+// so far, and the latest answer's `page` and `more`. Every theme list pages
+// the same way.
 class ThemeListPage {
 public:
     using Json = platform::Json;
@@ -17,29 +18,29 @@ public:
 
     // The page an answer's `result` says it is, read as the handset reads a
     // number from text: leading digits, else 0.
-    static long pageNumber(Json const& result);
+    static long pageNumber(Json const& result) { return paging::pageNumber(result); }
 
     // Page 1 or less (or no page at all) starts the list again; a later page
-    // adds its themes after the held ones. Any part of the answer with an
-    // unexpected type counts as absent.
-    void merge(Json const& result);
-    void clear() { m_list = Json::object(); }
+    // adds its themes after the held ones; a page held already changes
+    // nothing. Any part of the answer with an unexpected type counts as
+    // absent, and an item that is no record is left out.
+    PagedList<Json>::Merge merge(Json const& result);
+    void clear() { m_themes.clear(); }
 
     // Whether a list is held that has at least one theme.
     bool hasThemes() const { return count() > 0; }
-    std::size_t count() const;
-    bool hasMore() const;
+    std::size_t count() const { return m_themes.count(); }
+    bool hasMore() const { return m_themes.hasMore(); }
+    long page() const { return m_themes.page(); }
     // The page to ask for next: the held page plus one.
-    std::string nextPage() const;
+    std::string nextPage() const { return m_themes.nextPageText(); }
 
-    // Records are changed in place (a like); null past the end or for an
-    // item that is no record.
-    Json* themeAt(std::size_t index);
-    Json const* themeAt(std::size_t index) const;
+    // Records are changed in place (a like); null past the end.
+    Json* themeAt(std::size_t index) { return m_themes.at(index); }
+    Json const* themeAt(std::size_t index) const { return m_themes.at(index); }
     // Takes the record at `index` out of the list; false past the end.
-    bool removeAt(std::size_t index);
-    Json const& list() const { return m_list; }
+    bool removeAt(std::size_t index) { return m_themes.removeAt(index); }
 
 private:
-    Json m_list { Json::object() };
+    PagedList<Json> m_themes;
 };

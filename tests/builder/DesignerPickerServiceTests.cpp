@@ -67,7 +67,7 @@ protected:
         picker->setDelegate(builder);
         builder->view()->addSubview(picker->view());
         picker->view()->setFrame({ 0, 113, 320, 367 });
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return picker->presetsList().contains("more"); }, 10));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return picker->presetsList().isLoaded(); }, 10));
         return picker;
     }
     std::shared_ptr<DesignerPickerView> openIconPicker() { return openPicker(std::make_shared<DesignerPickerView>(std::string(), "Notes", "com.example.notes")); }
@@ -139,18 +139,18 @@ TEST_F(DesignerPickerAgainstService, APhotoUploadedAsAnIconIsChosenAndRemoved)
     ASSERT_TRUE(files::writeAtomically(photo, testing_support::coordinatePicture(120, 80)));
 
     auto picker = openIconPicker();
-    EXPECT_EQ(picker->presetsList()["list"].size(), 20u);
-    EXPECT_EQ(picker->presetsList()["more"], "1");
+    EXPECT_EQ(picker->presetsList().count(), 20u);
+    EXPECT_TRUE(picker->presetsList().hasMore());
     writeShot(*picker, "picker-browse");
 
     switchTo(*picker, DesignerPickerView::Upload);
-    EXPECT_TRUE(picker->uploadsList()["list"].empty());
+    EXPECT_TRUE(picker->uploadsList().isEmpty());
     ASSERT_TRUE(pickTheOnlyPhoto(*picker));
     TouchDriver::wait(1);
     ASSERT_TRUE(driver->isTextVisible("Move and Scale")) << "icons are cut square";
     ASSERT_TRUE(driver->tapText("Choose"));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return picker->uploadsList()["list"].size() == 1 && picker->uploadEnabled(); }, 15));
-    std::string const image = picker->uploadsList()["list"][0]["image"];
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return picker->uploadsList().count() == 1 && picker->uploadEnabled(); }, 15));
+    std::string const image = picker->uploadsList().items()[0]["image"];
     EXPECT_TRUE(image.starts_with(service.address() + "/uploads/")) << image;
 
     // The service stored the square as a picture it serves.
@@ -172,8 +172,8 @@ TEST_F(DesignerPickerAgainstService, APhotoUploadedAsAnIconIsChosenAndRemoved)
     // A new picker lists it and removes it after a long press.
     picker = openIconPicker();
     switchTo(*picker, DesignerPickerView::Upload);
-    ASSERT_EQ(picker->uploadsList()["list"].size(), 1u);
-    EXPECT_EQ(picker->uploadsList()["list"][0]["image"], image);
+    ASSERT_EQ(picker->uploadsList().count(), 1u);
+    EXPECT_EQ(picker->uploadsList().items()[0]["image"], image);
     Point point = itemPoint(*picker, 0);
     driver->touchDown(point);
     TouchDriver::wait(0.7);
@@ -185,7 +185,7 @@ TEST_F(DesignerPickerAgainstService, APhotoUploadedAsAnIconIsChosenAndRemoved)
     writeShot(*picker, "picker-deleting");
     Rect badge = cell->convertRect(cell->deleteButton().frame(), nullptr);
     ASSERT_TRUE(driver->tap({ badge.midX(), badge.midY() }));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return picker->uploadsList()["list"].empty(); }, 10));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return picker->uploadsList().isEmpty(); }, 10));
     EXPECT_TRUE(driver->isTextVisible("You haven't uploaded any icons yet."));
     EXPECT_TRUE(serviceUploads().empty());
     EXPECT_TRUE(AlertView::visibleAlerts().empty());
@@ -203,11 +203,11 @@ TEST_F(DesignerPickerAgainstService, AWallpaperPhotoTooLargeToUploadIsSentSmalle
     auto picker = openPicker(std::make_shared<DesignerPickerView>(1));
     switchTo(*picker, DesignerPickerView::Upload);
     ASSERT_TRUE(pickTheOnlyPhoto(*picker));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return picker->uploadsList()["list"].size() == 1 && picker->uploadEnabled(); }, 30))
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return picker->uploadsList().count() == 1 && picker->uploadEnabled(); }, 30))
         << TouchDriver::alerts().size() << " alerts";
     EXPECT_TRUE(AlertView::visibleAlerts().empty());
 
-    std::string const image = picker->uploadsList()["list"][0]["image"];
+    std::string const image = picker->uploadsList().items()[0]["image"];
     httplib::Client client(service.host(), service.port());
     auto served = client.Get(image.substr(service.address().size()));
     ASSERT_TRUE(served);

@@ -55,7 +55,7 @@ protected:
     std::vector<std::string> uploadImages() const
     {
         std::vector<std::string> images;
-        for (auto const& item : picker->uploadsList()["list"])
+        for (auto const& item : picker->uploadsList().items())
             images.push_back(item.value("image", ""));
         return images;
     }
@@ -159,9 +159,9 @@ TEST_F(DesignerPickerViewTest, AnswersReplaceOrAppendByTheirPageAndALowerPageIsN
         answerLast("builder.presets", listAnswer(c.first, items(1, 20)));
         answerLast("builder.presets", listAnswer(c.second, items(21, 5)));
         EXPECT_EQ(listSize(DesignerPickerView::Browse), c.items);
-        EXPECT_EQ(picker->presetsList()["list"][0]["id"], std::to_string(c.firstShown));
-        EXPECT_EQ(picker->presetsList()["page"], c.second);
-        EXPECT_EQ(picker->presetsList()["more"], "0");
+        EXPECT_EQ(picker->presetsList().items()[0]["id"], std::to_string(c.firstShown));
+        EXPECT_EQ(std::to_string(picker->presetsList().page()), c.second);
+        EXPECT_FALSE(picker->presetsList().hasMore()) << "more is \"0\"";
         picker->view()->removeFromSuperview();
     }
 
@@ -172,6 +172,45 @@ TEST_F(DesignerPickerViewTest, AnswersReplaceOrAppendByTheirPageAndALowerPageIsN
     switchTo(DesignerPickerView::Browse);
     EXPECT_EQ(countSent("builder.presets"), 0);
     EXPECT_EQ(listSize(DesignerPickerView::Browse), 25u);
+}
+
+// The picker pages as every other list does: an answer without a page
+// number starts the list again, a page that is held already is not shown
+// twice, and an answer with no list in it is a failure that leaves what is
+// held.
+TEST_F(DesignerPickerViewTest, AnswersFollowTheListsPagingRules)
+{
+    openKind(1);
+    answerLast("builder.presets", listAnswer("1", items(1, 20), "1"));
+    Json const withoutPage { { "result", { { "list", items(50, 2) } } } };
+    picker->didGetBuilderPresets(withoutPage);
+    layout();
+    EXPECT_EQ(listSize(DesignerPickerView::Browse), 2u) << "an answer without a page replaces the list";
+    EXPECT_EQ(picker->presetsList().items()[0]["id"], "50");
+
+    answerLast("builder.presets", listAnswer("1", items(1, 20), "1"));
+    Json const secondPage = Json::parse(listAnswer("2", items(21, 5)));
+    picker->didGetBuilderPresets(secondPage);
+    picker->didGetBuilderPresets(secondPage);
+    layout();
+    EXPECT_EQ(listSize(DesignerPickerView::Browse), 25u) << "the second page shows once";
+    EXPECT_EQ(picker->collectionView()->numberOfItemsInSection(0), 25);
+
+    picker->didGetBuilderPresets(Json { { "success", "1" } });
+    layout();
+    EXPECT_EQ(listSize(DesignerPickerView::Browse), 25u) << "an answer without a list keeps what is held";
+    EXPECT_TRUE(picker->presetsList().hasFailed());
+    picker->view()->removeFromSuperview();
+
+    openKind(1);
+    picker->didGetBuilderPresets(Json { { "result", "none" } });
+    layout();
+    ASSERT_TRUE(emptyCell());
+    EXPECT_EQ(emptyCell()->emptyLabel().text(), QVViewController::kLoadFailedTapText);
+    sent.clear();
+    EXPECT_TRUE(driver->tap(itemPoint(0)));
+    TouchDriver::wait(0.5);
+    EXPECT_EQ(countSent("builder.presets"), 1) << "a tap on the failure asks again";
 }
 
 TEST_F(DesignerPickerViewTest, TheNextPageIsAskedWhenOneOfTheLastNineShowsAndMoreIsOne)
@@ -412,7 +451,7 @@ TEST_F(DesignerPickerViewTest, AnUploadComesFirstInTheListAndItsHeaderShowsProgr
         SCOPED_TRACE(before);
         openIcons();
         showUploads(before);
-        picker->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
+        picker->photoChooser()->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
         auto request = lastSent("builder.upload");
         ASSERT_TRUE(request);
         auto receiver = progressReceiverOf(*request);
@@ -427,7 +466,7 @@ TEST_F(DesignerPickerViewTest, AnUploadComesFirstInTheListAndItsHeaderShowsProgr
         answer(request, R"({"success":"1","image":"http://127.0.0.1:9/up.png"})");
         layout();
         ASSERT_EQ(listSize(DesignerPickerView::Upload), std::size_t(before + 1));
-        EXPECT_EQ(picker->uploadsList()["list"][0],
+        EXPECT_EQ(picker->uploadsList().items()[0],
             (Json { { "thumb", "http://127.0.0.1:9/up.png" }, { "image", "http://127.0.0.1:9/up.png" }, { "scale", "1.000000" } }));
         auto first = std::dynamic_pointer_cast<DesignerPickerImageCell>(cellAt(0));
         ASSERT_TRUE(first);
@@ -447,7 +486,7 @@ TEST_F(DesignerPickerViewTest, AFailedUploadResetsTheHeaderAndKeepsTheList)
 {
     openKind(1);
     showUploads(2);
-    picker->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
+    picker->photoChooser()->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
     auto request = lastSent("builder.upload");
     progressReceiverOf(*request)->setProgress(0.25);
     answer(request, R"({"error":"Too big.","error_code":"104"})");
@@ -463,7 +502,7 @@ TEST_F(DesignerPickerViewTest, AnUploadFinishingOverBrowseShowsOnReturn)
 {
     openIcons();
     showUploads(1);
-    picker->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
+    picker->photoChooser()->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
     auto request = lastSent("builder.upload");
     progressReceiverOf(*request)->setProgress(0.4);
     switchTo(DesignerPickerView::Browse);
@@ -482,7 +521,7 @@ TEST_F(DesignerPickerViewTest, LateAnswersAfterDoneReachNobody)
 {
     openIcons();
     showUploads(1);
-    picker->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
+    picker->photoChooser()->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
     auto upload = lastSent("builder.upload");
     auto list = lastSent("builder.uploads");
     std::weak_ptr<DesignerPickerView> gone = picker;
@@ -563,7 +602,7 @@ TEST_F(DesignerPickerViewTest, TheBadgeRemovesTheUploadItNamesEvenAfterAnInsert)
     EXPECT_FALSE(picker->deletingRow()) << "delete mode ends a moment after the badge";
 
     // An upload put first meanwhile moves the removed one to row 3.
-    picker->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
+    picker->photoChooser()->imagePickerController(*std::make_shared<ImagePickerController>(), pickedPicture());
     answer(lastSent("builder.upload"), R"({"success":"1","image":"http://127.0.0.1:9/up.png"})");
     answer(removal, R"({"success":"1"})");
     layout();

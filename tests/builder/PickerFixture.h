@@ -133,7 +133,7 @@ protected:
     std::size_t listSize(int section) const
     {
         auto const& list = section == DesignerPickerView::Browse ? picker->presetsList() : picker->uploadsList();
-        return list["list"].size();
+        return list.count();
     }
 
     // The middle of item `row` in window coordinates, scrolled into view.

@@ -63,7 +63,7 @@ protected:
     {
         std::vector<std::string> names;
         for (std::size_t index = 0; index < list->userCount(); ++index)
-            names.push_back(jsonTextOr(list->resultData()["list"][index], "username"));
+            names.push_back(jsonTextOr(list->users().items()[index], "username"));
         return names;
     }
 };
@@ -139,7 +139,7 @@ TEST_F(ProfileFollowersControllerTest, PagesOfTwentyAreAppendedThroughShowMore)
     EXPECT_EQ(rows(), 25) << "the Show more row goes with the last page";
     EXPECT_EQ(shownNames().front(), "user1");
     EXPECT_EQ(shownNames().back(), "user25");
-    EXPECT_EQ(jsonText(list->resultData(), "page"), "2");
+    EXPECT_EQ(list->users().page(), 2);
 
     // A first page replaces all that was held.
     showPage("1", users(100, 2), "1");

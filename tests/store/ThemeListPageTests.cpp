@@ -95,10 +95,12 @@ TEST(ThemeListPageTest, PartsOfUnexpectedTypesCountAsAbsentAndNeverThrow)
         for (std::size_t index = 0; index < list.count(); ++index)
             EXPECT_NO_THROW(list.themeAt(index)) << answer.dump();
     }
-    // Items that are no records are held but never handed out as records.
+    // Items that are no records are left out: a row could show nothing of
+    // them.
     ThemeListPage list;
     list.merge(Json { { "themes", Json::array({ 1, Json { { "id", "7" } } }) }, { "page", "1" } });
-    EXPECT_EQ(list.themeAt(0), nullptr);
-    ASSERT_NE(list.themeAt(1), nullptr);
-    EXPECT_EQ(list.themeAt(2), nullptr);
+    ASSERT_EQ(list.count(), 1u);
+    ASSERT_NE(list.themeAt(0), nullptr);
+    EXPECT_EQ(platform::jsonTextOr(*list.themeAt(0), "id"), "7");
+    EXPECT_EQ(list.themeAt(1), nullptr);
 }

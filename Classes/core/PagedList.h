@@ -1,0 +1,159 @@
+#pragma once
+
+#include "platform/foundation/Json.h"
+
+#include <cctype>
+#include <climits>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// One page of a list as the service hands it out: its number, its items in
+// the order sent, and whether a further page exists.
+template<typename Item>
+struct Page {
+    long number { 0 };
+    std::vector<Item> items;
+    bool more { false };
+};
+
+// A list that the service hands out page by page, as every paged screen
+// holds it (the theme lists, a user's followers, the builder's pictures):
+// every item received so far, the page last merged and whether another page
+// is offered. It also knows whether a page is out, whether any page has come
+// and whether the last one asked for failed.
+template<typename Item>
+class PagedList {
+public:
+    enum class Merge {
+        // A first page (1 or less, or none at all) starts the list again.
+        Replaced,
+        // A later page adds its items after the held ones.
+        Appended,
+        // A page that is held already changes nothing, so a late or second
+        // answer for it never shows its items twice.
+        Repeated,
+    };
+
+    Merge receive(Page<Item> page)
+    {
+        m_loading = false;
+        m_failed = false;
+        bool const wasLoaded = std::exchange(m_loaded, true);
+        if (page.number <= 1) {
+            m_items = std::move(page.items);
+            m_page = page.number;
+            m_more = page.more;
+            return Merge::Replaced;
+        }
+        if (wasLoaded && page.number <= m_page)
+            return Merge::Repeated;
+        for (auto& item : page.items)
+            m_items.push_back(std::move(item));
+        m_page = page.number;
+        m_more = page.more;
+        return Merge::Appended;
+    }
+
+    // A page was asked for; it is out until its answer or its failure, and
+    // an earlier failure is over.
+    void startLoading()
+    {
+        m_loading = true;
+        m_failed = false;
+    }
+    // The page asked for did not come: what is held stays as it was.
+    void fail()
+    {
+        m_loading = false;
+        m_failed = true;
+    }
+    // Back to how a new list starts: nothing held, nothing asked.
+    void clear() { *this = PagedList(); }
+
+    std::vector<Item> const& items() const { return m_items; }
+    std::size_t count() const { return m_items.size(); }
+    bool isEmpty() const { return m_items.empty(); }
+    // Items are changed in place (a like); null past the end.
+    Item* at(std::size_t index) { return index < m_items.size() ? &m_items[index] : nullptr; }
+    Item const* at(std::size_t index) const { return index < m_items.size() ? &m_items[index] : nullptr; }
+    // An item made here rather than sent (a new upload) comes first.
+    void insertFirst(Item item) { m_items.insert(m_items.begin(), std::move(item)); }
+    bool removeAt(std::size_t index)
+    {
+        if (index >= m_items.size())
+            return false;
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
+        return true;
+    }
+
+    long page() const { return m_page; }
+    bool hasMore() const { return m_more; }
+    // The page to ask for next: the held page plus one.
+    long nextPage() const { return m_page < LONG_MAX ? m_page + 1 : m_page; }
+    std::string nextPageText() const { return std::to_string(nextPage()); }
+    bool isLoaded() const { return m_loaded; }
+    bool isLoading() const { return m_loading; }
+    bool hasFailed() const { return m_failed; }
+
+private:
+    std::vector<Item> m_items;
+    long m_page { 0 };
+    bool m_more { false };
+    bool m_loaded { false };
+    bool m_loading { false };
+    bool m_failed { false };
+};
+
+// Reading a page out of the service's `result`, by the rules of its other
+// fields: any part of an unexpected type counts as absent and never throws.
+namespace paging {
+
+using platform::Json;
+
+// The page a `result` says it is, read as the handset reads a number from
+// text: leading digits, else 0.
+inline long pageNumber(Json const& result)
+{
+    auto text = platform::jsonText(result, "page");
+    if (!text)
+        return 0;
+    std::size_t at = 0;
+    while (at < text->size() && std::isspace(static_cast<unsigned char>((*text)[at])))
+        ++at;
+    bool negative = false;
+    if (at < text->size() && ((*text)[at] == '-' || (*text)[at] == '+'))
+        negative = (*text)[at++] == '-';
+    long value = 0;
+    for (; at < text->size() && std::isdigit(static_cast<unsigned char>((*text)[at])); ++at) {
+        if (value > (LONG_MAX - 9) / 10)
+            break;
+        value = value * 10 + ((*text)[at] - '0');
+    }
+    return negative ? -value : value;
+}
+
+// A further page exists only when `more` reads "1".
+inline bool hasMore(Json const& result)
+{
+    return platform::jsonText(result, "more") == "1";
+}
+
+// The page of records under `itemsKey`; an item that is no record can be
+// neither shown nor chosen, so it is left out.
+inline Page<Json> recordPage(Json const& result, std::string_view itemsKey)
+{
+    Page<Json> page { pageNumber(result), {}, hasMore(result) };
+    auto const* items = platform::jsonMember(result, itemsKey);
+    if (!items || !items->is_array())
+        return page;
+    for (auto const& item : *items) {
+        if (item.is_object())
+            page.items.push_back(item);
+    }
+    return page;
+}
+
+}
