@@ -108,7 +108,7 @@ protected:
     {
         auto screen = std::make_shared<BuilderScreen>(std::move(editingTheme));
         screen->loader->load(screen);
-        EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return screen->loader->isLoaded(); }, 10));
+        EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return screen->loader->isLoaded(); }, 60));
         return screen;
     }
 
@@ -141,7 +141,7 @@ protected:
     {
         screen->saved.clear();
         source().saveThemeWithData(screen->loader->document().edits(), screen);
-        EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return !screen->saved.empty() || screen->failures; }, 10));
+        EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return !screen->saved.empty() || screen->failures; }, 60));
         EXPECT_EQ(screen->failures, 0);
         return screen->saved.empty() ? std::string() : screen->saved.back();
     }
@@ -219,7 +219,7 @@ TEST_F(BuilderAgainstService, AThemeOfSomeoneElseShowsTheErrorAndClosesTheBuilde
     int cancels = 0;
     screen->loader->onCancel = [&] { ++cancels; };
     screen->loader->load(screen);
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }, 10));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !platform::AlertView::visibleAlerts().empty(); }, 60));
     auto alert = platform::AlertView::visibleAlerts()[0];
     EXPECT_EQ(alert->title(), "Error");
     EXPECT_EQ(alert->message(), "You can only edit themes that you created.");

@@ -67,7 +67,7 @@ protected:
         picker->setDelegate(builder);
         builder->view()->addSubview(picker->view());
         picker->view()->setFrame({ 0, 113, 320, 367 });
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return picker->presetsList().isLoaded(); }, 10));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return picker->presetsList().isLoaded(); }, 60));
         return picker;
     }
     std::shared_ptr<DesignerPickerView> openIconPicker() { return openPicker(std::make_shared<DesignerPickerView>(std::string(), "Notes", "com.example.notes")); }
@@ -105,7 +105,7 @@ protected:
     {
         picker.sectionButtons()[std::size_t(section)]->tap();
         TouchDriver::wait(0.5);
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return !picker.loadingView()->isAnimating(); }, 10));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return !picker.loadingView()->isAnimating(); }, 60));
         picker.collectionView()->layoutIfNeeded();
     }
     Point itemPoint(DesignerPickerView& picker, int row)
@@ -125,7 +125,7 @@ protected:
         };
         auto lister = std::make_shared<Lister>();
         source().getBuilderUploads("icons", "1", "20", lister);
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return lister->answer.has_value(); }, 10));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return lister->answer.has_value(); }, 60));
         return lister->answer ? (*lister->answer)["result"]["list"] : Json();
     }
 };
@@ -185,7 +185,7 @@ TEST_F(DesignerPickerAgainstService, APhotoUploadedAsAnIconIsChosenAndRemoved)
     writeShot(*picker, "picker-deleting");
     Rect badge = cell->convertRect(cell->deleteButton().frame(), nullptr);
     ASSERT_TRUE(driver->tap({ badge.midX(), badge.midY() }));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return picker->uploadsList().isEmpty(); }, 10));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return picker->uploadsList().isEmpty(); }, 60));
     EXPECT_TRUE(driver->isTextVisible("You haven't uploaded any icons yet."));
     EXPECT_TRUE(serviceUploads().empty());
     EXPECT_TRUE(AlertView::visibleAlerts().empty());

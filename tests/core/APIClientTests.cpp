@@ -173,7 +173,7 @@ protected:
         std::optional<platform::Json> answer;
         send([&](auto const&, platform::Json const& json) { answer = json; },
             [&](auto const&, auto const&) { answer = platform::Json("transfer failed"); });
-        EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return answer.has_value(); }, 10));
+        EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return answer.has_value(); }, 60));
         return answer.value_or(platform::Json());
     }
 

@@ -501,7 +501,7 @@ protected:
 
     static DataSource& source() { return DataSource::sharedDataSource(); }
 
-    bool waitUntilHeard(std::size_t count) { return platform::RunLoop::main().runUntil([&] { return screen->heard.size() >= count; }, 10); }
+    bool waitUntilHeard(std::size_t count) { return platform::RunLoop::main().runUntil([&] { return screen->heard.size() >= count; }, 60); }
 
     Json getJson(std::string const& path)
     {

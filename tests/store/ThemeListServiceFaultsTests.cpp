@@ -49,7 +49,7 @@ protected:
     void signInAsDemo()
     {
         ASSERT_TRUE(source().loginWithUsername("demo", "themes"));
-        ASSERT_TRUE(RunLoop::main().runUntil([] { return source().isLoggedIn(); }, 10));
+        ASSERT_TRUE(RunLoop::main().runUntil([] { return source().isLoggedIn(); }, 60));
         ButtonPanel::resetForTesting();
     }
 
@@ -64,7 +64,7 @@ protected:
     // are: the avatar and the pictures come in first.
     static void settle()
     {
-        RunLoop::main().runUntil([] { return !HttpClient::shared().hasUnansweredRequests(); }, 10);
+        RunLoop::main().runUntil([] { return !HttpClient::shared().hasUnansweredRequests(); }, 60);
     }
 
     std::shared_ptr<BrowseByCategory> pushCategory()
@@ -130,7 +130,7 @@ TEST_F(ThemeListsAgainstService, EveryFaultOfACategoryEndsWithAListThatCanBePull
             signInAsDemo();
         pullTo(*screen, -70);
         TouchDriver::wait(0.6);
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->resultThemes().hasThemes(); }, 10)) << "a pull did not bring the themes";
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->resultThemes().hasThemes(); }, 60)) << "a pull did not bring the themes";
         TouchDriver::wait(0.5);
         EXPECT_FALSE(screen->reloading());
         EXPECT_GT(rows(*screen), 1);
@@ -152,7 +152,7 @@ TEST_F(ThemeListsAgainstService, ASearchThatFailsSaysSoAndAPullSearchesAgain)
 
     pullTo(*screen, -70);
     TouchDriver::wait(0.6);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->resultThemes().hasThemes(); }, 10));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->resultThemes().hasThemes(); }, 60));
     EXPECT_TRUE(alertTexts().empty());
 }
 

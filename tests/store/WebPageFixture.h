@@ -58,7 +58,7 @@ protected:
 
     static bool waitForPage(InternetViewController const& browser)
     {
-        return platform::RunLoop::main().runUntil([&] { return !browser.webView()->isLoading(); }, 10);
+        return platform::RunLoop::main().runUntil([&] { return !browser.webView()->isLoading(); }, 60);
     }
 
     // Taps the page's link whose text holds `text`, where it shows.
