@@ -7,7 +7,6 @@
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/QVAccountBarButton.h"
 #include "Classes/shell/QVBarButton.h"
-#include "Classes/shell/StandInViewController.h"
 #include "Classes/shell/StdTabBarController.h"
 #include "Classes/store/GroupedRowPictures.h"
 #include "Classes/store/InternetViewController.h"

@@ -1,7 +1,6 @@
 #include "StdTabBarController.h"
 
 #include "QVBarButton.h"
-#include "StandInViewController.h"
 #include "TabBarLayout.h"
 #include "TransfersViewController.h"
 

@@ -2,7 +2,7 @@
 
 #include "Classes/core/QuorvalentAppDelegate.h"
 #include "Classes/core/TransferQueue.h"
-#include "Classes/shell/StandInViewController.h"
+#include "tests/support/StandInViewController.h"
 #include "Classes/shell/StdTabBarController.h"
 #include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/graphics/ImageRegistry.h"

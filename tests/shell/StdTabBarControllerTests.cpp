@@ -4,7 +4,7 @@
 #include "ShellFixture.h"
 
 #include "Classes/profiles/ProfileViewerController.h"
-#include "Classes/shell/StandInViewController.h"
+#include "tests/support/StandInViewController.h"
 #include "Classes/shell/TransfersViewController.h"
 #include "Classes/store/ThemeViewerController.h"
 
