@@ -8,7 +8,7 @@
 #include "Classes/shell/QVAccountBarButton.h"
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/shell/StdTabBarController.h"
-#include "Classes/store/GroupedRowPictures.h"
+#include "Classes/shell/lists/GroupedRowPictures.h"
 #include "Classes/store/InternetViewController.h"
 #include "Classes/store/ThemeViewerController.h"
 #include "platform/foundation/OutsideNumber.h"

@@ -2,7 +2,7 @@
 
 #include "BrowseAdvertImageView.h"
 #include "BrowseCategoryCell.h"
-#include "ThemeRow.h"
+#include "Classes/shell/lists/ThemeRow.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/QuorvalentAppDelegate.h"

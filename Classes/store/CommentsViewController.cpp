@@ -1,6 +1,6 @@
 #include "CommentsViewController.h"
 
-#include "GroupedRowPictures.h"
+#include "Classes/shell/lists/GroupedRowPictures.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/StdTabBarController.h"

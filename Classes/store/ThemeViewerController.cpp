@@ -1,6 +1,6 @@
 #include "ThemeViewerController.h"
 
-#include "GroupedRowPictures.h"
+#include "Classes/shell/lists/GroupedRowPictures.h"
 
 #include "Classes/builder/DesignerViewController.h"
 #include "Classes/core/DataSource.h"
