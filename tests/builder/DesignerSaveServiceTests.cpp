@@ -2,7 +2,7 @@
 // theme service.
 #include "Classes/builder/DesignerSaveViewController.h"
 #include "Classes/core/DataSource.h"
-#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/app/QuorvalentAppDelegate.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/net/HttpClient.h"

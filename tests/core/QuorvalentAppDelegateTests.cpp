@@ -4,8 +4,8 @@
 #include "CoreFixture.h"
 
 #include "Classes/core/AppSync.h"
-#include "Classes/core/QuorvalentAppDelegate.h"
-#include "Classes/shell/StdTabBarController.h"
+#include "Classes/app/QuorvalentAppDelegate.h"
+#include "Classes/app/StdTabBarController.h"
 #include "platform/foundation/Files.h"
 #include "platform/social/FacebookClient.h"
 #include "platform/ui/Application.h"

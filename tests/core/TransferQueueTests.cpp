@@ -1,9 +1,9 @@
 #include "CoreFixture.h"
 
-#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/app/QuorvalentAppDelegate.h"
 #include "Classes/core/ThemeFolders.h"
 #include "Classes/core/TransferQueue.h"
-#include "Classes/shell/StdTabBarController.h"
+#include "Classes/app/StdTabBarController.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/ProcessLauncher.h"
 #include "platform/foundation/PropertyList.h"
