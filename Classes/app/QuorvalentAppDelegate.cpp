@@ -7,6 +7,7 @@
 #include "Classes/core/SocketClient.h"
 #include "Classes/core/ThemeFolders.h"
 #include "Classes/core/TransferQueue.h"
+#include "Classes/shell/AlertPrompts.h"
 #include "Classes/shell/TabBarLayout.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/SharedSlot.h"
@@ -67,6 +68,8 @@ bool QuorvalentAppDelegate::didFinishLaunching(Application&)
     // What a rewrite of WinterBoard's preferences (or of our own) cut short
     // by the app's end left beside them.
     files::removeInterruptedWrites(handsetPath(TransferQueue::kWinterBoardPreferences).parent_path());
+    // The model asks its questions as alerts from here on.
+    Prompts::setCurrent(std::make_shared<AlertPrompts>());
     TransferQueue::shared().applyPendingPushedThemes();
 
     setSharedDelegate(shared_from_this());

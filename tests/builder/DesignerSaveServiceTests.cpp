@@ -41,6 +41,7 @@ struct Listener : platform::ViewController, DataSourceDelegate {
 class SaveFormAgainstService : public ::testing::Test {
 protected:
     testing_support::HandsetFixture handset;
+    core_testing::ConnectedPrompts prompts;
     testing_support::ThemeServiceProcess service;
     std::shared_ptr<Window> window;
     std::shared_ptr<StdTabBarController> tabs;

@@ -1,7 +1,7 @@
 // The application delegate: launch, deep links, becoming active, resigning
 // and terminating, and the install animation.
 
-#include "CoreFixture.h"
+#include "tests/core/CoreFixture.h"
 
 #include "Classes/core/AppSync.h"
 #include "Classes/app/QuorvalentAppDelegate.h"
