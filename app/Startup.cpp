@@ -1,6 +1,6 @@
 #include "Startup.h"
 
-#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/app/QuorvalentAppDelegate.h"
 #include "Classes/shell/QVNavigationBar.h"
 #include "Classes/shell/SignInNewViewController.h"
 #include "platform/ui/Application.h"

@@ -141,8 +141,9 @@ int main(int argc, char** argv)
     RunLoop::main().runPending();
     TouchDriver driver(window);
     // On the handset the first screen's request signs in, with the stored
-    // session or else through the sign-in screen over that screen; the
-    // stand-in screens ask for nothing, so a run that needs a session says so.
+    // session or else through the sign-in screen over that screen. A run
+    // that says it needs a session asks for one from the screen in front as
+    // well; while the first screen's sign-in is out, that adds nothing.
     if (options.signIn) {
         DataSource::sharedDataSource().loginFromSender(std::dynamic_pointer_cast<DataSourceDelegate>(driver.visibleViewController()));
         RunLoop::main().runPending();

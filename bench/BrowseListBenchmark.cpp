@@ -11,8 +11,8 @@
 #include "BenchmarkMain.h"
 
 #include "Classes/core/DataSource.h"
-#include "Classes/core/QuorvalentAppDelegate.h"
-#include "Classes/shell/StdTabBarController.h"
+#include "Classes/app/QuorvalentAppDelegate.h"
+#include "Classes/app/StdTabBarController.h"
 #include "Classes/shell/SwipableCell.h"
 #include "Classes/store/BrowseViewController.h"
 #include "platform/foundation/Settings.h"

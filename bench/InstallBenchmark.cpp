@@ -11,6 +11,7 @@
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/TransferQueue.h"
+#include "Classes/shell/AlertPrompts.h"
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/ProcessLauncher.h"
@@ -230,6 +231,8 @@ int main()
 {
     if (!setUp())
         return 1;
+    // The queue's lines over the status bar cost what they cost in the app.
+    Prompts::setCurrent(std::make_shared<AlertPrompts>());
     bool failed = false;
     for (int installed : { 0, kOtherThemes }) {
         // Installed before, as on a handset that has them: not in the
@@ -250,6 +253,7 @@ int main()
             "at most " + fixed(kRatioGoal), result.ratio() <= kRatioGoal });
     }
     TransferQueue::resetForTesting();
+    Prompts::setCurrent(nullptr);
     platform::HttpClient::resetSharedForTesting();
     DataSource::resetForTesting();
     platform::ProcessLauncher::replaceForTesting(nullptr);

@@ -23,8 +23,8 @@
 #include "Startup.h"
 
 #include "Classes/core/DataSource.h"
-#include "Classes/core/QuorvalentAppDelegate.h"
-#include "Classes/shell/StdTabBarController.h"
+#include "Classes/app/QuorvalentAppDelegate.h"
+#include "Classes/app/StdTabBarController.h"
 #include "Classes/store/BrowseViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceLog.h"

@@ -3,6 +3,7 @@
 #include "fuzz/FuzzHandset.h"
 
 #include "Classes/core/DataSource.h"
+#include "Classes/shell/AlertPrompts.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/ViewController.h"
 
@@ -44,6 +45,9 @@ private:
         FuzzHandset::shared();
         source().setTransportForTesting([this](std::shared_ptr<platform::HttpRequest> const& request) { m_sent.push_back(request); });
         DataSource::setSignInScreenFactory([](bool, std::shared_ptr<DataSourceDelegate> const&) { return std::make_shared<platform::ViewController>(); });
+        // The model's prompts open as alerts, as in the app, so that the
+        // paths that show them are fed too.
+        Prompts::setCurrent(std::make_shared<AlertPrompts>());
     }
 
     std::vector<std::shared_ptr<platform::HttpRequest>> m_sent;

@@ -1,7 +1,7 @@
 #include "DesignerSaveViewController.h"
 
 #include "Classes/shell/QVTabBarController.h"
-#include "Classes/shell/StdTabBarController.h"
+#include "Classes/shell/Navigator.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animator.h"
@@ -144,8 +144,8 @@ void DesignerSaveViewController::didSaveThemeWithID_dismiss(std::string const&)
 {
     m_dismissTimer = 0;
     NotificationCenter::shared().post(kCreatedThemeNotification);
-    if (auto tabs = rootTabBarController(); tabs && tabs->customTabBarController())
-        tabs->customTabBarController()->pressTabBarButton(0);
+    if (auto bar = Navigator::current() ? Navigator::current()->customTabBar() : nullptr)
+        bar->pressTabBarButton(0);
     if (auto navigation = navigationController())
         navigation->dismiss(true);
 }

@@ -1,7 +1,5 @@
 #include "APIClient.h"
 
-#include "DataSourceNew.h"
-
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Text.h"
@@ -14,8 +12,9 @@ APIClient& APIClient::sharedClient()
     return client;
 }
 
-APIClient::APIClient(std::string baseURL)
+APIClient::APIClient(std::string baseURL, TokenProvider token)
     : platform::JsonClient(std::move(baseURL))
+    , m_token(std::move(token))
 {
 }
 
@@ -34,7 +33,7 @@ std::shared_ptr<platform::HttpRequest> APIClient::post(std::string_view path, Pa
     all.insert_or_assign("key", settings.text("api2_client_key"));
     all.insert_or_assign("version", kClientVersion);
     all.insert_or_assign("nonce", platform::makeNonce(""));
-    if (auto const& token = DataSourceNew::sharedDataSource().authToken())
+    if (auto token = m_token ? m_token() : std::nullopt)
         all.insert_or_assign("t", *token);
 
     Parameters sorted(all.begin(), all.end());

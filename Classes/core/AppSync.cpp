@@ -2,6 +2,7 @@
 
 #include "ApplicationRecord.h"
 #include "DataSource.h"
+#include "Prompts.h"
 
 #include "platform/applist/ApplicationList.h"
 #include "platform/foundation/Crypto.h"
@@ -173,15 +174,22 @@ void AppSync::initiateSync()
 
 void AppSync::showPrompt()
 {
-    m_prompt = std::make_shared<platform::AlertView>(kPromptTitle, kPromptMessage, instance(), "Don't Allow", std::vector<std::string> { "OK" });
-    m_prompt->show();
+    auto prompts = Prompts::current();
+    if (!prompts)
+        return;
+    auto const prompt = m_openPrompt = ++m_promptsShown;
+    std::weak_ptr<AppSync> weakSelf = instance();
+    prompts->ask({ kPromptTitle, kPromptMessage, "Don't Allow", { "OK" } }, [weakSelf, prompt](int buttonIndex) {
+        if (auto self = weakSelf.lock())
+            self->answerPrompt(prompt, buttonIndex);
+    });
 }
 
-void AppSync::alertViewDidDismiss(platform::AlertView& alert, int buttonIndex)
+void AppSync::answerPrompt(std::uint64_t prompt, int buttonIndex)
 {
-    if (&alert != m_prompt.get())
+    if (prompt != m_openPrompt)
         return;
-    m_prompt.reset();
+    m_openPrompt = 0;
     auto& source = DataSource::sharedDataSource();
     if (buttonIndex == 1) {
         postPermissionAnswer(true);

@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/net/FormBody.h"
-#include "platform/ui/AlertView.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,7 +14,7 @@
 // on every activation scans the application folders, writes the list into
 // the documents folder and uploads it to the sync address; staff can also
 // send the handset's application list through the builder's sync action.
-class AppSync final : public platform::AlertViewDelegate {
+class AppSync final {
 public:
     static AppSync& shared();
     // Test-only: the next shared() is a new instance.
@@ -31,7 +31,6 @@ public:
     static constexpr char const* kPromptMessage = "Quorvalent will sync your iOS apps with the desktop website to make theming building easier.";
 
     void initiateSync();
-    void alertViewDidDismiss(platform::AlertView& alert, int buttonIndex) override;
     void loadApps();
     void bundleSync();
 
@@ -50,8 +49,12 @@ public:
 private:
     static std::shared_ptr<AppSync>& instance();
     void showPrompt();
+    // Button 1 allows the sync, button 0 does not.
+    void answerPrompt(std::uint64_t prompt, int buttonIndex);
     void postPermissionAnswer(bool allowed);
     void upload(std::string const& documentText);
 
-    std::shared_ptr<platform::AlertView> m_prompt;
+    // The prompt open now (0 for none): only its answer counts.
+    std::uint64_t m_openPrompt { 0 };
+    std::uint64_t m_promptsShown { 0 };
 };

@@ -18,7 +18,8 @@ void DataSourceNew::resetForTesting()
 }
 
 DataSourceNew::DataSourceNew()
-    : m_httpClient(std::make_unique<APIClient>(platform::Settings::shared().text("api2_base_url")))
+    // The client lives no longer than this data source, whose token it reads.
+    : m_httpClient(std::make_unique<APIClient>(platform::Settings::shared().text("api2_base_url"), [this] { return m_authToken; }))
 {
     auto& log = platform::DeviceLog::shared();
     log.registerSecret(platform::Settings::shared().text("api2_client_key"));

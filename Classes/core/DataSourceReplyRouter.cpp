@@ -4,13 +4,13 @@
 
 #include "DataSourceReplyAction.h"
 #include "PendingProfileSave.h"
+#include "Prompts.h"
 #include "SocketClient.h"
 
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
-#include "platform/ui/AlertView.h"
 
 #include <algorithm>
 #include <optional>
@@ -25,15 +25,15 @@ namespace {
 
 using Json = platform::Json;
 
-void showAlert(std::string title, std::string message)
+void showAlert(std::string const& title, std::string const& message)
 {
-    auto alert = std::make_shared<platform::AlertView>(std::move(title), std::move(message), std::weak_ptr<platform::AlertViewDelegate> {}, "OK");
-    alert->show();
+    if (auto prompts = Prompts::current())
+        prompts->showMessage(title, message);
 }
 
-void showErrorAlert(std::string message)
+void showErrorAlert(std::string const& message)
 {
-    showAlert("Error", std::move(message));
+    showAlert("Error", message);
 }
 
 // A member passed on as it is; null when absent.

@@ -1,6 +1,7 @@
 #include "TransferQueue.h"
 
 #include "DataSource.h"
+#include "Prompts.h"
 #include "SocketClient.h"
 #include "ThemeFolders.h"
 #include "TransferIndicator.h"
@@ -16,7 +17,6 @@
 #include "platform/foundation/ZipListing.h"
 #include "platform/net/DownloadQueue.h"
 #include "platform/net/HttpRequest.h"
-#include "platform/ui/StatusBarOverlay.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -186,7 +186,6 @@ void TransferQueue::resetForTesting()
 TransferQueue::TransferQueue()
     : m_networkQueue(std::make_unique<platform::DownloadQueue>())
 {
-    platform::StatusBarOverlay::shared()->setAnimation(platform::StatusBarOverlay::Animation::Shrink);
 }
 
 TransferQueue::~TransferQueue()
@@ -264,7 +263,7 @@ void TransferQueue::enqueue(std::string const& themeID, std::string const& title
     }
     // The run grew: the count on show takes in the new job at once.
     if (!m_transferList.empty() && m_transferList.size() > 1)
-        platform::StatusBarOverlay::shared()->postMessage(countText(m_currentTransfer, m_totalTransfers), false);
+        showStatus(countText(m_currentTransfer, m_totalTransfers), false);
 }
 
 void TransferQueue::beginFirstTransfer()
@@ -285,7 +284,7 @@ void TransferQueue::beginFirstTransfer()
     }
 
     report(themeID, TransferStatus::Downloading, 0.0);
-    platform::StatusBarOverlay::shared()->postMessage(countText(m_currentTransfer, m_totalTransfers), true);
+    showStatus(countText(m_currentTransfer, m_totalTransfers), true);
     m_currentTransferProgress = 0;
     source.downloadTheme(themeID, sharedPointer());
 }
@@ -312,7 +311,8 @@ void TransferQueue::jobLeftTheQueue()
         return;
     }
     transferQueueFinished();
-    platform::StatusBarOverlay::shared()->postFinishMessage("All Transfers Finished", 2.0, true);
+    if (auto prompts = Prompts::current())
+        prompts->showTransfersFinished("All Transfers Finished", 2.0, true);
     if (auto indicator = TransferIndicator::current())
         indicator->flashTransfers();
 }
@@ -332,7 +332,7 @@ void TransferQueue::cancelTransferAtIndex(std::size_t index)
     if (index > 0) {
         // A job that never began leaves the run: the count on show drops it.
         --m_totalTransfers;
-        platform::StatusBarOverlay::shared()->postMessage(countText(m_currentTransfer, m_totalTransfers), false);
+        showStatus(countText(m_currentTransfer, m_totalTransfers), false);
     } else {
         jobLeftTheQueue();
         if (!m_transferList.empty())
@@ -610,11 +610,25 @@ void TransferQueue::offerOrApply(Json const& record, std::string const& folderNa
     }
     if (platform::UserDefaults::standard().boolean("ask_winterboard"))
         return;
-    auto prompt = std::make_shared<platform::AlertView>("Theme Installed", text(record, "title") + " has installed. Apply this theme to your device now?",
-        weak_from_this(), "Don't Show Again", std::vector<std::string> { "Apply", "Close" });
-    prompt->setTag(kThemeInstalledTag);
-    m_alertSubjects[prompt.get()] = folderName;
-    prompt->show();
+    auto prompts = Prompts::current();
+    if (!prompts)
+        return;
+    std::weak_ptr<TransferQueue> weakSelf = weak_from_this();
+    prompts->ask({ "Theme Installed", text(record, "title") + " has installed. Apply this theme to your device now?", "Don't Show Again", { "Apply", "Close" }, kThemeInstalledTag },
+        [weakSelf, folderName](int index) {
+            if (auto self = weakSelf.lock())
+                self->answerThemeInstalled(folderName, index);
+        });
+}
+
+void TransferQueue::answerThemeInstalled(std::string const& folderName, int index)
+{
+    if (index == 0) {
+        platform::UserDefaults::standard().set("ask_winterboard", true);
+        platform::UserDefaults::standard().synchronize();
+    } else if (index == 1) {
+        applyWinterBoardTheme(folderName);
+    }
 }
 
 void TransferQueue::applyWinterBoardTheme(std::string const& folderName)
@@ -720,7 +734,13 @@ void TransferQueue::restartHomeScreen()
     launcher.run(killall, { version > 700.0 ? "backboardd" : "SpringBoard" });
 }
 
-// --- Alerts ---
+// --- Prompts ---
+
+void TransferQueue::showStatus(std::string const& line, bool animated)
+{
+    if (auto prompts = Prompts::current())
+        prompts->showTransferStatus(line, animated);
+}
 
 void TransferQueue::showTransferError(std::string const& message)
 {
@@ -728,11 +748,32 @@ void TransferQueue::showTransferError(std::string const& message)
         failPushedJob(message);
         return;
     }
-    auto alert = std::make_shared<platform::AlertView>("Error", message, weak_from_this(), "Cancel", std::vector<std::string> { "Retry" });
-    alert->setTag(kTransferErrorTag);
+    auto prompts = Prompts::current();
+    if (!prompts)
+        return;
+    std::optional<std::string> themeID;
     if (!m_transferList.empty())
-        m_alertSubjects[alert.get()] = text(m_transferList.front(), "id");
-    alert->show();
+        themeID = text(m_transferList.front(), "id");
+    std::weak_ptr<TransferQueue> weakSelf = weak_from_this();
+    prompts->ask({ "Error", message, "Cancel", { "Retry" }, kTransferErrorTag }, [weakSelf, themeID](int index) {
+        if (auto self = weakSelf.lock())
+            self->answerTransferError(themeID, index);
+    });
+}
+
+// An error alert answers for its own job only, even if that job was swiped
+// away while the alert was open.
+void TransferQueue::answerTransferError(std::optional<std::string> const& themeID, int index)
+{
+    if (!themeID || m_transferList.empty() || text(m_transferList.front(), "id") != *themeID)
+        return;
+    if (index == 0) {
+        cancelTransferAtIndex(0);
+        refreshDelegateTransfers();
+    } else if (index == 1) {
+        refreshDelegateTransfers();
+        beginFirstTransfer();
+    }
 }
 
 void TransferQueue::failPushedJob(std::string const& message)
@@ -741,7 +782,7 @@ void TransferQueue::failPushedJob(std::string const& message)
     record["failure"] = message;
     cancelTransferAtIndex(0);
     refreshDelegateTransfers();
-    if (!m_pushFailureAlerts.empty()) {
+    if (m_askingAboutPushFailures) {
         m_pushFailuresWaiting.push_back(std::move(record));
         return;
     }
@@ -750,19 +791,22 @@ void TransferQueue::failPushedJob(std::string const& message)
 
 void TransferQueue::showPushFailures(std::vector<Json> records, std::string const& message)
 {
-    auto alert = std::make_shared<platform::AlertView>("Error", message, weak_from_this(), "Cancel", std::vector<std::string> { "Retry" });
-    alert->setTag(kTransferErrorTag);
-    m_pushFailureAlerts[alert.get()] = std::move(records);
-    alert->show();
+    auto prompts = Prompts::current();
+    if (!prompts)
+        return;
+    m_askingAboutPushFailures = true;
+    std::weak_ptr<TransferQueue> weakSelf = weak_from_this();
+    prompts->ask({ "Error", message, "Cancel", { "Retry" }, kTransferErrorTag }, [weakSelf, records = std::move(records)](int index) {
+        if (auto self = weakSelf.lock())
+            self->answerPushFailures(records, index);
+    });
 }
 
 // Retry queues the pushed themes of the alert again; after either button,
 // the failures that waited meanwhile get one alert of their own.
-void TransferQueue::answerPushFailures(platform::AlertView& alert, int index)
+void TransferQueue::answerPushFailures(std::vector<Json> const& records, int index)
 {
-    auto found = m_pushFailureAlerts.find(&alert);
-    auto const records = std::move(found->second);
-    m_pushFailureAlerts.erase(found);
+    m_askingAboutPushFailures = false;
     if (index == 1) {
         for (auto const& record : records)
             enqueue(text(record, "id"), m_untitled.count(text(record, "id")) ? "" : text(record, "title"), text(record, "thumb"), text(record, "apply") == "1", true);
@@ -784,40 +828,6 @@ void TransferQueue::answerPushFailures(platform::AlertView& alert, int index)
         message += ".\n\nPlease be sure you're connected to the Internet, or try again later.";
     }
     showPushFailures(std::move(waiting), message);
-}
-
-void TransferQueue::alertViewDidDismiss(platform::AlertView& alert, int index)
-{
-    if (m_pushFailureAlerts.count(&alert)) {
-        answerPushFailures(alert, index);
-        return;
-    }
-    auto const subject = m_alertSubjects.find(&alert);
-    if (subject == m_alertSubjects.end())
-        return;
-    std::string const about = subject->second;
-    m_alertSubjects.erase(subject);
-
-    if (alert.tag() == kThemeInstalledTag) {
-        if (index == 0) {
-            platform::UserDefaults::standard().set("ask_winterboard", true);
-            platform::UserDefaults::standard().synchronize();
-        } else if (index == 1) {
-            applyWinterBoardTheme(about);
-        }
-        return;
-    }
-    // An error alert answers for its own job only, even if that job was
-    // swiped away while the alert was open.
-    if (m_transferList.empty() || text(m_transferList.front(), "id") != about)
-        return;
-    if (index == 0) {
-        cancelTransferAtIndex(0);
-        refreshDelegateTransfers();
-    } else if (index == 1) {
-        refreshDelegateTransfers();
-        beginFirstTransfer();
-    }
 }
 
 // --- Reports ---

@@ -5,7 +5,6 @@
 #include "platform/foundation/Json.h"
 #include "platform/net/DownloadQueueDelegate.h"
 #include "platform/net/HttpProgressReceiver.h"
-#include "platform/ui/AlertView.h"
 
 #include <filesystem>
 #include <map>
@@ -43,7 +42,6 @@ public:
 class TransferQueue final
     : public DataSourceDelegate
     , public platform::HttpProgressReceiver
-    , public platform::AlertViewDelegate
     , public platform::DownloadQueueDelegate
     , public std::enable_shared_from_this<TransferQueue> {
 public:
@@ -100,7 +98,6 @@ public:
     void transferDownloadFailed(std::shared_ptr<platform::HttpRequest> const& request);
     void requestFinished(std::shared_ptr<platform::HttpRequest> const& request) override { transferDownloadComplete(request); }
     void requestFailed(std::shared_ptr<platform::HttpRequest> const& request) override { transferDownloadFailed(request); }
-    void alertViewDidDismiss(platform::AlertView& alert, int index) override;
 
 private:
     void beginFirstTransfer();
@@ -118,13 +115,17 @@ private:
     void writeMetadata(Json const& record, std::filesystem::path const& folder);
     void offerOrApply(Json const& record, std::string const& folderName);
     void showTransferError(std::string const& message);
+    // The transfers' line over the status bar.
+    void showStatus(std::string const& line, bool animated);
     void enqueue(std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply, bool pushed);
     // A pushed job that fails leaves the queue with its alert, so that the
     // pushes behind it go on; failures meanwhile wait for that alert and
     // then share one.
     void failPushedJob(std::string const& message);
     void showPushFailures(std::vector<Json> records, std::string const& message);
-    void answerPushFailures(platform::AlertView& alert, int index);
+    void answerPushFailures(std::vector<Json> const& records, int index);
+    void answerThemeInstalled(std::string const& folderName, int index);
+    void answerTransferError(std::optional<std::string> const& themeID, int index);
     void setPendingApply(std::string const& folderName, bool pending);
     static std::vector<std::string> pendingApplies();
     void showDownloadFailure(std::shared_ptr<platform::HttpRequest> const& request, std::string const& reason);
@@ -142,9 +143,8 @@ private:
     double m_currentTransferProgress { 0 };
     bool m_isWorking { false };
     bool m_shouldUpdateInstalled { true };
-    // What each open alert is about: the theme folder a prompt offers, or the
-    // job an error alert stands for.
-    std::map<platform::AlertView const*, std::string> m_alertSubjects;
-    std::map<platform::AlertView const*, std::vector<Json>> m_pushFailureAlerts;
+    // Whether the pushed themes that failed are being asked about; those that
+    // fail meanwhile wait in m_pushFailuresWaiting.
+    bool m_askingAboutPushFailures { false };
     std::vector<Json> m_pushFailuresWaiting;
 };

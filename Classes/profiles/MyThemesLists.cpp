@@ -1,6 +1,6 @@
 #include "MyThemesLists.h"
 
-#include "Classes/store/ThemeRow.h"
+#include "Classes/shell/lists/ThemeRow.h"
 #include "platform/foundation/DisplayText.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/store/ThemeListPage.h"
+#include "Classes/shell/lists/ThemeListPage.h"
 #include "platform/foundation/Json.h"
 
 #include <cstddef>

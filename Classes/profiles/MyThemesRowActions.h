@@ -2,7 +2,7 @@
 
 #include "MyThemesLists.h"
 
-#include "Classes/store/ThemeRowActions.h"
+#include "Classes/shell/lists/ThemeRowActions.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/IndexPath.h"

@@ -1,6 +1,6 @@
 #include "ProfileEdit.h"
 
-#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/shell/Navigator.h"
 #include "Classes/shell/QVAccountBarButton.h"
 #include "Classes/shell/QVBarButton.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -95,8 +95,8 @@ void ProfileEdit::viewDidLoad()
 
     DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
 
-    auto const& app = QuorvalentAppDelegate::sharedDelegate();
-    auto window = app ? app->window() : nullptr;
+    auto navigator = Navigator::current();
+    auto window = navigator ? navigator->window() : nullptr;
     m_uploadHud = std::make_shared<ProgressOverlay>(window ? window->bounds() : screen);
     m_uploadHud->setMode(ProgressOverlay::Mode::Determinate);
     m_uploadHud->setLabelText(kUploadingText);

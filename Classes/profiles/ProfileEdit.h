@@ -7,7 +7,7 @@
 #include "Classes/core/PendingProfileSave.h"
 #include "Classes/shell/QVNetworkImageView.h"
 #include "Classes/shell/QVViewController.h"
-#include "Classes/store/GroupedRowPictures.h"
+#include "Classes/shell/lists/GroupedRowPictures.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"

@@ -5,8 +5,8 @@
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/NoResultsCell.h"
 #include "Classes/shell/SwipableCell.h"
-#include "Classes/store/ThemeListPage.h"
-#include "Classes/store/ThemeRow.h"
+#include "Classes/shell/lists/ThemeListPage.h"
+#include "Classes/shell/lists/ThemeRow.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/Screen.h"
 

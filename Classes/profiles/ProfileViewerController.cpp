@@ -7,11 +7,10 @@
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/QVAccountBarButton.h"
 #include "Classes/shell/QVBarButton.h"
-#include "Classes/shell/StandInViewController.h"
-#include "Classes/shell/StdTabBarController.h"
-#include "Classes/store/GroupedRowPictures.h"
-#include "Classes/store/InternetViewController.h"
-#include "Classes/store/ThemeViewerController.h"
+#include "Classes/shell/Navigator.h"
+#include "Classes/shell/WebAddress.h"
+#include "Classes/shell/lists/CommentBadge.h"
+#include "Classes/shell/lists/GroupedRowPictures.h"
 #include "platform/foundation/OutsideNumber.h"
 #include "platform/foundation/UTF8.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -409,7 +408,7 @@ void ProfileViewerController::showCountRow(ProfileViewerCell& cell, char const* 
 {
     std::string const count = std::to_string(integerFromText<long>(text(countKey)).value_or(0));
     auto const& badge = cell.badge();
-    if (auto frame = ThemeViewerController::badgeFrame(text(countKey), TextMeasurer::shared().widthOf(count, badge->titleLabel().font()))) {
+    if (auto frame = CommentBadge::frameFor(text(countKey), TextMeasurer::shared().widthOf(count, badge->titleLabel().font()))) {
         badge->setHidden(false);
         badge->setTitle(count);
         badge->setFrame(*frame);
@@ -429,8 +428,8 @@ void ProfileViewerController::showWebsite(ProfileViewerCell& cell)
 
 void ProfileViewerController::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)
 {
-    auto tabs = rootTabBarController();
-    if (!tabs)
+    auto navigator = Navigator::current();
+    if (!navigator)
         return;
     switch (rowKind(indexPath)) {
     case RowKind::Themes: {
@@ -442,11 +441,11 @@ void ProfileViewerController::didSelectRowAtIndexPath(TableView&, IndexPath cons
         break;
     }
     case RowKind::Comments:
-        pushPage(tabs->makeProfileCommentsPage(m_userID));
+        pushPage(navigator->makeProfileCommentsPage(m_userID));
         break;
     case RowKind::Website:
         if (opensWebsite(text("website")))
-            pushPage(tabs->makeWebPage(text("website")));
+            pushPage(navigator->makeWebPage(text("website")));
         break;
     default:
         break;
@@ -477,7 +476,7 @@ double ProfileViewerController::bioRowHeight(std::string const& bio)
 
 std::string ProfileViewerController::websiteText(std::string const& website)
 {
-    std::string const withScheme = InternetViewController::addressFor(website);
+    std::string const withScheme = WebAddress::addressFor(website);
     if (withScheme != website || website.empty())
         return percentDecoded(beforeQuery(website));
     std::string rest = website.substr(website.find(':') + 1);
@@ -492,5 +491,5 @@ std::string ProfileViewerController::websiteText(std::string const& website)
 
 bool ProfileViewerController::opensWebsite(std::string const& website)
 {
-    return InternetViewController::opensAddress(InternetViewController::addressFor(website));
+    return WebAddress::opensAddress(WebAddress::addressFor(website));
 }

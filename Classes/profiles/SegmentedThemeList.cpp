@@ -1,6 +1,6 @@
 #include "SegmentedThemeList.h"
 
-#include "Classes/store/ThemeRow.h"
+#include "Classes/shell/lists/ThemeRow.h"
 
 using namespace platform;
 

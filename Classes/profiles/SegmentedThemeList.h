@@ -4,7 +4,7 @@
 #include "MyThemesRowActions.h"
 
 #include "Classes/shell/QVSegmentedControl.h"
-#include "Classes/store/RefreshableThemeList.h"
+#include "Classes/shell/lists/RefreshableThemeList.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "QVShareController.h"
 
-#include "StdTabBarController.h"
+#include "QVViewController.h"
 
-#include "Classes/core/QuorvalentAppDelegate.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/foundation/SharedSlot.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/AlertView.h"
@@ -142,8 +142,8 @@ void QVShareController::composeControllerDidFinish(ComposeViewController&, Compo
 
 std::shared_ptr<ViewController> QVShareController::rootController() const
 {
-    if (auto app = QuorvalentAppDelegate::sharedDelegate(); app && app->tabBarController())
-        return app->tabBarController();
+    if (auto root = QVViewController::rootTabBarController())
+        return root;
     return m_asker.lock();
 }
 

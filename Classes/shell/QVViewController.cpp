@@ -2,19 +2,18 @@
 
 #include "QVAccountBarButton.h"
 #include "QVBarButton.h"
+#include "Navigator.h"
 #include "QVNavigationBar.h"
-#include "StdTabBarController.h"
 
-#include "Classes/builder/DesignerViewController.h"
 #include "Classes/core/AppSync.h"
 #include "Classes/core/DataSource.h"
-#include "Classes/core/QuorvalentAppDelegate.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/TableView.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
 
 #include <algorithm>
 
@@ -62,10 +61,10 @@ void QVViewController::addDefaultButtons()
     navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(build));
 }
 
-std::shared_ptr<StdTabBarController> QVViewController::rootTabBarController()
+std::shared_ptr<TabBarController> QVViewController::rootTabBarController()
 {
-    auto app = QuorvalentAppDelegate::sharedDelegate();
-    return app ? app->tabBarController() : nullptr;
+    auto navigator = Navigator::current();
+    return navigator ? navigator->rootTabBar() : nullptr;
 }
 
 bool QVViewController::signedInAsStaff()
@@ -106,8 +105,8 @@ void QVViewController::actionSheetDidDismiss(ActionSheet& sheet, int index)
         source.setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
         source.signOut();
     } else if (entry == kViewProfile) {
-        if (auto tabs = rootTabBarController())
-            pushPage(tabs->makeProfilePage(""));
+        if (auto navigator = Navigator::current())
+            pushPage(navigator->makeProfilePage(""));
     } else if (entry == kSyncApplications) {
         AppSync::shared().bundleSync();
     }
@@ -115,13 +114,15 @@ void QVViewController::actionSheetDidDismiss(ActionSheet& sheet, int index)
 
 void QVViewController::builderAction()
 {
-    present(NavigationController::withRoot(std::make_shared<DesignerViewController>()), true);
+    auto navigator = Navigator::current();
+    if (auto builder = navigator ? navigator->makeBuilderPage(std::nullopt) : nullptr)
+        present(NavigationController::withRoot(builder), true);
 }
 
 void QVViewController::viewThemeWithID(std::string const& themeID)
 {
-    if (auto tabs = rootTabBarController())
-        pushPage(tabs->makeThemePage(themeID));
+    if (auto navigator = Navigator::current())
+        pushPage(navigator->makeThemePage(themeID));
 }
 
 void QVViewController::pushPage(std::shared_ptr<ViewController> const& page)

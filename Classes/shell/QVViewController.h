@@ -10,11 +10,11 @@
 #include <string>
 
 namespace platform {
+class TabBarController;
 class TableView;
 }
 
 class QVAccountBarButton;
-class StdTabBarController;
 
 // The base of the store's, the profiles' and the builder's screens: the
 // patterned background, the bar picture and, unless a screen hides them,
@@ -47,7 +47,7 @@ public:
     virtual void viewThemeWithID(std::string const& themeID);
 
     // The application's root tab bar controller, when there is one.
-    static std::shared_ptr<StdTabBarController> rootTabBarController();
+    static std::shared_ptr<platform::TabBarController> rootTabBarController();
     // Sheets rise over the root tab bar; over `fallback` where there is none.
     static void showFromRootTabBar(platform::ActionSheet& sheet, std::shared_ptr<platform::View> const& fallback);
 

@@ -2,10 +2,9 @@
 
 #include "QVBarButton.h"
 #include "QVNavigationBar.h"
-#include "StdTabBarController.h"
+#include "Navigator.h"
 
 #include "Classes/core/DataSource.h"
-#include "Classes/core/QuorvalentAppDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "platform/graphics/ImageRegistry.h"
@@ -245,12 +244,11 @@ void SignUpViewController::cancelButtonAction()
 
 void SignUpViewController::openTerms()
 {
-    auto app = QuorvalentAppDelegate::sharedDelegate();
-    auto tabs = app ? app->tabBarController() : nullptr;
+    auto navigator = Navigator::current();
     auto navigation = navigationController();
-    if (!tabs || !navigation)
+    if (!navigator || !navigation)
         return;
-    if (auto page = tabs->makeWebPage(termsAddress()))
+    if (auto page = navigator->makeWebPage(termsAddress()))
         navigation->pushViewController(page, true);
 }
 

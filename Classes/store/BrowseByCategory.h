@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RefreshableThemeList.h"
+#include "Classes/shell/lists/RefreshableThemeList.h"
 
 #include <string>
 

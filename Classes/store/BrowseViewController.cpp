@@ -2,12 +2,11 @@
 
 #include "BrowseAdvertImageView.h"
 #include "BrowseCategoryCell.h"
-#include "ThemeRow.h"
+#include "Classes/shell/lists/ThemeRow.h"
 
 #include "Classes/core/DataSource.h"
-#include "Classes/core/QuorvalentAppDelegate.h"
 #include "Classes/shell/NoResultsCell.h"
-#include "Classes/shell/StdTabBarController.h"
+#include "Classes/shell/Navigator.h"
 #include "Classes/shell/SwipableCell.h"
 #include "platform/foundation/DisplayText.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -107,8 +106,8 @@ void BrowseViewController::segmentAction(std::string const& reason)
         return;
     }
     default:
-        if (auto tabs = QVViewController::rootTabBarController())
-            pushPage(tabs->makeSearchPage());
+        if (auto navigator = Navigator::current())
+            pushPage(navigator->makeSearchPage());
         m_segmentedControl->setSelectedSegmentIndex(m_lastSelectedSegmentIndex);
         return;
     }
@@ -359,8 +358,8 @@ void BrowseViewController::didSelectRowAtIndexPath(TableView&, IndexPath const& 
     if (!record)
         return;
     if (m_lastSelectedSegmentIndex == Categories) {
-        if (auto tabs = QVViewController::rootTabBarController())
-            pushPage(tabs->makeCategoryPage(jsonTextOr(*record, "id"), decodingHTMLEntities(jsonTextOr(*record, "name"))));
+        if (auto navigator = Navigator::current())
+            pushPage(navigator->makeCategoryPage(jsonTextOr(*record, "id"), decodingHTMLEntities(jsonTextOr(*record, "name"))));
         return;
     }
     viewThemeWithID(jsonTextOr(*record, "id"));

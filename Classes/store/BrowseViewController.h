@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ThemeListPage.h"
-#include "ThemeRowActions.h"
+#include "Classes/shell/lists/ThemeListPage.h"
+#include "Classes/shell/lists/ThemeRowActions.h"
 
 #include "Classes/shell/QVSegmentedControl.h"
 #include "Classes/shell/QVSwipeableTableView.h"

@@ -1,7 +1,7 @@
 #include "CommentsPostViewController.h"
 
 #include "Classes/core/DataSource.h"
-#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/shell/Navigator.h"
 #include "Classes/shell/QVBarButton.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -63,8 +63,8 @@ void CommentsPostViewController::viewDidLoad()
     view()->addSubview(m_textView);
     m_textView->becomeFirstResponder();
 
-    auto const& app = QuorvalentAppDelegate::sharedDelegate();
-    auto window = app ? app->window() : nullptr;
+    auto navigator = Navigator::current();
+    auto window = navigator ? navigator->window() : nullptr;
     m_progressOverlay = std::make_shared<ProgressOverlay>(window ? window->bounds() : screen);
     m_progressOverlay->setMode(ProgressOverlay::Mode::Indeterminate);
     m_progressOverlay->setLabelText(kPostingText);

@@ -1,9 +1,9 @@
 #include "CommentsViewController.h"
 
-#include "GroupedRowPictures.h"
+#include "Classes/shell/lists/GroupedRowPictures.h"
 
 #include "Classes/core/DataSource.h"
-#include "Classes/shell/StdTabBarController.h"
+#include "Classes/shell/Navigator.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -221,12 +221,12 @@ void CommentsViewController::viewProfile(Button& sender)
     // since then has moved every comment down by two rows.
     int const row = rowOfView(sender).value_or(sender.tag());
     auto const* comment = record(row);
-    auto tabs = QVViewController::rootTabBarController();
-    if (!comment || !tabs)
+    auto navigator = Navigator::current();
+    if (!comment || !navigator)
         return;
     // A comment posted here carries no "user": the page then shows the
     // signed-in user's own profile, which is its author's.
-    pushPage(tabs->makeProfilePage(jsonTextOr(*comment, "user")));
+    pushPage(navigator->makeProfilePage(jsonTextOr(*comment, "user")));
 }
 
 std::optional<int> CommentsViewController::rowOfView(View& view)

@@ -1,6 +1,6 @@
 #include "ContentFromViewController.h"
 
-#include "GroupedRowPictures.h"
+#include "Classes/shell/lists/GroupedRowPictures.h"
 #include "InternetViewController.h"
 
 #include "platform/graphics/ImageRegistry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GroupedRowPictures.h"
+#include "Classes/shell/lists/GroupedRowPictures.h"
 
 #include "Classes/shell/QVViewController.h"
 #include "platform/foundation/Json.h"

@@ -2,6 +2,8 @@
 
 #include "Classes/shell/QVShareController.h"
 #include "Classes/shell/QVTabBarController.h"
+#include "Classes/shell/WebAddress.h"
+#include "platform/foundation/Text.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -9,33 +11,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/URLOpener.h"
 
-#include <algorithm>
-#include <cctype>
-
 using namespace platform;
-
-namespace {
-
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-// "mailto:", "javascript:" and the like; "localhost:8080/" is a host and
-// port, not a scheme.
-bool namesScheme(std::string const& address)
-{
-    auto colon = address.find(':');
-    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(address[0])))
-        return false;
-    bool const schemeLetters = std::all_of(address.begin(), address.begin() + colon,
-        [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
-    bool const portFollows = colon + 1 < address.size() && std::isdigit(static_cast<unsigned char>(address[colon + 1]));
-    return schemeLetters && !portFollows;
-}
-
-}
 
 InternetViewController::InternetViewController()
 {
@@ -44,15 +20,12 @@ InternetViewController::InternetViewController()
 
 std::string InternetViewController::addressFor(std::string const& given)
 {
-    if (given.empty() || namesScheme(given))
-        return given;
-    return "http://" + given;
+    return WebAddress::addressFor(given);
 }
 
 bool InternetViewController::opensAddress(std::string const& address)
 {
-    std::string const start = lowered(address.substr(0, 8));
-    return start.starts_with("http://") || start.starts_with("https://");
+    return WebAddress::opensAddress(address);
 }
 
 void InternetViewController::viewDidLoad()
@@ -166,7 +139,7 @@ bool InternetViewController::shouldStartLoadWithRequest(WebView&, std::string co
 
 InternetViewController::AddressKind InternetViewController::kindOfAddress(std::string const& address)
 {
-    std::string const scheme = lowered(address.substr(0, address.find(':')));
+    std::string const scheme = asciiLowercased(address.substr(0, address.find(':')));
     if (opensAddress(address))
         return AddressKind::Web;
     if (scheme == "mailto")

@@ -1,14 +1,13 @@
 #include "ThemeViewerController.h"
 
-#include "GroupedRowPictures.h"
+#include "Classes/shell/lists/CommentBadge.h"
+#include "Classes/shell/lists/GroupedRowPictures.h"
 
-#include "Classes/builder/DesignerViewController.h"
 #include "Classes/core/DataSource.h"
-#include "Classes/core/QuorvalentAppDelegate.h"
 #include "Classes/shell/LMHTTPImageRequest.h"
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/shell/QVShareController.h"
-#include "Classes/shell/StdTabBarController.h"
+#include "Classes/shell/Navigator.h"
 #include "platform/foundation/OutsideNumber.h"
 #include "platform/foundation/DisplayText.h"
 #include "platform/foundation/RunLoop.h"
@@ -198,7 +197,9 @@ void ThemeViewerController::actionSheetDidDismiss(ActionSheet& sheet, int index)
 
 void ThemeViewerController::editTheme()
 {
-    present(NavigationController::withRoot(std::make_shared<DesignerViewController>(m_themeID)), true);
+    auto navigator = Navigator::current();
+    if (auto builder = navigator ? navigator->makeBuilderPage(m_themeID) : nullptr)
+        present(NavigationController::withRoot(builder), true);
 }
 
 void ThemeViewerController::shareOptions()
@@ -496,20 +497,20 @@ void ThemeViewerController::showScreenshot(ThemeViewerCell& cell)
 
 void ThemeViewerController::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)
 {
-    auto tabs = rootTabBarController();
-    if (!tabs)
+    auto navigator = Navigator::current();
+    if (!navigator)
         return;
     switch (rowKind(indexPath)) {
     case RowKind::Creator:
-        pushPage(tabs->makeProfilePage(creatorText(m_themeData, "id")));
+        pushPage(navigator->makeProfilePage(creatorText(m_themeData, "id")));
         break;
     case RowKind::ContentFrom: {
         auto const* sources = jsonMember(m_themeData, "contentsources");
-        pushPage(tabs->makeContentSourcesPage(sources && sources->is_array() ? *sources : Json::array()));
+        pushPage(navigator->makeContentSourcesPage(sources && sources->is_array() ? *sources : Json::array()));
         break;
     }
     case RowKind::Comments:
-        pushPage(tabs->makeCommentsPage(m_themeID));
+        pushPage(navigator->makeCommentsPage(m_themeID));
         break;
     default:
         break;
@@ -535,10 +536,7 @@ std::string ThemeViewerController::contentFromLine(std::string const& contentFro
 
 std::optional<Rect> ThemeViewerController::badgeFrame(std::string const& comments, double titleWidth)
 {
-    if (integerFromText<long>(comments).value_or(0) <= 0)
-        return std::nullopt;
-    double const width = std::max(30.0, titleWidth + 14);
-    return Rect { 280 - width, 14, width, 17 };
+    return CommentBadge::frameFor(comments, titleWidth);
 }
 
 Rect ThemeViewerController::screenshotFrame(std::string const& device)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GroupedRowPictures.h"
-#include "ThemeRowActions.h"
+#include "Classes/shell/lists/GroupedRowPictures.h"
+#include "Classes/shell/lists/ThemeRowActions.h"
 #include "ThemeViewerCell.h"
 
 #include "Classes/shell/PageRequest.h"

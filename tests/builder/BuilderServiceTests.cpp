@@ -9,6 +9,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ButtonPanel.h"
 #include "platform/ui/ViewController.h"
+#include "tests/core/RecordingPrompts.h"
 #include "tests/support/ThemeServiceProcess.h"
 
 #include <httplib.h>
@@ -75,6 +76,7 @@ protected:
     }
 
     testing_support::HandsetFixture handset;
+    core_testing::ConnectedPrompts prompts;
     testing_support::ThemeServiceProcess service;
     std::filesystem::path notesBundle;
 

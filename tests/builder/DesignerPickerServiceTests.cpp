@@ -26,6 +26,7 @@ namespace {
 class DesignerPickerAgainstService : public ::testing::Test {
 protected:
     testing_support::HandsetFixture handset;
+    core_testing::ConnectedPrompts prompts;
     testing_support::ThemeServiceProcess service;
     std::shared_ptr<Window> window;
     std::shared_ptr<BuilderStandIn> builder;

@@ -2,7 +2,7 @@
 // theme service.
 #include "Classes/builder/DesignerSaveViewController.h"
 #include "Classes/core/DataSource.h"
-#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/app/QuorvalentAppDelegate.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/net/HttpClient.h"
@@ -41,6 +41,7 @@ struct Listener : platform::ViewController, DataSourceDelegate {
 class SaveFormAgainstService : public ::testing::Test {
 protected:
     testing_support::HandsetFixture handset;
+    core_testing::ConnectedPrompts prompts;
     testing_support::ThemeServiceProcess service;
     std::shared_ptr<Window> window;
     std::shared_ptr<StdTabBarController> tabs;

@@ -298,7 +298,7 @@ TEST_F(AppSyncTest, ThePromptIsShownOnceAndRefusingSendsNoAndUploadsNothing)
     AppSync::shared().initiateSync();
     EXPECT_EQ(core_testing::alertTexts().size(), 1u);
 
-    platform::AlertView::visibleAlerts()[0]->pressButtonAtIndex(0);
+    core_testing::visiblePrompts()[0]->pressButtonAtIndex(0);
     EXPECT_FALSE(source().syncApps());
     ASSERT_TRUE(waitForPosts(1));
     EXPECT_FALSE(waitForPosts(2, 0.4));
@@ -325,8 +325,8 @@ TEST_F(AppSyncTest, AcceptingSendsYesAndUploadsTheSignedListAtOnce)
     buildHandset();
     source().setSyncAppsAsked(false);
     AppSync::shared().initiateSync();
-    ASSERT_EQ(platform::AlertView::visibleAlerts().size(), 1u);
-    platform::AlertView::visibleAlerts()[0]->pressButtonAtIndex(1);
+    ASSERT_EQ(core_testing::visiblePrompts().size(), 1u);
+    core_testing::visiblePrompts()[0]->pressButtonAtIndex(1);
     EXPECT_TRUE(source().syncApps());
     ASSERT_TRUE(waitForPosts(2));
 
@@ -464,6 +464,7 @@ TEST_F(AppSyncTest, TheApplicationListReadsTheSameFolders)
 class AppSyncAgainstService : public ::testing::Test, protected HandsetApplications {
 protected:
     testing_support::HandsetFixture handset;
+    core_testing::ConnectedPrompts prompts;
     testing_support::ThemeServiceProcess service;
     std::shared_ptr<core_testing::RecordingScreen> screen = std::make_shared<core_testing::RecordingScreen>();
 
@@ -472,7 +473,7 @@ protected:
         std::string error;
         ASSERT_TRUE(service.start(&error)) << error;
         ASSERT_TRUE(service.installAppSettings(handset.root(), &error)) << error;
-        platform::ButtonPanel::resetForTesting();
+        core_testing::closeAllPrompts();
         AppSync::resetForTesting();
         restartDataSource();
         ASSERT_TRUE(source().loginWithUsername("demo", "themes"));
@@ -487,7 +488,7 @@ protected:
         AppSync::resetForTesting();
         SocketClient::resetForTesting();
         DataSource::resetForTesting();
-        platform::ButtonPanel::resetForTesting();
+        core_testing::closeAllPrompts();
     }
 
     // A DataSource as after a restart: it signs in again with the stored
@@ -554,7 +555,7 @@ protected:
     {
         AppSync::shared().initiateSync();
         ASSERT_EQ(core_testing::alertTexts(), std::vector<std::string> { std::string(AppSync::kPromptTitle) + "|" + AppSync::kPromptMessage + "|[Don't Allow][OK]" });
-        platform::AlertView::visibleAlerts()[0]->pressButtonAtIndex(button);
+        core_testing::visiblePrompts()[0]->pressButtonAtIndex(button);
     }
 
     // What the service tells the handset at its next sign-in.

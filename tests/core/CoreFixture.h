@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordingPrompts.h"
+
 #include "Classes/core/DataSource.h"
 #include "Classes/core/SocketClient.h"
 #include "platform/foundation/Crypto.h"
@@ -91,16 +93,21 @@ public:
 // A screen that implements none of the callbacks.
 class SilentScreen : public platform::ViewController, public DataSourceDelegate { };
 
-// The open alerts as "title|message|[button][button]".
+// The open alerts, and the model's prompts where they are recorded, as
+// "title|message|[button][button]".
 inline std::vector<std::string> alertTexts()
 {
     std::vector<std::string> texts;
-    for (auto const& alert : platform::AlertView::visibleAlerts()) {
+    auto add = [&](auto const& alert) {
         std::string buttons;
         for (auto const& title : alert->buttonTitles())
             buttons += "[" + title + "]";
         texts.push_back(alert->title() + "|" + alert->message() + "|" + buttons);
-    }
+    };
+    for (auto const& alert : platform::AlertView::visibleAlerts())
+        add(alert);
+    for (auto const& prompt : visiblePrompts())
+        add(prompt);
     return texts;
 }
 
@@ -135,6 +142,7 @@ protected:
         platform::RandomSource::replaceForTesting(std::make_shared<platform::SeededRandom>(7));
         handset.clock().setUnixTime(1'700'000'000);
         platform::ButtonPanel::resetForTesting();
+        Prompts::setCurrent(promptsForTests());
         freshDataSource();
     }
 
@@ -156,6 +164,7 @@ protected:
         // The push channel's thread may still post to the main loop.
         SocketClient::resetForTesting();
         DataSource::resetForTesting();
+        Prompts::setCurrent(nullptr);
         platform::ButtonPanel::resetForTesting();
         platform::DeviceFacts::setForTesting(std::nullopt);
     }

@@ -116,7 +116,7 @@ TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         freshDataSource();
-        platform::ButtonPanel::resetForTesting();
+        core_testing::closeAllPrompts();
         signIn();
         auto bystander = std::make_shared<RecordingScreen>();
         source().setDelegate(bystander);
@@ -191,7 +191,7 @@ TEST_F(ReplyRouter, SignInAnswersGoToTheDelegateAndAFailedTokenSignInSignsOutAtO
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         freshDataSource();
-        platform::ButtonPanel::resetForTesting();
+        core_testing::closeAllPrompts();
         auto screen = std::make_shared<RecordingScreen>();
         source().setDelegate(screen);
         if (c.tokenSignIn)

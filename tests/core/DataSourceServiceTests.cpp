@@ -20,6 +20,7 @@ namespace {
 class DataSourceAgainstService : public ::testing::Test {
 protected:
     testing_support::HandsetFixture handset;
+    core_testing::ConnectedPrompts prompts;
     testing_support::ThemeServiceProcess service;
     std::shared_ptr<RecordingScreen> screen = std::make_shared<RecordingScreen>();
     int signInScreens = 0;
@@ -32,7 +33,7 @@ protected:
         ASSERT_TRUE(settings) << error;
         settings->handsetRoot = handset.root();
         platform::Settings::install(*settings);
-        platform::ButtonPanel::resetForTesting();
+        core_testing::closeAllPrompts();
         freshDataSource();
     }
 
@@ -40,7 +41,7 @@ protected:
     {
         platform::HttpClient::resetSharedForTesting();
         DataSource::resetForTesting();
-        platform::ButtonPanel::resetForTesting();
+        core_testing::closeAllPrompts();
     }
 
     void freshDataSource()
@@ -296,7 +297,7 @@ TEST_F(DataSourceAgainstService, NoFailedAnswerReachesARequestsSuccessPath)
             if (fault.endsSession && request.signedOut)
                 continue;
             SCOPED_TRACE(std::string(request.name) + ", " + fault.name);
-            platform::ButtonPanel::resetForTesting();
+            core_testing::closeAllPrompts();
             handset.clock().advance(2.0); // a sign-out put off by the last case happens
             screen->heard.clear();
             source().setDelegate(screen);

@@ -1,16 +1,14 @@
 #include "CoreFixture.h"
 
-#include "Classes/core/QuorvalentAppDelegate.h"
 #include "Classes/core/ThemeFolders.h"
 #include "Classes/core/TransferQueue.h"
-#include "Classes/shell/StdTabBarController.h"
+#include "Classes/core/TransferIndicator.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/ProcessLauncher.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
-#include "platform/ui/StatusBarOverlay.h"
 #include "tests/socketio/PushHostProcess.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -59,6 +57,16 @@ private:
     platform::SpawnLauncher m_spawn;
 };
 
+// The Transfers tab as the queue sees it: the badge's text and the blinks.
+class RecordingIndicator : public TransferIndicator {
+public:
+    std::string badge { "0" };
+    int flashes { 0 };
+
+    void setTransferBadge(std::string const& number) override { badge = number; }
+    void flashTransfers() override { ++flashes; }
+};
+
 class QueueWatcher : public TransferQueueDelegate {
 public:
     int reloads { 0 };
@@ -73,7 +81,7 @@ protected:
     testing_support::TemporaryFolder served;
     testing_support::TemporaryFolder bundle;
     std::shared_ptr<InstallLauncher> launcher = std::make_shared<InstallLauncher>();
-    std::shared_ptr<StdTabBarController> tabs = std::make_shared<StdTabBarController>();
+    std::shared_ptr<RecordingIndicator> indicator = std::make_shared<RecordingIndicator>();
     std::shared_ptr<QueueWatcher> watcher = std::make_shared<QueueWatcher>();
 
     void SetUp() override
@@ -88,10 +96,7 @@ protected:
         ASSERT_TRUE(server.server().set_mount_point("/", served.path().string()));
         server.start();
         platform::ProcessLauncher::replaceForTesting(launcher);
-        platform::StatusBarOverlay::resetForTesting();
-        auto app = std::make_shared<QuorvalentAppDelegate>();
-        app->setTabBarController(tabs);
-        QuorvalentAppDelegate::setSharedDelegate(app);
+        TransferIndicator::setCurrent(indicator);
         files::createFolder(themes());
         TransferQueue::resetForTesting();
         queue().setDelegate(watcher);
@@ -103,14 +108,14 @@ protected:
         TransferQueue::resetForTesting();
         platform::HttpClient::resetSharedForTesting();
         platform::ProcessLauncher::replaceForTesting(nullptr);
-        QuorvalentAppDelegate::setSharedDelegate(nullptr);
+        TransferIndicator::setCurrent({});
         DataSourceFixture::TearDown();
     }
 
     static TransferQueue& queue() { return TransferQueue::shared(); }
     static std::filesystem::path themes() { return platform::handsetPath(DataSource::kThemesFolder); }
-    std::string badge() const { return tabs->customTabBarController()->badgeNumber(); }
-    static std::string statusText() { return platform::StatusBarOverlay::shared()->message(); }
+    std::string badge() const { return indicator->badge; }
+    static std::string statusText() { return core_testing::recordedPrompts()->status(); }
 
     // An archive in the served folder, made with zip from what `build` lays
     // out in a scratch folder.
@@ -149,7 +154,7 @@ protected:
 
     bool waitForJobToLeave(std::size_t remaining)
     {
-        return waitUntil([&] { return queue().transferList().size() <= remaining || !platform::AlertView::visibleAlerts().empty(); });
+        return waitUntil([&] { return queue().transferList().size() <= remaining || !core_testing::visiblePrompts().empty(); });
     }
 
     std::vector<std::string> themeFolders() const { return files::listFolder(themes()).value_or(std::vector<std::string> {}); }
@@ -157,7 +162,7 @@ protected:
     std::vector<std::string> alertTitles() const
     {
         std::vector<std::string> titles;
-        for (auto const& alert : platform::AlertView::visibleAlerts())
+        for (auto const& alert : core_testing::visiblePrompts())
             titles.push_back(alert->title() + "|" + alert->message());
         return titles;
     }
@@ -181,7 +186,7 @@ TEST_F(TransferQueueTest, AThemeIsDownloadedUnpackedMarkedAndOffered)
 
     EXPECT_EQ(badge(), "0");
     EXPECT_EQ(statusText(), "All Transfers Finished");
-    EXPECT_EQ(tabs->customTabBarController()->flashCount(), 1);
+    EXPECT_EQ(indicator->flashes, 1);
     EXPECT_TRUE(queue().shouldUpdateInstalled());
     EXPECT_FALSE(queue().isWorking());
     EXPECT_FALSE(watcher->progress.empty());
@@ -218,7 +223,7 @@ TEST_F(TransferQueueTest, ThreeJobsAreCountedInTurnAndACancelledWaitingJobLeaves
     EXPECT_EQ(statusText(), "All Transfers Finished");
     EXPECT_EQ(badge(), "0");
     EXPECT_EQ(themeFolders(), (std::vector<std::string> { "One", "Two" }));
-    EXPECT_TRUE(platform::AlertView::visibleAlerts().empty()) << "the user asked not to be prompted";
+    EXPECT_TRUE(core_testing::visiblePrompts().empty()) << "the user asked not to be prompted";
 }
 
 TEST_F(TransferQueueTest, SwipingAwayTheActiveDownloadCancelsItSilentlyAndStartsTheNext)
@@ -239,7 +244,7 @@ TEST_F(TransferQueueTest, SwipingAwayTheActiveDownloadCancelsItSilentlyAndStarts
     EXPECT_EQ(statusText(), "Installing Themes... 2 of 2");
     EXPECT_EQ(field(*sent.back(), "theme"), "2") << "the next job asks for its download";
     platform::RunLoop::main().runUntil([] { return false; }, 0.3);
-    EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+    EXPECT_TRUE(core_testing::visiblePrompts().empty());
     EXPECT_TRUE(themeFolders().empty()) << "neither the archive nor its partial download stays";
 
     queue().cancelTransferAtIndex(0);
@@ -255,7 +260,7 @@ TEST_F(TransferQueueTest, ErrorAlertsOfferRetryAndCancelForTheirOwnJob)
     queue().transferThemeWithID("2", "Two", "");
     fail(sent.back());
     ASSERT_EQ(alertTitles(), std::vector<std::string> { "Error|Failed to install theme: One.\n\nCould not fetch download path. Please be sure you're connected to the Internet, or try again later." });
-    auto alert = platform::AlertView::visibleAlerts().front();
+    auto alert = core_testing::visiblePrompts().front();
     EXPECT_EQ(alert->tag(), TransferQueue::kTransferErrorTag);
     EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string> { "Cancel", "Retry" }));
 
@@ -264,12 +269,12 @@ TEST_F(TransferQueueTest, ErrorAlertsOfferRetryAndCancelForTheirOwnJob)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(field(*sent[0], "theme"), "1") << "Retry asks for the download information again";
     ASSERT_TRUE(answerDownloadInfo("1", "missing.zip"));
-    ASSERT_TRUE(waitUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+    ASSERT_TRUE(waitUntil([] { return !core_testing::visiblePrompts().empty(); }));
     EXPECT_EQ(alertTitles(), std::vector<std::string> { "Error|Failed to install theme: One.\n\nPlease be sure you're connected to the Internet, or try again later.\n\n"
                                                         "The server answered with status 404." });
     EXPECT_TRUE(themeFolders().empty()) << "the error page is not kept as an archive";
 
-    platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Cancel");
+    core_testing::visiblePrompts().front()->pressButtonWithTitle("Cancel");
     EXPECT_EQ(queue().transferList().size(), 1u);
     EXPECT_EQ(platform::jsonTextOr(queue().transferList().front(), "id"), "2");
     EXPECT_EQ(field(*sent.back(), "theme"), "2") << "Cancel starts the next job";
@@ -294,10 +299,10 @@ TEST_F(TransferQueueTest, PushedThemesThatFailLeaveTheQueueWithOneAlertAndThePus
     ASSERT_TRUE(waitUntil([] { return TransferQueue::shared().transferList().empty(); }));
     EXPECT_EQ(themeFolders(), std::vector<std::string> { "Valid" }) << "the valid push installs while the alert is up";
 
-    platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Cancel");
+    core_testing::visiblePrompts().front()->pressButtonWithTitle("Cancel");
     ASSERT_EQ(alertTitles(), std::vector<std::string> { "Error|Failed to install 2 themes pushed from the web site: Missing 404b, Missing 404c.\n\n"
                                                         "Please be sure you're connected to the Internet, or try again later." });
-    platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Retry");
+    core_testing::visiblePrompts().front()->pressButtonWithTitle("Retry");
     ASSERT_EQ(queue().transferList().size(), 2u) << "Retry queues the pushes of its alert again";
     EXPECT_EQ(field(*lastSent("user.theme.download"), "theme"), "404b");
     EXPECT_EQ(platform::jsonTextOr(queue().transferList()[1], "pushed"), "1");
@@ -312,7 +317,7 @@ TEST_F(TransferQueueTest, AnAnswerForAJobNoLongerFirstIsDropped)
     queue().cancelTransferAtIndex(0);
     answer(firstRequest, R"({"theme":{"id":"1"},"download":"http://127.0.0.1:9/1.zip"})");
     fail(firstRequest);
-    EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+    EXPECT_TRUE(core_testing::visiblePrompts().empty());
     EXPECT_EQ(platform::jsonTextOr(queue().transferList().front(), "id"), "2");
 }
 
@@ -331,14 +336,14 @@ TEST_F(TransferQueueTest, AJobThatBeginsSignedOutAsksTheUserToSignInAndRetries)
 {
     source().signOut();
     sent.clear();
-    platform::ButtonPanel::resetForTesting();
+    core_testing::closeAllPrompts();
     queue().transferThemeWithID("1", "One", "");
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(signInScreens.size(), 1u) << "only the sign-out's own screen";
     ASSERT_EQ(alertTitles(), std::vector<std::string> { "Error|Please sign in to install themes." });
 
     signIn();
-    platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Retry");
+    core_testing::visiblePrompts().front()->pressButtonWithTitle("Retry");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(field(*sent[0], "action"), "user.theme.download");
 }
@@ -484,7 +489,7 @@ TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutIns
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         auto const& c = cases[i];
         SCOPED_TRACE(c.name);
-        platform::ButtonPanel::resetForTesting();
+        core_testing::closeAllPrompts();
         launcher->others.clear();
         auto const scratch = served / ("scratch-" + std::to_string(i));
         files::createFolder(scratch);
@@ -493,12 +498,12 @@ TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutIns
         std::string const id = std::to_string(100 + i);
         queue().transferThemeWithID(id, "Danger", "");
         ASSERT_TRUE(answerDownloadInfo(id, c.archive));
-        ASSERT_TRUE(waitUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+        ASSERT_TRUE(waitUntil([] { return !core_testing::visiblePrompts().empty(); }));
         EXPECT_EQ(alertTitles(), std::vector<std::string> { "Error|An error occurred when transferring this theme.\n\nThe archive could not be unpacked." });
         EXPECT_TRUE(themeFolders().empty()) << "leftovers are removed";
         EXPECT_FALSE(files::exists("/tmp/quorvalent-absolute.txt"));
         EXPECT_TRUE(launcher->others.empty()) << "nothing is applied";
-        platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Cancel");
+        core_testing::visiblePrompts().front()->pressButtonWithTitle("Cancel");
     }
 }
 
@@ -514,7 +519,7 @@ TEST_F(TransferQueueTest, AnUnpackedThemeHoldingAnythingButFilesAndFoldersIsRefu
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         auto const& c = cases[i];
         SCOPED_TRACE(c.name);
-        platform::ButtonPanel::resetForTesting();
+        core_testing::closeAllPrompts();
         launcher->others.clear();
         // The archive is clean; the unzip tool leaves more than it held.
         launcher->afterUnzip = [&](std::filesystem::path const& destination) { c.plant(destination / "Aurora.theme"); };
@@ -522,11 +527,11 @@ TEST_F(TransferQueueTest, AnUnpackedThemeHoldingAnythingButFilesAndFoldersIsRefu
         makeThemeArchive(id + ".zip");
         queue().transferThemeWithID(id, "Aurora", "");
         ASSERT_TRUE(answerDownloadInfo(id, id + ".zip"));
-        ASSERT_TRUE(waitUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
+        ASSERT_TRUE(waitUntil([] { return !core_testing::visiblePrompts().empty(); }));
         EXPECT_EQ(alertTitles(), std::vector<std::string> { "Error|An error occurred when transferring this theme.\n\nThe archive could not be unpacked." });
         EXPECT_TRUE(themeFolders().empty()) << "the staging folder and the archive are removed";
         EXPECT_TRUE(launcher->others.empty()) << "nothing is applied";
-        platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Cancel");
+        core_testing::visiblePrompts().front()->pressButtonWithTitle("Cancel");
     }
 }
 
@@ -565,7 +570,7 @@ protected:
         queue().transferThemeWithID(id, title, "");
         ASSERT_TRUE(answerDownloadInfo(id, id + ".zip"));
         ASSERT_TRUE(waitUntil([&] {
-            auto const alerts = platform::AlertView::visibleAlerts();
+            auto const alerts = core_testing::visiblePrompts();
             return std::any_of(alerts.begin(), alerts.end(), [&](auto const& alert) { return alert->message().rfind(title + " has installed", 0) == 0; });
         }));
     }
@@ -703,7 +708,7 @@ TEST_F(ApplyingThemes, ThePromptAppliesClosesOrStopsAskingAndEachPromptAppliesIt
 {
     installFromList("1", "One");
     installFromList("2", "Two");
-    auto prompts = platform::AlertView::visibleAlerts();
+    auto prompts = core_testing::visiblePrompts();
     ASSERT_EQ(prompts.size(), 2u);
     EXPECT_EQ(prompts[0]->tag(), TransferQueue::kThemeInstalledTag);
     EXPECT_EQ(prompts[0]->title(), "Theme Installed");
@@ -716,11 +721,11 @@ TEST_F(ApplyingThemes, ThePromptAppliesClosesOrStopsAskingAndEachPromptAppliesIt
 
     installFromList("3", "Three");
     launcher->others.clear();
-    platform::AlertView::visibleAlerts().back()->pressButtonWithTitle("Close");
+    core_testing::visiblePrompts().back()->pressButtonWithTitle("Close");
     EXPECT_TRUE(launcher->others.empty());
 
     installFromList("4", "Four");
-    platform::AlertView::visibleAlerts().back()->pressButtonWithTitle("Don't Show Again");
+    core_testing::visiblePrompts().back()->pressButtonWithTitle("Don't Show Again");
     EXPECT_TRUE(launcher->others.empty());
     EXPECT_TRUE(platform::UserDefaults::standard().boolean("ask_winterboard"));
 
@@ -734,7 +739,7 @@ TEST_F(ApplyingThemes, APushedThemeIsAppliedASecondLaterWithoutAPrompt)
     queue().transferThemeWithID("9", "Pushed", "", true);
     ASSERT_TRUE(answerDownloadInfo("9", "9.zip"));
     ASSERT_TRUE(waitUntil([] { return TransferQueue::shared().transferList().empty(); }));
-    EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+    EXPECT_TRUE(core_testing::visiblePrompts().empty());
     EXPECT_TRUE(launcher->others.empty());
     handset.clock().advance(0.9);
     EXPECT_TRUE(launcher->others.empty());
@@ -773,7 +778,7 @@ TEST_F(ApplyingThemes, APushedApplyThatAKillCutShortIsMadeAtTheNextLaunch)
 TEST_F(ApplyingThemes, AReinstallKeepsTheThemeUntilItsNewCopyIsWholeThenTakesItsPlace)
 {
     installFromList("5", "Five");
-    platform::AlertView::visibleAlerts().back()->pressButtonWithTitle("Apply");
+    core_testing::visiblePrompts().back()->pressButtonWithTitle("Apply");
     ASSERT_EQ(themesList(), std::vector<std::string> { "Five:1" });
     makeArchive("5-new.zip", "mkdir -p 'Aurora.theme/IconBundles' && echo '<plist/>' > 'Aurora.theme/Info.plist' && echo new > 'Aurora.theme/New.txt'");
 
@@ -794,7 +799,7 @@ TEST_F(ApplyingThemes, AReinstallKeepsTheThemeUntilItsNewCopyIsWholeThenTakesIts
 TEST_F(ApplyingThemes, ACancelledOrFailedReinstallLeavesTheInstalledThemeAsItWas)
 {
     installFromList("5", "Five");
-    platform::AlertView::visibleAlerts().back()->pressButtonWithTitle("Close");
+    core_testing::visiblePrompts().back()->pressButtonWithTitle("Close");
     ASSERT_TRUE(files::writeAtomically(served / "broken.zip", "PK not really an archive"));
     struct Case {
         char const* what;
@@ -810,8 +815,8 @@ TEST_F(ApplyingThemes, ACancelledOrFailedReinstallLeavesTheInstalledThemeAsItWas
         queue().transferThemeWithID("5", "Five", "");
         if (c.archive) {
             ASSERT_TRUE(answerDownloadInfo("5", c.archive));
-            ASSERT_TRUE(waitUntil([] { return !platform::AlertView::visibleAlerts().empty(); }));
-            platform::AlertView::visibleAlerts().front()->pressButtonWithTitle("Cancel");
+            ASSERT_TRUE(waitUntil([] { return !core_testing::visiblePrompts().empty(); }));
+            core_testing::visiblePrompts().front()->pressButtonWithTitle("Cancel");
         } else {
             queue().cancelTransferAtIndex(0);
         }

@@ -3,7 +3,7 @@
 #include "Classes/core/TransferQueue.h"
 #include "Classes/profiles/MyThemesViewController.h"
 #include "Classes/shell/NoResultsCell.h"
-#include "Classes/shell/StandInViewController.h"
+#include "tests/support/StandInViewController.h"
 #include "Classes/shell/SwipableCell.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"

@@ -4,7 +4,7 @@
 #include "Classes/profiles/ProfileThemesViewer.h"
 #include "Classes/shell/NoResultsCell.h"
 #include "Classes/shell/SwipableCell.h"
-#include "Classes/store/ThemeRowActions.h"
+#include "Classes/shell/lists/ThemeRowActions.h"
 #include "platform/foundation/DisplayText.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/Image.h"

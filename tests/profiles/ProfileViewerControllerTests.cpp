@@ -2,7 +2,7 @@
 
 #include "Classes/profiles/ProfileEdit.h"
 #include "Classes/profiles/ProfileFollowersController.h"
-#include "Classes/shell/StandInViewController.h"
+#include "tests/support/StandInViewController.h"
 #include "Classes/store/CommentsViewController.h"
 #include "Classes/store/InternetViewController.h"
 #include "platform/ui/ActionSheet.h"

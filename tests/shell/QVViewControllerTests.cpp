@@ -7,7 +7,7 @@
 #include "Classes/shell/QVAccountBarButton.h"
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/shell/QVViewController.h"
-#include "Classes/shell/StandInViewController.h"
+#include "tests/support/StandInViewController.h"
 #include "Classes/store/ThemeViewerController.h"
 #include "ShellFixture.h"
 

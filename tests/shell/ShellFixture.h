@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/app/QuorvalentAppDelegate.h"
 #include "Classes/core/TransferQueue.h"
-#include "Classes/shell/StandInViewController.h"
-#include "Classes/shell/StdTabBarController.h"
+#include "tests/support/StandInViewController.h"
+#include "Classes/app/StdTabBarController.h"
 #include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/Screen.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Classes/core/QuorvalentAppDelegate.h"
+#include "Classes/app/QuorvalentAppDelegate.h"
 #include "Classes/core/TransferQueue.h"
-#include "Classes/shell/StdTabBarController.h"
+#include "Classes/app/StdTabBarController.h"
 #include "Classes/shell/SwipableCell.h"
 #include "Classes/store/BrowseViewController.h"
 #include "platform/graphics/FixedTextMeasurer.h"

@@ -2,7 +2,7 @@
 
 #include "Classes/shell/NoResultsCell.h"
 #include "Classes/shell/QVShareController.h"
-#include "Classes/store/ThemeRow.h"
+#include "Classes/shell/lists/ThemeRow.h"
 #include "Classes/store/ThemeViewerController.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"

@@ -2,7 +2,7 @@
 
 #include "BrowseFixture.h"
 
-#include "Classes/shell/StandInViewController.h"
+#include "tests/support/StandInViewController.h"
 #include "Classes/store/CommentsPostViewController.h"
 #include "Classes/store/CommentsViewController.h"
 #include "platform/net/HttpClient.h"

@@ -1,6 +1,6 @@
 #include "ThemeListScreensFixture.h"
 
-#include "Classes/store/ThemeRow.h"
+#include "Classes/shell/lists/ThemeRow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/store/ThemeListPage.h"
+#include "Classes/shell/lists/ThemeListPage.h"
 
 #include <gtest/gtest.h>
 

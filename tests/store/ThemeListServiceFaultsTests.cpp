@@ -4,7 +4,7 @@
 #include "ThemeListScreensFixture.h"
 
 #include "Classes/store/CommentsViewController.h"
-#include "Classes/store/ThemeRow.h"
+#include "Classes/shell/lists/ThemeRow.h"
 #include "Classes/store/ThemeViewerController.h"
 
 #include "platform/foundation/RunLoop.h"

@@ -1,14 +1,14 @@
 #include "StdTabBarController.h"
 
-#include "QVBarButton.h"
-#include "StandInViewController.h"
-#include "TabBarLayout.h"
-#include "TransfersViewController.h"
+#include "QuorvalentAppDelegate.h"
 
+#include "Classes/builder/DesignerViewController.h"
 #include "Classes/core/DataSource.h"
-#include "Classes/core/QuorvalentAppDelegate.h"
 #include "Classes/profiles/MyThemesViewController.h"
 #include "Classes/profiles/ProfileViewerController.h"
+#include "Classes/shell/QVBarButton.h"
+#include "Classes/shell/TabBarLayout.h"
+#include "Classes/shell/TransfersViewController.h"
 #include "Classes/store/BrowseByCategory.h"
 #include "Classes/store/BrowseSearchController.h"
 #include "Classes/store/BrowseViewController.h"
@@ -238,4 +238,11 @@ std::shared_ptr<ViewController> StdTabBarController::makeSearchPage()
     auto page = std::make_shared<BrowseSearchController>();
     page->setIsStandalone(false);
     return page;
+}
+
+std::shared_ptr<ViewController> StdTabBarController::makeBuilderPage(std::optional<std::string> const& themeID)
+{
+    if (themeID)
+        return std::make_shared<DesignerViewController>(*themeID);
+    return std::make_shared<DesignerViewController>();
 }

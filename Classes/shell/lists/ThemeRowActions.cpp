@@ -1,14 +1,13 @@
 #include "ThemeRowActions.h"
 
 #include "Classes/core/DataSource.h"
-#include "Classes/core/QuorvalentAppDelegate.h"
 #include "Classes/core/TransferQueue.h"
+#include "Classes/shell/Navigator.h"
 #include "Classes/shell/QVShareController.h"
 #include "Classes/shell/QVSwipeableTableView.h"
 #include "Classes/shell/QVSwipeableTableViewCell.h"
 #include "Classes/shell/QVTabBarController.h"
 #include "Classes/shell/QVViewController.h"
-#include "Classes/shell/StdTabBarController.h"
 #include "Classes/shell/SwipableCell.h"
 #include "platform/foundation/DisplayText.h"
 #include "platform/foundation/RunLoop.h"
@@ -56,8 +55,8 @@ void ThemeRowActions::pressRowButton(int tag, Json& record, std::shared_ptr<QVSw
         installOrOfferReinstall(theme, rowOrigin(table, indexPath, listTop));
         return;
     case QVSwipeableTableViewCell::CommentsTag:
-        if (auto tabs = QVViewController::rootTabBarController(); tabs && screen->navigationController())
-            screen->navigationController()->pushViewController(tabs->makeCommentsPage(theme.id), true);
+        if (auto navigator = Navigator::current(); navigator && screen->navigationController())
+            screen->navigationController()->pushViewController(navigator->makeCommentsPage(theme.id), true);
         return;
     case QVSwipeableTableViewCell::ViewTag:
         screen->viewThemeWithID(theme.id);
@@ -96,11 +95,11 @@ void ThemeRowActions::installOrOfferReinstall(Theme const& theme, InstallOrigin 
 
 void ThemeRowActions::install(Theme const& theme, InstallOrigin origin)
 {
-    if (auto tabs = QVViewController::rootTabBarController())
-        tabs->customTabBarController()->transformTransferIntoContainer(QVTabBarController::kStageHideTransfers);
+    if (auto bar = Navigator::current() ? Navigator::current()->customTabBar() : nullptr)
+        bar->transformTransferIntoContainer(QVTabBarController::kStageHideTransfers);
     RunLoop::main().after(kInstallDelay, weak_from_this(), [theme, origin = std::move(origin)] {
-        if (auto app = QuorvalentAppDelegate::sharedDelegate(); app && origin.rect)
-            app->animateInstall(origin.currentImage ? origin.currentImage() : origin.image, origin.rect());
+        if (auto navigator = Navigator::current(); navigator && origin.rect)
+            navigator->animateInstall(origin.currentImage ? origin.currentImage() : origin.image, origin.rect());
         TransferQueue::shared().transferThemeWithID(theme.id, theme.name, theme.thumb);
     });
 }

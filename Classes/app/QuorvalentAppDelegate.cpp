@@ -1,12 +1,13 @@
 #include "QuorvalentAppDelegate.h"
 
-#include "AppSync.h"
-#include "DataSource.h"
-#include "SocketClient.h"
-#include "ThemeFolders.h"
-#include "TransferQueue.h"
+#include "StdTabBarController.h"
 
-#include "Classes/shell/StdTabBarController.h"
+#include "Classes/core/AppSync.h"
+#include "Classes/core/DataSource.h"
+#include "Classes/core/SocketClient.h"
+#include "Classes/core/ThemeFolders.h"
+#include "Classes/core/TransferQueue.h"
+#include "Classes/shell/AlertPrompts.h"
 #include "Classes/shell/TabBarLayout.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/SharedSlot.h"
@@ -23,7 +24,7 @@ using namespace platform;
 
 namespace {
 
-std::shared_ptr<QVTabBarController> customTabBar(std::shared_ptr<StdTabBarController> const& tabs)
+std::shared_ptr<QVTabBarController> customTabBarOf(std::shared_ptr<StdTabBarController> const& tabs)
 {
     return tabs ? tabs->customTabBarController() : nullptr;
 }
@@ -38,11 +39,13 @@ std::shared_ptr<QuorvalentAppDelegate> QuorvalentAppDelegate::sharedDelegate()
     return slot;
 }
 
-// The shared delegate is the one the model reaches the tab bars through.
+// The shared delegate is the one the model reaches the tab bars through, and
+// the screens each other's pages.
 void QuorvalentAppDelegate::setSharedDelegate(std::shared_ptr<QuorvalentAppDelegate> delegate)
 {
     TransferIndicator::setCurrent(delegate);
     SignOutHook::setCurrent(delegate);
+    Navigator::setCurrent(delegate);
     SharedSlot<QuorvalentAppDelegate>::held() = std::move(delegate);
 }
 
@@ -65,6 +68,8 @@ bool QuorvalentAppDelegate::didFinishLaunching(Application&)
     // What a rewrite of WinterBoard's preferences (or of our own) cut short
     // by the app's end left beside them.
     files::removeInterruptedWrites(handsetPath(TransferQueue::kWinterBoardPreferences).parent_path());
+    // The model asks its questions as alerts from here on.
+    Prompts::setCurrent(std::make_shared<AlertPrompts>());
     TransferQueue::shared().applyPendingPushedThemes();
 
     setSharedDelegate(shared_from_this());
@@ -96,13 +101,13 @@ bool QuorvalentAppDelegate::handleOpenURL(std::string const& url)
 
 void QuorvalentAppDelegate::setTransferBadge(std::string const& number)
 {
-    if (auto bar = customTabBar(m_tabBarController))
+    if (auto bar = customTabBarOf(m_tabBarController))
         bar->setBadgeNumber(number);
 }
 
 void QuorvalentAppDelegate::flashTransfers()
 {
-    if (auto bar = customTabBar(m_tabBarController))
+    if (auto bar = customTabBarOf(m_tabBarController))
         bar->flashTransfersIcon();
 }
 
@@ -117,6 +122,61 @@ void QuorvalentAppDelegate::resetTabs()
 {
     if (m_tabBarController)
         m_tabBarController->resetAllTabs();
+}
+
+std::shared_ptr<ViewController> QuorvalentAppDelegate::makeThemePage(std::string const& themeID)
+{
+    return m_tabBarController ? m_tabBarController->makeThemePage(themeID) : nullptr;
+}
+
+std::shared_ptr<ViewController> QuorvalentAppDelegate::makeProfilePage(std::string const& userID)
+{
+    return m_tabBarController ? m_tabBarController->makeProfilePage(userID) : nullptr;
+}
+
+std::shared_ptr<ViewController> QuorvalentAppDelegate::makeWebPage(std::string const& address)
+{
+    return m_tabBarController ? m_tabBarController->makeWebPage(address) : nullptr;
+}
+
+std::shared_ptr<ViewController> QuorvalentAppDelegate::makeCommentsPage(std::string const& themeID)
+{
+    return m_tabBarController ? m_tabBarController->makeCommentsPage(themeID) : nullptr;
+}
+
+std::shared_ptr<ViewController> QuorvalentAppDelegate::makeProfileCommentsPage(std::string const& userID)
+{
+    return m_tabBarController ? m_tabBarController->makeProfileCommentsPage(userID) : nullptr;
+}
+
+std::shared_ptr<ViewController> QuorvalentAppDelegate::makeBuilderPage(std::optional<std::string> const& themeID)
+{
+    return m_tabBarController ? m_tabBarController->makeBuilderPage(themeID) : nullptr;
+}
+
+std::shared_ptr<ViewController> QuorvalentAppDelegate::makeContentSourcesPage(Json const& contentSources)
+{
+    return m_tabBarController ? m_tabBarController->makeContentSourcesPage(contentSources) : nullptr;
+}
+
+std::shared_ptr<ViewController> QuorvalentAppDelegate::makeCategoryPage(std::string const& categoryID, std::string const& categoryName)
+{
+    return m_tabBarController ? m_tabBarController->makeCategoryPage(categoryID, categoryName) : nullptr;
+}
+
+std::shared_ptr<ViewController> QuorvalentAppDelegate::makeSearchPage()
+{
+    return m_tabBarController ? m_tabBarController->makeSearchPage() : nullptr;
+}
+
+std::shared_ptr<TabBarController> QuorvalentAppDelegate::rootTabBar()
+{
+    return m_tabBarController;
+}
+
+std::shared_ptr<QVTabBarController> QuorvalentAppDelegate::customTabBar()
+{
+    return customTabBarOf(m_tabBarController);
 }
 
 void QuorvalentAppDelegate::didBecomeActive(Application&)

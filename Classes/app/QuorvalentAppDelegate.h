@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DataSourceDelegate.h"
-#include "SignOutHook.h"
-#include "TransferIndicator.h"
-
+#include "Classes/core/DataSourceDelegate.h"
+#include "Classes/core/SignOutHook.h"
+#include "Classes/core/TransferIndicator.h"
+#include "Classes/shell/Navigator.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
@@ -17,16 +17,18 @@ class Window;
 }
 class StdTabBarController;
 
-// The application delegate, through which any screen reaches the window, the
-// root tab bar controller and the pending deep link. It starts the app,
-// takes the addresses given to it, tells the service whether the handset is
-// connected, and flies a theme's thumbnail into the Transfers tab. Once it
-// is the shared delegate, it stands between the model and the tab bars: the
-// transfer queue's badge and blink, and what a sign-out does to the tabs.
+// The application delegate, which holds the window, the root tab bar
+// controller and the pending deep link. It starts the app, takes the
+// addresses given to it, tells the service whether the handset is connected,
+// and flies a theme's thumbnail into the Transfers tab. Once it is the shared
+// delegate, it stands between the model and the tab bars (the transfer
+// queue's badge and blink, and what a sign-out does to the tabs), and it is
+// the navigator through which the screens open each other's pages.
 class QuorvalentAppDelegate : public platform::ApplicationDelegate,
                               public DataSourceDelegate,
                               public TransferIndicator,
                               public SignOutHook,
+                              public Navigator,
                               public std::enable_shared_from_this<QuorvalentAppDelegate> {
 public:
     static constexpr char const* kThemeRootFolder = "/private/var/mobile/Library/SummerBoard/";
@@ -46,8 +48,7 @@ public:
 
     // Answers whether the address was ours (or the Facebook client's).
     bool handleOpenURL(std::string const& url);
-    // Flies `image` from `rect` (window coordinates) into the Transfers tab.
-    void animateInstall(std::shared_ptr<platform::Image> image, platform::Rect const& rect);
+    void animateInstall(std::shared_ptr<platform::Image> image, platform::Rect const& rect) override;
 
     std::shared_ptr<platform::Window> const& window() const { return m_window; }
     void setWindow(std::shared_ptr<platform::Window> window) { m_window = std::move(window); }
@@ -63,6 +64,21 @@ public:
     void flashTransfers() override;
     std::shared_ptr<platform::ViewController> signInPresenter() override;
     void resetTabs() override;
+
+    // The navigator's pages come from whichever root tab bar controller is
+    // in place, and are null while there is none.
+    std::shared_ptr<platform::ViewController> makeThemePage(std::string const& themeID) override;
+    std::shared_ptr<platform::ViewController> makeProfilePage(std::string const& userID) override;
+    std::shared_ptr<platform::ViewController> makeWebPage(std::string const& address) override;
+    std::shared_ptr<platform::ViewController> makeCommentsPage(std::string const& themeID) override;
+    std::shared_ptr<platform::ViewController> makeProfileCommentsPage(std::string const& userID) override;
+    std::shared_ptr<platform::ViewController> makeBuilderPage(std::optional<std::string> const& themeID) override;
+    std::shared_ptr<platform::ViewController> makeContentSourcesPage(platform::Json const& contentSources) override;
+    std::shared_ptr<platform::ViewController> makeCategoryPage(std::string const& categoryID, std::string const& categoryName) override;
+    std::shared_ptr<platform::ViewController> makeSearchPage() override;
+    std::shared_ptr<platform::TabBarController> rootTabBar() override;
+    std::shared_ptr<QVTabBarController> customTabBar() override;
+    std::shared_ptr<platform::Window> window() override { return m_window; }
 
 private:
     std::shared_ptr<platform::Window> m_window;

@@ -1,11 +1,11 @@
 // The application delegate: launch, deep links, becoming active, resigning
 // and terminating, and the install animation.
 
-#include "CoreFixture.h"
+#include "tests/core/CoreFixture.h"
 
 #include "Classes/core/AppSync.h"
-#include "Classes/core/QuorvalentAppDelegate.h"
-#include "Classes/shell/StdTabBarController.h"
+#include "Classes/app/QuorvalentAppDelegate.h"
+#include "Classes/app/StdTabBarController.h"
 #include "platform/foundation/Files.h"
 #include "platform/social/FacebookClient.h"
 #include "platform/ui/Application.h"

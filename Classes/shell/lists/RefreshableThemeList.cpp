@@ -4,7 +4,6 @@
 
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/NoResultsCell.h"
-#include "Classes/shell/StdTabBarController.h"
 #include "Classes/shell/SwipableCell.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animator.h"

@@ -1,10 +1,10 @@
 // The root tab bar controller: its three tabs, tab presses, the custom back
 // button, putting the tabs back after a sign-out, and opening deep links.
 
-#include "ShellFixture.h"
+#include "tests/shell/ShellFixture.h"
 
 #include "Classes/profiles/ProfileViewerController.h"
-#include "Classes/shell/StandInViewController.h"
+#include "tests/support/StandInViewController.h"
 #include "Classes/shell/TransfersViewController.h"
 #include "Classes/store/ThemeViewerController.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVTabBarController.h"
+#include "Classes/shell/QVTabBarController.h"
 
 #include "Classes/core/DataSourceDelegate.h"
 #include "platform/foundation/Json.h"
@@ -8,6 +8,7 @@
 #include "platform/ui/TabBarController.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 // The window's root: three tabs (My Themes, Browse, Transfers), each a
@@ -72,6 +73,8 @@ public:
     // The comments on a user's profile wall.
     virtual std::shared_ptr<platform::ViewController> makeProfileCommentsPage(std::string const& userID);
     virtual std::shared_ptr<platform::ViewController> makeSearchPage();
+    // The theme builder, on a new theme without an id.
+    virtual std::shared_ptr<platform::ViewController> makeBuilderPage(std::optional<std::string> const& themeID);
 
 private:
     void routePendingURL();
