@@ -9,6 +9,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/Renderer.h"
 #include "tests/support/ThemeServiceProcess.h"
 
 #include <httplib.h>
@@ -61,10 +62,20 @@ protected:
     }
 
     // The service's faults fall on the next requests it gets, whatever they
-    // are: the avatar and the pictures come in first.
-    static void settle()
+    // are: the avatar and the pictures come in first. Rows ask for their
+    // pictures only as they are laid out and drawn, which a loaded machine
+    // may not have done yet, so the window is drawn unseen and the wait
+    // repeated until a drawing asks for nothing more.
+    void settle()
     {
-        RunLoop::main().runUntil([] { return !HttpClient::shared().hasUnansweredRequests(); }, 60);
+        for (int round = 0; round < 10; ++round) {
+            RunLoop::main().runUntil([] { return !HttpClient::shared().hasUnansweredRequests(); }, 60);
+            if (auto window = driver->window())
+                Renderer::render(*window, 1);
+            TouchDriver::wait(0);
+            if (!HttpClient::shared().hasUnansweredRequests())
+                return;
+        }
     }
 
     std::shared_ptr<BrowseByCategory> pushCategory()
