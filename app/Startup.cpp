@@ -2,7 +2,6 @@
 
 #include "Classes/app/QuorvalentAppDelegate.h"
 #include "Classes/shell/QVNavigationBar.h"
-#include "Classes/shell/SignInNewViewController.h"
 #include "platform/ui/Application.h"
 
 #include <malloc.h>
@@ -10,7 +9,6 @@
 std::shared_ptr<platform::Window> startApplication(std::optional<std::string> const& openURL)
 {
     QVNavigationBar::install();
-    SignInNewViewController::registerWithDataSource();
     auto delegate = QuorvalentAppDelegate::sharedDelegate();
     delegate->loadMainInterface();
     auto& application = platform::Application::shared();

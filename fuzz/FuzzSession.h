@@ -5,7 +5,6 @@
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/AlertPrompts.h"
 #include "platform/net/HttpRequest.h"
-#include "platform/ui/ViewController.h"
 
 #include <memory>
 #include <vector>
@@ -13,7 +12,7 @@
 namespace fuzzing {
 
 // The service client on the fuzzing handset: requests are kept instead of
-// sent, and the sign-in screen is a plain screen.
+// sent.
 class FuzzSession {
 public:
     static FuzzSession& shared()
@@ -44,7 +43,6 @@ private:
     {
         FuzzHandset::shared();
         source().setTransportForTesting([this](std::shared_ptr<platform::HttpRequest> const& request) { m_sent.push_back(request); });
-        DataSource::setSignInScreenFactory([](bool, std::shared_ptr<DataSourceDelegate> const&) { return std::make_shared<platform::ViewController>(); });
         // The model's prompts open as alerts, as in the app, so that the
         // paths that show them are fed too.
         Prompts::setCurrent(std::make_shared<AlertPrompts>());

@@ -44,7 +44,6 @@ std::shared_ptr<QuorvalentAppDelegate> QuorvalentAppDelegate::sharedDelegate()
 void QuorvalentAppDelegate::setSharedDelegate(std::shared_ptr<QuorvalentAppDelegate> delegate)
 {
     TransferIndicator::setCurrent(delegate);
-    SignOutHook::setCurrent(delegate);
     Navigator::setCurrent(delegate);
     SharedSlot<QuorvalentAppDelegate>::held() = std::move(delegate);
 }

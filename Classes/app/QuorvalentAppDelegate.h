@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Classes/core/DataSourceDelegate.h"
-#include "Classes/core/SignOutHook.h"
 #include "Classes/core/TransferIndicator.h"
 #include "Classes/shell/Navigator.h"
 #include "platform/graphics/Geometry.h"
@@ -22,12 +21,11 @@ class StdTabBarController;
 // addresses given to it, tells the service whether the handset is connected,
 // and flies a theme's thumbnail into the Transfers tab. Once it is the shared
 // delegate, it stands between the model and the tab bars (the transfer
-// queue's badge and blink, and what a sign-out does to the tabs), and it is
-// the navigator through which the screens open each other's pages.
+// queue's badge and blink), and it is the navigator through which the
+// screens open each other's pages and the sign-in finds its screen.
 class QuorvalentAppDelegate : public platform::ApplicationDelegate,
                               public DataSourceDelegate,
                               public TransferIndicator,
-                              public SignOutHook,
                               public Navigator,
                               public std::enable_shared_from_this<QuorvalentAppDelegate> {
 public:
@@ -62,8 +60,6 @@ public:
     // controller is in place at the time.
     void setTransferBadge(std::string const& number) override;
     void flashTransfers() override;
-    std::shared_ptr<platform::ViewController> signInPresenter() override;
-    void resetTabs() override;
 
     // The navigator's pages come from whichever root tab bar controller is
     // in place, and are null while there is none.
@@ -79,6 +75,8 @@ public:
     std::shared_ptr<platform::TabBarController> rootTabBar() override;
     std::shared_ptr<QVTabBarController> customTabBar() override;
     std::shared_ptr<platform::Window> window() override { return m_window; }
+    std::shared_ptr<platform::ViewController> signInPresenter() override;
+    void resetTabs() override;
 
 private:
     std::shared_ptr<platform::Window> m_window;

@@ -1,6 +1,6 @@
 #include "DataSource.h"
 
-#include "SignOutHook.h"
+#include "Prompts.h"
 #include "SocketClient.h"
 
 #include "platform/foundation/Crypto.h"
@@ -16,18 +16,11 @@
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/social/FacebookClient.h"
-#include "platform/ui/ViewController.h"
 
 using platform::HttpContext;
 using platform::HttpRequest;
 
 namespace {
-
-DataSource::SignInScreenFactory& signInFactory()
-{
-    static DataSource::SignInScreenFactory factory;
-    return factory;
-}
 
 // The five values of the stored session, in the secure store and, in an
 // earlier installation, in the user preferences.
@@ -59,12 +52,6 @@ std::shared_ptr<DataSource> DataSource::sharedPointer()
 void DataSource::resetForTesting()
 {
     platform::SharedSlot<DataSource>::reset();
-    signInFactory() = nullptr;
-}
-
-void DataSource::setSignInScreenFactory(SignInScreenFactory factory)
-{
-    signInFactory() = std::move(factory);
 }
 
 DataSource::DataSource()
@@ -99,7 +86,7 @@ void DataSource::loginFromSender(std::shared_ptr<DataSourceDelegate> const& send
             return;
         }
     }
-    presentSignIn(std::dynamic_pointer_cast<platform::ViewController>(sender), sender, true, false);
+    askForSignIn(sender, SignInReason::RequestWhileSignedOut);
 }
 
 void DataSource::moveSessionFromPreferences()
@@ -185,14 +172,10 @@ void DataSource::signOut()
     for (auto const* name : { "userID", "username", "token", "verify" })
         store.set(name, "");
 
-    std::shared_ptr<platform::ViewController> caller;
-    if (auto hook = SignOutHook::current())
-        caller = hook->signInPresenter();
-    presentSignIn(caller, std::dynamic_pointer_cast<DataSourceDelegate>(caller), false, true);
-
+    askForSignIn(nullptr, SignInReason::SignedOut);
     platform::RunLoop::main().after(1.0, [] {
-        if (auto hook = SignOutHook::current())
-            hook->resetTabs();
+        if (auto prompts = Prompts::current())
+            prompts->resetTabs();
     });
 }
 
@@ -205,19 +188,14 @@ void DataSource::signOutLater()
     });
 }
 
-void DataSource::presentSignIn(std::shared_ptr<platform::ViewController> const& presenter, std::shared_ptr<DataSourceDelegate> const& caller,
-    bool entranceAnimation, bool animated)
+void DataSource::askForSignIn(std::shared_ptr<DataSourceDelegate> const& caller, SignInReason reason)
 {
-    auto& factory = signInFactory();
-    if (!factory) {
+    auto prompts = Prompts::current();
+    if (!prompts) {
         platform::logLine("No sign-in screen to show");
         return;
     }
-    auto screen = factory(entranceAnimation, caller);
-    if (!screen || !presenter)
-        return;
-    screen->setModalTransitionStyle(platform::ModalTransitionStyle::CrossDissolve);
-    presenter->present(screen, animated);
+    prompts->showSignIn(caller, reason);
 }
 
 // --- Device facts and signing ---

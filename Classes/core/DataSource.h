@@ -19,9 +19,9 @@
 
 namespace platform {
 class HttpRequest;
-class ViewController;
 }
 struct DataSourceReplyAction;
+enum class SignInReason;
 
 // Receives the avatar upload's answer directly; the reply router is not
 // involved.
@@ -171,11 +171,6 @@ public:
     bool removeInstalledTheme(std::string const& themeID);
 
     // --- Collaborators that the app and tests put in place ---
-    // Makes the sign-in screen: with the entrance animation (a request made
-    // while signed out) or without (after a sign-out), for a caller that gets
-    // the sign-in response afterwards.
-    using SignInScreenFactory = std::function<std::shared_ptr<platform::ViewController>(bool entranceAnimation, std::shared_ptr<DataSourceDelegate> const& caller)>;
-    static void setSignInScreenFactory(SignInScreenFactory factory);
     // Starts a built request; the HTTP client by default, a recorder in tests.
     using Transport = std::function<void(std::shared_ptr<platform::HttpRequest> const&)>;
     void setTransportForTesting(Transport transport) { m_transport = std::move(transport); }
@@ -186,8 +181,7 @@ private:
     std::shared_ptr<platform::HttpRequest> createUpload(Pairs const& pairs, UploadPicture const& picture) const;
     // Sends the answer or failure to the reply router, then starts.
     void routeAndStart(std::shared_ptr<platform::HttpRequest> const& request);
-    void presentSignIn(std::shared_ptr<platform::ViewController> const& presenter, std::shared_ptr<DataSourceDelegate> const& caller,
-        bool entranceAnimation, bool animated);
+    void askForSignIn(std::shared_ptr<DataSourceDelegate> const& caller, SignInReason reason);
     void moveSessionFromPreferences();
     void storeSession();
     // The user id, name, verification value and token, without the avatar.

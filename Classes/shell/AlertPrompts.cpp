@@ -1,5 +1,8 @@
 #include "AlertPrompts.h"
 
+#include "Navigator.h"
+#include "SignInNewViewController.h"
+
 #include "platform/ui/StatusBarOverlay.h"
 
 using namespace platform;
@@ -37,4 +40,35 @@ void AlertPrompts::showTransferStatus(std::string const& text, bool animated)
 void AlertPrompts::showTransfersFinished(std::string const& text, double seconds, bool animated)
 {
     StatusBarOverlay::shared()->postFinishMessage(text, seconds, animated);
+}
+
+void AlertPrompts::showSignIn(std::shared_ptr<DataSourceDelegate> caller, SignInReason reason)
+{
+    // Two screens asking at once would otherwise stack two forms, and the
+    // one underneath would never hear its answer.
+    if (SignInNewViewController::isShowing())
+        return;
+    bool const signedOut = reason == SignInReason::SignedOut;
+    std::shared_ptr<ViewController> presenter;
+    if (signedOut) {
+        if (auto navigator = Navigator::current())
+            presenter = navigator->signInPresenter();
+        caller = std::dynamic_pointer_cast<DataSourceDelegate>(presenter);
+    } else {
+        presenter = std::dynamic_pointer_cast<ViewController>(caller);
+    }
+    if (!presenter)
+        return;
+    // After a sign-out the form fades in at once; asked for by a request, it
+    // plays its own entrance.
+    auto screen = signedOut ? std::make_shared<SignInNewViewController>() : std::make_shared<SignInNewViewController>(true);
+    screen->setCallerViewController(caller);
+    screen->setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
+    presenter->present(screen, signedOut);
+}
+
+void AlertPrompts::resetTabs()
+{
+    if (auto navigator = Navigator::current())
+        navigator->resetTabs();
 }

@@ -8,7 +8,9 @@
 #include <string>
 
 // The model's prompts as a person sees them: alerts in the middle of the
-// screen and the transfers' line in the overlay over the status bar.
+// screen, the transfers' line in the overlay over the status bar, and the
+// sign-in form over the screen that asked (after a sign-out, over the one
+// the navigator gives).
 class AlertPrompts final : public Prompts,
                            public platform::AlertViewDelegate,
                            public std::enable_shared_from_this<AlertPrompts> {
@@ -17,6 +19,8 @@ public:
     void ask(Question question, Answer answer) override;
     void showTransferStatus(std::string const& text, bool animated) override;
     void showTransfersFinished(std::string const& text, double seconds, bool animated) override;
+    void showSignIn(std::shared_ptr<DataSourceDelegate> caller, SignInReason reason) override;
+    void resetTabs() override;
 
     void alertViewDidDismiss(platform::AlertView& alert, int index) override;
 

@@ -49,6 +49,11 @@ public:
     virtual std::shared_ptr<platform::Window> window() = 0;
     // Flies `image` from `rect` (window coordinates) into the Transfers tab.
     virtual void animateInstall(std::shared_ptr<platform::Image> image, platform::Rect const& rect) = 0;
+    // The screen in front of the first tab, over which the sign-in shows
+    // after a sign-out; null when there is none.
+    virtual std::shared_ptr<platform::ViewController> signInPresenter() = 0;
+    // Every tab back at its first screen, as after a sign-out.
+    virtual void resetTabs() = 0;
 
     static std::shared_ptr<Navigator> current() { return slot().lock(); }
     static void setCurrent(std::weak_ptr<Navigator> navigator) { slot() = std::move(navigator); }

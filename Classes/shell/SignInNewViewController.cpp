@@ -66,19 +66,6 @@ SignInNewViewController::SignInNewViewController(bool animateEntrance)
 {
 }
 
-void SignInNewViewController::registerWithDataSource()
-{
-    DataSource::setSignInScreenFactory([](bool entranceAnimation, std::shared_ptr<DataSourceDelegate> const& caller) -> std::shared_ptr<ViewController> {
-        // Two screens asking at once would otherwise stack two forms, and
-        // the one underneath would never hear its answer.
-        if (isShowing())
-            return nullptr;
-        auto screen = entranceAnimation ? std::make_shared<SignInNewViewController>(true) : std::make_shared<SignInNewViewController>();
-        screen->setCallerViewController(caller);
-        return screen;
-    });
-}
-
 bool SignInNewViewController::isShowing()
 {
     auto screen = shownScreen().lock();

@@ -14,10 +14,11 @@ class ImageView;
 class SignInTextField;
 
 // The full-screen form through which a person signs in with a user name and
-// a password. DataSource shows it when a request needs a session that it
-// cannot restore, and after a sign-out. On success it hands DataSource's
-// delegate slot to the screen that caused it to appear (its caller), tells
-// that screen, and closes; a refusal puts the form back as it was typed.
+// a password. The model asks for it when a request needs a session that it
+// cannot restore, and after a sign-out; the shell's prompts show it. On
+// success it hands DataSource's delegate slot to the screen that caused it
+// to appear (its caller), tells that screen, and closes; a refusal puts the
+// form back as it was typed.
 class SignInNewViewController : public platform::ViewController,
                                 public DataSourceDelegate,
                                 public platform::TextFieldDelegate {
@@ -37,9 +38,6 @@ public:
     // With or without the entrance; the presenter picks the transition.
     explicit SignInNewViewController(bool animateEntrance);
 
-    // Puts this screen behind DataSource's sign-in prompt. It never shows a
-    // second sign-in screen over one that is up.
-    static void registerWithDataSource();
     // Whether a sign-in screen is presented now.
     static bool isShowing();
 

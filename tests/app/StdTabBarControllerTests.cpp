@@ -4,6 +4,7 @@
 #include "tests/shell/ShellFixture.h"
 
 #include "Classes/profiles/ProfileViewerController.h"
+#include "Classes/shell/SignInNewViewController.h"
 #include "tests/support/StandInViewController.h"
 #include "Classes/shell/TransfersViewController.h"
 #include "Classes/store/ThemeViewerController.h"
@@ -152,8 +153,14 @@ TEST_F(StdTabBarControllerTest, SigningOutShowsTheSignInOverMyThemesAndPutsEvery
     driver->tap(tabButtonCentre(2));
 
     source().signOut();
-    ASSERT_EQ(signInScreens, (std::vector<std::pair<bool, std::string>> { { false, "caller" } }));
-    EXPECT_NE(mine->presentedViewController() ? mine->presentedViewController() : tabs->presentedViewController(), nullptr);
+    auto const asks = core_testing::signInAsks();
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].reason, SignInReason::SignedOut);
+    auto const form = std::dynamic_pointer_cast<SignInNewViewController>(
+        mine->presentedViewController() ? mine->presentedViewController() : tabs->presentedViewController());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->callerViewController(), mine) << "My Themes' screen hears of the next sign-in";
+    EXPECT_FALSE(form->animateEntrance());
 
     TouchDriver::wait(0.9);
     EXPECT_EQ(tabs->tab1()->viewControllers().size(), 2u) << "the tabs wait a second";

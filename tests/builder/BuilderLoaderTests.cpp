@@ -154,8 +154,9 @@ TEST_F(BuilderLoaderTest, WhileNobodyIsSignedInTheBuilderWaitsForTheSignIn)
 {
     auto screen = openBuilder("77");
     EXPECT_TRUE(sent.empty());
-    ASSERT_EQ(signInScreens.size(), 1u);
-    EXPECT_EQ(signInScreens[0].second, "caller");
+    auto const asks = core_testing::signInAsks();
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].caller.lock(), screen);
     EXPECT_FALSE(screen->loader->isLoaded());
     EXPECT_EQ(screen->gridsShown, 0);
 }

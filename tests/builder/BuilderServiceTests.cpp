@@ -87,7 +87,6 @@ protected:
         ASSERT_TRUE(service.installAppSettings(handset.root(), &error)) << error;
         platform::ButtonPanel::resetForTesting();
         DataSource::resetForTesting();
-        DataSource::setSignInScreenFactory([](bool, std::shared_ptr<DataSourceDelegate> const&) { return std::make_shared<platform::ViewController>(); });
 
         notesBundle = HandsetBundles::write(HandsetBundles::storeBundle("Notes"),
             dictionary({ { "CFBundleIdentifier", "com.example.notes.pro" }, { "CFBundleDisplayName", "Notes" },

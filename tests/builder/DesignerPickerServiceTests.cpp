@@ -40,7 +40,6 @@ protected:
         shell_testing::installScreen(480);
         ButtonPanel::resetForTesting();
         DataSource::resetForTesting();
-        DataSource::setSignInScreenFactory([](bool, std::shared_ptr<DataSourceDelegate> const&) { return std::make_shared<ViewController>(); });
         builder_testing::signInAsDemo();
         window = std::make_shared<Window>(Screen::bounds());
         builder = std::make_shared<BuilderStandIn>();

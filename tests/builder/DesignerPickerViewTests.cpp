@@ -682,10 +682,10 @@ TEST_F(DesignerPickerViewTest, SignedOutThePickerAsksNothingAndStartsTheSignIn)
     source().signOut();
     TouchDriver::wait(1);
     sent.clear();
-    signInScreens.clear();
+    core_testing::forgetSignInAsks();
     openKind(1);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(signInScreens.size(), 1u);
+    EXPECT_EQ(core_testing::signInAsks().size(), 1u);
     auto signIn = builder->presentedViewController();
     ASSERT_TRUE(signIn) << "the sign-in covers the builder";
     EXPECT_EQ(signIn->view()->superview(), window);

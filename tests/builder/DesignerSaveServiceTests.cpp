@@ -58,7 +58,6 @@ protected:
         TextMeasurer::replaceForTesting(std::make_shared<FixedTextMeasurer>(0.5));
         ButtonPanel::resetForTesting();
         DataSource::resetForTesting();
-        DataSource::setSignInScreenFactory([](bool, std::shared_ptr<DataSourceDelegate> const&) { return std::make_shared<ViewController>(); });
         source().setDelegate(listener);
         ASSERT_TRUE(source().loginWithUsername("demo", "themes"));
         ASSERT_TRUE(waitFor([&] { return listener->signedIn.has_value(); }));

@@ -496,7 +496,6 @@ protected:
     void restartDataSource()
     {
         DataSource::resetForTesting();
-        DataSource::setSignInScreenFactory([](bool, std::shared_ptr<DataSourceDelegate> const&) { return std::make_shared<platform::ViewController>(); });
         source().setDelegate(screen);
     }
 

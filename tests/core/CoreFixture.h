@@ -131,7 +131,6 @@ class DataSourceFixture : public ::testing::Test {
 protected:
     testing_support::HandsetFixture handset;
     std::vector<std::shared_ptr<platform::HttpRequest>> sent;
-    std::vector<std::pair<bool, std::string>> signInScreens; // entrance animation, caller's type
 
     void SetUp() override
     {
@@ -151,12 +150,8 @@ protected:
     {
         DataSource::resetForTesting();
         sent.clear();
-        signInScreens.clear();
+        forgetSignInAsks();
         source().setTransportForTesting([this](std::shared_ptr<platform::HttpRequest> const& request) { sent.push_back(request); });
-        DataSource::setSignInScreenFactory([this](bool entrance, std::shared_ptr<DataSourceDelegate> const& caller) {
-            signInScreens.emplace_back(entrance, caller ? "caller" : "none");
-            return std::make_shared<platform::ViewController>();
-        });
     }
 
     void TearDown() override

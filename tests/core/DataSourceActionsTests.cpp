@@ -116,7 +116,7 @@ TEST_F(DataSourceActions, EveryTagAnActionSendsHasExactlyOneEntryInTheReplyTable
     }
 }
 
-TEST_F(DataSourceActions, WhileSignedOutNothingIsSentAndTheSignInScreenShowsOverTheAskingScreen)
+TEST_F(DataSourceActions, WhileSignedOutNothingIsSentAndTheSignInIsAskedForTheAskingScreen)
 {
     for (auto const& c : actionCases()) {
         SCOPED_TRACE(std::string(c.name) + " " + c.tag);
@@ -124,9 +124,10 @@ TEST_F(DataSourceActions, WhileSignedOutNothingIsSentAndTheSignInScreenShowsOver
         auto screen = std::make_shared<RecordingScreen>();
         EXPECT_FALSE(c.send(source(), screen));
         EXPECT_TRUE(sent.empty());
-        ASSERT_EQ(signInScreens.size(), 1u);
-        EXPECT_NE(screen->presentedViewController(), nullptr);
-        EXPECT_EQ(screen->presentedViewController()->modalTransitionStyle(), platform::ModalTransitionStyle::CrossDissolve);
+        auto const asks = signInAsks();
+        ASSERT_EQ(asks.size(), 1u);
+        EXPECT_EQ(asks[0].caller.lock(), screen);
+        EXPECT_EQ(asks[0].reason, SignInReason::RequestWhileSignedOut);
     }
 }
 
@@ -134,7 +135,7 @@ TEST_F(DataSourceActions, TheApplicationListIsSentOnlyWhileSignedInAndWithoutATi
 {
     EXPECT_FALSE(source().syncAppData(platform::Json::array({ "com.apple.mobilesafari" })));
     EXPECT_TRUE(sent.empty());
-    EXPECT_TRUE(signInScreens.empty()) << "nobody is asked to sign in for it";
+    EXPECT_TRUE(signInAsks().empty()) << "nobody is asked to sign in for it";
 
     signIn();
     EXPECT_TRUE(source().syncAppData(platform::Json::array({ "com.apple.mobilesafari" })));

@@ -23,7 +23,6 @@ protected:
     core_testing::ConnectedPrompts prompts;
     testing_support::ThemeServiceProcess service;
     std::shared_ptr<RecordingScreen> screen = std::make_shared<RecordingScreen>();
-    int signInScreens = 0;
 
     void SetUp() override
     {
@@ -47,10 +46,7 @@ protected:
     void freshDataSource()
     {
         DataSource::resetForTesting();
-        DataSource::setSignInScreenFactory([this](bool, std::shared_ptr<DataSourceDelegate> const&) {
-            ++signInScreens;
-            return std::make_shared<platform::ViewController>();
-        });
+        forgetSignInAsks();
         source().setDelegate(screen);
     }
 
@@ -117,7 +113,7 @@ TEST_F(DataSourceAgainstService, ARestartSignsInAgainWithTheStoredToken)
     ASSERT_TRUE(waitUntilHeard(1));
     EXPECT_EQ(screen->heard.back(), "didGetLoginResponse:yes,(none)");
     EXPECT_EQ(source().successToken(), token);
-    EXPECT_EQ(signInScreens, 0);
+    EXPECT_TRUE(signInAsks().empty());
 }
 
 TEST_F(DataSourceAgainstService, AnEndedSessionSignsOutASecondLater)

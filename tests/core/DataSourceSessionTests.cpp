@@ -51,13 +51,14 @@ TEST_F(DataSourceSession, TheStoredSessionSignsInByTokenOnlyWhenItIsIntactOtherw
 
         if (!c.tokenSignIn) {
             EXPECT_TRUE(sent.empty());
-            ASSERT_EQ(signInScreens.size(), 1u);
-            EXPECT_TRUE(signInScreens[0].first) << "shown with the entrance animation";
-            EXPECT_NE(screen->presentedViewController(), nullptr);
+            auto const asks = signInAsks();
+            ASSERT_EQ(asks.size(), 1u);
+            EXPECT_EQ(asks[0].reason, SignInReason::RequestWhileSignedOut) << "shown with the entrance animation";
+            EXPECT_EQ(asks[0].caller.lock(), screen);
             continue;
         }
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_TRUE(signInScreens.empty());
+        EXPECT_TRUE(signInAsks().empty());
         EXPECT_EQ(ownFields(*sent[0]), (Pairs { { "action", "login" }, { "dev_identifier", DataSource::deviceUniqueIdentifier() },
                                           { "dev_model", "iPhone4,1" }, { "dev_name", "Kim's iPhone" }, { "dev_version", "5.1.1" },
                                           { "dev_modified", "1" }, { "u", "42" } }));
@@ -92,7 +93,7 @@ TEST_F(DataSourceSession, WhileASignInIsOutNoSecondOneStarts)
     EXPECT_FALSE(source().getThemeInfo(second, "101"));
     source().loginFromSender(second);
     EXPECT_EQ(countSent("login"), 1);
-    EXPECT_TRUE(signInScreens.empty());
+    EXPECT_TRUE(signInAsks().empty());
 
     // Once it is answered, a later request may sign in again.
     fail(lastSent("login"));
@@ -165,6 +166,23 @@ TEST_F(DataSourceSession, SignOutForgetsTheSessionButKeepsTheAvatar)
     // Its answer is written down and otherwise dropped.
     answer(sent[0], R"({"error":"whatever"})");
     EXPECT_TRUE(alertTexts().empty());
+}
+
+TEST_F(DataSourceSession, SignOutAsksForTheSignInAtOnceAndForTheTabsBackASecondLater)
+{
+    signIn();
+    source().signOut();
+    auto const asks = signInAsks();
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].reason, SignInReason::SignedOut) << "it fades in without the entrance";
+    EXPECT_EQ(asks[0].caller.lock(), nullptr) << "the interface finds the screen that hears of it";
+
+    auto const& record = *signInRecord();
+    handset.clock().advance(0.9);
+    EXPECT_EQ(record.tabResets, 0) << "the tabs wait a second";
+    handset.clock().advance(0.2);
+    EXPECT_EQ(record.tabResets, 1);
+    EXPECT_EQ(signInAsks().size(), 1u);
 }
 
 TEST_F(DataSourceSession, TheDeviceIdentifierIsMadeOnceAndKept)

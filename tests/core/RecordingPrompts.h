@@ -13,6 +13,23 @@ namespace core_testing {
 
 class RecordingPrompts;
 
+// A sign-in the model asked for: who was to hear its answer, and why.
+struct SignInAsk {
+    std::weak_ptr<DataSourceDelegate> caller;
+    SignInReason reason;
+};
+
+// What a test's prompts keep of the model's asks beyond its questions: every
+// sign-in, oldest first, and how often the tabs were to be put back.
+class SignInRecord {
+public:
+    std::vector<SignInAsk> signIns;
+    int tabResets { 0 };
+
+protected:
+    void record(std::shared_ptr<DataSourceDelegate> const& caller, SignInReason reason) { signIns.push_back({ caller, reason }); }
+};
+
 // A prompt the model asked for, open until a test presses one of its
 // buttons; it reads and presses like an alert.
 class RecordedPrompt {
@@ -51,7 +68,7 @@ private:
 
 // The prompts port of the model's tests: it shows nothing and keeps what
 // was asked, in order, and the last line of the transfers' overlay.
-class RecordingPrompts final : public Prompts, public std::enable_shared_from_this<RecordingPrompts> {
+class RecordingPrompts final : public Prompts, public SignInRecord, public std::enable_shared_from_this<RecordingPrompts> {
 public:
     void showMessage(std::string const& title, std::string const& message) override { ask({ title, message, "OK", {}, 0 }, nullptr); }
     void ask(Question question, Answer answer) override
@@ -62,6 +79,8 @@ public:
     }
     void showTransferStatus(std::string const& text, bool) override { m_status = text; }
     void showTransfersFinished(std::string const& text, double, bool) override { m_status = text; }
+    void showSignIn(std::shared_ptr<DataSourceDelegate> caller, SignInReason reason) override { record(caller, reason); }
+    void resetTabs() override { ++tabResets; }
 
     // The prompts open now, oldest first.
     std::vector<std::shared_ptr<RecordedPrompt>> const& open() const { return m_open; }
@@ -105,8 +124,28 @@ inline std::vector<std::shared_ptr<RecordedPrompt>> visiblePrompts()
     return recording ? recording->open() : std::vector<std::shared_ptr<RecordedPrompt>> {};
 }
 
+// What the connected prompts kept of the sign-ins asked for; nothing where
+// they keep no record.
+inline SignInRecord* signInRecord()
+{
+    return dynamic_cast<SignInRecord*>(Prompts::current().get());
+}
+
+inline std::vector<SignInAsk> signInAsks()
+{
+    auto* record = signInRecord();
+    return record ? record->signIns : std::vector<SignInAsk> {};
+}
+
+inline void forgetSignInAsks()
+{
+    if (auto* record = signInRecord())
+        record->signIns.clear();
+}
+
 // The prompts the model's tests get: this test program's choice, recorded
-// for the model's own tests, shown as alerts for the screens'.
+// for the model's own tests, shown as alerts and forms for the screens' (with
+// a record of the sign-ins asked for beside them).
 std::shared_ptr<Prompts> promptsForTests();
 
 // This test program's prompts, connected for as long as it lives.

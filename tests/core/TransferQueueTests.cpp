@@ -339,7 +339,7 @@ TEST_F(TransferQueueTest, AJobThatBeginsSignedOutAsksTheUserToSignInAndRetries)
     core_testing::closeAllPrompts();
     queue().transferThemeWithID("1", "One", "");
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(signInScreens.size(), 1u) << "only the sign-out's own screen";
+    EXPECT_EQ(signInAsks().size(), 1u) << "only the sign-out's own screen";
     ASSERT_EQ(alertTitles(), std::vector<std::string> { "Error|Please sign in to install themes." });
 
     signIn();

@@ -77,7 +77,6 @@ protected:
         TransferQueue::resetForTesting();
         SocketClient::resetForTesting();
         DataSource::resetForTesting();
-        DataSource::setSignInScreenFactory([](bool, std::shared_ptr<DataSourceDelegate> const&) { return std::make_shared<platform::ViewController>(); });
         // Launched as on the handset: the themes folder, the window, the tabs.
         platform::Application::shared().setDelegate(std::make_shared<QuorvalentAppDelegate>());
         ASSERT_TRUE(platform::Application::shared().launch());

@@ -331,7 +331,7 @@ TEST_F(MyThemesBeforeSignInTest, AtLaunchItLeavesTheSignInToHomeAndAsksOnceShown
 {
     EXPECT_EQ(countSent("my.themes"), 0);
     EXPECT_EQ(countSent("login"), 0) << "no second sign-in beside Home's";
-    EXPECT_TRUE(signInScreens.empty());
+    EXPECT_TRUE(core_testing::signInAsks().empty());
     // The sign-in's answer goes to the screen in front.
     auto front = std::make_shared<core_testing::RecordingScreen>();
     source().setDelegate(front);
@@ -352,7 +352,7 @@ TEST_F(MyThemesBeforeSignInTest, AtLaunchItLeavesTheSignInToHomeAndAsksOnceShown
 TEST_F(MyThemesBeforeSignInTest, ShownSignedOutItOffersTheSignInOnlyTheFirstTime)
 {
     openMyThemes();
-    ASSERT_EQ(signInScreens.size(), 1u);
+    ASSERT_EQ(core_testing::signInAsks().size(), 1u);
     // Turned down: the screen shows again, and is left signed out.
     tabs->dismiss(false);
     TouchDriver::wait(0.5);
@@ -360,6 +360,6 @@ TEST_F(MyThemesBeforeSignInTest, ShownSignedOutItOffersTheSignInOnlyTheFirstTime
     TouchDriver::wait(0.5);
     tabs->customTabBarController()->pressTabBarButton(0);
     TouchDriver::wait(0.5);
-    EXPECT_EQ(signInScreens.size(), 1u);
+    EXPECT_EQ(core_testing::signInAsks().size(), 1u);
     EXPECT_EQ(countSent("my.themes"), 0);
 }

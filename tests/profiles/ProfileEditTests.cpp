@@ -589,13 +589,13 @@ TEST_F(ProfileEditTest, SignedOutTheUploadAsksForASignInWithoutTheOverlay)
     source().signOut();
     TouchDriver::wait(1);
     sent.clear();
-    signInScreens.clear();
+    core_testing::forgetSignInAsks();
 
     editor->saveProfile();
     TouchDriver::wait(1);
     EXPECT_FALSE(editor->uploadHud()->isShowing());
     EXPECT_EQ(uploads(), 0);
-    EXPECT_EQ(signInScreens.size(), 1u);
+    EXPECT_EQ(core_testing::signInAsks().size(), 1u);
     EXPECT_FALSE(editor->isUploading());
     ASSERT_TRUE(editor->newIcon()) << "the picture waits for the next Save";
 }

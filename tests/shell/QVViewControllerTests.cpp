@@ -167,6 +167,11 @@ TEST_F(QVViewControllerTest, TheAccountSheetOffersSyncToStaffOnlyAndEachEntryDoe
         useStaff(test.staff);
         signInWithoutAvatar();
         showScreen();
+        // The sign-in form takes the delegate slot as it loads; here the
+        // sign-in is only written down, so that what the screen itself did
+        // with the slot is what is read.
+        if (test.signedOut)
+            Prompts::setCurrent(std::make_shared<core_testing::RecordingPrompts>());
 
         ASSERT_TRUE(driver->tap(*screen->accountButton())) << test.name;
         EXPECT_EQ(sheetEntries(), test.entries) << test.name;
@@ -182,6 +187,9 @@ TEST_F(QVViewControllerTest, TheAccountSheetOffersSyncToStaffOnlyAndEachEntryDoe
         EXPECT_EQ(!source().isLoggedIn(), test.signedOut) << test.name;
         if (test.signedOut) {
             EXPECT_EQ(source().delegate(), screen) << test.name;
+            auto const asks = core_testing::signInAsks();
+            ASSERT_EQ(asks.size(), 1u) << test.name;
+            EXPECT_EQ(asks[0].reason, SignInReason::SignedOut) << test.name;
         }
         auto profile = std::dynamic_pointer_cast<ProfileViewerController>(stack->topViewController());
         EXPECT_EQ(profile != nullptr, test.profileShown) << test.name;

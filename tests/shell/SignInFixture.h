@@ -13,8 +13,8 @@
 
 namespace shell_testing {
 
-// The tabs in a window with the real sign-in screen behind DataSource, and
-// a screen on My Themes that asks for a session.
+// The tabs in a window with the shell's prompts showing the real sign-in
+// screen, and a screen on My Themes that asks for a session.
 class SignInFixture : public TabsFixture {
 protected:
     std::shared_ptr<core_testing::RecordingScreen> asking;
@@ -25,7 +25,6 @@ protected:
     {
         setUpScreen(height);
         platform::Keyboard::resetForTesting();
-        SignInNewViewController::registerWithDataSource();
         asking = std::make_shared<core_testing::RecordingScreen>();
         asking->setTitle("Mine");
         tabs->tab1()->pushViewController(asking, false);
@@ -67,7 +66,6 @@ protected:
     {
         platform::SecureStore::shared().set("token", "");
         freshDataSource();
-        SignInNewViewController::registerWithDataSource();
     }
 };
 

@@ -253,6 +253,19 @@ TEST_F(SignInScreenTest, TabMovesTheFocusFromFieldToFieldAndRoundAgain)
     EXPECT_EQ(screen->passwordField()->text(), "pw");
 }
 
+TEST_F(SignInFixture, ARequestsFormDissolvesInOverTheScreenThatAskedAndNeverWithoutOne)
+{
+    // A sign-in asked for by something that is not a screen has nothing to
+    // stand over.
+    EXPECT_EQ(askForSession(std::make_shared<DataSourceDelegate>()), nullptr);
+
+    auto screen = askForSession(asking);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->modalTransitionStyle(), ModalTransitionStyle::CrossDissolve);
+    EXPECT_TRUE(screen->animateEntrance());
+    EXPECT_EQ(screen->callerViewController(), asking);
+}
+
 TEST_F(SignInFixture, AfterASignOutTheFormShowsAtOnceAndAGoneCallerIsLeftOut)
 {
     signIn();
@@ -262,6 +275,7 @@ TEST_F(SignInFixture, AfterASignOutTheFormShowsAtOnceAndAGoneCallerIsLeftOut)
     auto screen = signInScreen();
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screen->animateEntrance());
+    EXPECT_EQ(screen->modalTransitionStyle(), ModalTransitionStyle::CrossDissolve);
     EXPECT_EQ(screen->view()->frame(), (Rect { 0, 20, 320, 460 })) << "where the first showing stood";
     EXPECT_EQ(screen->heroLogo()->presentedFrame().y(), SignInNewViewController::kLogoTop);
     for (auto const& part : { std::shared_ptr<View>(screen->heroBackground()), screen->signInFieldset(), std::shared_ptr<View>(screen->signUpButton()) })

@@ -147,12 +147,12 @@ TEST_F(CommentEditor, SignedOutItAsksForASignInAndSendsNothing)
     ASSERT_GE(chain.size(), 3u);
     chain.back()->dismiss(false);
     ASSERT_EQ(driver->presentedChain().back(), screen->navigationController());
-    signInScreens.clear();
+    core_testing::forgetSignInAsks();
     sent.clear();
     write("Hello");
     post();
     EXPECT_FALSE(lastSent("user.theme.comments.post"));
-    EXPECT_EQ(signInScreens.size(), 1u);
+    EXPECT_EQ(core_testing::signInAsks().size(), 1u);
     EXPECT_FALSE(overlay().isShowing());
 }
 

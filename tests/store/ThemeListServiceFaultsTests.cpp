@@ -37,7 +37,6 @@ protected:
         Settings::install(*settings);
         // From here on the requests go to the service.
         DataSource::resetForTesting();
-        DataSource::setSignInScreenFactory([](bool, std::shared_ptr<DataSourceDelegate> const&) { return std::make_shared<ViewController>(); });
         signInAsDemo();
     }
 
