@@ -17,10 +17,7 @@ constexpr std::size_t kMaxBodyInMemory = 64u << 20;
 constexpr long kMaxRedirects = 10;
 // How often idle time-outs are checked while requests run.
 constexpr int kBusyPollMilliseconds = 50;
-// With nothing to transfer the thread has nothing to check: every new
-// command and the stop wake it, so it sleeps until one comes and a still
-// app costs no wake-ups here.
-constexpr int kIdlePollMilliseconds = 60 * 60 * 1000;
+constexpr int kIdlePollMilliseconds = 1000;
 // Progress goes to the main loop in steps of at least this fraction.
 constexpr double kProgressStep = 0.01;
 
