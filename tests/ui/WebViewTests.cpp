@@ -124,7 +124,9 @@ protected:
 
     bool waitForEnd()
     {
-        return RunLoop::main().runUntil([&] { return !web->isLoading(); }, 10);
+        // A condition, not a time: a hostile page's layout on a loaded
+        // machine under the sanitizers takes seconds.
+        return RunLoop::main().runUntil([&] { return !web->isLoading(); }, 120);
     }
     void load(std::string const& path)
     {
@@ -280,6 +282,13 @@ TEST_F(WebViewTest, HostilePagesAreFlattenedOrRefusedAndTheViewStaysUsable)
         { "huge font", "<p style=\"font-size: 99999999999pt\">big</p><p style=\"font-size: 3000000px\">bigger</p>", "bigger" },
         { "too large", std::string(3 * 1024 * 1024, 'x'), "too large to show" },
     };
+    // What is checked here is the screening, not the layout's time budget
+    // (the next test gives a layout none): a loaded machine under the
+    // sanitizers took over the five seconds for twenty thousand links.
+    WebDocumentView::setLayoutSecondsForTesting(120);
+    struct BudgetBack {
+        ~BudgetBack() { WebDocumentView::setLayoutSecondsForTesting(0); }
+    } budgetBack;
     testing_support::LoopbackServer hostile;
     for (std::size_t index = 0; index < cases.size(); ++index) {
         hostile.server().Get("/" + std::to_string(index), [&cases, index](httplib::Request const&, httplib::Response& response) {
