@@ -16,7 +16,9 @@
 // file forced to the disk, say) shows there rather than in our own code.
 // A last pass goes down a list of 10,000 themes a screenful a frame, drawn
 // at the scale of a 1366 x 768 window, and back, and reads the resident
-// memory the process holds at the end: the cost of what was scrolled past.
+// memory the process holds once the list has stood still for a moment at
+// the end: the cost of what was scrolled past. Each pass sets the heap up as
+// the app does at its start.
 #include "BenchmarkMain.h"
 #include "DemoSignIn.h"
 
@@ -29,6 +31,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/ProcessLauncher.h"
 #include "platform/foundation/RunLoop.h"
@@ -294,6 +297,8 @@ double residentMegabytes()
 int runPass(std::filesystem::path const& resultFile, bool many)
 {
     platform::RunLoop::resetMainForTesting(std::make_shared<platform::ManualClock>());
+    // The heap is set up as the app's own start sets it.
+    keepFreedPictureMemory();
     testing_support::TemporaryFolder handset;
     testing_support::ThemeServiceProcess::Options options;
     options.generatedThemes = many ? kManyGeneratedThemes : kGeneratedThemes;
@@ -337,6 +342,10 @@ int runPass(std::filesystem::path const& resultFile, bool many)
         run.reachedBottom = scroller.flickUntil(1, [&] { return scroller.atBottom(); });
         run.backAtTop = run.reachedBottom && scroller.flickUntil(-1, [&] { return scroller.atTop(); });
     }
+    // A person who has scrolled back stops: the list stands still a moment
+    // before its memory is read, as the app's does once scrolling ends.
+    if (many && run.backAtTop)
+        platform::TouchDriver::wait(platform::FreedMemory::kQuietSeconds + 0.5);
     std::size_t const served = thumbnailsServed(service);
     if (!run.backAtTop) {
         std::fprintf(stderr, "scrolling_bench: the list did not reach its end and come back within %d frames (%zu themes listed)\n", kMostFrames,

@@ -3,6 +3,7 @@
 #include "SharedSlot.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <vector>
 
@@ -36,10 +37,21 @@ void RunLoop::resetMainForTesting(std::shared_ptr<Clock> clock)
     slot = std::make_shared<RunLoop>(std::move(clock));
 }
 
+namespace {
+
+std::uint64_t nextLoopID()
+{
+    static std::atomic<std::uint64_t> next { 1 };
+    return next++;
+}
+
+}
+
 RunLoop::RunLoop(std::shared_ptr<Clock> clock)
     : m_clock(std::move(clock))
     , m_manualClock(dynamic_cast<ManualClock*>(m_clock.get()))
     , m_thread(std::this_thread::get_id())
+    , m_id(nextLoopID())
 {
     if (m_manualClock)
         m_manualClock->attach([this](double limit) {

@@ -43,6 +43,8 @@ public:
     double now() const { return m_clock->now(); }
     double unixTime() const { return m_clock->unixTime(); }
     bool isLoopThread() const { return std::this_thread::get_id() == m_thread; }
+    // Tells this loop from any other, also from one made later in its place.
+    std::uint64_t id() const { return m_id; }
 
     // Safe from any thread.
     void post(std::function<void()> work);
@@ -95,6 +97,7 @@ private:
     std::shared_ptr<Clock> m_clock;
     ManualClock* m_manualClock { nullptr };
     std::thread::id m_thread;
+    std::uint64_t m_id;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -6,6 +6,8 @@
 
 #include <cairo.h>
 
+#include <cstddef>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -23,15 +25,21 @@ struct Image::Surface {
     // A part of the bitmap resampled to `width` x `height` pixels with
     // `filter`: where a window's scale is not the picture's, every frame
     // would otherwise resample it again, which was most of a frame's work.
+    // The copies of every bitmap share one byte budget (kResampledBudget),
+    // the least recently drawn going first: a long scroll leaves thousands
+    // of pictures in the image cache, and a copy of each beside it would be
+    // a second cache without a limit.
+    struct Copy;
     struct Resampled {
         double fromX, fromY, fromWidth, fromHeight;
         int width, height;
         cairo_filter_t filter;
-        cairo_surface_t* handle;
+        std::weak_ptr<Copy> copy;
     };
+    static constexpr std::size_t kResampledBudget = 8u << 20;
     // The part resampled, made on first use and kept with the bitmap (the
-    // most recently used few); null when no bitmap of that size can be made.
-    // The caller owns a reference to what it gets.
+    // most recently used few) while the budget allows; null when no bitmap
+    // of that size can be made. The caller owns a reference to what it gets.
     cairo_surface_t* resampled(double fromX, double fromY, double fromWidth, double fromHeight, int width, int height, cairo_filter_t filter);
     // A stretchable picture is drawn in up to nine parts.
     static constexpr std::size_t kMostResampled = 12;

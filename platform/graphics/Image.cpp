@@ -10,6 +10,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <list>
+#include <memory>
+#include <vector>
 #include <cmath>
 #include <numbers>
 
@@ -116,11 +119,115 @@ std::shared_ptr<Image::Surface> redraw(Image::Surface const& source, int width, 
 
 }
 
+struct Image::Surface::Copy {
+    explicit Copy(cairo_surface_t* handle)
+        : handle(handle)
+        , bytes(std::size_t(cairo_image_surface_get_stride(handle)) * std::size_t(cairo_image_surface_get_height(handle)))
+    {
+    }
+    ~Copy() { cairo_surface_destroy(handle); }
+    Copy(Copy const&) = delete;
+    Copy& operator=(Copy const&) = delete;
+
+    cairo_surface_t* handle;
+    std::size_t bytes;
+    // Its place among all copies, most recently drawn first; kept under the
+    // copies' lock.
+    std::list<std::shared_ptr<Copy>>::iterator place;
+};
+
+namespace {
+
+// Every bitmap's resampled copies, most recently drawn first. They are
+// owned here; a bitmap only remembers them, so a copy pushed out of the
+// budget is made again if it is drawn again.
+class ResampledCopies {
+public:
+    using Copy = Image::Surface::Copy;
+
+    static ResampledCopies& shared()
+    {
+        static auto* copies = new ResampledCopies;
+        return *copies;
+    }
+
+    void admit(std::shared_ptr<Copy> const& copy)
+    {
+        std::vector<std::shared_ptr<Copy>> evicted;
+        {
+            std::lock_guard lock(m_lock);
+            m_recency.push_front(copy);
+            copy->place = m_recency.begin();
+            m_bytes += copy->bytes;
+            // The newest copy stays even when it alone passes the budget.
+            while (m_bytes > Image::Surface::kResampledBudget && m_recency.size() > 1) {
+                auto& oldest = m_recency.back();
+                m_bytes -= oldest->bytes;
+                oldest->place = m_recency.end();
+                evicted.push_back(std::move(oldest));
+                m_recency.pop_back();
+            }
+        }
+    }
+
+    // A copy drawn again comes first; one pushed out meanwhile by another
+    // thread, but still held by its drawer, comes back.
+    void touch(std::shared_ptr<Copy> const& copy)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            if (copy->place != m_recency.end()) {
+                m_recency.splice(m_recency.begin(), m_recency, copy->place);
+                return;
+            }
+        }
+        admit(copy);
+    }
+
+    // The copy's bitmap has gone: so does the copy.
+    void drop(std::shared_ptr<Copy> const& copy)
+    {
+        std::shared_ptr<Copy> last;
+        std::lock_guard lock(m_lock);
+        if (copy->place == m_recency.end())
+            return;
+        m_bytes -= copy->bytes;
+        last = std::move(*copy->place);
+        m_recency.erase(copy->place);
+        copy->place = m_recency.end();
+    }
+
+    std::size_t bytes()
+    {
+        std::lock_guard lock(m_lock);
+        return m_bytes;
+    }
+
+private:
+    std::mutex m_lock;
+    std::list<std::shared_ptr<Copy>> m_recency;
+    std::size_t m_bytes { 0 };
+};
+
+}
+
 Image::Surface::~Surface()
 {
-    for (auto const& copy : m_resampled)
-        cairo_surface_destroy(copy.handle);
+    for (auto const& resampled : m_resampled) {
+        if (auto copy = resampled.copy.lock())
+            ResampledCopies::shared().drop(copy);
+    }
     cairo_surface_destroy(handle);
+}
+
+std::size_t Image::resampledCopyBytes()
+{
+    return ResampledCopies::shared().bytes();
+}
+
+std::size_t Image::resampledCopyBudget()
+{
+    return Surface::kResampledBudget;
 }
 
 cairo_surface_t* Image::Surface::resampled(double fromX, double fromY, double fromWidth, double fromHeight, int width, int height, cairo_filter_t filter)
@@ -131,8 +238,12 @@ cairo_surface_t* Image::Surface::resampled(double fromX, double fromY, double fr
             && copy.height == height && copy.filter == filter;
     };
     if (auto found = std::find_if(m_resampled.begin(), m_resampled.end(), same); found != m_resampled.end()) {
-        std::rotate(m_resampled.begin(), found, found + 1);
-        return cairo_surface_reference(m_resampled.front().handle);
+        if (auto copy = found->copy.lock()) {
+            ResampledCopies::shared().touch(copy);
+            std::rotate(m_resampled.begin(), found, found + 1);
+            return cairo_surface_reference(copy->handle);
+        }
+        m_resampled.erase(found);
     }
     bool const opaque = cairo_image_surface_get_format(handle) == CAIRO_FORMAT_RGB24;
     auto target = makeSurface(width, height, opaque);
@@ -149,10 +260,13 @@ cairo_surface_t* Image::Surface::resampled(double fromX, double fromY, double fr
     cairo_destroy(context);
     cairo_surface_flush(target->handle);
     if (m_resampled.size() >= kMostResampled) {
-        cairo_surface_destroy(m_resampled.back().handle);
+        if (auto oldest = m_resampled.back().copy.lock())
+            ResampledCopies::shared().drop(oldest);
         m_resampled.pop_back();
     }
-    m_resampled.insert(m_resampled.begin(), { fromX, fromY, fromWidth, fromHeight, width, height, filter, cairo_surface_reference(target->handle) });
+    auto copy = std::make_shared<Copy>(cairo_surface_reference(target->handle));
+    ResampledCopies::shared().admit(copy);
+    m_resampled.insert(m_resampled.begin(), { fromX, fromY, fromWidth, fromHeight, width, height, filter, copy });
     return cairo_surface_reference(target->handle);
 }
 

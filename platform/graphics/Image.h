@@ -2,6 +2,7 @@
 
 #include "Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -102,6 +103,11 @@ public:
     std::shared_ptr<Image> stretchable(int leftCapWidth, int topCapHeight) const;
     int leftCapWidth() const { return m_leftCap; }
     int topCapHeight() const { return m_topCap; }
+
+    // The bytes held by every picture's copies resampled for drawing at a
+    // scale not its own; they share one budget.
+    static std::size_t resampledCopyBytes();
+    static std::size_t resampledCopyBudget();
 
     // The drawing side of the graphics layer reaches the bitmap through this.
     struct Surface;

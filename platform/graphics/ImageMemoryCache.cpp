@@ -1,5 +1,6 @@
 #include "ImageMemoryCache.h"
 
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 
@@ -86,8 +87,11 @@ void ImageMemoryCache::clear()
 void ImageMemoryCache::evictToLimit()
 {
     // The newest picture stays even when it alone passes the limit.
+    std::size_t const held = m_bytes;
     while (m_bytes > m_byteLimit && m_entries.size() > 1)
         remove(m_recency.back());
+    if (m_bytes < held)
+        FreedMemory::noteFreed(held - m_bytes);
 }
 
 }

@@ -255,7 +255,7 @@ void HttpDiskCache::loadUsage()
     std::vector<std::pair<std::filesystem::path, Found>> ordered(found.begin(), found.end());
     std::sort(ordered.begin(), ordered.end(), [](auto const& a, auto const& b) { return a.second.lastUse < b.second.lastUse; });
     for (auto const& [entry, usage] : ordered) {
-        m_usage[entry] = { usage.bytes, ++m_lastUse };
+        m_usage[entry.native()] = { usage.bytes, ++m_lastUse };
         m_usedBytes += usage.bytes;
     }
 }
@@ -273,11 +273,11 @@ void HttpDiskCache::noteUse(std::filesystem::path const& entry, bool written)
             if (::stat((entry.string() + suffix).c_str(), &info) == 0)
                 bytes += static_cast<std::uintmax_t>(info.st_size);
         }
-        m_usage[entry] = { bytes, ++m_lastUse };
+        m_usage[entry.native()] = { bytes, ++m_lastUse };
         m_usedBytes += bytes;
         return;
     }
-    auto found = m_usage.find(entry);
+    auto found = m_usage.find(entry.native());
     if (found == m_usage.end())
         return;
     found->second.order = ++m_lastUse;
@@ -288,7 +288,7 @@ void HttpDiskCache::forgetUsage(std::filesystem::path const& entry)
 {
     if (!m_usageLoaded)
         return;
-    auto found = m_usage.find(entry);
+    auto found = m_usage.find(entry.native());
     if (found == m_usage.end())
         return;
     m_usedBytes -= found->second.bytes;
@@ -299,7 +299,7 @@ void HttpDiskCache::evictWhileOverLimit()
 {
     while (m_usedBytes > m_sizeLimit && !m_usage.empty()) {
         auto oldest = std::min_element(m_usage.begin(), m_usage.end(), [](auto const& a, auto const& b) { return a.second.order < b.second.order; });
-        auto const entry = oldest->first;
+        std::filesystem::path const entry = oldest->first;
         files::unlink(entry.string() + ".json");
         files::unlink(entry.string() + ".body");
         forgetUsage(entry);
@@ -324,7 +324,7 @@ void HttpDiskCache::clear(StoragePolicy policy)
         if (files::entryExists(folder))
             files::removeRecursively(folder);
         for (auto it = m_usage.begin(); it != m_usage.end();) {
-            if (it->first.parent_path() == folder) {
+            if (std::filesystem::path(it->first).parent_path() == folder) {
                 m_usedBytes -= it->second.bytes;
                 it = m_usage.erase(it);
             } else {

@@ -100,7 +100,10 @@ private:
     std::uintmax_t m_sizeLimit;
     // Touched only on the writer thread.
     bool m_usageLoaded { false };
-    std::map<std::filesystem::path, Usage> m_usage;
+    // By the entry's path without its suffix; a plain string, as a path
+    // keeps each of its components besides and the map holds an entry for
+    // every picture ever cached.
+    std::map<std::string, Usage> m_usage;
     std::uintmax_t m_usedBytes { 0 };
     std::uint64_t m_lastUse { 0 };
     std::mutex m_mutex;

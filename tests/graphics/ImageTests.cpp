@@ -9,6 +9,7 @@
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -470,4 +471,41 @@ TEST(ImageDecoding, HostilePicturesAreRefusedOrDecodeWithinTheirDeclaredSize)
         EXPECT_EQ(picture->pixelWidth(), c.width) << c.file;
         EXPECT_EQ(picture->pixelHeight(), c.height) << c.file;
     }
+}
+
+// A window that shows the handset's screen at 1.35 pixels a point draws
+// every scale-2 picture from a copy resampled once. After a long scroll the
+// image cache holds thousands of pictures: their copies share one budget, so
+// they are not a second, unbounded cache beside it.
+TEST(Image, CopiesResampledForAWindowsScaleShareOneBudgetAndAreMadeAgainWhenDrawnAgain)
+{
+    double const windowScale = 768.0 / 568.0;
+    auto colourOf = [](int index) { return Color::rgb((index % 251) / 255.0, ((index * 7) % 253) / 255.0, 0.5); };
+    std::vector<std::shared_ptr<Image>> pictures;
+    for (int index = 0; index < 200; ++index) {
+        // 200 x 200 pixels: a copy at the window's scale is 135 x 135.
+        ImageCanvas source({ 100, 100 }, 2);
+        source.painter().fill({ 0, 0, 100, 100 }, colourOf(index));
+        pictures.push_back(source.finish());
+    }
+    std::size_t const before = Image::resampledCopyBytes();
+    ImageCanvas window({ 100, 100 }, windowScale);
+    for (auto const& picture : pictures)
+        window.painter().drawImage(*picture, { 0, 0, 100, 100 });
+    EXPECT_GT(Image::resampledCopyBytes(), before);
+    EXPECT_LE(Image::resampledCopyBytes(), Image::resampledCopyBudget());
+
+    // The first picture's copy was pushed out long ago: drawn again it shows
+    // its own colour, not a freed copy's or another picture's.
+    ImageCanvas again({ 100, 100 }, windowScale);
+    again.painter().drawImage(*pictures.front(), { 0, 0, 100, 100 });
+    auto shown = again.finish();
+    Color const first = colourOf(0);
+    expectNear(shown->pixelAt(60, 60), Pixel { std::uint8_t(std::lround(first.red * 255)), std::uint8_t(std::lround(first.green * 255)),
+                                           std::uint8_t(std::lround(first.blue * 255)), 255 },
+        2, "the first picture drawn again");
+
+    // Pictures that go take their copies with them.
+    pictures.clear();
+    EXPECT_LE(Image::resampledCopyBytes(), before);
 }
