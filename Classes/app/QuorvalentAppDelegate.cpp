@@ -70,6 +70,10 @@ bool QuorvalentAppDelegate::didFinishLaunching(Application&)
     // The model asks its questions as alerts from here on.
     Prompts::setCurrent(std::make_shared<AlertPrompts>());
     TransferQueue::shared().applyPendingPushedThemes();
+    // The themes the desktop web site pushes join the same queue.
+    SocketClient::setPushedThemeHandler([](std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply) {
+        TransferQueue::shared().transferThemeWithID(themeID, title, thumbnail, apply);
+    });
 
     setSharedDelegate(shared_from_this());
 

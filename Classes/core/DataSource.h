@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSourceDelegate.h"
+#include "InstalledThemeRegistry.h"
 #include "UploadPicture.h"
 
 #include "platform/foundation/Files.h"
@@ -155,14 +156,15 @@ public:
     static std::span<DataSourceReplyAction const> replyActions();
     static DataSourceReplyAction const& replyAction(std::string_view tag);
 
-    // --- Installed themes ---
+    // --- Installed themes (kept by the registry; these forward to it) ---
+    InstalledThemeRegistry& installedThemes() { return m_installedThemes; }
     // Scans the themes folder: answers the installed-theme records and
     // rebuilds recognizedInstalledThemes.
     std::vector<Json> getInstalledThemes();
     // The same scan without the records, for who needs only the map.
     void refreshInstalledThemes();
     void recognizeThemeAtPath(std::string const& path);
-    std::map<std::string, std::string>& recognizedInstalledThemes() { return m_recognizedInstalledThemes; }
+    std::map<std::string, std::string>& recognizedInstalledThemes() { return m_installedThemes.recognized(); }
     std::shared_ptr<DataSourceDelegate> themeRecognizeDelegate() const { return m_themeRecognizeDelegate.lock(); }
     void setThemeRecognizeDelegate(std::weak_ptr<DataSourceDelegate> delegate) { m_themeRecognizeDelegate = std::move(delegate); }
     // Deletes the folder of an installed theme and forgets it. Only a folder
@@ -203,21 +205,7 @@ private:
     std::string m_userID;
     std::string m_userName;
     std::string m_userIcon;
-    std::map<std::string, std::string> m_recognizedInstalledThemes;
-    // What the last scan read from each theme folder's metadata file, by the
-    // folder's name: a folder whose file has the same stamp is not read
-    // again, so a scan costs a look at each folder rather than a parse.
-    // A file changed within a clock tick of a scan can keep its stamp, so
-    // only a stamp that was already old when it was read is trusted.
-    struct InstalledFolder {
-        platform::files::FileStamp stamp;
-        std::int64_t readAtNanoseconds { 0 };
-        std::optional<Json> record;
-        // The scan that last saw the folder: the others are gone.
-        std::uint64_t scan { 0 };
-    };
-    std::map<std::string, InstalledFolder> m_installedFolders;
-    std::uint64_t m_installedScan { 0 };
+    InstalledThemeRegistry m_installedThemes;
     std::weak_ptr<DataSourceDelegate> m_themeRecognizeDelegate;
     bool m_isRetinaScreen { false };
     bool m_syncApps { false };

@@ -1,7 +1,7 @@
 #include "SocketClient.h"
 
 #include "DataSource.h"
-#include "TransferQueue.h"
+#include "ThemeFolders.h"
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DeviceLog.h"
@@ -29,8 +29,20 @@ SocketClient& SocketClient::sharedInstance()
     if (!client) {
         client = std::make_shared<SocketClient>();
         client->m_socketIO->setDelegate(client);
+        TransferEvents::addListener(client);
     }
     return *client;
+}
+
+SocketClient::TransferHandler& SocketClient::pushedThemeHandler()
+{
+    static TransferHandler handler;
+    return handler;
+}
+
+void SocketClient::setPushedThemeHandler(TransferHandler handler)
+{
+    pushedThemeHandler() = std::move(handler);
 }
 
 void SocketClient::resetForTesting()
@@ -144,6 +156,12 @@ void SocketClient::transfer(std::string const& themeID, TransferStatus status, f
     m_socketIO->sendEvent(kTransferStatus, data);
 }
 
+void SocketClient::transferStatusChanged(std::string const& themeID, TransferStatus status, double progress)
+{
+    // The site has always been sent single precision, six decimals of it.
+    transfer(themeID, status, static_cast<float>(progress));
+}
+
 void SocketClient::cancelTransfer(std::string const& themeID)
 {
     if (!m_socketIO->isConnected())
@@ -201,7 +219,7 @@ void SocketClient::beginTransfer(platform::SocketIOPacket const& packet)
         return;
     }
     auto const themeID = platform::jsonText(*theme, "id");
-    if (!themeID || !TransferQueue::isAcceptableThemeID(*themeID)) {
+    if (!themeID || !ThemeFolders::isAcceptableThemeID(*themeID)) {
         platform::logLine("Dropped a pushed theme: its id is missing or not one the queue takes");
         return;
     }
@@ -209,9 +227,10 @@ void SocketClient::beginTransfer(platform::SocketIOPacket const& packet)
     std::string const thumbnail = platform::jsonTextOr(*theme, "thumb");
     // The web site may send the flag as a number as well as text.
     bool const apply = platform::jsonText(data, "apply") == "1";
-    if (m_transferHandler) {
-        m_transferHandler(*themeID, title, thumbnail, apply);
+    auto const& handler = m_transferHandler ? m_transferHandler : pushedThemeHandler();
+    if (!handler) {
+        platform::logLine("Dropped a pushed theme: nothing takes pushed themes");
         return;
     }
-    TransferQueue::shared().transferThemeWithID(*themeID, title, thumbnail, apply);
+    handler(*themeID, title, thumbnail, apply);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TransferEvents.h"
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/socketio/SocketIO.h"
 
@@ -7,8 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-enum class TransferStatus : int;
 
 // The handset's push channel to the service's desktop web site: it
 // identifies the handset by its session token, takes the themes that the web
@@ -19,7 +19,13 @@ enum class TransferStatus : int;
 // then twice as long each time up to a minute, with some jitter so that
 // handsets do not return in step; it stops trying on disconnect(), when the
 // session ends, or while the application is not active.
-class SocketClient final : public platform::SocketIODelegate, public std::enable_shared_from_this<SocketClient> {
+//
+// It hears the transfer queue's steps through TransferEvents and hands the
+// pushed themes to the handler the app sets, so it needs no queue of its own.
+class SocketClient final
+    : public platform::SocketIODelegate
+    , public TransferEventListener
+    , public std::enable_shared_from_this<SocketClient> {
 public:
     static SocketClient& sharedInstance();
     // Test-only: disconnects the client (joining its network thread) and
@@ -45,8 +51,10 @@ public:
     void transfer(std::string const& themeID, TransferStatus status, float progress);
     void cancelTransfer(std::string const& themeID);
 
-    // Where a pushed theme goes: the transfer queue, unless a test watches.
+    // Where a pushed theme goes: the handler the app sets at launch (the
+    // transfer queue), for every client; a test may watch one client instead.
     using TransferHandler = std::function<void(std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply)>;
+    static void setPushedThemeHandler(TransferHandler handler);
     void setTransferHandlerForTesting(TransferHandler handler) { m_transferHandler = std::move(handler); }
 
     platform::SocketIO& socketIO() { return *m_socketIO; }
@@ -60,8 +68,13 @@ public:
     void socketIODidDisconnect(platform::SocketIO&, std::string const& reason) override;
     void socketIODidReceiveEvent(platform::SocketIO&, platform::SocketIOPacket const& packet) override;
 
+    // The transfer queue's steps, reported to the desktop web site.
+    void transferStatusChanged(std::string const& themeID, TransferStatus status, double progress) override;
+    void transferCancelled(std::string const& themeID) override { cancelTransfer(themeID); }
+
 private:
     static std::shared_ptr<SocketClient>& instance();
+    static TransferHandler& pushedThemeHandler();
     void answerGetId(platform::SocketIOPacket const& packet);
     void beginTransfer(platform::SocketIOPacket const& packet);
     void openConnection();

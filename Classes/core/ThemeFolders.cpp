@@ -5,6 +5,7 @@
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,32 @@ constexpr std::string_view kPartialInfix = ".partial-";
 }
 
 std::filesystem::path ThemeFolders::folder() { return platform::handsetPath(DataSource::kThemesFolder); }
+
+bool ThemeFolders::isAcceptableThemeID(std::string const& themeID)
+{
+    if (themeID.empty() || themeID.size() > 64)
+        return false;
+    // ASCII only, whatever the locale says a letter is.
+    return std::all_of(themeID.begin(), themeID.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+}
+
+// Any entry of that name makes it taken, a plain file too, or every Retry
+// would fail on it.
+std::string ThemeFolders::uniqueFolderName(std::string const& base)
+{
+    auto const themes = folder();
+    std::string name = base;
+    for (int suffix = 1; files::entryExists(themes / name); ++suffix)
+        name = base + " (" + std::to_string(suffix) + ")";
+    return name;
+}
+
+std::optional<std::filesystem::path> ThemeFolders::createStagingFolder()
+{
+    return files::createUniqueFolder(folder(), kStagingPrefix);
+}
 
 bool ThemeFolders::isWorkingEntry(std::string_view name)
 {

@@ -20,6 +20,17 @@ public:
 
     static std::filesystem::path folder();
 
+    // A theme id becomes a file name: only 1 to 64 letters, digits, "-" and "_".
+    static bool isAcceptableThemeID(std::string const& themeID);
+
+    // `base`, or "base (1)", "base (2)"... whichever names no entry of the
+    // themes folder yet.
+    static std::string uniqueFolderName(std::string const& base);
+
+    // A new empty staging folder in the themes folder, where an install is
+    // made whole before it is moved in.
+    static std::optional<std::filesystem::path> createStagingFolder();
+
     // Whether an entry of the themes folder is one of our working names, so
     // never an installed theme.
     static bool isWorkingEntry(std::string_view name);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "DataSourceDelegate.h"
+#include "ThemeApplier.h"
+#include "ThemeFolders.h"
+#include "TransferEvents.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/net/DownloadQueueDelegate.h"
@@ -19,14 +22,6 @@ class DownloadQueue;
 class HttpRequest;
 }
 
-// How far a job has got, as the desktop web site is told over the push
-// channel; the numbers are the ones the site reads.
-enum class TransferStatus : int {
-    Downloading = 1,
-    Installing = 2,
-    Installed = 3,
-};
-
 // Hears the transfer queue's changes: the Transfers screen, or My Themes while
 // it is shown.
 class TransferQueueDelegate {
@@ -37,8 +32,9 @@ public:
 };
 
 // The one queue through which every theme reaches the handset: it asks for a
-// theme's download information, downloads its archive, installs it into the
-// themes folder, applies it or offers to, and moves on, one job at a time.
+// theme's download information, downloads its archive, has the installer
+// make it a theme folder, has the applier apply it or offers to, and moves
+// on, one job at a time. Each step is published through TransferEvents.
 class TransferQueue final
     : public DataSourceDelegate
     , public platform::HttpProgressReceiver
@@ -49,7 +45,7 @@ public:
 
     static constexpr int kTransferErrorTag = 2500;
     static constexpr int kThemeInstalledTag = 48;
-    static constexpr char const* kWinterBoardPreferences = "/private/var/mobile/Library/Preferences/com.saurik.WinterBoard.plist";
+    static constexpr char const* kWinterBoardPreferences = ThemeApplier::kWinterBoardPreferences;
 
     static TransferQueue& shared();
     static std::shared_ptr<TransferQueue> sharedPointer();
@@ -60,7 +56,7 @@ public:
     ~TransferQueue() override;
 
     // A theme id becomes a file name: only 1 to 64 letters, digits, "-" and "_".
-    static bool isAcceptableThemeID(std::string const& themeID);
+    static bool isAcceptableThemeID(std::string const& themeID) { return ThemeFolders::isAcceptableThemeID(themeID); }
     // The folder name for a title: only the characters a folder may carry
     // here; "Untitled" when none is left.
     static std::string folderNameForTitle(std::string const& title);
@@ -81,12 +77,12 @@ public:
 
     // A pushed theme to apply is written down once installed, until it has
     // been applied, so that a kill in between does not lose the apply.
-    static constexpr char const* kPendingAppliesKey = "pending_pushed_applies";
+    static constexpr char const* kPendingAppliesKey = ThemeApplier::kPendingAppliesKey;
     // At launch: applies what a pushed install left waiting.
-    void applyPendingPushedThemes();
+    void applyPendingPushedThemes() { ThemeApplier::applyPendingPushedThemes(); }
     // Makes the folder WinterBoard's first active theme and restarts the home
     // screen.
-    void applyWinterBoardTheme(std::string const& folderName);
+    void applyWinterBoardTheme(std::string const& folderName) { ThemeApplier::applyWinterBoardTheme(folderName); }
 
     // The service client's answers to the download-information request.
     void didGetDownloadInfo(Json const& answer, std::string const& themeID) override;
@@ -107,12 +103,8 @@ private:
     // Unpacks the archive into a new theme folder; answers its name, or shows
     // the transfer error and answers nothing.
     std::optional<std::string> installTheme(Json const& record, std::filesystem::path const& archive);
-    static std::optional<std::filesystem::path> unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& staging);
-    static std::uint64_t unpackRoom(std::filesystem::path const& staging);
-    static std::string uniqueFolderName(std::string const& base);
-    static std::optional<std::string> installedFolderToReplace(Json const& record);
+    void finishInstall(Json const& record, std::string const& folderName);
     void showFolderError(std::string const& base);
-    void writeMetadata(Json const& record, std::filesystem::path const& folder);
     void offerOrApply(Json const& record, std::string const& folderName);
     void showTransferError(std::string const& message);
     // The transfers' line over the status bar.
@@ -126,14 +118,12 @@ private:
     void answerPushFailures(std::vector<Json> const& records, int index);
     void answerThemeInstalled(std::string const& folderName, int index);
     void answerTransferError(std::optional<std::string> const& themeID, int index);
-    void setPendingApply(std::string const& folderName, bool pending);
-    static std::vector<std::string> pendingApplies();
     void showDownloadFailure(std::shared_ptr<platform::HttpRequest> const& request, std::string const& reason);
     void report(std::string const& themeID, TransferStatus status, double progress);
     void updateBadge();
-    void restartHomeScreen();
 
     std::weak_ptr<TransferQueueDelegate> m_delegate;
+    std::shared_ptr<ThemeApplier> m_applier;
     std::unique_ptr<platform::DownloadQueue> m_networkQueue;
     std::shared_ptr<platform::HttpRequest> m_activeDownload;
     std::vector<Json> m_transferList;

@@ -564,6 +564,14 @@ protected:
         return names;
     }
 
+    // An install from the list that asks nothing when it is done.
+    void installUnasked(std::string const& id, std::string const& title, std::string const& archive)
+    {
+        queue().transferThemeWithID(id, title, "");
+        ASSERT_TRUE(answerDownloadInfo(id, archive));
+        ASSERT_TRUE(waitUntil([] { return TransferQueue::shared().transferList().empty(); }));
+    }
+
     void installFromList(std::string const& id, std::string const& title)
     {
         makeThemeArchive(id + ".zip");
@@ -828,15 +836,58 @@ TEST_F(ApplyingThemes, ACancelledOrFailedReinstallLeavesTheInstalledThemeAsItWas
     }
 }
 
+// With many themes installed, queuing and installing cost the same as with
+// none: the installed list is read in full when My Themes asks, and between
+// such scans every install, reinstall and removal keeps it up to date, so a
+// folder changed behind the list's back shows only at the next scan.
+TEST_F(ApplyingThemes, QueuingReadsNoThemeFolderAndTheListFollowsInstallsReinstallsAndRemovals)
+{
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    for (int index = 0; index < 20; ++index) {
+        auto const folder = themes() / ("Other " + std::to_string(index));
+        ASSERT_TRUE(files::createFolder(folder));
+        ASSERT_TRUE(InstalledThemeRegistry::writeMetadata(platform::Json { { "id", std::to_string(900 + index) }, { "title", "Other" } }, folder));
+    }
+    auto& registry = source().installedThemes();
+    ASSERT_EQ(source().getInstalledThemes().size(), 20u);
+    auto const scans = registry.scans();
+    auto const reads = registry.metadataReads();
+
+    queue().transferThemeWithID("903", "Other", "");
+    queue().transferThemeWithID("5", "Five", "");
+    EXPECT_EQ(registry.metadataReads(), reads) << "queuing looks at no folder";
+    EXPECT_EQ(platform::jsonTextOr(queue().transferList()[0], "replaces"), "Other 3") << "a reinstall still finds its folder";
+    queue().cancelTransferAtIndex(1);
+    queue().cancelTransferAtIndex(0);
+
+    // Behind the list's back: a theme folder it has not scanned.
+    ASSERT_TRUE(files::createFolder(themes() / "Behind"));
+    ASSERT_TRUE(InstalledThemeRegistry::writeMetadata(platform::Json { { "id", "6" }, { "title", "Behind" } }, themes() / "Behind"));
+    queue().transferThemeWithID("6", "Six", "");
+    EXPECT_FALSE(platform::jsonMember(queue().transferList()[0], "replaces")) << "not seen until the next scan";
+    queue().cancelTransferAtIndex(0);
+
+    makeThemeArchive("5.zip");
+    auto const install = [&] { installUnasked("5", "Five", "5.zip"); };
+    install();
+    EXPECT_EQ(source().recognizedInstalledThemes().at("5"), "Five");
+    auto const beforeReinstall = registry.metadataReads();
+    install();
+    EXPECT_EQ(source().recognizedInstalledThemes().at("5"), "Five");
+    EXPECT_EQ(registry.metadataReads() - beforeReinstall, 2u) << "the replaced folder is checked, the new one taken in, no other read";
+    ASSERT_TRUE(source().removeInstalledTheme("5"));
+    EXPECT_FALSE(source().recognizedInstalledThemes().contains("5"));
+    EXPECT_EQ(registry.scans(), scans) << "no full scan in all of this";
+
+    EXPECT_EQ(source().getInstalledThemes().size(), 21u) << "the next scan sees what changed behind its back";
+    EXPECT_EQ(source().recognizedInstalledThemes().at("6"), "Behind");
+}
+
 TEST_F(ApplyingThemes, ARemovedThemeLeavesInOneRenameAndWhatAKillLeftIsNeitherListedNorInTheWay)
 {
     platform::UserDefaults::standard().set("ask_winterboard", true);
     makeThemeArchive("5.zip");
-    auto const install = [&] {
-        queue().transferThemeWithID("5", "Five", "");
-        ASSERT_TRUE(answerDownloadInfo("5", "5.zip"));
-        ASSERT_TRUE(waitUntil([] { return TransferQueue::shared().transferList().empty(); }));
-    };
+    auto const install = [&] { installUnasked("5", "Five", "5.zip"); };
     install();
     source().getInstalledThemes();
     ASSERT_TRUE(source().removeInstalledTheme("5"));

@@ -1,0 +1,234 @@
+#include "InstalledThemeRegistry.h"
+
+#include "DataSource.h"
+#include "ThemeFolders.h"
+
+#include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/JsonPlist.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Text.h"
+
+#include <algorithm>
+#include <chrono>
+
+using platform::PlistDictionary;
+using platform::PlistValue;
+namespace files = platform::files;
+
+namespace {
+
+using Json = platform::Json;
+
+std::string const kThemesFolderWithSlash = std::string(DataSource::kThemesFolder) + "/";
+
+// File times move in clock ticks of a few milliseconds; a second is well
+// past any of them.
+constexpr std::int64_t kTrustedStampAge = 1'000'000'000;
+
+// The clock file times are kept in.
+std::int64_t wallClockNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string text(Json const& record, std::string_view key)
+{
+    return platform::jsonTextOr(record, key);
+}
+
+// A metadata value as text: texts as they are, numbers in decimal.
+std::optional<std::string> plistText(PlistValue const* value)
+{
+    if (!value)
+        return std::nullopt;
+    if (auto const* text = value->string())
+        return *text;
+    if (auto const* number = value->integer())
+        return std::to_string(*number);
+    if (auto const* number = value->real())
+        return Json(*number).dump();
+    return std::nullopt;
+}
+
+// The GeneratorMeta dictionary of a theme folder's metadata file, when the
+// file is there and reads as we wrote it.
+std::optional<PlistValue> generatorMeta(std::filesystem::path const& folder)
+{
+    // A missing file, a folder in its place or a broken file all fail to read.
+    auto metadata = platform::readPropertyList(folder / DataSource::kMetadataFileName);
+    if (!metadata || !metadata.value->dictionary())
+        return std::nullopt;
+    auto const* meta = metadata.value->member("GeneratorMeta");
+    if (!meta || !meta->dictionary())
+        return std::nullopt;
+    return *meta;
+}
+
+// The record My Themes lists, when the metadata names an id and a name.
+std::optional<Json> installedThemeRecord(PlistValue const& meta, std::string const& folder)
+{
+    auto id = plistText(meta.member("ID"));
+    auto name = plistText(meta.member("Name"));
+    if (!id || !name)
+        return std::nullopt;
+    Json record = Json::object();
+    record["id"] = *id;
+    record["name"] = *name;
+    record["folder"] = folder;
+    for (auto [key, field] : { std::pair { "Description", "description" }, std::pair { "Category", "category" } }) {
+        if (auto value = plistText(meta.member(key)))
+            record[field] = *value;
+    }
+    if (auto const* creator = meta.member("Creator")) {
+        if (creator->dictionary())
+            record["creator"] = platform::jsonFromPlist(*creator);
+        else if (auto const* name = creator->string())
+            record["creator"] = Json { { "username", *name } };
+    }
+    for (auto [key, field] : { std::pair { "Created", "created" }, std::pair { "Thumb", "thumb" } }) {
+        if (auto value = plistText(meta.member(key)))
+            record[field] = *value;
+    }
+    return record;
+}
+
+// A creator from the download information as the metadata file keeps it: a
+// user record as a dictionary with its values' own types, since My Themes
+// reads it back; anything else as text.
+PlistValue creatorValue(Json const* creator)
+{
+    if (creator && creator->is_object())
+        return platform::plistFromJson(*creator).value_or(PlistValue(PlistDictionary {}));
+    return PlistValue(creator ? platform::jsonText(*creator).value_or("") : std::string());
+}
+
+}
+
+std::vector<Json> InstalledThemeRegistry::scan()
+{
+    refresh();
+    std::vector<Json> themes;
+    themes.reserve(m_folders.size());
+    for (auto const& [entry, folder] : m_folders) {
+        if (folder.record)
+            themes.push_back(*folder.record);
+    }
+    return themes;
+}
+
+void InstalledThemeRegistry::scanIfNeverScanned()
+{
+    if (m_scan == 0)
+        refresh();
+}
+
+void InstalledThemeRegistry::refresh()
+{
+    m_recognized.clear();
+    auto const themesFolder = ThemeFolders::folder();
+    std::string const prefix = themesFolder.string() + "/";
+    std::string const suffix = std::string("/") + DataSource::kMetadataFileName;
+    auto const entries = files::listFolder(themesFolder).value_or(std::vector<std::string> {});
+    auto const now = wallClockNanoseconds();
+    ++m_scan;
+    for (auto const& entry : entries) {
+        // A theme half way into or out of the folder is not installed.
+        if (ThemeFolders::isWorkingEntry(entry))
+            continue;
+        // No file there: not a folder, or not one of ours.
+        if (auto stamp = files::regularFileStamp(prefix + entry + suffix))
+            scanEntry(entry, *stamp, now);
+    }
+    std::erase_if(m_folders, [this](auto const& folder) { return folder.second.scan != m_scan; });
+}
+
+void InstalledThemeRegistry::scanEntry(std::string const& entry, files::FileStamp const& stamp, std::int64_t now)
+{
+    auto& folder = m_folders[entry];
+    folder.scan = m_scan;
+    bool const known = folder.readAtNanoseconds != 0 && folder.stamp == stamp
+        && std::max(stamp.modifiedNanoseconds, stamp.changedNanoseconds) + kTrustedStampAge < folder.readAtNanoseconds;
+    if (!known) {
+        folder.stamp = stamp;
+        folder.readAtNanoseconds = now;
+        folder.record.reset();
+        ++m_metadataReads;
+        if (auto meta = generatorMeta(ThemeFolders::folder() / entry))
+            folder.record = installedThemeRecord(*meta, entry);
+    }
+    if (folder.record)
+        m_recognized[(*folder.record)["id"].get<std::string>()] = platform::removingEvery(entry, ".theme");
+}
+
+std::optional<std::string> InstalledThemeRegistry::themeIDAt(std::filesystem::path const& folder)
+{
+    ++m_metadataReads;
+    auto meta = generatorMeta(folder);
+    return meta ? plistText(meta->member("ID")) : std::nullopt;
+}
+
+void InstalledThemeRegistry::recognize(std::string const& path)
+{
+    if (auto id = themeIDAt(platform::handsetPath(path)))
+        m_recognized[*id] = platform::removingEvery(path, kThemesFolderWithSlash);
+}
+
+std::optional<std::string> InstalledThemeRegistry::folderToReplace(std::string const& themeID, std::string const& folder)
+{
+    if (folder.empty())
+        return std::nullopt;
+    auto const installed = m_recognized.find(themeID);
+    if (installed == m_recognized.end() || installed->second != folder)
+        return std::nullopt;
+    auto const path = ThemeFolders::folder() / folder;
+    if (files::isSymbolicLink(path) || !files::isFolder(path) || themeIDAt(path) != themeID)
+        return std::nullopt;
+    return folder;
+}
+
+bool InstalledThemeRegistry::remove(std::string const& themeID)
+{
+    auto entry = m_recognized.find(themeID);
+    if (entry == m_recognized.end())
+        return false;
+    std::string const& name = entry->second;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return false;
+
+    auto const themesFolder = ThemeFolders::folder();
+    for (auto const& candidate : { name, name + ".theme" }) {
+        auto const folder = themesFolder / candidate;
+        // Only a real folder of ours: never a link, never a folder that some
+        // other theme happens to share a name with.
+        if (files::isSymbolicLink(folder) || !files::isFolder(folder))
+            continue;
+        if (themeIDAt(folder) != themeID)
+            continue;
+        if (!ThemeFolders::remove(candidate)) {
+            platform::logLine("Could not delete the theme folder " + candidate);
+            return false;
+        }
+        m_recognized.erase(entry);
+        m_folders.erase(candidate);
+        return true;
+    }
+    return false;
+}
+
+bool InstalledThemeRegistry::writeMetadata(Json const& record, std::filesystem::path const& folder)
+{
+    PlistDictionary meta;
+    meta.set("ID", text(record, "id"));
+    meta.set("Name", text(record, "title"));
+    meta.set("Description", text(record, "description"));
+    meta.set("Category", text(record, "category"));
+    meta.set("Creator", creatorValue(platform::jsonMember(record, "creator")));
+    meta.set("Created", text(record, "created"));
+    meta.set("Thumb", text(record, "thumb"));
+    PlistDictionary root;
+    root.set("GeneratorMeta", PlistValue(std::move(meta)));
+    if (platform::writePropertyList(folder / DataSource::kMetadataFileName, PlistValue(std::move(root)), platform::PlistFormat::Xml))
+        return true;
+    platform::logLine("Could not write the theme's metadata file");
+    return false;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Json.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Which themes are installed: the theme folders that hold our metadata file,
+// which this class alone writes and reads. A full scan of the themes folder
+// is made when asked (My Themes, or the first time the list is needed);
+// between scans the list is kept up to date by the installs and removals
+// made through it, so that queuing a theme costs no look at the folder.
+class InstalledThemeRegistry {
+public:
+    using Json = platform::Json;
+
+    // Scans the themes folder: answers the installed-theme records and
+    // rebuilds recognized().
+    std::vector<Json> scan();
+    // The same scan without the records, for who needs only the map.
+    void refresh();
+    // A full scan, unless one has been made already.
+    void scanIfNeverScanned();
+
+    // Theme id to the folder name it is installed under.
+    std::map<std::string, std::string>& recognized() { return m_recognized; }
+
+    // Takes in the theme folder at `path` (a handset path in the themes
+    // folder) just installed or replaced.
+    void recognize(std::string const& path);
+
+    // The installed folder `folder` of the theme, when it is still there, a
+    // real folder, and still that theme's.
+    std::optional<std::string> folderToReplace(std::string const& themeID, std::string const& folder);
+
+    // Deletes the folder of an installed theme and forgets it. Only a folder
+    // directly inside the themes folder whose metadata names this id is ever
+    // removed; answers false when there is none or it could not be deleted.
+    bool remove(std::string const& themeID);
+
+    // Writes the metadata file of a theme folder from a queued job's record
+    // ("id", "title", "description", "category", "creator", "created",
+    // "thumb").
+    static bool writeMetadata(Json const& record, std::filesystem::path const& folder);
+
+    // How many metadata files have been read: what a scan or a check cost.
+    std::uint64_t metadataReads() const { return m_metadataReads; }
+    // How many full scans have been made.
+    std::uint64_t scans() const { return m_scan; }
+
+private:
+    // What the last scan read from each theme folder's metadata file, by the
+    // folder's name: a folder whose file has the same stamp is not read
+    // again, so a scan costs a look at each folder rather than a parse.
+    // A file changed within a clock tick of a scan can keep its stamp, so
+    // only a stamp that was already old when it was read is trusted.
+    struct Folder {
+        platform::files::FileStamp stamp;
+        std::int64_t readAtNanoseconds { 0 };
+        std::optional<Json> record;
+        // The scan that last saw the folder: the others are gone.
+        std::uint64_t scan { 0 };
+    };
+
+    void scanEntry(std::string const& entry, platform::files::FileStamp const& stamp, std::int64_t now);
+    // The theme id named by the metadata file of `folder`, if any.
+    std::optional<std::string> themeIDAt(std::filesystem::path const& folder);
+
+    std::map<std::string, std::string> m_recognized;
+    std::map<std::string, Folder> m_folders;
+    std::uint64_t m_scan { 0 };
+    std::uint64_t m_metadataReads { 0 };
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Makes an installed theme the one the handset shows: WinterBoard's
+// preferences name it first and active, the home screen's caches go, and the
+// home screen restarts. A pushed theme to apply is written down until it has
+// been applied, so that the app's end in between does not lose the apply.
+class ThemeApplier final : public std::enable_shared_from_this<ThemeApplier> {
+public:
+    static constexpr char const* kWinterBoardPreferences = "/private/var/mobile/Library/Preferences/com.saurik.WinterBoard.plist";
+    static constexpr char const* kPendingAppliesKey = "pending_pushed_applies";
+    // A pushed theme is applied this long after its install.
+    static constexpr double kPushedApplyDelay = 1.0;
+
+    // Makes the folder WinterBoard's first active theme and restarts the home
+    // screen. Preferences that cannot be read or written as meant are left
+    // as they were, and nothing restarts.
+    static void applyWinterBoardTheme(std::string const& folderName);
+
+    // Applies a pushed theme a moment after its install, unless this applier
+    // has gone by then; until applied it waits in the user defaults.
+    void applyPushedThemeSoon(std::string const& folderName);
+    // At launch: applies what a pushed install left waiting.
+    static void applyPendingPushedThemes();
+
+private:
+    static void setPendingApply(std::string const& folderName, bool pending);
+    static std::vector<std::string> pendingApplies();
+    static void removeHomeScreenCaches();
+    static void restartHomeScreen();
+};

@@ -1,0 +1,148 @@
+#include "ThemeInstaller.h"
+
+#include "InstalledThemeRegistry.h"
+#include "ThemeFolders.h"
+
+#include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/ProcessLauncher.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/ZipListing.h"
+
+#include <algorithm>
+
+namespace files = platform::files;
+
+namespace {
+
+// The main loop waits while a theme unpacks: a theme takes a second or
+// two, so anything slower is not one.
+constexpr double kUnpackSeconds = 20;
+
+}
+
+ThemeInstaller::ThemeInstaller(InstalledThemeRegistry& installed, Progress progress)
+    : m_installed(installed)
+    , m_progress(std::move(progress))
+{
+}
+
+ThemeInstaller::Result ThemeInstaller::install(Json const& record, std::filesystem::path const& archive, std::string const& base)
+{
+    m_progress(TransferStatus::Installing, 0.0);
+    // The theme is made whole in a folder of ours and only then moved into
+    // place, so a crash never leaves a half-unpacked theme for WinterBoard.
+    auto const staging = ThemeFolders::createStagingFolder();
+    m_progress(TransferStatus::Installing, 0.25);
+    if (!staging)
+        return { std::nullopt, Failure::Folder };
+
+    auto const theme = unpackTopFolder(archive, *staging);
+    files::unlink(archive);
+    if (!theme) {
+        files::removeRecursively(*staging);
+        return { std::nullopt, Failure::Unpack };
+    }
+    m_progress(TransferStatus::Installed, 0.75);
+    InstalledThemeRegistry::writeMetadata(record, *theme);
+
+    auto name = moveIn(record, *theme, base);
+    files::removeRecursively(*staging);
+    if (!name)
+        return { std::nullopt, Failure::Folder };
+    return { std::move(name), Failure::None };
+}
+
+// A reinstall takes the installed copy's place when that is still there and
+// still the theme's; any other install takes the name free at this moment.
+std::optional<std::string> ThemeInstaller::moveIn(Json const& record, std::filesystem::path const& theme, std::string const& base)
+{
+    auto const replaced = m_installed.folderToReplace(platform::jsonTextOr(record, "id"), platform::jsonTextOr(record, "replaces"));
+    auto const name = replaced ? *replaced : ThemeFolders::uniqueFolderName(base);
+    bool const placed = replaced ? ThemeFolders::replace(theme, name) : files::moveItem(theme, ThemeFolders::folder() / name);
+    if (!placed)
+        return std::nullopt;
+    return name;
+}
+
+// What one theme may unpack to: the setting, and no more than the themes
+// folder has free.
+std::uint64_t ThemeInstaller::unpackRoom(std::filesystem::path const& staging)
+{
+    std::uint64_t const allowed = std::uint64_t(platform::Settings::shared().themeUnpackMegabytes) * 1024 * 1024;
+    std::error_code error;
+    auto const space = std::filesystem::space(staging, error);
+    if (error)
+        return allowed;
+    return std::min<std::uint64_t>(allowed, space.available);
+}
+
+// Whether every entry stays inside its folder, none is encrypted, and all
+// of them together declare no more than `room`.
+bool ThemeInstaller::archiveFitsIn(std::filesystem::path const& archive, std::uint64_t room)
+{
+    std::string error;
+    auto entries = platform::listZipEntries(archive, &error);
+    if (!entries) {
+        platform::logLine("The theme archive cannot be read: " + error);
+        return false;
+    }
+    std::uint64_t declared = 0;
+    for (auto const& entry : *entries) {
+        if (!platform::isContainedZipEntry(entry)) {
+            platform::logLine("The theme archive holds an entry that reaches outside its folder: " + entry.name);
+            return false;
+        }
+        if (entry.isEncrypted) {
+            platform::logLine("The theme archive holds an encrypted entry: " + entry.name);
+            return false;
+        }
+        declared += entry.unpackedSize;
+    }
+    if (declared > room) {
+        platform::logLine("The theme archive would unpack to " + std::to_string(declared) + " bytes, more than the " + std::to_string(room) + " it may take");
+        return false;
+    }
+    return true;
+}
+
+// The sizes an archive declares can lie, so what the tool writes is watched
+// too, and a tool that stalls is ended rather than waited for.
+bool ThemeInstaller::runUnzip(std::filesystem::path const& archive, std::filesystem::path const& staging, std::uint64_t room)
+{
+    platform::ProcessLimits limits;
+    limits.seconds = kUnpackSeconds;
+    limits.withinLimits = [&staging, room] { return files::bytesUnder(staging) <= room; };
+    auto const unzip = (platform::Settings::shared().bundlePath / "unzip").string();
+    int const status = platform::ProcessLauncher::shared().runWithin(unzip, { "-qq", archive.string(), "-d", staging.string() }, limits);
+    if (status == platform::ProcessLauncher::kStoppedAtLimit) {
+        platform::logLine("The unzip tool was stopped: the theme took more room or time than it may");
+        return false;
+    }
+    if (status != 0) {
+        platform::logLine("The unzip tool ended with status " + std::to_string(status));
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::filesystem::path> ThemeInstaller::unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& staging)
+{
+    std::uint64_t const room = unpackRoom(staging);
+    if (!archiveFitsIn(archive, room) || !runUnzip(archive, staging, room))
+        return std::nullopt;
+    // The listing cannot promise what the tool made: a link or a device in
+    // a theme would let WinterBoard reach outside it.
+    if (!files::holdsOnlyFilesAndFolders(staging)) {
+        platform::logLine("The theme archive unpacked into something other than files and folders");
+        return std::nullopt;
+    }
+    for (auto const& entry : files::listFolder(staging).value_or(std::vector<std::string> {})) {
+        auto const candidate = staging / entry;
+        if (files::isSymbolicLink(candidate) || !files::isFolder(candidate))
+            continue;
+        return candidate;
+    }
+    platform::logLine("The theme archive holds no folder at its top level");
+    return std::nullopt;
+}
