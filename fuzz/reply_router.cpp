@@ -3,12 +3,13 @@
 // writes down every callback.
 #include "fuzz/FuzzSession.h"
 
-#include "Classes/core/DataSourceReplyAction.h"
+#include "Classes/core/DataSourceRequest.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/ButtonPanel.h"
 #include "tests/core/CoreFixture.h"
 
+#include <charconv>
 #include <vector>
 
 using core_testing::RecordingScreen;
@@ -31,6 +32,33 @@ std::vector<std::string> const& tags()
         return names;
     }();
     return all;
+}
+
+int number(std::string_view text)
+{
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The tag the app would have sent for `name`, with the fields the router
+// reads taken from the input.
+DataSourceRequestTag makeTag(std::string const& name, fuzzing::InputReader& input)
+{
+    using Route = DataSourceRequestTag::Route;
+    DataSourceRequestTag tag;
+    tag.route = name == "Login" ? Route::Login : name == "Signup" ? Route::Signup : Route::Reply;
+    if (tag.route == Route::Reply && name != "NoSuchRequest")
+        tag.request = &DataSourceRequest::named(name);
+    tag.themeID = std::string(input.field());
+    tag.row = number(input.field());
+    tag.section = number(input.field());
+    tag.item = number(input.field());
+    tag.newUsername = std::string(input.field());
+    tag.tokenLogin = input.field() == "1";
+    if (input.field() == "1")
+        tag.route = Route::Ignore;
+    return tag;
 }
 
 }
@@ -58,12 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     auto screen = std::make_shared<RecordingScreen>();
 
     auto request = platform::HttpRequest::create("http://127.0.0.1:9/api/v3/");
-    auto& context = request->context();
-    context.setText("type", tag);
-    for (auto const* key : { "themeID", "row", "section", "item", "newUsername", "tokenLogin", "ignoreResult" })
-        context.setText(key, std::string(input.field()));
+    auto requestTag = makeTag(tag, input);
     if (hasSender)
-        context.setSender(std::shared_ptr<DataSourceDelegate>(screen));
+        requestTag.sender = std::shared_ptr<DataSourceDelegate>(screen);
+    request->context().setPayload(std::move(requestTag));
     request->response().statusCode = 200;
     request->response().body = std::string(input.rest());
 

@@ -4,7 +4,6 @@
 #include "DesignerPickerImageCell.h"
 #include "DesignerPickerLayout.h"
 #include "DesignerPickerOptionCell.h"
-#include "DesignerPickerRequest.h"
 #include "DesignerPickerUploadView.h"
 
 #include "Classes/core/DataSource.h"
@@ -212,7 +211,7 @@ void DesignerPickerView::deleteImage(DesignerPickerImageCell& cell)
     if (!item)
         return;
     std::string const image = jsonTextOr(*item, "image");
-    DataSource::sharedDataSource().deleteBuilderImage(image, m_imageType, indexPath->item(), makeSender(image));
+    DataSource::sharedDataSource().deleteBuilderImage(image, m_imageType, indexPath->item(), makeSender());
 }
 
 void DesignerPickerView::cancelDeletion()
@@ -389,7 +388,7 @@ void DesignerPickerView::didDeleteUpload(std::string const& imageURL)
         m_collectionView->deleteItemsAtIndexPaths({ IndexPath::forItem(int(*row), 0) });
 }
 
-std::shared_ptr<DataSourceDelegate> DesignerPickerView::makeSender(std::optional<std::string> removedImage)
+std::shared_ptr<DataSourceDelegate> DesignerPickerView::makeSender()
 {
     auto self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
     if (!DataSource::sharedDataSource().successToken()) {
@@ -397,9 +396,13 @@ std::shared_ptr<DataSourceDelegate> DesignerPickerView::makeSender(std::optional
         // since the picker's own view may not be on screen yet.
         if (auto builder = std::dynamic_pointer_cast<DataSourceDelegate>(m_delegate.lock()))
             return builder;
-        return self;
     }
-    return std::make_shared<DesignerPickerRequest>(self, std::move(removedImage));
+    return self;
+}
+
+void DesignerPickerView::didDeleteBuilderImage(int, std::string const& imageURL)
+{
+    didDeleteUpload(imageURL);
 }
 
 // --- The grid ---

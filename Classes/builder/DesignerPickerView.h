@@ -12,6 +12,7 @@
 #include "DesignerPickerViewDelegate.h"
 
 #include "Classes/core/DataSourceDelegate.h"
+#include "platform/foundation/ProgressReceiver.h"
 #include "Classes/shell/QVNetworkImageView.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -43,6 +44,7 @@ class DesignerPickerUploadView;
 // from it: the two lists and their paging, the upload, and delete mode.
 class DesignerPickerView : public platform::ViewController,
                            public DataSourceDelegate,
+                           public platform::ProgressReceiver,
                            public DesignerPickerGridGestures,
                            public platform::CollectionViewDataSource,
                            public platform::CollectionViewDelegateFlowLayout,
@@ -92,7 +94,8 @@ public:
     // again.
     void didFailGettingBuilderPresets() override;
     void didFailGettingBuilderUploads() override;
-    void setProgress(double progress);
+    // The upload's progress.
+    void setProgress(double progress) override;
     void didUploadBuilderImage(std::string const& imageURL) override;
     void didFailUploadingBuilderImage() override;
     // The removal of the upload stored at `imageURL` was accepted. The
@@ -100,6 +103,8 @@ public:
     // first in the meantime would have moved, so the request keeps the
     // address and the answer is matched by it.
     void didDeleteUpload(std::string const& imageURL);
+    using DataSourceDelegate::didDeleteBuilderImage;
+    void didDeleteBuilderImage(int item, std::string const& imageURL) override;
 
     // What the screen holds, for the builder and for tests.
     int currentSection() const { return m_currentSection; }
@@ -156,11 +161,11 @@ private:
     void showUploadState(bool animated);
     void setCellDeleting(std::optional<platform::IndexPath> const& row, bool deleting);
     std::shared_ptr<DesignerPickerUploadView> uploadHeader() const;
-    // The sender of a request: one that holds the picker weakly, so that
-    // answers arriving after the picker closed reach nobody; the
+    // The sender of a request: the picker itself, which its requests hold
+    // weakly, so that answers arriving after it closed reach nobody; the
     // builder (else the picker) while nobody is signed in, which sends
     // nothing and shows the sign-in over it.
-    std::shared_ptr<DataSourceDelegate> makeSender(std::optional<std::string> removedImage = std::nullopt);
+    std::shared_ptr<DataSourceDelegate> makeSender();
 
     Section shownSection() const { return Section(m_currentSection); }
     DesignerPickerPaging::List const& currentList() const { return m_paging.list(shownSection()); }

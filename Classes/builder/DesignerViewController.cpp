@@ -6,7 +6,6 @@
 #include "DesignerCollectionViewWidgetCell.h"
 #include "DesignerGridCards.h"
 #include "DesignerSaveViewController.h"
-#include "DesignerViewControllerRequest.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/QVBarButton.h"
@@ -123,9 +122,7 @@ void DesignerViewController::viewDidLoad()
 // itself; a request that goes out holds the builder only weakly.
 std::shared_ptr<DataSourceDelegate> DesignerViewController::requestSender()
 {
-    if (!DataSource::sharedDataSource().isLoggedIn())
-        return std::static_pointer_cast<QVViewController>(self());
-    return std::make_shared<DesignerViewControllerRequest>(self());
+    return std::static_pointer_cast<QVViewController>(self());
 }
 
 void DesignerViewController::didFinishLoadingBuilder()

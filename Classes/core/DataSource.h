@@ -1,12 +1,15 @@
 #pragma once
 
+#include "AccountSession.h"
 #include "DataSourceDelegate.h"
+#include "DataSourceRequest.h"
 #include "InstalledThemeRegistry.h"
+#include "RequestSigner.h"
+#include "ServiceClient.h"
 #include "UploadPicture.h"
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
-#include "platform/net/HttpContext.h"
 #include "platform/net/HttpProgressReceiver.h"
 
 #include <functional>
@@ -21,7 +24,6 @@
 namespace platform {
 class HttpRequest;
 }
-struct DataSourceReplyAction;
 enum class SignInReason;
 
 // Receives the avatar upload's answer directly; the reply router is not
@@ -35,20 +37,22 @@ public:
 
 // The one client of the theme service and the holder of the account session.
 // Screens ask through its action methods, naming themselves as sender; each
-// answer comes back to the sender through DataSourceDelegate.
+// answer comes back to the sender through DataSourceDelegate, while the
+// sender is still there. It puts together the session, the request signer,
+// the service client, the request table and the installed-themes registry.
 class DataSource : public std::enable_shared_from_this<DataSource> {
 public:
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     using Json = platform::Json;
 
-    static constexpr char const* kClientVersion = "2.1.1";
+    static constexpr char const* kClientVersion = RequestSigner::kClientVersion;
     static constexpr char const* kThemesFolder = "/private/var/mobile/Library/SummerBoard/Themes";
     static constexpr char const* kMetadataFileName = "Quorvalent.plist";
-    static constexpr char const* kConnectionFailedMessage = "Could not connect to the server. Please be sure you're connected to the Internet or try again later.";
+    static constexpr char const* kConnectionFailedMessage = ServiceClient::kConnectionFailedMessage;
     // Posted after every sign-in the service accepted, so that a screen whose
     // request waited for it, or failed with the session, can ask again.
     static constexpr char const* kSignedInNotification = "QVAccount_SignedIn";
-    static constexpr char const* kUnreadableAnswerMessage = "The server's answer could not be read. Please try again later.";
+    static constexpr char const* kUnreadableAnswerMessage = ServiceClient::kUnreadableAnswerMessage;
 
     static DataSource& sharedDataSource();
     static std::shared_ptr<DataSource> sharedPointer();
@@ -60,46 +64,51 @@ public:
     // --- Session ---
     std::shared_ptr<DataSourceDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<DataSourceDelegate> delegate) { m_delegate = std::move(delegate); }
-    std::optional<std::string> const& successToken() const { return m_successToken; }
-    std::string const& userID() const { return m_userID; }
-    std::string const& userName() const { return m_userName; }
-    std::string const& userIcon() const { return m_userIcon; }
+    std::optional<std::string> const& successToken() const { return m_session.token(); }
+    std::string const& userID() const { return m_session.userID(); }
+    std::string const& userName() const { return m_session.userName(); }
+    std::string const& userIcon() const { return m_session.userIcon(); }
     // The avatar's address, kept with the session, so that the next start
     // shows what the service holds.
-    void setUserIcon(std::string icon);
+    void setUserIcon(std::string icon) { m_session.setUserIcon(std::move(icon)); }
     bool isRetinaScreen() const { return m_isRetinaScreen; }
     void setIsRetinaScreen(bool retina) { m_isRetinaScreen = retina; }
-    bool syncApps() const { return m_syncApps; }
-    void setSyncApps(bool on) { m_syncApps = on; }
-    bool syncAppsAsked() const { return m_syncAppsAsked; }
-    void setSyncAppsAsked(bool asked) { m_syncAppsAsked = asked; }
+    bool syncApps() const { return m_session.syncApps(); }
+    void setSyncApps(bool on) { m_session.setSyncApps(on); }
+    bool syncAppsAsked() const { return m_session.syncAppsAsked(); }
+    void setSyncAppsAsked(bool asked) { m_session.setSyncAppsAsked(asked); }
 
-    bool isLoggedIn() const { return m_successToken && !m_successToken->empty(); }
+    bool isLoggedIn() const { return m_session.isLoggedIn(); }
     // A sign-in request has been sent and not yet answered.
-    bool isSigningIn() const { return m_signingIn; }
+    bool isSigningIn() const { return m_session.isSigningIn(); }
     bool isJailbroken() const { return true; }
 
     // Signs in with the stored session, or else shows the sign-in screen over
     // `sender`. Does nothing while a token is held or a sign-in is out.
     void loginFromSender(std::shared_ptr<DataSourceDelegate> const& sender);
-    static std::string loginStoreSignature(std::string const& data, std::string const& key);
+    static std::string loginStoreSignature(std::string const& data, std::string const& key) { return AccountSession::loginStoreSignature(data, key); }
     // The value stored beside the session that shows it was stored by us.
-    std::string verificationValue(std::string const& token, std::string const& userID, std::string const& userName) const;
+    std::string verificationValue(std::string const& token, std::string const& userID, std::string const& userName) const
+    {
+        return AccountSession::verificationValue(token, userID, userName);
+    }
     void signOut();
 
-    static std::string deviceModel();
-    static std::string deviceUniqueIdentifier();
-    std::string generateNonce() const;
+    static std::string deviceModel() { return AccountSession::deviceModel(); }
+    static std::string deviceUniqueIdentifier() { return AccountSession::deviceUniqueIdentifier(); }
+    std::string generateNonce() const { return m_signer.generateNonce(); }
     static std::string MD5Encode(std::string_view text);
 
     // A signed form request to the service, not started.
-    std::shared_ptr<platform::HttpRequest> createRequest(Pairs const& pairs) const;
+    std::shared_ptr<platform::HttpRequest> createRequest(Pairs const& pairs) const { return m_signer.createRequest(pairs); }
     // Starts a built request whose answer its own callbacks take.
-    void start(std::shared_ptr<platform::HttpRequest> const& request);
+    void start(std::shared_ptr<platform::HttpRequest> const& request) { m_client.start(request); }
     // The user name the service now holds.
-    void adoptUserName(std::string const& name);
+    void adoptUserName(std::string const& name) { m_session.adoptUserName(name); }
     // Builds, signs and starts a request whose answer the reply router takes.
-    void sendRequest(Pairs const& pairs, platform::HttpContext context);
+    void sendRequest(Pairs const& pairs, DataSourceRequestTag tag);
+    // What a request sent by sendRequest() carries; null for any other.
+    static DataSourceRequestTag const* requestTag(platform::HttpRequest const& request);
 
     bool loginWithUsername(std::string const& name, std::string const& password);
     bool loginWithUsername(std::string const& name, std::string const& password, std::optional<std::string> const& token);
@@ -153,8 +162,8 @@ public:
     void requestFinished(std::shared_ptr<platform::HttpRequest> const& request);
     void requestFailed(std::shared_ptr<platform::HttpRequest> const& request);
     // What the router does with each request type's answers, one entry a tag.
-    static std::span<DataSourceReplyAction const> replyActions();
-    static DataSourceReplyAction const& replyAction(std::string_view tag);
+    static std::span<DataSourceRequest const> replyActions() { return DataSourceRequest::all(); }
+    static DataSourceRequest const& replyAction(std::string_view tag) { return DataSourceRequest::named(tag); }
 
     // --- Installed themes (kept by the registry; these forward to it) ---
     InstalledThemeRegistry& installedThemes() { return m_installedThemes; }
@@ -174,42 +183,36 @@ public:
 
     // --- Collaborators that the app and tests put in place ---
     // Starts a built request; the HTTP client by default, a recorder in tests.
-    using Transport = std::function<void(std::shared_ptr<platform::HttpRequest> const&)>;
-    void setTransportForTesting(Transport transport) { m_transport = std::move(transport); }
+    using Transport = ServiceClient::Transport;
+    void setTransportForTesting(Transport transport) { m_client.setTransport(std::move(transport)); }
 
 private:
     bool requireSignIn(Sender const& sender);
-    bool sendAction(std::string const& tag, Sender const& sender, Pairs pairs, platform::HttpContext context = {});
-    std::shared_ptr<platform::HttpRequest> createUpload(Pairs const& pairs, UploadPicture const& picture) const;
+    // Sends the entry's request for `sender`, with the fields after the
+    // action; `tag` carries what the answer needs besides.
+    bool sendAction(DataSourceRequest::Kind kind, Sender const& sender, Pairs fields, DataSourceRequestTag tag = {});
+    bool sendAction(DataSourceRequest::Kind kind, std::string_view action, Sender const& sender, Pairs fields, DataSourceRequestTag tag = {});
     // Sends the answer or failure to the reply router, then starts.
-    void routeAndStart(std::shared_ptr<platform::HttpRequest> const& request);
+    void routeAndStart(std::shared_ptr<platform::HttpRequest> const& request, DataSourceRequestTag tag);
     void askForSignIn(std::shared_ptr<DataSourceDelegate> const& caller, SignInReason reason);
-    void moveSessionFromPreferences();
-    void storeSession();
-    // The user id, name, verification value and token, without the avatar.
-    void storeAccount();
     void signOutLater();
-    void sendLogin(Pairs const& pairs, platform::HttpContext context);
+    void sendLogin(Pairs const& pairs, bool tokenLogin);
 
     // Reply router steps.
-    void routeError(std::string const& tag, Json const& answer, platform::HttpContext const& context, DataSourceDelegate* sender);
-    void routeSuccess(std::string const& tag, Json const& answer, platform::HttpContext const& context, Sender const& sender);
-    void routeLoginAnswer(Json const& answer, platform::HttpContext const& context);
+    using FailureCause = ServiceClient::FailureCause;
+    void routeError(DataSourceRequestTag const& tag, Json const& answer, DataSourceDelegate* sender);
+    void routeSuccess(DataSourceRequestTag const& tag, Json const& answer, Sender const& sender);
+    void routeLoginAnswer(Json const& answer, DataSourceRequestTag const& tag);
     // A request that ended without an answer the app can use: the service
     // was out of reach, or what came back was no answer of the service's.
-    enum class FailureCause { NoConnection, UnreadableAnswer };
-    void routeFailure(platform::HttpContext const& context, FailureCause cause);
+    void routeFailure(DataSourceRequestTag const& tag, FailureCause cause);
+    void routeAccountFailure(DataSourceRequestTag const& tag, FailureCause cause);
 
     std::weak_ptr<DataSourceDelegate> m_delegate;
-    std::optional<std::string> m_successToken;
-    std::string m_userID;
-    std::string m_userName;
-    std::string m_userIcon;
+    AccountSession m_session;
+    RequestSigner m_signer { m_session };
+    ServiceClient m_client { m_signer };
     InstalledThemeRegistry m_installedThemes;
     std::weak_ptr<DataSourceDelegate> m_themeRecognizeDelegate;
     bool m_isRetinaScreen { false };
-    bool m_syncApps { false };
-    bool m_syncAppsAsked { false };
-    bool m_signingIn { false };
-    Transport m_transport;
 };

@@ -5,8 +5,9 @@
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpRequest.h"
 
-using platform::HttpContext;
 using platform::HttpRequest;
+using Kind = DataSourceRequest::Kind;
+using Tag = DataSourceRequestTag;
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string imageKind(int type)
 
 bool DataSource::requireSignIn(Sender const& sender)
 {
-    if (m_successToken)
+    if (m_session.token())
         return true;
     // The call is not made again after the sign-in: the screen hears of it
     // through didGetLoginResponse and asks again by itself.
@@ -36,136 +37,137 @@ bool DataSource::requireSignIn(Sender const& sender)
     return false;
 }
 
-bool DataSource::sendAction(std::string const& tag, Sender const& sender, Pairs pairs, HttpContext context)
+bool DataSource::sendAction(Kind kind, Sender const& sender, Pairs fields, Tag tag)
+{
+    return sendAction(kind, DataSourceRequest::of(kind).action, sender, std::move(fields), std::move(tag));
+}
+
+bool DataSource::sendAction(Kind kind, std::string_view action, Sender const& sender, Pairs fields, Tag tag)
 {
     if (!requireSignIn(sender))
         return false;
-    context.setText("type", tag);
-    context.setSender(std::static_pointer_cast<void>(sender));
-    sendRequest(pairs, std::move(context));
+    fields.insert(fields.begin(), { "action", std::string(action) });
+    tag.request = &DataSourceRequest::of(kind);
+    tag.sender = sender;
+    sendRequest(fields, std::move(tag));
     return true;
 }
 
 bool DataSource::getBrowseCategories(Sender const& sender)
 {
-    return sendAction("BrowseCategoryList", sender, { { "action", "charts.categories" } });
+    return sendAction(Kind::BrowseCategoryList, sender, { });
 }
 
 bool DataSource::getBrowseFeatured(Sender const& sender, std::string const& page, std::string const& max)
 {
-    return sendAction("BrowseThemesFeatured", sender, { { "action", "charts.featured" }, { "start", page }, { "max", max } });
+    return sendAction(Kind::BrowseThemesFeatured, sender, { { "start", page }, { "max", max } });
 }
 
 bool DataSource::getBrowsePopular(Sender const& sender, std::string const& page, std::string const& max)
 {
-    return sendAction("BrowseThemesPopular", sender, { { "action", "charts.popular" }, { "start", page }, { "max", max } });
+    return sendAction(Kind::BrowseThemesPopular, sender, { { "start", page }, { "max", max } });
 }
 
 bool DataSource::getBrowseCategory(Sender const& sender, std::string const& categoryID, std::string const& page, std::string const& max)
 {
-    return sendAction("BrowseThemesCategory", sender,
-        { { "action", "charts.category" }, { "category", categoryID }, { "start", page }, { "max", max } });
+    return sendAction(Kind::BrowseThemesCategory, sender,
+        { { "category", categoryID }, { "start", page }, { "max", max } });
 }
 
 bool DataSource::getBrowseSearch(Sender const& sender, std::string const& searchText, std::string const& page, std::string const& max)
 {
-    return sendAction("BrowseThemesSearch", sender,
-        { { "action", "charts.search" }, { "search", searchText }, { "start", page }, { "max", max } });
+    return sendAction(Kind::BrowseThemesSearch, sender,
+        { { "search", searchText }, { "start", page }, { "max", max } });
 }
 
 bool DataSource::getMyThemes(Sender const& sender, std::string const& page, std::string const& max, int typeOfThemes)
 {
     std::string const list = typeOfThemes == 0 ? "both" : typeOfThemes == 1 ? "created" : "liked";
-    return sendAction("MyThemes", sender, { { "action", "my.themes" }, { "list", list }, { "start", page }, { "max", max } });
+    return sendAction(Kind::MyThemes, sender, { { "list", list }, { "start", page }, { "max", max } });
 }
 
 bool DataSource::deleteTheme(std::string const& themeID, Sender const& sender)
 {
-    return sendAction("MyThemesDelete", sender, { { "action", "my.themes.delete" }, { "theme", themeID } });
+    return sendAction(Kind::MyThemesDelete, sender, { { "theme", themeID } });
 }
 
 bool DataSource::getThemesOfUser(std::string const& userID, std::string const& type, std::string const& page, std::string const& max, Sender const& sender)
 {
-    return sendAction("UserThemes", sender,
-        { { "action", "user.themes" }, { "user", userID }, { "list", type }, { "start", page }, { "max", max } });
+    return sendAction(Kind::UserThemes, sender,
+        { { "user", userID }, { "list", type }, { "start", page }, { "max", max } });
 }
 
 bool DataSource::getThemeInfo(Sender const& sender, std::string const& themeID)
 {
-    return sendAction("ViewTheme", sender, { { "action", "user.theme" }, { "theme", themeID } });
+    return sendAction(Kind::ViewTheme, sender, { { "theme", themeID } });
 }
 
 bool DataSource::setLiked(bool liked, std::string const& themeID, Sender const& sender)
 {
-    return sendAction("SetLiked", sender, { { "action", "user.theme.like" }, { "theme", themeID }, { "likes", liked ? "1" : "2" } });
+    return sendAction(Kind::SetLiked, sender, { { "theme", themeID }, { "likes", liked ? "1" : "2" } });
 }
 
 bool DataSource::setLiked(bool liked, std::string const& themeID, Sender const& sender, int row, int section)
 {
-    HttpContext context;
-    context.setValue("row", row);
-    context.setValue("section", section);
-    return sendAction("SetLikedRow", sender, { { "action", "user.theme.like" }, { "theme", themeID }, { "likes", liked ? "1" : "2" } },
-        std::move(context));
+    return sendAction(Kind::SetLikedRow, sender, { { "theme", themeID }, { "likes", liked ? "1" : "2" } }, { .row = row, .section = section });
 }
 
 bool DataSource::getThemeJSON(Sender const& sender, std::string const& themeID)
 {
-    return sendAction("ThemeJSON", sender, { { "action", "user.theme.json" }, { "theme", themeID } });
+    return sendAction(Kind::ThemeJSON, sender, { { "theme", themeID } });
 }
 
 bool DataSource::getThemeComments(Sender const& sender, std::string const& themeID, std::string const& page, std::string const& max)
 {
-    return sendAction("ViewThemeComments", sender,
-        { { "action", "user.theme.comments" }, { "theme", themeID }, { "start", page }, { "max", max } });
+    return sendAction(Kind::ViewThemeComments, sender,
+        { { "theme", themeID }, { "start", page }, { "max", max } });
 }
 
 bool DataSource::postThemeComment(std::string const& comment, std::string const& themeID, Sender const& sender)
 {
-    return sendAction("PostThemeComment", sender, { { "action", "user.theme.comments.post" }, { "theme", themeID }, { "comment", comment } });
+    return sendAction(Kind::PostThemeComment, sender, { { "theme", themeID }, { "comment", comment } });
 }
 
 bool DataSource::getMyProfile(Sender const& sender)
 {
-    return sendAction("ViewProfile", sender, { { "action", "my.profile" } });
+    return sendAction(Kind::ViewProfile, sender, { });
 }
 
 bool DataSource::getUserProfile(Sender const& sender, std::string const& userID)
 {
-    return sendAction("ViewProfile", sender, { { "action", "user.profile" }, { "user", userID } });
+    return sendAction(Kind::ViewProfile, DataSourceRequest::of(Kind::ViewProfile).otherAction, sender, { { "user", userID } });
 }
 
 bool DataSource::getFollowersOfUser(std::string const& userID, std::string const& type, std::string const& page, std::string const& max, Sender const& sender)
 {
-    return sendAction("FollowerList", sender,
-        { { "action", "user.followers" }, { "user", userID }, { "list", type == "1" ? "followers" : "following" }, { "start", page }, { "max", max } });
+    return sendAction(Kind::FollowerList, sender,
+        { { "user", userID }, { "list", type == "1" ? "followers" : "following" }, { "start", page }, { "max", max } });
 }
 
 bool DataSource::getProfileComments(Sender const& sender, std::string const& userID, std::string const& page, std::string const& max)
 {
-    return sendAction("ViewProfileComments", sender,
-        { { "action", "user.profile.comments" }, { "user", userID }, { "start", page }, { "max", max } });
+    return sendAction(Kind::ViewProfileComments, sender,
+        { { "user", userID }, { "start", page }, { "max", max } });
 }
 
 bool DataSource::postProfileComment(std::string const& comment, std::string const& userID, Sender const& sender)
 {
-    return sendAction("PostProfileComment", sender, { { "action", "user.profile.comments.post" }, { "user", userID }, { "comment", comment } });
+    return sendAction(Kind::PostProfileComment, sender, { { "user", userID }, { "comment", comment } });
 }
 
 bool DataSource::setFollowing(bool follow, std::string const& userID, Sender const& sender)
 {
-    return sendAction("SetFollowStatus", sender, { { "action", follow ? "user.profile.follow" : "user.profile.unfollow" }, { "user", userID } });
+    auto const& entry = DataSourceRequest::of(Kind::SetFollowStatus);
+    return sendAction(Kind::SetFollowStatus, follow ? entry.action : entry.otherAction, sender, { { "user", userID } });
 }
 
 bool DataSource::updateProfile(Sender const& sender, std::string const& username, std::string const& fullname, std::string const& aboutMe,
     std::string const& location, std::string const& website, bool privateAccount)
 {
-    HttpContext context;
-    context.setText("newUsername", username);
-    return sendAction("EditProfile", sender,
-        { { "action", "my.profile.edit" }, { "username", username }, { "fullname", fullname }, { "aboutme", aboutMe },
+    return sendAction(Kind::EditProfile, sender,
+        { { "username", username }, { "fullname", fullname }, { "aboutme", aboutMe },
             { "location", location }, { "website", website }, { "privateAccount", privateAccount ? "1" : "2" } },
-        std::move(context));
+        { .newUsername = username });
 }
 
 std::shared_ptr<HttpRequest> DataSource::updateProfileIcon(Sender const& sender, platform::Image const& icon,
@@ -173,7 +175,10 @@ std::shared_ptr<HttpRequest> DataSource::updateProfileIcon(Sender const& sender,
 {
     if (!requireSignIn(sender))
         return nullptr;
-    auto request = createUpload({ { "action", "my.profile.edit" } }, UploadPicture::png(icon));
+    // The avatar goes with the profile's own action; its answer goes to the
+    // editor's delegate rather than through the router.
+    std::string const action(DataSourceRequest::of(Kind::EditProfile).action);
+    auto request = m_client.upload({ { "action", action } }, UploadPicture::png(icon));
     request->setUploadProgressReceiver(std::move(progressDelegate));
     request->onFinished = [delegate](std::shared_ptr<HttpRequest> const& finished) {
         if (auto receiver = delegate.lock())
@@ -189,36 +194,34 @@ std::shared_ptr<HttpRequest> DataSource::updateProfileIcon(Sender const& sender,
 
 bool DataSource::downloadTheme(std::string const& themeID, Sender const& sender)
 {
-    HttpContext context;
-    context.setText("themeID", themeID);
-    return sendAction("DownloadTheme", sender, { { "action", "user.theme.download" }, { "theme", themeID } }, std::move(context));
+    return sendAction(Kind::DownloadTheme, sender, { { "theme", themeID } }, { .themeID = themeID });
 }
 
 bool DataSource::getBuilderSchemesList(Sender const& sender)
 {
-    return sendAction("BuilderSchemes", sender, { { "action", "builder.schemes" } });
+    return sendAction(Kind::BuilderSchemes, sender, { });
 }
 
 bool DataSource::getBuilderIconsForAppIdentifier(std::string const& appID, std::string const& page, std::string const& max, Sender const& sender)
 {
-    return sendAction("BuilderIcons", sender,
-        { { "action", "builder.presets" }, { "type", "icons" }, { "appID", appID }, { "start", page }, { "max", max } });
+    return sendAction(Kind::BuilderIcons, sender,
+        { { "type", "icons" }, { "appID", appID }, { "start", page }, { "max", max } });
 }
 
 bool DataSource::getBuilderIconsForBundleIdentifier(std::string const& bundleID, std::string const& page, std::string const& max, Sender const& sender)
 {
-    return sendAction("BuilderIcons", sender,
-        { { "action", "builder.presets" }, { "type", "icons" }, { "bundleID", bundleID }, { "start", page }, { "max", max } });
+    return sendAction(Kind::BuilderIcons, sender,
+        { { "type", "icons" }, { "bundleID", bundleID }, { "start", page }, { "max", max } });
 }
 
 bool DataSource::getBuilderPresets(std::string const& type, std::string const& page, std::string const& max, Sender const& sender)
 {
-    return sendAction("BuilderPresets", sender, { { "action", "builder.presets" }, { "type", type }, { "start", page }, { "max", max } });
+    return sendAction(Kind::BuilderPresets, sender, { { "type", type }, { "start", page }, { "max", max } });
 }
 
 bool DataSource::getBuilderUploads(std::string const& type, std::string const& page, std::string const& max, Sender const& sender)
 {
-    return sendAction("BuilderUploads", sender, { { "action", "builder.uploads" }, { "type", type }, { "start", page }, { "max", max } });
+    return sendAction(Kind::BuilderUploads, sender, { { "type", type }, { "start", page }, { "max", max } });
 }
 
 bool DataSource::uploadBuilderImage(platform::Image const& image, int type, Sender const& sender, platform::ImageFormat format)
@@ -226,36 +229,33 @@ bool DataSource::uploadBuilderImage(platform::Image const& image, int type, Send
     if (!requireSignIn(sender))
         return false;
     bool const wallpaper = imageKind(type) == "wallpapers";
-    auto request = createUpload({ { "action", "builder.upload" }, { "type", imageKind(type) } }, UploadPicture::fitting(image, format, wallpaper));
-    request->context().setText("type", "BuilderImageUpload");
-    request->context().setSender(std::static_pointer_cast<void>(sender));
+    auto const& entry = DataSourceRequest::of(Kind::BuilderImageUpload);
+    auto request = m_client.upload({ { "action", std::string(entry.action) }, { "type", imageKind(type) } }, UploadPicture::fitting(image, format, wallpaper));
     request->setUploadProgressReceiver(std::dynamic_pointer_cast<platform::HttpProgressReceiver>(sender));
-    routeAndStart(request);
+    routeAndStart(request, { .request = &entry, .sender = sender });
     return true;
 }
 
 bool DataSource::deleteBuilderImage(std::string const& imageURL, int type, int itemIndex, Sender const& sender)
 {
-    HttpContext context;
-    context.setValue("item", itemIndex);
-    return sendAction("BuilderDeleteUpload", sender,
-        { { "action", "builder.uploads.remove" }, { "type", imageKind(type) }, { "image", imageURL } }, std::move(context));
+    return sendAction(Kind::BuilderDeleteUpload, sender, { { "type", imageKind(type) }, { "image", imageURL } },
+        { .item = itemIndex, .removedImage = imageURL });
 }
 
 bool DataSource::saveThemeWithData(Json const& themeEdits, Sender const& sender)
 {
-    return sendAction("BuilderSave", sender, { { "action", "builder.save" }, { "theme_data", platform::writeJson(themeEdits) } });
+    return sendAction(Kind::BuilderSave, sender, { { "theme_data", platform::writeJson(themeEdits) } });
 }
 
 bool DataSource::syncAppData(Json const& applications)
 {
-    if (!m_successToken)
+    if (!m_session.token())
         return false;
-    auto request = createRequest({ { "action", "builder.appsync" }, { "data", platform::writeJson(applications) } });
-    request->context().setText("type", "BuilderAppSync");
+    auto const& entry = DataSourceRequest::of(Kind::BuilderAppSync);
+    auto request = createRequest({ { "action", std::string(entry.action) }, { "data", platform::writeJson(applications) } });
     // The service may think for a long time over a whole handset's list.
     request->setTimeout(HttpRequest::kNoTimeout);
     request->setDeadline(HttpRequest::kNoDeadline);
-    routeAndStart(request);
+    routeAndStart(request, { .request = &entry });
     return true;
 }

@@ -63,6 +63,9 @@ public:
     virtual void didUploadBuilderImage(std::string const& /*imageURL*/) { }
     virtual void didFailUploadingBuilderImage() { }
     virtual void didDeleteBuilderImage(int /*item*/) { }
+    // The same with the address of the upload that was removed, which the
+    // request keeps: the row it was sent with may have moved since.
+    virtual void didDeleteBuilderImage(int item, std::string const& /*imageURL*/) { didDeleteBuilderImage(item); }
     virtual void didSaveThemeWithID(std::string const& /*themeID*/) { }
     virtual void didFailSavingTheme() { }
 };

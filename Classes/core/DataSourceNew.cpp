@@ -1,6 +1,6 @@
 #include "DataSourceNew.h"
 
-#include "DataSource.h"
+#include "AccountSession.h"
 
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/DeviceLog.h"
@@ -28,12 +28,12 @@ DataSourceNew::DataSourceNew()
 
 std::string DataSourceNew::deviceModel()
 {
-    return DataSource::deviceModel();
+    return AccountSession::deviceModel();
 }
 
 std::string DataSourceNew::deviceUniqueIdentifier()
 {
-    return DataSource::deviceUniqueIdentifier();
+    return AccountSession::deviceUniqueIdentifier();
 }
 
 platform::JsonClient::Parameters DataSourceNew::devicePairs() const

@@ -132,6 +132,7 @@ void BrowseSearchController::searchBarSearchButtonClicked(SearchBar&)
 void BrowseSearchController::askForPage(std::string const& page)
 {
     auto request = std::make_shared<SearchRequest>(std::static_pointer_cast<BrowseSearchController>(shared_from_this()), m_searchNumber);
+    m_searchesOut.push_back(request);
     DataSource::sharedDataSource().getBrowseSearch(request, m_sBar->text(), page, ThemeListPage::kPageSize);
 }
 

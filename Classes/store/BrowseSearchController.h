@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Searches the service's themes, pushed from Home's search segment: a
 // search bar over the list, a dark overlay over the list while the text is
@@ -55,7 +56,11 @@ private:
     class SearchRequest;
 
     // Every answer still out becomes one to drop.
-    void forgetSearchesOut() { ++m_searchNumber; }
+    void forgetSearchesOut()
+    {
+        ++m_searchNumber;
+        m_searchesOut.clear();
+    }
     void didGetSearchAnswer(unsigned number, Json const& answer);
     void didFailSearch(unsigned number);
     void showNoSearch();
@@ -66,4 +71,7 @@ private:
     // Which search the held results belong to; an answer carries the number
     // of the search that asked for it.
     unsigned m_searchNumber { 0 };
+    // The senders of the pages asked for in this search: a request holds its
+    // sender only weakly.
+    std::vector<std::shared_ptr<SearchRequest>> m_searchesOut;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Json.h"
 
+#include <any>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,9 +11,10 @@
 namespace platform {
 
 // What a request carries for whoever routes its answer: texts and records by
-// key ("type", "themeID", "info", ...) and the object that asked. The request
-// owns the sender until its answer has been routed, then lets it go, so a
-// screen that holds its own request never keeps itself alive through it.
+// key ("info", ...), a typed payload of the owner's own, and the object that
+// asked. The request owns the sender until its answer has been routed, then
+// lets it go, so a screen that holds its own request never keeps itself alive
+// through it.
 class HttpContext {
 public:
     void setText(std::string const& key, std::string value);
@@ -26,12 +28,19 @@ public:
     bool has(std::string_view key) const { return value(key) != nullptr; }
     void remove(std::string_view key);
 
+    // Whoever builds the request reads it back by its type; null for another
+    // type or none.
+    void setPayload(std::any payload) { m_payload = std::move(payload); }
+    template<typename T>
+    T const* payload() const { return std::any_cast<T>(&m_payload); }
+
     void setSender(std::shared_ptr<void> sender) { m_sender = std::move(sender); }
     std::shared_ptr<void> const& sender() const { return m_sender; }
     void releaseSender() { m_sender.reset(); }
 
 private:
     Json m_values = Json::object();
+    std::any m_payload;
     std::shared_ptr<void> m_sender;
 };
 

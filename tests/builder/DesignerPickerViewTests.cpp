@@ -529,7 +529,7 @@ TEST_F(DesignerPickerViewTest, LateAnswersAfterDoneReachNobody)
     picker->view()->removeFromSuperview();
     picker.reset();
     EXPECT_TRUE(gone.expired()) << "no request keeps the closed picker";
-    progressReceiverOf(*upload)->setProgress(0.9);
+    EXPECT_FALSE(progressReceiverOf(*upload)) << "the upload's progress has nobody left to reach";
     answer(upload, R"({"success":"1","image":"http://127.0.0.1:9/up.png"})");
     answer(list, listAnswer("1", items(1, 3)));
     TouchDriver::wait(1);

@@ -110,8 +110,8 @@ protected:
     // Where a request reports its upload's progress: its sender.
     static std::shared_ptr<platform::ProgressReceiver> progressReceiverOf(platform::HttpRequest const& request)
     {
-        auto sender = std::static_pointer_cast<DataSourceDelegate>(request.context().sender());
-        return std::dynamic_pointer_cast<platform::ProgressReceiver>(sender);
+        auto const* tag = DataSource::requestTag(request);
+        return tag ? std::dynamic_pointer_cast<platform::ProgressReceiver>(tag->sender.lock()) : nullptr;
     }
 
     void answerLast(std::string const& action, std::string const& body)

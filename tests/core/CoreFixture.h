@@ -198,6 +198,22 @@ protected:
         return request.formBody().field(name).value_or("(absent)");
     }
 
+    // What a request carries to the reply router.
+    static DataSourceRequestTag const& tagOf(platform::HttpRequest const& request)
+    {
+        static DataSourceRequestTag const none { .route = DataSourceRequestTag::Route::Ignore };
+        auto const* tag = DataSource::requestTag(request);
+        return tag ? *tag : none;
+    }
+    // Its name; absent for a request that carries none.
+    static std::optional<std::string> tagName(platform::HttpRequest const& request)
+    {
+        auto const* tag = DataSource::requestTag(request);
+        if (!tag || tag->name().empty())
+            return std::nullopt;
+        return std::string(tag->name());
+    }
+
     // The fields the action itself put in, without the ones every request gets.
     static Pairs ownFields(platform::HttpRequest const& request)
     {

@@ -1,6 +1,6 @@
 #include "CoreFixture.h"
 
-#include "Classes/core/DataSourceReplyAction.h"
+#include "Classes/core/DataSourceRequest.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpRequest.h"
 
@@ -23,6 +23,24 @@ struct ActionCase {
     Pairs pairs; // after ("action", ...), which is the first pair
     std::vector<std::pair<char const*, char const*>> context {};
 };
+
+// A field of what the request carries to the router, as text.
+std::string tagField(DataSourceRequestTag const& tag, std::string_view key)
+{
+    if (key == "row")
+        return std::to_string(tag.row);
+    if (key == "section")
+        return std::to_string(tag.section);
+    if (key == "item")
+        return std::to_string(tag.item);
+    if (key == "themeID")
+        return tag.themeID;
+    if (key == "newUsername")
+        return tag.newUsername;
+    if (key == "removedImage")
+        return tag.removedImage.value_or("(absent)");
+    return "(unknown field)";
+}
 
 std::vector<ActionCase> actionCases()
 {
@@ -63,7 +81,7 @@ std::vector<ActionCase> actionCases()
         { "builder.presets", [](DataSource& d, S const& s) { return d.getBuilderIconsForBundleIdentifier("com.b", "1", "20", s); }, "BuilderIcons", { { "type", "icons" }, { "bundleID", "com.b" }, { "start", "1" }, { "max", "20" } } },
         { "builder.presets", [](DataSource& d, S const& s) { return d.getBuilderPresets("docks", "1", "20", s); }, "BuilderPresets", { { "type", "docks" }, { "start", "1" }, { "max", "20" } } },
         { "builder.uploads", [](DataSource& d, S const& s) { return d.getBuilderUploads("wallpapers", "1", "20", s); }, "BuilderUploads", { { "type", "wallpapers" }, { "start", "1" }, { "max", "20" } } },
-        { "builder.uploads.remove", [](DataSource& d, S const& s) { return d.deleteBuilderImage("http://i/1.png", 2, 4, s); }, "BuilderDeleteUpload", { { "type", "wallpapers" }, { "image", "http://i/1.png" } }, { { "item", "4" } } },
+        { "builder.uploads.remove", [](DataSource& d, S const& s) { return d.deleteBuilderImage("http://i/1.png", 2, 4, s); }, "BuilderDeleteUpload", { { "type", "wallpapers" }, { "image", "http://i/1.png" } }, { { "item", "4" }, { "removedImage", "http://i/1.png" } } },
         { "builder.save", [](DataSource& d, S const& s) { return d.saveThemeWithData(platform::Json { { "b", 1 }, { "a", "x" } }, s); }, "BuilderSave", { { "theme_data", R"({"b":1,"a":"x"})" } } },
     };
 }
@@ -82,10 +100,10 @@ TEST_F(DataSourceActions, EachActionSendsItsPairsInOrderWithItsTagAndSender)
         expected.insert(expected.end(), c.pairs.begin(), c.pairs.end());
         EXPECT_EQ(ownFields(request), expected);
         EXPECT_EQ(field(request, "t"), "TOKEN-1");
-        EXPECT_EQ(request.context().text("type"), c.tag);
-        EXPECT_EQ(request.context().sender(), std::static_pointer_cast<void>(std::shared_ptr<DataSourceDelegate>(screen)));
+        EXPECT_EQ(tagName(request), c.tag);
+        EXPECT_EQ(tagOf(request).sender.lock(), std::shared_ptr<DataSourceDelegate>(screen));
         for (auto const& [key, value] : c.context)
-            EXPECT_EQ(request.context().text(key), value) << key;
+            EXPECT_EQ(tagField(tagOf(request), key), value) << key;
         EXPECT_DOUBLE_EQ(request.timeout(), 10);
         EXPECT_FALSE(request.persistentConnection());
     }
@@ -102,10 +120,10 @@ TEST_F(DataSourceActions, EveryTagAnActionSendsHasExactlyOneEntryInTheReplyTable
 
     std::set<std::string> sentTags;
     for (auto const& request : sent)
-        sentTags.insert(request->context().text("type").value_or("(none)"));
+        sentTags.insert(tagName(*request).value_or("(none)"));
     auto const actions = DataSource::replyActions();
     for (auto const& tag : sentTags)
-        EXPECT_EQ(std::ranges::count(actions, std::string_view(tag), &DataSourceReplyAction::tag), 1) << tag;
+        EXPECT_EQ(std::ranges::count(actions, std::string_view(tag), &DataSourceRequest::tag), 1) << tag;
     for (auto const& action : actions) {
         SCOPED_TRACE(std::string(action.tag));
         EXPECT_TRUE(sentTags.count(std::string(action.tag))) << "an entry no action sends";
@@ -141,8 +159,8 @@ TEST_F(DataSourceActions, TheApplicationListIsSentOnlyWhileSignedInAndWithoutATi
     EXPECT_TRUE(source().syncAppData(platform::Json::array({ "com.apple.mobilesafari" })));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(ownFields(*sent[0]), (Pairs { { "action", "builder.appsync" }, { "data", R"(["com.apple.mobilesafari"])" } }));
-    EXPECT_EQ(sent[0]->context().text("type"), "BuilderAppSync");
-    EXPECT_EQ(sent[0]->context().sender(), nullptr);
+    EXPECT_EQ(tagName(*sent[0]), "BuilderAppSync");
+    EXPECT_EQ(tagOf(*sent[0]).sender.lock(), nullptr);
     EXPECT_DOUBLE_EQ(sent[0]->timeout(), platform::HttpRequest::kNoTimeout);
 }
 
@@ -181,7 +199,7 @@ TEST_F(DataSourceActions, ImageUploadsCarryAnUnsignedPngPartAfterTheSignature)
         EXPECT_TRUE(request.formBody().isMultipart());
         EXPECT_DOUBLE_EQ(request.timeout(), 30);
         EXPECT_FALSE(request.persistentConnection());
-        EXPECT_EQ(request.context().text("type"), expected[i].tag ? std::optional<std::string>(expected[i].tag) : std::nullopt);
+        EXPECT_EQ(tagName(request), expected[i].tag ? std::optional<std::string>(expected[i].tag) : std::nullopt);
     }
 }
 

@@ -23,6 +23,22 @@ protected:
         request->response().body = body;
         source().requestFinished(request);
     }
+
+    // Starts afresh, signed in, with `bystander` as the delegate, and sends
+    // one request for `screen`; null when it was not sent alone.
+    std::shared_ptr<platform::HttpRequest> sendAfresh(std::function<bool(DataSource&, DataSource::Sender const&)> const& send,
+        DataSource::Sender const& screen, std::shared_ptr<RecordingScreen> const& bystander)
+    {
+        freshDataSource();
+        core_testing::closeAllPrompts();
+        signIn();
+        source().setDelegate(bystander);
+        if (!send(source(), screen) || sent.size() != 1)
+            return nullptr;
+        auto request = sent[0];
+        sent.clear();
+        return request;
+    }
 };
 
 using Send = std::function<bool(DataSource&, DataSource::Sender const&)>;
@@ -115,16 +131,10 @@ TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        freshDataSource();
-        core_testing::closeAllPrompts();
-        signIn();
         auto bystander = std::make_shared<RecordingScreen>();
-        source().setDelegate(bystander);
         auto screen = std::make_shared<RecordingScreen>();
-        ASSERT_TRUE(c.send(source(), screen));
-        ASSERT_EQ(sent.size(), 1u);
-        auto request = sent[0];
-        sent.clear();
+        auto request = sendAfresh(c.send, screen, bystander);
+        ASSERT_TRUE(request);
 
         answerOrFail(request, c.body, c.status);
 
@@ -156,6 +166,39 @@ TEST_F(ReplyRouter, ASenderWithoutTheCallbackHearsNothingAndNobodyElseDoes)
 
     EXPECT_TRUE(delegate->heard.empty());
     EXPECT_EQ(source().delegate(), std::shared_ptr<DataSourceDelegate>(silent)) << "re-pointed even without the callback";
+}
+
+TEST_F(ReplyRouter, AScreenClosedBeforeItsAnswerIsFreedAtOnceAndTheAnswerReachesNobody)
+{
+    struct Case {
+        char const* name;
+        Send send;
+        char const* body;
+        std::vector<std::string> alerts;
+    } const cases[] = {
+        { "a list", featured, R"({"result":{"themes":[]}})", {} },
+        { "a list's error", featured, R"({"error":"Nope"})", { kErrorAlert } },
+        { "a list's failure", featured, kFailure, { kConnectionAlert } },
+        { "an upload", upload, R"({"image":"http://i/u.png"})", {} },
+        { "an upload removed", removeUpload, R"({"success":"1"})", {} },
+        { "a theme's edits", themeJSON, R"({"data":{}})", {} },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bystander = std::make_shared<RecordingScreen>();
+        auto screen = std::make_shared<RecordingScreen>();
+        std::weak_ptr<RecordingScreen> watch = screen;
+        auto request = sendAfresh(c.send, screen, bystander);
+        ASSERT_TRUE(request);
+
+        screen.reset();
+        EXPECT_TRUE(watch.expired()) << "the request does not keep a closed screen";
+        answerOrFail(request, c.body);
+
+        EXPECT_TRUE(bystander->heard.empty());
+        EXPECT_EQ(source().delegate(), std::shared_ptr<DataSourceDelegate>(bystander)) << "nobody else becomes the delegate";
+        EXPECT_EQ(alertTexts(), c.alerts);
+    }
 }
 
 struct AccountCase {

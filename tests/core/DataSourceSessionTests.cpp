@@ -65,8 +65,8 @@ TEST_F(DataSourceSession, TheStoredSessionSignsInByTokenOnlyWhenItIsIntactOtherw
         auto const fields = fieldsOf(*sent[0]);
         EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](auto const& f) { return f.first == "t"; }), 1) << "never a second token";
         EXPECT_EQ(field(*sent[0], "t"), "T0K");
-        EXPECT_EQ(sent[0]->context().text("type"), "Login");
-        EXPECT_EQ(sent[0]->context().text("tokenLogin"), "1");
+        EXPECT_EQ(tagName(*sent[0]), "Login");
+        EXPECT_TRUE(tagOf(*sent[0]).tokenLogin);
         EXPECT_FALSE(source().successToken()) << "held only once the service agrees";
         EXPECT_EQ(source().userName(), "kim");
         EXPECT_EQ(source().userIcon(), "http://i/k.png");
@@ -151,7 +151,7 @@ TEST_F(DataSourceSession, SignOutForgetsTheSessionButKeepsTheAvatar)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(field(*sent[0], "action"), "logout");
     EXPECT_EQ(field(*sent[0], "t"), "TOKEN-9") << "the session being closed goes with it";
-    EXPECT_EQ(sent[0]->context().text("ignoreResult"), "1");
+    EXPECT_EQ(tagOf(*sent[0]).route, DataSourceRequestTag::Route::Ignore);
 
     EXPECT_FALSE(source().successToken());
     EXPECT_EQ(source().userID(), "");

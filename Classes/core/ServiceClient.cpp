@@ -1,0 +1,66 @@
+#include "ServiceClient.h"
+
+#include "Prompts.h"
+#include "UploadPicture.h"
+
+#include "platform/net/HttpRequest.h"
+#include "platform/net/HttpResponse.h"
+
+using platform::HttpRequest;
+
+std::shared_ptr<HttpRequest> ServiceClient::request(Pairs const& pairs) const
+{
+    auto request = m_signer.createRequest(pairs);
+    request->setTimeout(kRequestTimeout);
+    return request;
+}
+
+std::shared_ptr<HttpRequest> ServiceClient::upload(Pairs const& pairs, UploadPicture const& picture) const
+{
+    auto request = m_signer.createRequest(pairs);
+    // The file part comes after the signature and is not signed.
+    request->formBody().addFile("icon", picture.fileName, picture.contentType, picture.bytes);
+    request->setTimeout(kImageUploadTimeout);
+    request->allowLongTransfer();
+    return request;
+}
+
+void ServiceClient::start(std::shared_ptr<HttpRequest> const& request) const
+{
+    if (m_transport)
+        m_transport(request);
+    else
+        request->start();
+}
+
+void ServiceClient::start(std::shared_ptr<HttpRequest> const& request, Handler finished, Handler failed) const
+{
+    request->onFinished = std::move(finished);
+    request->onFailed = std::move(failed);
+    start(request);
+}
+
+std::optional<platform::Json> ServiceClient::serviceAnswer(platform::HttpResponse const& response)
+{
+    if (response.statusCode >= 400)
+        return std::nullopt;
+    return platform::parseJsonObject(response.body);
+}
+
+bool ServiceClient::hasMember(platform::Json const& answer, std::string_view member)
+{
+    return platform::jsonMember(answer, member) != nullptr;
+}
+
+std::string ServiceClient::failureMessage(FailureCause cause, std::string_view offlineMessage)
+{
+    if (cause == FailureCause::UnreadableAnswer)
+        return kUnreadableAnswerMessage;
+    return offlineMessage.empty() ? std::string(kConnectionFailedMessage) : std::string(offlineMessage);
+}
+
+void ServiceClient::showAlert(std::string const& title, std::string const& message)
+{
+    if (auto prompts = Prompts::current())
+        prompts->showMessage(title, message);
+}
