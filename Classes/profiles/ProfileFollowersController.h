@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Classes/core/PagedList.h"
+#include "Classes/core/Records.h"
 #include "Classes/shell/QVSwipeableTableView.h"
 #include "Classes/shell/QVSwipeableTableViewCell.h"
 #include "Classes/shell/QVViewController.h"
-#include "platform/foundation/Json.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 
@@ -60,7 +60,7 @@ public:
     // page exists.
     std::size_t userCount() const;
     bool hasMore() const;
-    PagedList<platform::Json> const& users() const { return m_users; }
+    PagedList<User> const& users() const { return m_users; }
 
     std::shared_ptr<QVSwipeableTableView> const& infoTableView() const { return m_infoTableView; }
     std::shared_ptr<platform::ActivityIndicatorView> const& isLoading() const { return m_isLoading; }
@@ -76,7 +76,7 @@ private:
 
     std::string m_userID;
     std::string m_followType;
-    PagedList<platform::Json> m_users;
+    PagedList<User> m_users;
     std::shared_ptr<QVSwipeableTableView> m_infoTableView;
     std::shared_ptr<platform::ActivityIndicatorView> m_isLoading;
     std::shared_ptr<platform::Label> m_isLoading2;

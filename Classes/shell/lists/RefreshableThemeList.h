@@ -73,8 +73,8 @@ protected:
     void buildList(platform::Rect const& frame);
     void showLoadingState();
     // The display step after an answer: the header closes, the page joins
-    // the held list and the list shows.
-    void showAnswer(Json const& answer);
+    // the held list and the list shows. False for an answer with no list.
+    bool showAnswer(Json const& answer);
     void emptyResults();
 
     // The list the table shows: the one held here, or one of several that
@@ -86,7 +86,7 @@ protected:
     // New rows' first button: the like, or the trash of one's own lists.
     virtual bool rowsHideTrash() const { return true; }
     // The line under a theme's name at `row`.
-    virtual std::string dateLineAt(std::size_t row, Json const& record);
+    virtual std::string dateLineAt(std::size_t row, Theme const& theme);
 
     // Asks for `page` of what the screen lists.
     virtual void askForPage(std::string const& page) = 0;
