@@ -139,11 +139,6 @@ double ProfileFollowersController::heightForRowAtIndexPath(TableView&, IndexPath
     return QVSwipeableTableViewCell::kRowHeight;
 }
 
-std::shared_ptr<View> ProfileFollowersController::viewForFooterInSection(TableView& table, int)
-{
-    return std::make_shared<View>(Rect { 0, 0, table.bounds().width(), 1 });
-}
-
 std::shared_ptr<TableViewCell> ProfileFollowersController::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
 {
     if (userCount() == 0)

@@ -5,6 +5,7 @@
 #include "Classes/shell/QVSwipeableTableView.h"
 #include "Classes/shell/QVSwipeableTableViewCell.h"
 #include "Classes/shell/QVViewController.h"
+#include "Classes/shell/lists/EmptyFooterList.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 
@@ -18,8 +19,7 @@
 class ProfileFollowersController : public QVViewController,
                                    public QVSwipeableTableViewDelegate,
                                    public SwipableCellDelegate,
-                                   public platform::TableViewDataSource,
-                                   public platform::TableViewDelegate {
+                                   public EmptyFooterList {
 public:
     static constexpr char const* kFollowersType = "1";
     static constexpr char const* kFollowingType = "2";
@@ -50,8 +50,6 @@ public:
     // Table.
     int numberOfRowsInSection(platform::TableView&, int section) override;
     double heightForRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
-    double heightForFooterInSection(platform::TableView&, int) override { return 1; }
-    std::shared_ptr<platform::View> viewForFooterInSection(platform::TableView&, int) override;
     std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, platform::IndexPath const& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
     void cellButtonPressedWithTag(int, platform::IndexPath const&) override { }

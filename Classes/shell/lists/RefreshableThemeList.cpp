@@ -131,12 +131,6 @@ double RefreshableThemeList::heightForRowAtIndexPath(TableView&, IndexPath const
     return QVSwipeableTableViewCell::kRowHeight;
 }
 
-// An empty footer keeps separator lines from being drawn below the last row.
-std::shared_ptr<View> RefreshableThemeList::viewForFooterInSection(TableView&, int)
-{
-    return std::make_shared<View>();
-}
-
 std::shared_ptr<TableViewCell> RefreshableThemeList::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
 {
     if (!shownList().hasThemes() && !isShowMoreRow(indexPath))

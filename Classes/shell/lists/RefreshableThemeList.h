@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EmptyFooterList.h"
 #include "ThemeListPage.h"
 #include "ThemeRowActions.h"
 
@@ -20,8 +21,7 @@
 class RefreshableThemeList : public QVViewController,
                              public QVSwipeableTableViewDelegate,
                              public SwipableCellDelegate,
-                             public platform::TableViewDataSource,
-                             public platform::TableViewDelegate {
+                             public EmptyFooterList {
 public:
     // How far the list is pulled down before letting go reloads it, and how
     // far the header stays open meanwhile.
@@ -38,8 +38,6 @@ public:
     int numberOfSectionsInTableView(platform::TableView&) override { return 1; }
     int numberOfRowsInSection(platform::TableView&, int section) override;
     double heightForRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
-    double heightForFooterInSection(platform::TableView&, int) override { return 1; }
-    std::shared_ptr<platform::View> viewForFooterInSection(platform::TableView&, int) override;
     std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, platform::IndexPath const& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
     void didSwipeCellAtIndexPath(QVSwipeableTableView&, platform::IndexPath const& indexPath) override;
