@@ -157,7 +157,7 @@ std::shared_ptr<ViewController> QuorvalentAppDelegate::makeBuilderPage(std::opti
     return m_tabBarController ? m_tabBarController->makeBuilderPage(themeID) : nullptr;
 }
 
-std::shared_ptr<ViewController> QuorvalentAppDelegate::makeContentSourcesPage(Json const& contentSources)
+std::shared_ptr<ViewController> QuorvalentAppDelegate::makeContentSourcesPage(std::vector<ContentSource> const& contentSources)
 {
     return m_tabBarController ? m_tabBarController->makeContentSourcesPage(contentSources) : nullptr;
 }

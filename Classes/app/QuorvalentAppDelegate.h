@@ -69,7 +69,7 @@ public:
     std::shared_ptr<platform::ViewController> makeCommentsPage(std::string const& themeID) override;
     std::shared_ptr<platform::ViewController> makeProfileCommentsPage(std::string const& userID) override;
     std::shared_ptr<platform::ViewController> makeBuilderPage(std::optional<std::string> const& themeID) override;
-    std::shared_ptr<platform::ViewController> makeContentSourcesPage(platform::Json const& contentSources) override;
+    std::shared_ptr<platform::ViewController> makeContentSourcesPage(std::vector<ContentSource> const& contentSources) override;
     std::shared_ptr<platform::ViewController> makeCategoryPage(std::string const& categoryID, std::string const& categoryName) override;
     std::shared_ptr<platform::ViewController> makeSearchPage() override;
     std::shared_ptr<platform::TabBarController> rootTabBar() override;

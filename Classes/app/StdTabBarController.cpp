@@ -194,7 +194,7 @@ std::shared_ptr<ViewController> StdTabBarController::makeWebPage(std::string con
     return page;
 }
 
-std::shared_ptr<ViewController> StdTabBarController::makeContentSourcesPage(Json const& contentSources)
+std::shared_ptr<ViewController> StdTabBarController::makeContentSourcesPage(std::vector<ContentSource> const& contentSources)
 {
     auto page = std::make_shared<ContentFromViewController>();
     page->setThemeList(contentSources);

@@ -3,6 +3,7 @@
 #include "Classes/shell/QVTabBarController.h"
 
 #include "Classes/core/DataSourceDelegate.h"
+#include "Classes/core/Records.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -62,7 +63,7 @@ public:
     // The in-app browser on a web address.
     virtual std::shared_ptr<platform::ViewController> makeWebPage(std::string const& address);
     // The content sources a theme credits (its record's "contentsources").
-    virtual std::shared_ptr<platform::ViewController> makeContentSourcesPage(platform::Json const& contentSources);
+    virtual std::shared_ptr<platform::ViewController> makeContentSourcesPage(std::vector<ContentSource> const& contentSources);
     // The My Themes and Browse tabs' first screens.
     virtual std::shared_ptr<platform::ViewController> makeMyThemesPage();
     virtual std::shared_ptr<platform::ViewController> makeBrowsePage();

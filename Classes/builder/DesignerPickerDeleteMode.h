@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Json.h"
+#include "Classes/core/Records.h"
 #include "platform/ui/IndexPath.h"
 
 #include <optional>
@@ -35,7 +35,7 @@ public:
     // service echoes only the row a removal was sent with, which an upload
     // put first in the meantime would have moved, so a removal is matched by
     // its address.
-    static std::optional<std::size_t> rowOf(std::vector<platform::Json> const& items, std::string const& imageURL);
+    static std::optional<std::size_t> rowOf(std::vector<BuilderPicture> const& items, std::string const& imageURL);
 
 private:
     std::optional<platform::IndexPath> m_row;

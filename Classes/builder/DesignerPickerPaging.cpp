@@ -16,10 +16,10 @@ DesignerPickerPaging::Ask DesignerPickerPaging::ask(Section section, long page)
 
 void DesignerPickerPaging::receive(Section section, Json const& answer)
 {
-    auto const* result = platform::jsonMember(answer, "result");
-    if (!result || !result->is_object()) {
+    auto const* result = records::object(answer, "result");
+    if (!result) {
         fail(section);
         return;
     }
-    m_lists[section].receive(paging::recordPage(*result, "list"));
+    m_lists[section].receive(records::page<BuilderPicture>(*result, "list"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Classes/core/PagedList.h"
+#include "Classes/core/Records.h"
 #include "platform/foundation/Json.h"
 
 #include <array>
@@ -12,7 +13,7 @@
 class DesignerPickerPaging {
 public:
     using Json = platform::Json;
-    using List = PagedList<Json>;
+    using List = PagedList<BuilderPicture>;
 
     enum Section { Browse = 0, Upload = 1 };
     enum class Ask {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-platform::Json DesignerPickerUpload::itemFor(std::string const& imageURL, double screenScale)
+BuilderPicture DesignerPickerUpload::itemFor(std::string const& imageURL, double screenScale)
 {
     char scale[32];
     std::snprintf(scale, sizeof scale, "%f", screenScale);
-    return platform::Json { { "thumb", imageURL }, { "image", imageURL }, { "scale", std::string(scale) } };
+    return { .id = {}, .thumb = imageURL, .image = imageURL, .scale = scale };
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Json.h"
+#include "Classes/core/Records.h"
 
 #include <string>
 
@@ -30,7 +30,7 @@ public:
     // The item that a finished upload puts first in the "Upload" list: the
     // stored image is both its picture and its thumbnail, with the screen's
     // scale written as "%f".
-    static platform::Json itemFor(std::string const& imageURL, double screenScale);
+    static BuilderPicture itemFor(std::string const& imageURL, double screenScale);
 
 private:
     float m_progress { 0 };

@@ -164,7 +164,7 @@ void DesignerPickerView::didSelectItemAtIndexPath(CollectionView&, IndexPath con
     }
     // The delegate closes the picker; nothing more may be chosen meanwhile.
     view()->setUserInteractionEnabled(false);
-    std::string const image = jsonTextOr(*item, "image");
+    std::string const image = item->image;
     std::weak_ptr<DesignerPickerView> self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
     RunLoop::main().after(kChoiceDelay, self, [self, image] {
         if (auto picker = self.lock())
@@ -210,7 +210,7 @@ void DesignerPickerView::deleteImage(DesignerPickerImageCell& cell)
     auto const* item = currentItem(indexPath->item());
     if (!item)
         return;
-    std::string const image = jsonTextOr(*item, "image");
+    std::string const image = item->image;
     DataSource::sharedDataSource().deleteBuilderImage(image, m_imageType, indexPath->item(), makeSender());
 }
 
@@ -412,7 +412,7 @@ DesignerPickerLayout DesignerPickerView::layout() const
     return DesignerPickerLayout(m_imageType, shownSection(), currentList());
 }
 
-Json const* DesignerPickerView::currentItem(int row) const
+BuilderPicture const* DesignerPickerView::currentItem(int row) const
 {
     return row < 0 ? nullptr : currentList().at(std::size_t(row));
 }
@@ -435,7 +435,7 @@ std::shared_ptr<CollectionViewCell> DesignerPickerView::cellForItemAtIndexPath(C
     if (cell) {
         cell->setDelegate(std::weak_ptr<DesignerPickerImageDelegate>(std::static_pointer_cast<DesignerPickerView>(shared_from_this())));
         cell->setImageType(m_imageType);
-        cell->setImageURL(webAddress(jsonTextOr(*item, "thumb")));
+        cell->setImageURL(webAddress(item->thumb));
     }
     // One of the last nine items brings the next page.
     int const count = int(currentList().count());

@@ -170,7 +170,7 @@ private:
     Section shownSection() const { return Section(m_currentSection); }
     DesignerPickerPaging::List const& currentList() const { return m_paging.list(shownSection()); }
     DesignerPickerLayout layout() const;
-    Json const* currentItem(int row) const;
+    BuilderPicture const* currentItem(int row) const;
 
     std::weak_ptr<DesignerPickerViewDelegate> m_delegate;
     int m_imageType { 0 };

@@ -3,35 +3,32 @@
 #include "Classes/shell/lists/ThemeRow.h"
 #include "platform/foundation/DisplayText.h"
 
-#include <cstdlib>
-
 using platform::Json;
 
 namespace {
 
-Json const& sectionOf(Json const& answer, char const* name)
+Page<Theme> sectionOf(Json const& answer, char const* name)
 {
-    static Json const none = Json::object();
-    auto const* section = platform::jsonMember(answer, name);
-    return section && section->is_object() ? *section : none;
+    auto const* section = records::object(answer, name);
+    return section ? records::page<Theme>(*section, "themes") : Page<Theme> {};
 }
 
 }
 
 void MyThemesLists::merge(Json const& answer)
 {
-    Json const& created = sectionOf(answer, "created");
-    Json const& liked = sectionOf(answer, "liked");
-    if (ThemeListPage::pageNumber(created) > 1) {
-        m_created.merge(created);
+    auto created = sectionOf(answer, "created");
+    auto liked = sectionOf(answer, "liked");
+    if (created.number > 1) {
+        m_created.merge(std::move(created));
         return;
     }
-    if (ThemeListPage::pageNumber(liked) > 1) {
-        m_liked.merge(liked);
+    if (liked.number > 1) {
+        m_liked.merge(std::move(liked));
         return;
     }
-    m_created.merge(created);
-    m_liked.merge(liked);
+    m_created.merge(std::move(created));
+    m_liked.merge(std::move(liked));
 }
 
 void MyThemesLists::clearAccount()
@@ -42,10 +39,8 @@ void MyThemesLists::clearAccount()
 
 void MyThemesLists::setInstalled(std::vector<Json> const& themes)
 {
-    Json list = Json::array();
-    for (auto const& theme : themes)
-        list.push_back(theme);
-    m_installed.merge(Json { { "themes", std::move(list) } });
+    Json const list(themes);
+    m_installed.merge(Page<Theme> { 0, records::list<Theme>(&list), false });
 }
 
 ThemeListPage& MyThemesLists::list(Segment segment)
@@ -76,7 +71,7 @@ bool MyThemesLists::hasMore(Segment segment) const
     return segment != Installed && pageOf(segment)->hasMore();
 }
 
-Json const* MyThemesLists::themeAt(Segment segment, std::size_t row) const
+Theme const* MyThemesLists::themeAt(Segment segment, std::size_t row) const
 {
     return pageOf(segment)->themeAt(row);
 }
@@ -103,18 +98,18 @@ std::optional<MyThemesLists::PageRequest> MyThemesLists::nextPageRequest(Segment
 
 std::string MyThemesLists::dateLine(Segment segment, std::size_t row) const
 {
-    auto const* record = themeAt(segment, row);
-    if (!record)
+    auto const* theme = themeAt(segment, row);
+    if (!theme)
         return {};
     if (segment != Created)
-        return ThemeRow::dateLine(*record);
-    return platform::longDateText(std::strtod(platform::jsonTextOr(*record, "created").c_str(), nullptr));
+        return ThemeRow::dateLine(*theme);
+    return platform::longDateText(theme->created);
 }
 
 std::optional<std::size_t> MyThemesLists::rowOfTheme(Segment segment, std::string const& themeID) const
 {
     for (std::size_t row = 0; row < themeCount(segment); ++row)
-        if (auto const* record = themeAt(segment, row); record && platform::jsonText(*record, "id") == themeID)
+        if (auto const* theme = themeAt(segment, row); theme && theme->id == themeID)
             return row;
     return std::nullopt;
 }

@@ -37,7 +37,7 @@ public:
     // page (never for Installed).
     std::size_t themeCount(Segment segment) const;
     bool hasMore(Segment segment) const;
-    Json const* themeAt(Segment segment, std::size_t row) const;
+    Theme const* themeAt(Segment segment, std::size_t row) const;
 
     static char const* emptyText(Segment segment);
 

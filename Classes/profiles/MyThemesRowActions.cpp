@@ -27,20 +27,19 @@ MyThemesRowActions::MyThemesRowActions(std::shared_ptr<ThemeRowActions> rowActio
     });
 }
 
-void MyThemesRowActions::pressRowButton(int tag, Json& record, List list, Row const& row)
+void MyThemesRowActions::pressRowButton(int tag, Theme& theme, List list, Row const& row)
 {
     if (!row.table)
         return;
-    auto const theme = ThemeRowActions::Theme::from(record);
     if (tag == QVSwipeableTableViewCell::LikeOrTrashTag && m_usesTrash) {
-        showRemovalSheet({ list, theme, jsonTextOr(record, "folder"), row.indexPath.row, row.segment });
+        showRemovalSheet({ list, theme, row.indexPath.row, row.segment });
         return;
     }
     if (tag == QVSwipeableTableViewCell::DownloadTag) {
         m_rowActions->installOrOfferReinstall(theme, installOrigin(row, theme.id));
         return;
     }
-    m_rowActions->pressRowButton(tag, record, row.table, row.indexPath, row.segment, row.listTop);
+    m_rowActions->pressRowButton(tag, theme, row.table, row.indexPath, row.segment, row.listTop);
 }
 
 // The flight starts 0.3 s after the press (later still after a Reinstall);
@@ -119,7 +118,7 @@ void MyThemesRowActions::deleteFromAccount(Pressed const& pressed)
 void MyThemesRowActions::deleteFromDevice(Pressed const& pressed)
 {
     // A record without a folder name has nothing on the handset to delete.
-    if (pressed.folder.empty())
+    if (pressed.theme.folder.empty())
         return;
     if (!ThemeRowActions::removeInstalledTheme(pressed.theme.id))
         return;

@@ -3,7 +3,6 @@
 #include "MyThemesLists.h"
 
 #include "Classes/shell/lists/ThemeRowActions.h"
-#include "platform/foundation/Json.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/IndexPath.h"
 
@@ -63,8 +62,8 @@ public:
         double listTop { 0 };
         int segment { 0 };
     };
-    // Button `tag` (1 to 5) of the row showing `record` of `list`.
-    void pressRowButton(int tag, platform::Json& record, List list, Row const& row);
+    // Button `tag` (1 to 5) of the row showing `theme` of `list`.
+    void pressRowButton(int tag, Theme& theme, List list, Row const& row);
 
     void actionSheetDidDismiss(platform::ActionSheet& sheet, int index) override;
 
@@ -76,8 +75,7 @@ private:
     // What a removal sheet acts on, taken at the press.
     struct Pressed {
         List list { List::Created };
-        ThemeRowActions::Theme theme;
-        std::string folder;
+        Theme theme;
         int row { 0 };
         int segment { 0 };
     };

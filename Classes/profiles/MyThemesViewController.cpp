@@ -155,7 +155,7 @@ void MyThemesViewController::rereadInstalled()
     m_lists.setInstalled(DataSource::sharedDataSource().getInstalledThemes());
 }
 
-std::string MyThemesViewController::dateLineAt(std::size_t row, Json const&)
+std::string MyThemesViewController::dateLineAt(std::size_t row, Theme const&)
 {
     return m_lists.dateLine(selectedSegment(), row);
 }

@@ -45,7 +45,7 @@ protected:
     double installRectTop() const override { return kInstallRectTop; }
     MyThemesLists::Segment shownListSegment() const override { return selectedSegment(); }
     bool rowsHideTrash() const override { return false; }
-    std::string dateLineAt(std::size_t row, Json const& record) override;
+    std::string dateLineAt(std::size_t row, Theme const& theme) override;
 
 private:
     // Back to Created with the loading look, asking both first pages again.

@@ -28,24 +28,6 @@ constexpr int kChooseFromLibraryIndex = 1;
 constexpr int kRetryIndex = 1;
 
 Color const kCaptionGrey = Color::white(197.0 / 255);
-Color const kFieldBackground = Color::rgb(30.0 / 255, 31.0 / 255, 32.0 / 255);
-
-std::shared_ptr<Image> grayField()
-{
-    auto image = ImageRegistry::shared().named("profileGrayField.png");
-    return image ? image->stretchable(6, 6) : nullptr;
-}
-
-std::shared_ptr<Label> caption(std::string text, Rect const& frame, Font const& font, Color const& colour)
-{
-    auto label = std::make_shared<Label>(frame);
-    label->setText(std::move(text));
-    label->setFont(font);
-    label->setTextColor(colour);
-    label->setShadowColor(Color::black());
-    label->setShadowOffset({ 0, 1 });
-    return label;
-}
 
 }
 
@@ -158,16 +140,7 @@ void ProfileEdit::saveProfile()
 
 double ProfileEdit::heightForRowAtIndexPath(TableView&, IndexPath const& indexPath)
 {
-    if (indexPath.section == 0)
-        return kAvatarRowHeight;
-    switch (indexPath.row) {
-    case kAboutMeRow:
-        return 95;
-    case kPrivateAccountRow:
-        return 50;
-    default:
-        return indexPath.row % 2 == 1 ? 2 : 70;
-    }
+    return indexPath.section == 0 ? kAvatarRowHeight : ProfileEditFields::rowHeight(indexPath.row);
 }
 
 std::shared_ptr<View> ProfileEdit::viewForHeaderInSection(TableView&, int)
@@ -181,21 +154,8 @@ std::shared_ptr<TableViewCell> ProfileEdit::cellForRowAtIndexPath(TableView& tab
         return avatarCell();
     if (indexPath.row % 2 == 1)
         return GroupedRowPictures::separatorCell(table);
-    return fieldCell(indexPath.row);
-}
-
-// No reuse identifier: the table never hands a row's cell to another row.
-// The row pictures are rounded and inset; the list shows around them.
-std::shared_ptr<TableViewCell> ProfileEdit::rowCell(double height, GroupedRowPictures::Position position, bool selectable)
-{
-    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "");
-    cell->setClipsToBounds(true);
-    cell->setOpaque(false);
-    cell->setBackgroundColor(Color::clear());
-    Rect const frame { 0, 0, Screen::bounds().width(), height };
-    GroupedRowPictures::addBackgroundHolders(*cell, frame.size);
-    GroupedRowPictures::show(*cell, position, frame, selectable);
-    return cell;
+    auto self = std::static_pointer_cast<ProfileEdit>(shared_from_this());
+    return m_fields.cell(indexPath.row, std::weak_ptr<TextFieldDelegate>(self), std::weak_ptr<TextViewDelegate>(self));
 }
 
 // Made again after a photo is picked, so that it shows the picked image.
@@ -203,10 +163,15 @@ std::shared_ptr<TableViewCell> ProfileEdit::avatarCell()
 {
     if (m_avatarCell)
         return m_avatarCell;
-    auto cell = rowCell(kAvatarRowHeight, GroupedRowPictures::Position::Both, true);
+    auto cell = ProfileEditFields::rowCell(kAvatarRowHeight, GroupedRowPictures::Position::Both, true);
     cell->setSelectionStyle(TableViewCellSelectionStyle::Blue);
 
-    auto title = caption("Profile Icon", { 63, 5, 100, 40 }, Font::boldSystem(17), kCaptionGrey);
+    auto title = std::make_shared<Label>(Rect { 63, 5, 100, 40 });
+    title->setText("Profile Icon");
+    title->setFont(Font::boldSystem(17));
+    title->setTextColor(kCaptionGrey);
+    title->setShadowColor(Color::black());
+    title->setShadowOffset({ 0, 1 });
     title->setBackgroundColor(Color::clear());
     cell->contentView()->addSubview(title);
     auto chevron = std::make_shared<ImageView>(Rect { 288, 19, 11, 15 });
@@ -224,7 +189,7 @@ std::shared_ptr<TableViewCell> ProfileEdit::avatarCell()
         m_avatar->setPathToNetworkImage("");
         m_avatar->setImage(m_newIcon);
     } else {
-        m_avatar->setPathToNetworkImage(text("icon"), Size { kAvatarDisplaySide, kAvatarDisplaySide });
+        m_avatar->setPathToNetworkImage(m_fields.user()->icon, Size { kAvatarDisplaySide, kAvatarDisplaySide });
     }
     cell->contentView()->addSubview(m_avatar);
     auto frameView = std::make_shared<ImageView>(Rect { 15, 8, 38, 38 });
@@ -234,82 +199,6 @@ std::shared_ptr<TableViewCell> ProfileEdit::avatarCell()
 
     m_avatarCell = cell;
     return cell;
-}
-
-// Each field row keeps its cell, and with it what the user typed, however
-// often it scrolls away.
-std::shared_ptr<TableViewCell> ProfileEdit::fieldCell(int row)
-{
-    if (auto found = m_fieldCells.find(row); found != m_fieldCells.end())
-        return found->second;
-    using Position = GroupedRowPictures::Position;
-    Position const position = row == 0 ? Position::Top : row == kPrivateAccountRow ? Position::Bottom : Position::Middle;
-    auto cell = rowCell(heightForRowAtIndexPath(*m_infoTableView, IndexPath::forRow(row, 1)), position, false);
-    cell->setSelectionStyle(TableViewCellSelectionStyle::None);
-
-    static constexpr char const* kCaptions[] = { "Username", "", "Full Name", "", "About Me", "", "Location", "", "Website", "", "Private Account" };
-    double const captionY = row == 0 ? 7 : row == kPrivateAccountRow ? 10 : 5;
-    auto title = caption(kCaptions[row], { 19, captionY, 130, 20 }, Font::boldSystem(14), Color::gray());
-    title->setBackgroundColor(kFieldBackground);
-    cell->contentView()->addSubview(title);
-
-    switch (row) {
-    case kUsernameRow:
-        m_username = addField(*cell, row, "username");
-        break;
-    case kFullNameRow:
-        m_fullname = addField(*cell, row, "fullname");
-        break;
-    case kAboutMeRow:
-        addAboutMe(*cell);
-        break;
-    case kLocationRow:
-        m_location = addField(*cell, row, "location");
-        break;
-    case kWebsiteRow:
-        m_website = addField(*cell, row, "website");
-        break;
-    case kPrivateAccountRow:
-        addPrivateAccountSwitch(*cell);
-        break;
-    default:
-        break;
-    }
-    m_fieldCells[row] = cell;
-    return cell;
-}
-
-std::shared_ptr<ProfileEditField> ProfileEdit::addField(TableViewCell& cell, int row, char const* key)
-{
-    auto field = std::make_shared<ProfileEditField>(Rect { 17, row == 0 ? 30.0 : 28.0, 286, 33 });
-    field->setTag(row + 1);
-    field->setReturnKeyType(ReturnKeyType::Done);
-    field->setBorderStyle(TextBorderStyle::None);
-    field->setBackgroundColor(kFieldBackground);
-    field->setBackground(grayField());
-    field->setText(text(key));
-    field->setDelegate(std::weak_ptr<TextFieldDelegate>(std::static_pointer_cast<ProfileEdit>(shared_from_this())));
-    cell.contentView()->addSubview(field);
-    return field;
-}
-
-void ProfileEdit::addAboutMe(TableViewCell& cell)
-{
-    auto box = std::make_shared<ImageView>(Rect { 17, 28, 286, 58 });
-    box->setImage(grayField());
-    cell.contentView()->addSubview(box);
-    m_aboutMe = std::make_shared<TextView>(Rect { 17, 32, 286, 50 });
-    m_aboutMe->setBackgroundColor(Color::clear());
-    m_aboutMe->setText(text("bio"));
-    m_aboutMe->setDelegate(std::weak_ptr<TextViewDelegate>(std::static_pointer_cast<ProfileEdit>(shared_from_this())));
-    cell.contentView()->addSubview(m_aboutMe);
-}
-
-void ProfileEdit::addPrivateAccountSwitch(TableViewCell& cell)
-{
-    m_privateAccount = std::make_shared<Switch>(Rect { 225, 8, 50, 20 });
-    m_privateAccount->setOn(text("privateAccount") == "1");
-    cell.contentView()->addSubview(m_privateAccount);
 }
 
 void ProfileEdit::didSelectRowAtIndexPath(TableView& table, IndexPath const& indexPath)
@@ -352,24 +241,12 @@ void ProfileEdit::textFieldDidBeginEditing(TextField& field)
     showFieldRow(field.tag() - 1);
 }
 
-std::size_t ProfileEdit::lengthLimitForTag(int tag)
-{
-    switch (tag - 1) {
-    case kLocationRow:
-        return kLocationLimit;
-    case kWebsiteRow:
-        return kWebsiteLimit;
-    default:
-        return kNameLimit;
-    }
-}
-
 // A paste that would pass the limit is refused whole rather than cut.
 bool ProfileEdit::shouldChangeCharactersInRange(TextField& field, TextRange range, std::string const& replacement)
 {
     showFieldRow(field.tag() - 1);
     std::size_t const length = TextRange::utf16Length(field.text()) + TextRange::utf16Length(replacement);
-    return length <= lengthLimitForTag(field.tag()) + range.length;
+    return length <= ProfileEditFields::lengthLimitForTag(field.tag()) + range.length;
 }
 
 bool ProfileEdit::textFieldShouldReturn(TextField& field)
@@ -381,14 +258,14 @@ bool ProfileEdit::textFieldShouldReturn(TextField& field)
 
 bool ProfileEdit::textViewShouldBeginEditing(TextView&)
 {
-    showFieldRow(kAboutMeRow);
+    showFieldRow(ProfileEditFields::kAboutMeRow);
     return true;
 }
 
 bool ProfileEdit::shouldChangeTextInRange(TextView& textView, TextRange range, std::string const& replacement)
 {
     std::size_t const length = TextRange::utf16Length(textView.text()) + TextRange::utf16Length(replacement);
-    return length <= kAboutMeLimit + range.length;
+    return length <= ProfileEditFields::kAboutMeLimit + range.length;
 }
 
 // --- Photo ---
@@ -455,18 +332,6 @@ void ProfileEdit::uploadNewIcon()
         m_uploadHud->hide(true);
 }
 
-PendingProfileSave::Edits ProfileEdit::currentEdits() const
-{
-    PendingProfileSave::Edits edits;
-    edits.username = editorText(m_username, "username");
-    edits.fullname = editorText(m_fullname, "fullname");
-    edits.aboutMe = m_aboutMe ? m_aboutMe->text() : text("bio");
-    edits.location = editorText(m_location, "location");
-    edits.website = editorText(m_website, "website");
-    edits.privateAccount = m_privateAccount ? m_privateAccount->isOn() : text("privateAccount") == "1";
-    return edits;
-}
-
 void ProfileEdit::saveProfileInfo()
 {
     auto self = std::static_pointer_cast<ProfileEdit>(shared_from_this());
@@ -483,16 +348,16 @@ void ProfileEdit::uploadRequestFinished(std::shared_ptr<HttpRequest> const& requ
         return;
     m_upload.reset();
     m_uploadHud->hide(true);
-    auto const answer = parseJsonObject(request->response().body);
-    if (answer && answer->contains("error")) {
-        showUploadError(jsonTextOr(*answer, "error", kUploadFailedMessage));
+    auto const answer = AvatarUpload::from(request->response().body);
+    if (answer.refused) {
+        showUploadError(answer.error.value_or(kUploadFailedMessage));
         return;
     }
-    if (!answer || request->statusCode() >= 400) {
+    if (!answer.answered || request->statusCode() >= 400) {
         showUploadError(kUploadFailedMessage);
         return;
     }
-    if (auto icon = jsonText(*answer, "usericon")) {
+    if (auto const& icon = answer.userIcon) {
         DataSource::sharedDataSource().setUserIcon(*icon);
         NotificationCenter::shared().post(QVAccountBarButton::kAvatarCleared);
         NotificationCenter::shared().post(QVAccountBarButton::kAvatarUpdated, *icon);
@@ -545,14 +410,4 @@ void ProfileEdit::stopUploading()
     m_upload.reset();
     if (m_uploadHud)
         m_uploadHud->hide(false);
-}
-
-std::string ProfileEdit::text(char const* key) const
-{
-    return m_userData ? jsonTextOr(*m_userData, key) : std::string {};
-}
-
-std::string ProfileEdit::editorText(std::shared_ptr<ProfileEditField> const& field, char const* key) const
-{
-    return field ? field->text() : text(key);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "ProfileEditDelegate.h"
-#include "ProfileEditField.h"
+#include "ProfileEditFields.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/PendingProfileSave.h"
 #include "Classes/shell/QVNetworkImageView.h"
 #include "Classes/shell/QVViewController.h"
 #include "Classes/shell/lists/GroupedRowPictures.h"
-#include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImagePickerController.h"
@@ -43,27 +42,13 @@ public:
     static constexpr double kBottomInset = 10;
     static constexpr double kEditingBottomInset = 226;
 
-    // The rows of the fields' section; the odd rows between are separators.
-    static constexpr int kUsernameRow = 0;
-    static constexpr int kFullNameRow = 2;
-    static constexpr int kAboutMeRow = 4;
-    static constexpr int kLocationRow = 6;
-    static constexpr int kWebsiteRow = 8;
-    static constexpr int kPrivateAccountRow = 10;
-    static constexpr int kFieldRows = 11;
-
-    static constexpr std::size_t kNameLimit = 60;
-    static constexpr std::size_t kAboutMeLimit = 500;
-    static constexpr std::size_t kLocationLimit = 1500;
-    static constexpr std::size_t kWebsiteLimit = 38;
-
     ProfileEdit();
     ~ProfileEdit() override;
 
-    // Before the view loads. The record is the page's own: what the editor
+    // Before the view loads. The profile is the page's own: what the editor
     // has not shown yet is sent from it.
-    void setUserData(std::shared_ptr<platform::Json> userData) { m_userData = std::move(userData); }
-    std::shared_ptr<platform::Json> const& userData() const { return m_userData; }
+    void setUserData(std::shared_ptr<User> userData) { m_fields.setUser(std::move(userData)); }
+    std::shared_ptr<User> const& userData() const { return m_fields.user(); }
     void setDelegate(std::weak_ptr<ProfileEditDelegate> delegate) { m_delegate = std::move(delegate); }
     std::shared_ptr<ProfileEditDelegate> delegate() const { return m_delegate.lock(); }
 
@@ -76,7 +61,7 @@ public:
 
     // Table.
     int numberOfSectionsInTableView(platform::TableView&) override { return 2; }
-    int numberOfRowsInSection(platform::TableView&, int section) override { return section == 0 ? 1 : kFieldRows; }
+    int numberOfRowsInSection(platform::TableView&, int section) override { return section == 0 ? 1 : ProfileEditFields::kFieldRows; }
     double heightForRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
     double heightForHeaderInSection(platform::TableView&, int) override { return 10; }
     std::shared_ptr<platform::View> viewForHeaderInSection(platform::TableView&, int) override;
@@ -89,8 +74,6 @@ public:
     bool textFieldShouldReturn(platform::TextField& field) override;
     bool textViewShouldBeginEditing(platform::TextView& textView) override;
     bool shouldChangeTextInRange(platform::TextView& textView, platform::TextRange range, std::string const& replacement) override;
-    // The limit of the text field with this tag (its row plus one).
-    static std::size_t lengthLimitForTag(int tag);
 
     // Photo.
     void actionSheetDidDismiss(platform::ActionSheet& sheet, int index) override;
@@ -100,7 +83,7 @@ public:
     // Saving.
     void uploadNewIcon();
     void saveProfileInfo();
-    PendingProfileSave::Edits currentEdits() const;
+    PendingProfileSave::Edits currentEdits() const { return m_fields.edits(); }
     void uploadRequestFinished(std::shared_ptr<platform::HttpRequest> const& request) override;
     void uploadRequestFailed(std::shared_ptr<platform::HttpRequest> const& request) override;
     void alertViewClickedButton(platform::AlertView& alert, int index) override;
@@ -112,12 +95,12 @@ public:
     bool hasChangedIcon() const { return m_hasChangedIcon; }
     bool isUploading() const { return m_upload != nullptr; }
     // The editors, once their rows have been shown.
-    std::shared_ptr<ProfileEditField> const& username() const { return m_username; }
-    std::shared_ptr<ProfileEditField> const& fullname() const { return m_fullname; }
-    std::shared_ptr<ProfileEditField> const& location() const { return m_location; }
-    std::shared_ptr<ProfileEditField> const& website() const { return m_website; }
-    std::shared_ptr<platform::TextView> const& aboutMe() const { return m_aboutMe; }
-    std::shared_ptr<platform::Switch> const& privateAccount() const { return m_privateAccount; }
+    std::shared_ptr<ProfileEditField> const& username() const { return m_fields.username(); }
+    std::shared_ptr<ProfileEditField> const& fullname() const { return m_fields.fullname(); }
+    std::shared_ptr<ProfileEditField> const& location() const { return m_fields.location(); }
+    std::shared_ptr<ProfileEditField> const& website() const { return m_fields.website(); }
+    std::shared_ptr<platform::TextView> const& aboutMe() const { return m_fields.aboutMe(); }
+    std::shared_ptr<platform::Switch> const& privateAccount() const { return m_fields.privateAccount(); }
     std::shared_ptr<QVNetworkImageView> const& avatarView() const { return m_avatar; }
 
 protected:
@@ -126,36 +109,21 @@ protected:
     virtual bool deviceHasCamera() const;
 
 private:
-    std::shared_ptr<platform::TableViewCell> rowCell(double height, GroupedRowPictures::Position position, bool selectable);
     std::shared_ptr<platform::TableViewCell> avatarCell();
-    std::shared_ptr<platform::TableViewCell> fieldCell(int row);
-    std::shared_ptr<ProfileEditField> addField(platform::TableViewCell& cell, int row, char const* key);
-    void addAboutMe(platform::TableViewCell& cell);
-    void addPrivateAccountSwitch(platform::TableViewCell& cell);
     void showFieldRow(int row);
     void openPicker(platform::ImagePickerSourceType source);
     void showUploadError(std::string const& message);
     void stopUploading();
-    std::string text(char const* key) const;
-    // An editor's text, or the record's value while its row was never shown.
-    std::string editorText(std::shared_ptr<ProfileEditField> const& field, char const* key) const;
 
     std::weak_ptr<ProfileEditDelegate> m_delegate;
     std::shared_ptr<platform::TableView> m_infoTableView;
-    std::shared_ptr<platform::Json> m_userData { std::make_shared<platform::Json>(platform::Json::object()) };
+    ProfileEditFields m_fields;
     std::shared_ptr<platform::ProgressOverlay> m_uploadHud;
     std::shared_ptr<platform::Image> m_newIcon;
     bool m_hasChangedIcon { false };
 
     std::shared_ptr<platform::TableViewCell> m_avatarCell;
-    std::map<int, std::shared_ptr<platform::TableViewCell>> m_fieldCells;
     std::shared_ptr<QVNetworkImageView> m_avatar;
-    std::shared_ptr<ProfileEditField> m_username;
-    std::shared_ptr<ProfileEditField> m_fullname;
-    std::shared_ptr<ProfileEditField> m_location;
-    std::shared_ptr<ProfileEditField> m_website;
-    std::shared_ptr<platform::TextView> m_aboutMe;
-    std::shared_ptr<platform::Switch> m_privateAccount;
 
     std::shared_ptr<platform::HttpRequest> m_upload;
     platform::TimerHandle m_uploadTimer { 0 };

@@ -82,12 +82,12 @@ void ProfileFollowersController::viewDidAppear(bool animated)
 // An answer without a list in it is no page: what is held stays.
 void ProfileFollowersController::didGetFollowers(Json const& answer)
 {
-    auto const* result = jsonMember(answer, "result");
-    if (!result || !result->is_object()) {
+    auto const* result = records::object(answer, "result");
+    if (!result) {
         didFailGettingFollowers();
         return;
     }
-    m_users.receive(paging::recordPage(*result, "list"));
+    m_users.receive(records::page<User>(*result, "list"));
     showList();
 }
 
@@ -139,11 +139,6 @@ double ProfileFollowersController::heightForRowAtIndexPath(TableView&, IndexPath
     return QVSwipeableTableViewCell::kRowHeight;
 }
 
-std::shared_ptr<View> ProfileFollowersController::viewForFooterInSection(TableView& table, int)
-{
-    return std::make_shared<View>(Rect { 0, 0, table.bounds().width(), 1 });
-}
-
 std::shared_ptr<TableViewCell> ProfileFollowersController::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
 {
     if (userCount() == 0)
@@ -179,13 +174,13 @@ std::shared_ptr<TableViewCell> ProfileFollowersController::userCell(TableView& t
     avatar->setSizeForDisplay(true);
     avatar->setFrame({ 9, 8, kAvatarSide, kAvatarSide });
     avatar->setBackgroundColor(Color::clear());
-    cell->setTitle(user ? jsonTextOr(*user, "username") : std::string {}, "");
+    cell->setTitle(user ? user->username : std::string {}, "");
     cell->themeNameLabel()->setFrame({ 70, 10, 195, 40 });
     cell->themeNameLabel()->setTextAlignment(TextAlignment::Left);
     cell->chevron()->setHidden(false);
     cell->loadMore()->stopAnimating();
     double const side = DataSource::sharedDataSource().isRetinaScreen() ? 2 * kAvatarSide : kAvatarSide;
-    avatar->setPathToNetworkImage(user ? jsonTextOr(*user, "icon") : std::string {}, Size { side, side });
+    avatar->setPathToNetworkImage(user ? user->icon : std::string {}, Size { side, side });
     return cell;
 }
 
@@ -206,7 +201,7 @@ void ProfileFollowersController::didSelectRowAtIndexPath(TableView&, IndexPath c
     }
     auto const* user = m_users.at(std::size_t(indexPath.row));
     // A row without an id would open one's own profile instead.
-    std::string const userID = user ? jsonTextOr(*user, "id") : std::string {};
+    std::string const userID = user ? user->id : std::string {};
     if (userID.empty())
         return;
     auto profile = std::make_shared<ProfileViewerController>();

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "Classes/core/PagedList.h"
+#include "Classes/core/Records.h"
 #include "Classes/shell/QVSwipeableTableView.h"
 #include "Classes/shell/QVSwipeableTableViewCell.h"
 #include "Classes/shell/QVViewController.h"
-#include "platform/foundation/Json.h"
+#include "Classes/shell/lists/EmptyFooterList.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 
@@ -18,8 +19,7 @@
 class ProfileFollowersController : public QVViewController,
                                    public QVSwipeableTableViewDelegate,
                                    public SwipableCellDelegate,
-                                   public platform::TableViewDataSource,
-                                   public platform::TableViewDelegate {
+                                   public EmptyFooterList {
 public:
     static constexpr char const* kFollowersType = "1";
     static constexpr char const* kFollowingType = "2";
@@ -50,8 +50,6 @@ public:
     // Table.
     int numberOfRowsInSection(platform::TableView&, int section) override;
     double heightForRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
-    double heightForFooterInSection(platform::TableView&, int) override { return 1; }
-    std::shared_ptr<platform::View> viewForFooterInSection(platform::TableView&, int) override;
     std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, platform::IndexPath const& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
     void cellButtonPressedWithTag(int, platform::IndexPath const&) override { }
@@ -60,7 +58,7 @@ public:
     // page exists.
     std::size_t userCount() const;
     bool hasMore() const;
-    PagedList<platform::Json> const& users() const { return m_users; }
+    PagedList<User> const& users() const { return m_users; }
 
     std::shared_ptr<QVSwipeableTableView> const& infoTableView() const { return m_infoTableView; }
     std::shared_ptr<platform::ActivityIndicatorView> const& isLoading() const { return m_isLoading; }
@@ -76,7 +74,7 @@ private:
 
     std::string m_userID;
     std::string m_followType;
-    PagedList<platform::Json> m_users;
+    PagedList<User> m_users;
     std::shared_ptr<QVSwipeableTableView> m_infoTableView;
     std::shared_ptr<platform::ActivityIndicatorView> m_isLoading;
     std::shared_ptr<platform::Label> m_isLoading2;

@@ -97,7 +97,7 @@ void ProfileViewerController::viewDidLoad()
         return page && page->askForProfile();
     });
 
-    *m_userData = Json::object();
+    *m_userData = User {};
     bool const own = isOwnProfile();
     if (own)
         m_userID = DataSource::sharedDataSource().userID();
@@ -127,14 +127,14 @@ void ProfileViewerController::viewWillAppear(bool animated)
 
 void ProfileViewerController::followUser()
 {
-    if (text("ifollow") == "1") {
+    if (m_userData->followed) {
         auto self = std::static_pointer_cast<ProfileViewerController>(shared_from_this());
         auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), "Cancel", "Unfollow");
         sheet->setTag(kUnfollowSheetTag);
         showFromRootTabBar(*sheet, view());
         return;
     }
-    setFollowButton(text("ifollow"), false);
+    setFollowButton(m_userData->followed, false);
     auto self = std::static_pointer_cast<ProfileViewerController>(shared_from_this());
     // Nobody signed in: no answer will come, so the button must not wait.
     if (!DataSource::sharedDataSource().setFollowing(true, m_userID, self))
@@ -146,7 +146,7 @@ void ProfileViewerController::actionSheetDidDismiss(ActionSheet& sheet, int inde
     QVViewController::actionSheetDidDismiss(sheet, index);
     if (sheet.tag() != kUnfollowSheetTag || index != sheet.destructiveButtonIndex())
         return;
-    setFollowButton(text("ifollow"), false);
+    setFollowButton(m_userData->followed, false);
     auto self = std::static_pointer_cast<ProfileViewerController>(shared_from_this());
     if (!DataSource::sharedDataSource().setFollowing(false, m_userID, self))
         didFailSettingFollow();
@@ -179,14 +179,14 @@ void ProfileViewerController::viewFollowers(Button& button)
 
 void ProfileViewerController::didGetProfileInfo(Json const& answer)
 {
-    *m_userData = answer.is_object() ? answer : Json::object();
-    m_descriptionHeight = bioRowHeight(text("bio"));
+    *m_userData = User::from(answer);
+    m_descriptionHeight = bioRowHeight(m_userData->bio);
     if (isOwnProfile()) {
         setRightButton("Edit", kEditWidth, &ProfileViewerController::editProfile, true);
         // The editor may have put a new picture at the same address.
-        (*m_userData)["icon"] = QVAccountBarButton::freshAddress(text("icon"));
+        m_userData->icon = QVAccountBarButton::freshAddress(m_userData->icon);
     } else {
-        setFollowButton(text("ifollow"), true);
+        setFollowButton(m_userData->followed, true);
     }
     m_infoLoaded = true;
     m_request->answered(m_infoTableView.get());
@@ -201,12 +201,12 @@ void ProfileViewerController::didFailGettingProfileInfo()
 
 void ProfileViewerController::didFinishSettingFollow()
 {
-    setFollowButton(text("ifollow") == "1" ? "2" : "1", true);
+    setFollowButton(!m_userData->followed, true);
 }
 
 void ProfileViewerController::didFailSettingFollow()
 {
-    setFollowButton(text("ifollow"), true);
+    setFollowButton(m_userData->followed, true);
 }
 
 void ProfileViewerController::profileChanged()
@@ -223,10 +223,10 @@ void ProfileViewerController::profileChanged()
 
 // --- Bar button ---
 
-void ProfileViewerController::setFollowButton(std::string const& ifollow, bool enabled)
+void ProfileViewerController::setFollowButton(bool followed, bool enabled)
 {
-    (*m_userData)["ifollow"] = ifollow;
-    if (ifollow == "1")
+    m_userData->followed = followed;
+    if (followed)
         setRightButton("Unfollow", kUnfollowWidth, &ProfileViewerController::followUser, enabled);
     else
         setRightButton("Follow", kFollowWidth, &ProfileViewerController::followUser, enabled);
@@ -272,7 +272,7 @@ ProfileViewerController::RowKind ProfileViewerController::rowKind(IndexPath cons
 
 bool ProfileViewerController::hasWebsite() const
 {
-    return !text("website").empty();
+    return !m_userData->website.empty();
 }
 
 int ProfileViewerController::numberOfRowsInSection(TableView&, int section)
@@ -347,10 +347,10 @@ std::shared_ptr<TableViewCell> ProfileViewerController::profileCell(TableView& t
         showBio(*cell, height);
         break;
     case RowKind::Themes:
-        showCountRow(*cell, "Themes", "created");
+        showCountRow(*cell, "Themes", m_userData->themeCount);
         break;
     case RowKind::Comments:
-        showCountRow(*cell, "Comments", "comments");
+        showCountRow(*cell, "Comments", m_userData->commentCount);
         break;
     case RowKind::Website:
         showWebsite(*cell);
@@ -377,14 +377,14 @@ void ProfileViewerController::showHeader(ProfileViewerCell& cell)
     cell.thumbContainer()->setHidden(false);
     cell.thumbnail()->setHidden(false);
     double const side = DataSource::sharedDataSource().isRetinaScreen() ? 112 : 56;
-    cell.thumbnail()->setPathToNetworkImage(text("icon"), Size { side, side });
+    cell.thumbnail()->setPathToNetworkImage(m_userData->icon, Size { side, side });
     cell.userTitle()->setHidden(false);
-    cell.userTitle()->setText(text("username"));
+    cell.userTitle()->setText(m_userData->username);
     cell.followersButton()->setHidden(false);
-    cell.followersButton()->setTitle(text("followers"));
+    cell.followersButton()->setTitle(m_userData->followers);
     cell.followingButton()->setHidden(false);
-    cell.followingButton()->setTitle(text("following"));
-    std::string const location = text("location");
+    cell.followingButton()->setTitle(m_userData->following);
+    std::string const location = m_userData->location;
     if (location.empty()) {
         cell.userTitle()->setFrame({ 86, 23, 95, 26 });
         return;
@@ -399,16 +399,16 @@ void ProfileViewerController::showBio(ProfileViewerCell& cell, double height)
     auto const& bio = cell.descriptionLabel();
     bio->setHidden(false);
     bio->setFrame({ 13, 2, kBioWidth, height - 5 });
-    std::string const given = text("bio");
+    std::string const given = m_userData->bio;
     bio->setFont(given.empty() ? Font::italicSystem(15) : Font::system(15));
     bio->setText(given.empty() ? "No bio available." : given);
 }
 
-void ProfileViewerController::showCountRow(ProfileViewerCell& cell, char const* title, char const* countKey)
+void ProfileViewerController::showCountRow(ProfileViewerCell& cell, char const* title, std::string const& given)
 {
-    std::string const count = std::to_string(integerFromText<long>(text(countKey)).value_or(0));
+    std::string const count = std::to_string(integerFromText<long>(given).value_or(0));
     auto const& badge = cell.badge();
-    if (auto frame = CommentBadge::frameFor(text(countKey), TextMeasurer::shared().widthOf(count, badge->titleLabel().font()))) {
+    if (auto frame = CommentBadge::frameFor(given, TextMeasurer::shared().widthOf(count, badge->titleLabel().font()))) {
         badge->setHidden(false);
         badge->setTitle(count);
         badge->setFrame(*frame);
@@ -423,7 +423,7 @@ void ProfileViewerController::showWebsite(ProfileViewerCell& cell)
 {
     cell.detailTitleLabel()->setFrame({ 20, 8, 284, 35 });
     cell.detailTitleLabel()->setHidden(false);
-    cell.detailTitleLabel()->setText(websiteText(text("website")));
+    cell.detailTitleLabel()->setText(websiteText(m_userData->website));
 }
 
 void ProfileViewerController::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)
@@ -435,7 +435,7 @@ void ProfileViewerController::didSelectRowAtIndexPath(TableView&, IndexPath cons
     case RowKind::Themes: {
         auto themes = std::make_shared<ProfileThemesViewer>();
         // A record without its id still lists the user the page was opened on.
-        themes->setUserID(text("id").empty() ? m_userID : text("id"));
+        themes->setUserID(m_userData->id.empty() ? m_userID : m_userData->id);
         themes->setUsesTrash(isOwnProfile());
         pushPage(themes);
         break;
@@ -444,8 +444,8 @@ void ProfileViewerController::didSelectRowAtIndexPath(TableView&, IndexPath cons
         pushPage(navigator->makeProfileCommentsPage(m_userID));
         break;
     case RowKind::Website:
-        if (opensWebsite(text("website")))
-            pushPage(navigator->makeWebPage(text("website")));
+        if (opensWebsite(m_userData->website))
+            pushPage(navigator->makeWebPage(m_userData->website));
         break;
     default:
         break;
@@ -453,11 +453,6 @@ void ProfileViewerController::didSelectRowAtIndexPath(TableView&, IndexPath cons
 }
 
 // --- Helpers ---
-
-std::string ProfileViewerController::text(char const* key) const
-{
-    return jsonTextOr(*m_userData, key);
-}
 
 int ProfileViewerController::heightOfCellWithTitle(std::string const& bio)
 {

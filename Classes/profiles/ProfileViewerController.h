@@ -5,7 +5,7 @@
 
 #include "Classes/shell/PageRequest.h"
 #include "Classes/shell/QVViewController.h"
-#include "platform/foundation/Json.h"
+#include "Classes/core/Records.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -42,8 +42,8 @@ public:
     std::string const& userID() const { return m_userID; }
     // The user record of the last answer. The editor is handed this very
     // record, not a copy.
-    platform::Json const& userData() const { return *m_userData; }
-    std::shared_ptr<platform::Json> const& sharedUserData() const { return m_userData; }
+    User const& userData() const { return *m_userData; }
+    std::shared_ptr<User> const& sharedUserData() const { return m_userData; }
     bool infoLoaded() const { return m_infoLoaded; }
     double descriptionHeight() const { return m_descriptionHeight; }
     bool isOwnProfile() const;
@@ -88,8 +88,8 @@ public:
     // address without a scheme being taken as http.
     static bool opensWebsite(std::string const& website);
 
-    // Shows "Follow" or "Unfollow" for `ifollow` and keeps it in the record.
-    void setFollowButton(std::string const& ifollow, bool enabled);
+    // Shows "Follow" or "Unfollow" and keeps which in the user shown.
+    void setFollowButton(bool followed, bool enabled);
     std::shared_ptr<QVBarButton> barButton();
 
     std::shared_ptr<platform::TableView> const& infoTableView() const { return m_infoTableView; }
@@ -109,12 +109,11 @@ private:
     void showRowPosition(ProfileViewerCell& cell, platform::IndexPath const& indexPath);
     void showHeader(ProfileViewerCell& cell);
     void showBio(ProfileViewerCell& cell, double height);
-    void showCountRow(ProfileViewerCell& cell, char const* title, char const* countKey);
+    void showCountRow(ProfileViewerCell& cell, char const* title, std::string const& count);
     void showWebsite(ProfileViewerCell& cell);
-    std::string text(char const* key) const;
 
     std::string m_userID;
-    std::shared_ptr<platform::Json> m_userData { std::make_shared<platform::Json>(platform::Json::object()) };
+    std::shared_ptr<User> m_userData { std::make_shared<User>() };
     bool m_infoLoaded { false };
     double m_descriptionHeight { kMinimumBioHeight };
     std::shared_ptr<platform::TableView> m_infoTableView;

@@ -54,11 +54,11 @@ void SegmentedThemeList::showLists(Json const& answer)
 // Likes and unlikes carry the segment the row was on.
 void SegmentedThemeList::cellButtonPressedWithTag(int tag, IndexPath const& indexPath)
 {
-    auto* record = shownList().themeAt(std::size_t(indexPath.row));
-    if (indexPath.section != kListSection || !record || !m_myThemesRowActions)
+    auto* theme = shownList().themeAt(std::size_t(indexPath.row));
+    if (indexPath.section != kListSection || !theme || !m_myThemesRowActions)
         return;
     int const segment = int(m_segmentedControl->selectedSegmentIndex());
-    m_myThemesRowActions->pressRowButton(tag, *record, shownListSegment(), { m_infoTableView, indexPath, installRectTop(), segment });
+    m_myThemesRowActions->pressRowButton(tag, *theme, shownListSegment(), { m_infoTableView, indexPath, installRectTop(), segment });
 }
 
 // The row slides out; the last one gives way to the empty text instead.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Json.h"
+#include "Classes/core/Records.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
@@ -36,7 +36,7 @@ public:
     virtual std::shared_ptr<platform::ViewController> makeBuilderPage(std::optional<std::string> const& themeID) = 0;
     // The content sources a theme credits, one category's list, and the
     // search.
-    virtual std::shared_ptr<platform::ViewController> makeContentSourcesPage(platform::Json const& contentSources) = 0;
+    virtual std::shared_ptr<platform::ViewController> makeContentSourcesPage(std::vector<ContentSource> const& contentSources) = 0;
     virtual std::shared_ptr<platform::ViewController> makeCategoryPage(std::string const& categoryID, std::string const& categoryName) = 0;
     virtual std::shared_ptr<platform::ViewController> makeSearchPage() = 0;
 

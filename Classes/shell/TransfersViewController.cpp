@@ -3,7 +3,7 @@
 #include "NoResultsCell.h"
 #include "TransfersTableCellView.h"
 
-#include "platform/foundation/Json.h"
+#include "Classes/core/Records.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Screen.h"
 
@@ -123,10 +123,9 @@ std::shared_ptr<TableViewCell> TransfersViewController::transferCell(TableView& 
     // A list that shrank without telling the table reads as a blank row
     // until the next reload.
     auto const& list = queue().transferList();
-    static Json const nothing = Json::object();
-    Json const& record = std::size_t(row) < list.size() ? list[std::size_t(row)] : nothing;
-    cell->themeNameLabel()->setText(jsonText(record, "title").value_or(""));
-    cell->themeImageView()->setPathToNetworkImage(jsonText(record, "thumb").value_or(""));
+    auto const transfer = std::size_t(row) < list.size() ? Transfer::from(list[std::size_t(row)]) : Transfer {};
+    cell->themeNameLabel()->setText(transfer.title);
+    cell->themeImageView()->setPathToNetworkImage(transfer.thumb);
     cell->themeImageView()->setHidden(false);
     restLayout(*cell);
     cell->progressBar()->setProgressWithoutAnimating(row == 0 ? float(queue().currentTransferProgress()) : 0.0f);

@@ -150,10 +150,9 @@ void BrowseSearchController::didGetSearchAnswer(unsigned number, Json const& ans
     DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
     if (number != m_searchNumber || !m_infoTableView)
         return;
-    showAnswer(answer);
     // A new search's results start at their top, wherever the last
     // search's list was scrolled to.
-    if (auto const* result = jsonMember(answer, "result"); result && result->is_object() && ThemeListPage::pageNumber(*result) <= 1)
+    if (showAnswer(answer) && m_resultThemes.page() <= 1)
         m_infoTableView->setContentOffset(m_infoTableView->minimumOffset());
 }
 

@@ -1,6 +1,5 @@
 #include "BrowseViewController.h"
 
-#include "BrowseAdvertImageView.h"
 #include "BrowseCategoryCell.h"
 #include "Classes/shell/lists/ThemeRow.h"
 
@@ -20,7 +19,6 @@ using namespace platform;
 
 namespace {
 
-constexpr char const* kAdvertCell = "AdvertCell";
 constexpr char const* kNoResultsCell = "NoResultsCell";
 constexpr char const* kCategoryCell = "CategoryCell";
 constexpr int kListSection = 1;
@@ -64,8 +62,8 @@ void BrowseViewController::viewDidLoad()
     DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
     m_featured.clear();
     m_popular.clear();
-    m_adverts = Json::array();
-    m_categoryList = Json::array();
+    m_adverts.clear();
+    m_categoryList.clear();
     showLoadingState();
     askForFirstPage(Featured);
 }
@@ -195,13 +193,10 @@ bool BrowseViewController::hasAdvertRow() const
     return m_lastSelectedSegmentIndex == Featured && !m_adverts.empty();
 }
 
-Json* BrowseViewController::shownRecord(std::size_t row)
+Theme* BrowseViewController::shownTheme(std::size_t row)
 {
-    if (auto* list = shownThemeList())
-        return list->themeAt(row);
-    if (m_lastSelectedSegmentIndex == Categories && row < m_categoryList.size())
-        return &m_categoryList[row];
-    return nullptr;
+    auto* list = shownThemeList();
+    return list ? list->themeAt(row) : nullptr;
 }
 
 // --- Table ---
@@ -238,68 +233,18 @@ std::shared_ptr<View> BrowseViewController::viewForFooterInSection(TableView&, i
 
 std::shared_ptr<TableViewCell> BrowseViewController::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
 {
-    if (indexPath.section != kListSection)
-        return advertCell(table);
+    if (indexPath.section != kListSection) {
+        std::weak_ptr<BrowseViewController> weakSelf = std::static_pointer_cast<BrowseViewController>(shared_from_this());
+        return BrowseAdvertBanner::dequeue(table, m_adverts, weakSelf, [weakSelf](int index) {
+            if (auto self = weakSelf.lock())
+                self->didPressAdvert(index);
+        });
+    }
     if (shownCount() == 0)
         return emptyCell(table);
     if (m_lastSelectedSegmentIndex == Categories)
         return categoryCell(table, std::size_t(indexPath.row));
     return themeCell(table, indexPath);
-}
-
-// Built once: a reused banner keeps the adverts it was built with.
-std::shared_ptr<TableViewCell> BrowseViewController::advertCell(TableView& table)
-{
-    if (auto reused = table.dequeueReusableCellWithIdentifier(kAdvertCell))
-        return reused;
-    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kAdvertCell);
-    cell->setSelectionStyle(TableViewCellSelectionStyle::None);
-    cell->setBackgroundColor(Color::clear());
-    auto& images = ImageRegistry::shared();
-    auto const& content = cell->contentView();
-
-    auto background = std::make_shared<ImageView>(Rect { 0, 0, Screen::bounds().width(), kAdvertRowHeight });
-    background->setImage(images.named("browseFeaturedThumbs.png"));
-    background->setOpaque(false);
-    background->setBackgroundColor(Color::clear());
-    content->addSubview(background);
-
-    static constexpr double kLefts[] = { 24, 175 };
-    std::vector<std::shared_ptr<View>> captions;
-    for (std::size_t index = 0; index < 2; ++index) {
-        auto image = std::make_shared<BrowseAdvertImageView>(Rect { kLefts[index], 17, 120, 80 });
-        image->setBackgroundColor(Color::clear());
-        image->setClipsToBounds(true);
-        image->setUserInteractionEnabled(false);
-        image->setCornerRadius(5);
-        if (index < m_adverts.size())
-            image->setPathToNetworkImage(jsonTextOr(m_adverts[index], "thumb"));
-        content->addSubview(image);
-    }
-    for (std::size_t index = 0; index < 2; ++index) {
-        auto caption = std::make_shared<Label>(Rect { kLefts[index], 75, 120, 22 });
-        caption->setBackgroundColor(Color::black().withAlpha(0.6));
-        caption->setFont(Font::boldSystem(11));
-        caption->setTextColor(Color::whiteColor());
-        caption->setShadowColor(Color::black());
-        caption->setShadowOffset({ 0, -1 });
-        if (index < m_adverts.size())
-            caption->setText("  " + decodingHTMLEntities(jsonTextOr(m_adverts[index], "name")));
-        content->addSubview(caption);
-    }
-    std::weak_ptr<ViewController> weakSelf = weak_from_this();
-    for (int index = 0; index < 2; ++index) {
-        auto button = std::make_shared<Button>(Rect { kLefts[index] - 2, 15, 125, 85 });
-        button->setBackgroundColor(Color::clear());
-        button->setBackgroundImage(images.named("thumbnailBigHighlight.png"), Highlighted);
-        button->setTag(index);
-        button->addTarget(weakSelf, TouchUpInside, [weakSelf](Control& sender) {
-            if (auto self = std::static_pointer_cast<BrowseViewController>(weakSelf.lock()))
-                self->didPressAdvert(sender);
-        });
-        content->addSubview(button);
-    }
-    return cell;
 }
 
 std::shared_ptr<TableViewCell> BrowseViewController::emptyCell(TableView& table)
@@ -320,7 +265,7 @@ std::shared_ptr<TableViewCell> BrowseViewController::categoryCell(TableView& tab
     auto cell = std::dynamic_pointer_cast<BrowseCategoryCell>(table.dequeueReusableCellWithIdentifier(kCategoryCell));
     if (!cell)
         cell = std::make_shared<BrowseCategoryCell>(TableViewCellStyle::Default, kCategoryCell);
-    cell->categoryLabel()->setText(decodingHTMLEntities(jsonTextOr(m_categoryList[row], "name")));
+    cell->categoryLabel()->setText(decodingHTMLEntities(m_categoryList[row].name));
     cell->setNeedsDisplay();
     return cell;
 }
@@ -332,10 +277,8 @@ std::shared_ptr<TableViewCell> BrowseViewController::themeCell(TableView&, Index
         ThemeRow::showMore(*cell, m_loadFailed[m_lastSelectedSegmentIndex]);
         return cell;
     }
-    if (auto const* record = shownRecord(std::size_t(indexPath.row)))
-        ThemeRow::showTheme(*cell, *record);
-    else
-        ThemeRow::showTheme(*cell, Json::object());
+    auto const* theme = shownTheme(std::size_t(indexPath.row));
+    ThemeRow::showTheme(*cell, theme ? *theme : Theme {});
     return cell;
 }
 
@@ -354,15 +297,15 @@ void BrowseViewController::didSelectRowAtIndexPath(TableView&, IndexPath const& 
         loadNextPage(indexPath);
         return;
     }
-    auto const* record = shownRecord(std::size_t(indexPath.row));
-    if (!record)
-        return;
+    std::size_t const row = std::size_t(indexPath.row);
     if (m_lastSelectedSegmentIndex == Categories) {
-        if (auto navigator = Navigator::current())
-            pushPage(navigator->makeCategoryPage(jsonTextOr(*record, "id"), decodingHTMLEntities(jsonTextOr(*record, "name"))));
+        auto navigator = Navigator::current();
+        if (navigator && row < m_categoryList.size())
+            pushPage(navigator->makeCategoryPage(m_categoryList[row].id, decodingHTMLEntities(m_categoryList[row].name)));
         return;
     }
-    viewThemeWithID(jsonTextOr(*record, "id"));
+    if (auto const* theme = shownTheme(row))
+        viewThemeWithID(theme->id);
 }
 
 // A turning spinner means the page is already asked for.
@@ -388,17 +331,17 @@ void BrowseViewController::didSwipeCellAtIndexPath(QVSwipeableTableView&, IndexP
 
 void BrowseViewController::cellButtonPressedWithTag(int tag, IndexPath const& indexPath)
 {
-    auto* record = shownRecord(std::size_t(indexPath.row));
-    if (indexPath.section != kListSection || !record || m_lastSelectedSegmentIndex == Categories)
+    auto* theme = shownTheme(std::size_t(indexPath.row));
+    if (indexPath.section != kListSection || !theme)
         return;
-    m_rowActions->pressRowButton(tag, *record, m_infoTableView, indexPath, int(m_lastSelectedSegmentIndex), kInstallRectTop);
+    m_rowActions->pressRowButton(tag, *theme, m_infoTableView, indexPath, int(m_lastSelectedSegmentIndex), kInstallRectTop);
 }
 
-void BrowseViewController::didPressAdvert(Control& sender)
+void BrowseViewController::didPressAdvert(int index)
 {
-    if (sender.tag() < 0 || std::size_t(sender.tag()) >= m_adverts.size())
+    if (index < 0 || std::size_t(index) >= m_adverts.size())
         return;
-    viewThemeWithID(jsonTextOr(m_adverts[std::size_t(sender.tag())], "id"));
+    viewThemeWithID(m_adverts[std::size_t(index)].id);
 }
 
 // --- Answers ---
@@ -406,8 +349,8 @@ void BrowseViewController::didPressAdvert(Control& sender)
 // A page whose `result` is no list leaves the held one as it was.
 bool BrowseViewController::mergeAnswer(ThemeListPage& list, Json const& answer)
 {
-    auto const* result = jsonMember(answer, "result");
-    if (!result || !result->is_object())
+    auto const* result = records::object(answer, "result");
+    if (!result)
         return false;
     list.merge(*result);
     return true;
@@ -420,8 +363,10 @@ void BrowseViewController::didGetBrowseFeatured(Json const& answer)
         return;
     }
     if (m_featured.page() <= 1) {
-        if (auto const* adverts = jsonMember(answer, "adverts"); adverts && adverts->is_array())
-            m_adverts = *adverts;
+        // Every entry takes its place on the banner, even one that is no
+        // record.
+        if (auto const* adverts = records::array(answer, "adverts"))
+            m_adverts = records::every<Theme>(adverts);
     }
     m_loadFailed[Featured] = false;
     segmentAction(std::string(kLoaded));
@@ -440,13 +385,13 @@ void BrowseViewController::didGetBrowsePopular(Json const& answer)
 void BrowseViewController::didGetBrowseCategories(Json const& answer)
 {
     // Categories come as a list; anything else is no answer to show.
-    auto const* result = jsonMember(answer, "result");
-    if (!result || !result->is_array()) {
+    auto const* result = records::array(answer, "result");
+    if (!result) {
         didFailGettingBrowseCategories();
         return;
     }
     m_loadFailed[Categories] = false;
-    m_categoryList = *result;
+    m_categoryList = records::every<Category>(result);
     segmentAction(std::string(kLoaded));
 }
 
@@ -484,7 +429,7 @@ void BrowseViewController::didGetLoginResponse(bool success, std::optional<std::
     m_infoTableView->setHidden(true);
     m_featured.clear();
     m_popular.clear();
-    m_adverts = Json::array();
+    m_adverts.clear();
     m_loadFailed = {};
     m_infoTableView->reloadData();
     m_segmentOffsets = {};
@@ -506,12 +451,12 @@ void BrowseViewController::didFailSettingLike(int row, int section)
     auto* held = heldList(std::size_t(section));
     if (!held)
         return;
-    auto* record = held->themeAt(std::size_t(row));
-    if (!ThemeRowActions::recordHasID(record, *themeID))
+    auto* theme = held->themeAt(std::size_t(row));
+    if (!ThemeRowActions::recordHasID(theme, *themeID))
         return;
     if (m_lastSelectedSegmentIndex == std::size_t(section)) {
         if (auto cell = std::dynamic_pointer_cast<SwipableCell>(m_infoTableView->cellForRowAtIndexPath(IndexPath::forRow(row, kListSection))))
             cell->button1()->setSelected(!cell->button1()->isSelected());
     }
-    ThemeRowActions::revertLike(*record);
+    ThemeRowActions::revertLike(*theme);
 }

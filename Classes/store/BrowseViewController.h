@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BrowseAdvertBanner.h"
+
 #include "Classes/shell/lists/ThemeListPage.h"
 #include "Classes/shell/lists/ThemeRowActions.h"
 
@@ -14,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Home, the Browse tab's root: the Featured list (under a banner of two
 // adverts), the Popular list and the categories, switched by the segmented
@@ -27,7 +30,7 @@ class BrowseViewController : public QVViewController,
                              public platform::TableViewDelegate {
 public:
     enum Segment { Featured = 0, Popular = 1, Categories = 2, Search = 3 };
-    static constexpr double kAdvertRowHeight = 115;
+    static constexpr double kAdvertRowHeight = BrowseAdvertBanner::kRowHeight;
     static constexpr double kEmptyRowInset = 70;
     // Where the list sits below the window's top, for the install flight.
     static constexpr double kInstallRectTop = 128;
@@ -55,7 +58,7 @@ public:
     void didSelectRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
     void didSwipeCellAtIndexPath(QVSwipeableTableView&, platform::IndexPath const& indexPath) override;
     void cellButtonPressedWithTag(int tag, platform::IndexPath const& indexPath) override;
-    void didPressAdvert(platform::Control& sender);
+    void didPressAdvert(int index);
 
     // Answers.
     void didGetBrowseFeatured(Json const& answer) override;
@@ -78,7 +81,7 @@ public:
     std::size_t lastSelectedSegmentIndex() const { return m_lastSelectedSegmentIndex; }
     ThemeListPage const& featured() const { return m_featured; }
     ThemeListPage const& popular() const { return m_popular; }
-    Json const& adverts() const { return m_adverts; }
+    std::vector<Theme> const& adverts() const { return m_adverts; }
     bool loadFailed(Segment segment) const { return m_loadFailed[segment]; }
 
 private:
@@ -92,19 +95,18 @@ private:
     // The held Featured or Popular list; null for any other segment.
     ThemeListPage* heldList(std::size_t segment);
     ThemeListPage* shownThemeList() { return heldList(m_lastSelectedSegmentIndex); }
-    // Theme records, or category records on Categories.
+    // Themes, or categories on Categories.
     std::size_t shownCount();
     bool showsMoreRow();
     bool isShowMoreRow(platform::IndexPath const& indexPath);
     bool hasAdvertRow() const;
-    Json* shownRecord(std::size_t row);
-    std::shared_ptr<platform::TableViewCell> advertCell(platform::TableView& table);
+    Theme* shownTheme(std::size_t row);
     std::shared_ptr<platform::TableViewCell> emptyCell(platform::TableView& table);
     std::shared_ptr<platform::TableViewCell> categoryCell(platform::TableView& table, std::size_t row);
     std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);
     void loadNextPage(platform::IndexPath const& indexPath);
     void rememberOffset();
-    bool mergeAnswer(ThemeListPage& list, Json const& answer);
+    static bool mergeAnswer(ThemeListPage& list, Json const& answer);
 
     std::shared_ptr<QVSwipeableTableView> m_infoTableView;
     std::shared_ptr<QVSegmentedControl> m_segmentedControl;
@@ -118,8 +120,8 @@ private:
     std::optional<std::size_t> m_tableSegment;
     ThemeListPage m_featured;
     ThemeListPage m_popular;
-    Json m_categoryList { Json::array() };
-    Json m_adverts { Json::array() };
+    std::vector<Category> m_categoryList;
+    std::vector<Theme> m_adverts;
     // Per segment: its last request failed, and nothing is out for it.
     std::array<bool, Search> m_loadFailed {};
 };

@@ -52,7 +52,7 @@ void CommentsViewController::viewDidLoad()
         return screen && screen->askForComments();
     });
 
-    m_comments = Json::array();
+    m_comments.clear();
     DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
     m_request->send();
 }
@@ -87,7 +87,7 @@ bool CommentsViewController::isLastRow(int row) const
     return row == rowCount() - 1;
 }
 
-Json const* CommentsViewController::record(int row) const
+Comment const* CommentsViewController::record(int row) const
 {
     if (row < 2 || row % 2 != 0)
         return nullptr;
@@ -106,7 +106,7 @@ double CommentsViewController::heightForRowAtIndexPath(TableView&, IndexPath con
         return kNewCommentRowHeight;
     if (m_comments.empty())
         return kEmptyRowHeight;
-    std::string const text = record(row) ? jsonTextOr(*record(row), "post") : std::string {};
+    std::string const text = record(row) ? record(row)->post : std::string {};
     // The text's height inside the post's text view, its padding left out.
     double const textHeight = text.empty() ? 0 : TextView::fittingSize(text, Font::system(13), kPostViewWidth).height - 2 * TextView::kPadding;
     return kCommentChromeHeight + textHeight + (isLastRow(row) ? kLastRowExtra : 0);
@@ -186,18 +186,18 @@ void CommentsViewController::showNoComments(CommentsTableViewCell& cell)
     cell.nocomments()->setHidden(false);
 }
 
-void CommentsViewController::showComment(CommentsTableViewCell& cell, Json const& comment)
+void CommentsViewController::showComment(CommentsTableViewCell& cell, Comment const& comment)
 {
     cell.nocomments()->setHidden(true);
     cell.icon()->setHidden(false);
     cell.iconContainer()->setHidden(false);
     cell.viewProfileButton()->setHidden(false);
     double const side = DataSource::sharedDataSource().isRetinaScreen() ? 68 : 34;
-    cell.icon()->setPathToNetworkImage(jsonTextOr(comment, "user_icon"), Size { side, side });
-    cell.user()->setText(jsonTextOr(comment, "username"));
-    cell.date()->setText(jsonTextOr(comment, "posted"));
+    cell.icon()->setPathToNetworkImage(comment.userIcon, Size { side, side });
+    cell.user()->setText(comment.username);
+    cell.date()->setText(comment.posted);
     auto const& post = cell.post();
-    post->setText(jsonTextOr(comment, "post"));
+    post->setText(comment.post);
     post->setFrame({ kPostLeft, kPostTop, kPostViewWidth, TextView::fittingSize(post->text(), post->font(), kPostViewWidth).height });
 }
 
@@ -224,9 +224,9 @@ void CommentsViewController::viewProfile(Button& sender)
     auto navigator = Navigator::current();
     if (!comment || !navigator)
         return;
-    // A comment posted here carries no "user": the page then shows the
+    // A comment posted here names no user: the page then shows the
     // signed-in user's own profile, which is its author's.
-    pushPage(navigator->makeProfilePage(jsonTextOr(*comment, "user")));
+    pushPage(navigator->makeProfilePage(comment->user));
 }
 
 std::optional<int> CommentsViewController::rowOfView(View& view)
@@ -247,15 +247,13 @@ void CommentsViewController::didGetThemeComments(Json const& result)
 {
     // An answer without a list is no list: it must not read as "No comments
     // yet".
-    auto const* list = jsonMember(result, "list");
-    if (!list || !list->is_array()) {
+    auto const* list = records::array(result, "list");
+    if (!list) {
         didFailGettingComments();
         return;
     }
-    for (auto const& comment : *list) {
-        if (comment.is_object())
-            m_comments.push_back(comment);
-    }
+    for (auto& comment : records::list<Comment>(list))
+        m_comments.push_back(std::move(comment));
     m_infoLoaded = true;
     m_request->answered(m_infoTableView.get());
 }
@@ -275,16 +273,7 @@ void CommentsViewController::didGetProfileComments(Json const& result)
 void CommentsViewController::finishPostingComment(std::string const& text, std::string const& commentID)
 {
     auto& source = DataSource::sharedDataSource();
-    Json comment {
-        { "id", commentID },
-        { "userID", source.userID() },
-        { "username", source.userName() },
-        { "user_icon", source.userIcon() },
-        { "posted", kJustNow },
-        { "post", text },
-        { "likes", "0" },
-        { "replies", "0" },
-    };
+    Comment comment { .id = commentID, .user = {}, .username = source.userName(), .userIcon = source.userIcon(), .posted = kJustNow, .post = text };
     m_comments.insert(m_comments.begin(), std::move(comment));
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
     RunLoop::main().after(kInsertDelay, weakSelf, [weakSelf] {

@@ -3,6 +3,7 @@
 #include "CommentsPostViewController.h"
 #include "CommentsTableViewCell.h"
 
+#include "Classes/core/Records.h"
 #include "Classes/shell/PageRequest.h"
 #include "Classes/shell/QVViewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -70,7 +71,7 @@ public:
     std::shared_ptr<platform::TableView> const& infoTableView() const { return m_infoTableView; }
     std::shared_ptr<platform::ActivityIndicatorView> isLoading() const { return m_request ? m_request->look().spinner : nullptr; }
     std::shared_ptr<platform::Label> isLoading2() const { return m_request ? m_request->look().label : nullptr; }
-    Json const& comments() const { return m_comments; }
+    std::vector<Comment> const& comments() const { return m_comments; }
     bool infoLoaded() const { return m_infoLoaded; }
 
 private:
@@ -78,17 +79,17 @@ private:
     void finishPostingComment2();
     int rowCount() const;
     bool isLastRow(int row) const;
-    Json const* record(int row) const;
+    Comment const* record(int row) const;
     std::shared_ptr<platform::TableViewCell> newCommentCell(platform::TableView& table);
     std::shared_ptr<platform::TableViewCell> commentCell(platform::TableView& table, int row);
-    void showComment(CommentsTableViewCell& cell, Json const& comment);
+    void showComment(CommentsTableViewCell& cell, Comment const& comment);
     void showNoComments(CommentsTableViewCell& cell);
     // The row of the cell holding a view, as the table holds it now.
     std::optional<int> rowOfView(platform::View& view);
 
     std::string m_themeID;
     std::string m_userID;
-    Json m_comments { Json::array() };
+    std::vector<Comment> m_comments;
     bool m_infoLoaded { false };
     std::shared_ptr<platform::TableView> m_infoTableView;
     std::unique_ptr<PageRequest> m_request;

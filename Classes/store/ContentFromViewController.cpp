@@ -46,11 +46,6 @@ ContentFromViewController::ContentFromViewController()
     setHideDefaultButtons(true);
 }
 
-void ContentFromViewController::setThemeList(Json list)
-{
-    m_themeList = list.is_array() ? std::move(list) : Json::array();
-}
-
 void ContentFromViewController::viewDidLoad()
 {
     QVViewController::viewDidLoad();
@@ -161,15 +156,15 @@ void ContentFromViewController::showSource(TableViewCell& cell, int row)
     cell.setSelectionStyle(TableViewCellSelectionStyle::Blue);
     GroupedRowPictures::show(cell, groupPosition(positionOf(row, rowCountFor(sourceCount()))), imageFrame, true);
 
-    Json const& source = m_themeList[std::size_t(row / 2)];
+    ContentSource const& source = m_themeList[std::size_t(row / 2)];
     auto title = std::static_pointer_cast<Label>(cell.contentView()->viewWithTag(kTitleLabelTag));
     title->setFrame({ 20, row == 0 ? 8.0 : 5.0, 240, 20 });
     title->setHidden(false);
-    title->setText(jsonTextOr(source, "name"));
+    title->setText(source.name);
     auto subtitle = std::static_pointer_cast<Label>(cell.contentView()->viewWithTag(kSubtitleLabelTag));
     subtitle->setFrame({ 20, row == 0 ? 27.0 : 24.0, 240, 20 });
     subtitle->setHidden(false);
-    subtitle->setText("by " + jsonTextOr(source, "creator"));
+    subtitle->setText("by " + source.creator);
     auto accessory = cell.contentView()->viewWithTag(kAccessoryTag);
     accessory->setHidden(false);
     accessory->setFrame({ 286, 18, 11, 15 });
@@ -181,6 +176,6 @@ void ContentFromViewController::didSelectRowAtIndexPath(TableView&, IndexPath co
     if (source < 0 || source >= sourceCount())
         return;
     auto browser = std::make_shared<InternetViewController>();
-    browser->setLoadWithURL(jsonTextOr(m_themeList[std::size_t(source)], "url"));
+    browser->setLoadWithURL(m_themeList[std::size_t(source)].url);
     pushPage(browser);
 }

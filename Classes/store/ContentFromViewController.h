@@ -3,11 +3,12 @@
 #include "Classes/shell/lists/GroupedRowPictures.h"
 
 #include "Classes/shell/QVViewController.h"
-#include "platform/foundation/Json.h"
+#include "Classes/core/Records.h"
 #include "platform/ui/TableView.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // "Sources": the content sources a theme credits, one grouped row each with
 // the source's name and "by" its creator, separated by thin rows. A tap
@@ -28,9 +29,9 @@ public:
 
     ContentFromViewController();
 
-    // The theme record's "contentsources", before the view loads.
-    void setThemeList(platform::Json list);
-    platform::Json const& themeList() const { return m_themeList; }
+    // The theme's content sources, before the view loads.
+    void setThemeList(std::vector<ContentSource> list) { m_themeList = std::move(list); }
+    std::vector<ContentSource> const& themeList() const { return m_themeList; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -52,6 +53,6 @@ private:
     std::shared_ptr<platform::TableViewCell> sourceCell(platform::TableView& table, int row);
     void showSource(platform::TableViewCell& cell, int row);
 
-    platform::Json m_themeList = platform::Json::array();
+    std::vector<ContentSource> m_themeList;
     std::shared_ptr<platform::TableView> m_infoTableView;
 };

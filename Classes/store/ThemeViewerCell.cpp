@@ -52,11 +52,6 @@ std::shared_ptr<ImageView> pictureView(Rect const& frame, char const* name = nul
     return view;
 }
 
-long countOf(std::string const& text)
-{
-    return integerFromText<long>(text).value_or(0);
-}
-
 }
 
 ThemeViewerCell::ThemeViewerCell(TableViewCellStyle style, std::string reuseIdentifier, std::weak_ptr<ThemeViewerCellDelegate> delegate)
@@ -212,37 +207,29 @@ void ThemeViewerCell::didFailSettingLike()
 
 void ThemeViewerCell::showLiked()
 {
-    std::string const title = m_like->title();
-    std::string const likes = title == "Like" ? "1" : std::to_string(countOf(title) + 1);
-    m_like->setTitle(likes);
     m_like->setBackgroundImage(named("viewThemeLikePressed.png"));
-    writeLikes(likes, "1");
+    showLikes(true);
 }
 
 void ThemeViewerCell::showNotLiked()
 {
-    std::string const title = m_like->title();
-    std::string likes = "0";
-    if (title == "1")
-        m_like->setTitle("Like");
-    else {
-        likes = std::to_string(countOf(title) - 1);
-        m_like->setTitle(likes);
-    }
     m_like->setBackgroundImage(named("viewThemeLike.png"));
-    writeLikes(likes, "2");
+    showLikes(false);
 }
 
-void ThemeViewerCell::writeLikes(std::string const& likes, char const* ilike)
+void ThemeViewerCell::showLikes(bool liked)
 {
     auto delegate = m_delegate.lock();
     if (!delegate)
         return;
-    Json& record = delegate->themeData();
-    if (!record.is_object())
-        record = Json::object();
-    record["likes"] = likes;
-    record["ilike"] = ilike;
+    Theme& theme = delegate->themeData();
+    theme.setLiked(liked);
+    m_like->setTitle(likeTitle(theme.likes));
+}
+
+std::string ThemeViewerCell::likeTitle(long likes)
+{
+    return likes == 0 ? "Like" : std::to_string(likes);
 }
 
 void ThemeViewerCell::toggleTag()

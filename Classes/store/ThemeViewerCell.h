@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Classes/core/DataSourceDelegate.h"
+#include "Classes/core/Records.h"
 #include "Classes/shell/QVNetworkImageView.h"
-#include "platform/foundation/Json.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 
-// What the theme page gives its cells: the record the like button rewrites,
+// What the theme page gives its cells: the theme whose like the button flips,
 // and the header row's install and Edit actions.
 class ThemeViewerCellDelegate {
 public:
     virtual ~ThemeViewerCellDelegate() = default;
-    virtual platform::Json& themeData() = 0;
+    virtual Theme& themeData() = 0;
     virtual void installButtonPressed(platform::Button&) { }
     virtual void editTheme() { }
 };
@@ -38,6 +38,9 @@ public:
     void setThemeID(std::string themeID) { m_themeID = std::move(themeID); }
     bool editInstead() const { return m_editInstead; }
     void setEditInstead(bool editInstead) { m_editInstead = editInstead; }
+
+    // The like button's title for a count: the count, or "Like" for none.
+    static std::string likeTitle(long likes);
 
     // Hides all eighteen elements and clears the icon.
     void hideAllElements();
@@ -70,7 +73,7 @@ private:
     void wireActions();
     void showLiked();
     void showNotLiked();
-    void writeLikes(std::string const& likes, char const* ilike);
+    void showLikes(bool liked);
     void toggleTag();
 
     std::weak_ptr<ThemeViewerCellDelegate> m_delegate;

@@ -1,28 +1,21 @@
 #include "ThemeViewerController.h"
 
-#include "Classes/shell/lists/CommentBadge.h"
 #include "Classes/shell/lists/GroupedRowPictures.h"
 
 #include "Classes/core/DataSource.h"
-#include "Classes/shell/LMHTTPImageRequest.h"
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/shell/QVShareController.h"
 #include "Classes/shell/Navigator.h"
 #include "platform/foundation/OutsideNumber.h"
 #include "platform/foundation/DisplayText.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/WorkQueue.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/graphics/TextMeasurer.h"
-#include "platform/net/HttpClient.h"
-#include "platform/net/HttpRequest.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/TextView.h"
-#include "platform/ui/TextRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,24 +34,6 @@ constexpr char const* kRemove = "Remove";
 Rect const kInstallFlightStart { 17, 86, 57, 57 };
 // The status bar, the navigation bar and the tab bar.
 constexpr double kTableHeightReserve = 112;
-
-bool isWebAddress(std::string const& address)
-{
-    return address.starts_with("http://") || address.starts_with("https://");
-}
-
-std::string creatorText(Json const& record, std::string_view key)
-{
-    auto const* creator = jsonMember(record, "creator");
-    return creator ? jsonTextOr(*creator, key) : std::string {};
-}
-
-// The service writes its texts with HTML character references; the page
-// shows them as the lists do.
-std::string shownText(Json const& record, std::string_view key)
-{
-    return decodingHTMLEntities(jsonTextOr(record, key));
-}
 
 std::string lowered(std::string text)
 {
@@ -95,7 +70,7 @@ void ThemeViewerController::viewDidLoad()
         return page && DataSource::sharedDataSource().getThemeInfo(page, page->m_themeID);
     });
 
-    m_themeData = Json::object();
+    m_theme = {};
     m_iconCache.clear();
     m_rowActions = std::make_shared<ThemeRowActions>(std::weak_ptr<QVViewController>(self));
 
@@ -126,7 +101,7 @@ void ThemeViewerController::viewDidAppear(bool animated)
     QVViewController::viewDidAppear(animated);
     auto self = std::static_pointer_cast<ThemeViewerController>(shared_from_this());
     DataSource::sharedDataSource().setThemeRecognizeDelegate(std::weak_ptr<DataSourceDelegate>(self));
-    if (m_infoLoaded)
+    if (infoLoaded())
         didRecognizeNewThemes();
 }
 
@@ -204,9 +179,9 @@ void ThemeViewerController::editTheme()
 
 void ThemeViewerController::shareOptions()
 {
-    if (!m_infoLoaded)
+    if (!infoLoaded())
         return;
-    QVShareController::shareController().shareThemeWithID(m_themeID, theme().name, shared_from_this());
+    QVShareController::shareController().shareThemeWithID(m_themeID, decodingHTMLEntities(m_theme.name), shared_from_this());
 }
 
 // --- Answers ---
@@ -214,30 +189,31 @@ void ThemeViewerController::shareOptions()
 void ThemeViewerController::didGetThemeInfo(Json const& answer)
 {
     // A record that is no record would draw an empty page with live buttons.
-    auto const* theme = jsonMember(answer, "theme");
-    if (!theme || !theme->is_object()) {
+    auto const* theme = records::object(answer, "theme");
+    if (!theme) {
         didFailGettingThemeInfo();
         return;
     }
-    m_themeData = *theme;
-    m_descriptionHeight = descriptionHeightFor(shownText(m_themeData, "description"));
+    m_theme = Theme::from(*theme);
+    // The service writes its texts with HTML character references; the
+    // page shows them as the lists do.
+    m_rows.show(m_theme.contentFrom.has_value(), decodingHTMLEntities(m_theme.description));
     if (m_aboveView)
         m_aboveView->setBackgroundColor(Color::rgb(35 / 255.0, 35 / 255.0, 35 / 255.0));
-    m_infoLoaded = true;
     m_request->answered(m_infoTableView.get());
 }
 
 void ThemeViewerController::didFailGettingThemeInfo()
 {
     // A page on show keeps what it shows.
-    if (m_infoLoaded || !m_request)
+    if (infoLoaded() || !m_request)
         return;
     m_request->failed();
 }
 
 void ThemeViewerController::didRecognizeNewThemes()
 {
-    if (!m_infoLoaded || !m_infoTableView)
+    if (!infoLoaded() || !m_infoTableView)
         return;
     m_infoTableView->reloadRowsAtIndexPaths({ IndexPath { 0, 0 } }, TableViewRowAnimation::None);
 }
@@ -249,64 +225,14 @@ bool ThemeViewerController::isThemeInstalled() const
 
 // --- Table ---
 
-int ThemeViewerController::sectionOneRows() const
-{
-    return jsonMember(m_themeData, "contentfrom") ? 3 : 1;
-}
-
 int ThemeViewerController::numberOfRowsInSection(TableView&, int section)
 {
-    if (!m_infoLoaded)
-        return 0;
-    switch (section) {
-    case 0:
-        return 5;
-    case 1:
-        return sectionOneRows();
-    default:
-        return 1;
-    }
-}
-
-ThemeViewerController::RowKind ThemeViewerController::rowKind(IndexPath const& indexPath) const
-{
-    if (indexPath.section == 2)
-        return RowKind::Screenshot;
-    if (indexPath.row % 2 == 1)
-        return RowKind::Separator;
-    if (indexPath.section == 1)
-        return indexPath.row == 0 && sectionOneRows() == 3 ? RowKind::ContentFrom : RowKind::Comments;
-    switch (indexPath.row) {
-    case 0:
-        return RowKind::Header;
-    case 2:
-        return RowKind::Description;
-    default:
-        return RowKind::Creator;
-    }
-}
-
-double ThemeViewerController::rowHeight(IndexPath const& indexPath) const
-{
-    if (!m_infoLoaded)
-        return 0;
-    switch (rowKind(indexPath)) {
-    case RowKind::Header:
-        return 80;
-    case RowKind::Separator:
-        return 2;
-    case RowKind::Description:
-        return m_descriptionHeight;
-    case RowKind::Screenshot:
-        return 376;
-    default:
-        return 50;
-    }
+    return m_rows.rowsIn(section);
 }
 
 double ThemeViewerController::heightForRowAtIndexPath(TableView&, IndexPath const& indexPath)
 {
-    return rowHeight(indexPath);
+    return m_rows.height(indexPath);
 }
 
 double ThemeViewerController::heightForHeaderInSection(TableView&, int section)
@@ -330,7 +256,7 @@ std::shared_ptr<TableViewCell> ThemeViewerController::cellForRowAtIndexPath(Tabl
 
 std::shared_ptr<TableViewCell> ThemeViewerController::themeCell(TableView& table, IndexPath const& indexPath)
 {
-    double const height = std::floor(rowHeight(indexPath));
+    double const height = std::floor(m_rows.height(indexPath));
     double const width = Screen::bounds().width();
     auto cell = std::dynamic_pointer_cast<ThemeViewerCell>(table.dequeueReusableCellWithIdentifier(kThemeCell));
     if (!cell) {
@@ -340,7 +266,7 @@ std::shared_ptr<TableViewCell> ThemeViewerController::themeCell(TableView& table
         GroupedRowPictures::addBackgroundHolders(*cell, { width, height });
     }
     cell->setSelectionStyle(TableViewCellSelectionStyle::Blue);
-    cell->setEditInstead(editsInstead(creatorText(m_themeData, "username"), DataSource::sharedDataSource().userName()));
+    cell->setEditInstead(editsInstead(m_theme.creator.username, DataSource::sharedDataSource().userName()));
     showRowPosition(*cell, indexPath);
 
     cell->hideAllElements();
@@ -361,7 +287,7 @@ std::shared_ptr<TableViewCell> ThemeViewerController::themeCell(TableView& table
         showContentFrom(*cell);
         break;
     case RowKind::Comments:
-        showComments(*cell, sectionOneRows() == 1);
+        showComments(*cell, m_rows.commentsStandAlone());
         break;
     case RowKind::Screenshot:
         showScreenshot(*cell);
@@ -376,12 +302,12 @@ std::shared_ptr<TableViewCell> ThemeViewerController::themeCell(TableView& table
 void ThemeViewerController::showRowPosition(TableViewCell& cell, IndexPath const& indexPath)
 {
     using Position = GroupedRowPictures::Position;
-    int const rows = indexPath.section == 0 ? 5 : sectionOneRows();
+    int const rows = m_rows.rowsIn(indexPath.section == 0 ? 0 : 1);
     Position const position = indexPath.section == 2 ? Position::Screenshot : GroupedRowPictures::positionOf(indexPath.row, rows);
 
     RowKind const kind = rowKind(indexPath);
     bool const selectable = kind == RowKind::Creator || kind == RowKind::ContentFrom || kind == RowKind::Comments || kind == RowKind::Screenshot;
-    GroupedRowPictures::show(cell, position, { 0, 0, Screen::bounds().width(), std::floor(rowHeight(indexPath)) }, selectable);
+    GroupedRowPictures::show(cell, position, { 0, 0, Screen::bounds().width(), std::floor(m_rows.height(indexPath)) }, selectable);
 }
 
 void ThemeViewerController::showHeader(ThemeViewerCell& cell)
@@ -397,15 +323,15 @@ void ThemeViewerController::showHeader(ThemeViewerCell& cell)
         fetchThumbnail();
 
     cell.themeTitle()->setHidden(false);
-    cell.themeTitle()->setText(shownText(m_themeData, "name"));
+    cell.themeTitle()->setText(decodingHTMLEntities(m_theme.name));
     cell.themeDate()->setHidden(false);
-    cell.themeDate()->setText(longDateText(std::strtod(jsonTextOr(m_themeData, "created").c_str(), nullptr)));
+    cell.themeDate()->setText(longDateText(m_theme.created));
     cell.views()->setHidden(false);
     cell.downloads()->setHidden(false);
     cell.themeViewCount()->setHidden(false);
-    cell.themeViewCount()->setText(jsonTextOr(m_themeData, "views"));
+    cell.themeViewCount()->setText(m_theme.views);
     cell.themeDownloadCount()->setHidden(false);
-    cell.themeDownloadCount()->setText(jsonTextOr(m_themeData, "downloads"));
+    cell.themeDownloadCount()->setText(m_theme.downloads);
     cell.installButton()->setHidden(false);
     cell.installButton()->setTitle(isThemeInstalled() ? "MODIFY" : "INSTALL");
     cell.like()->setHidden(false);
@@ -422,9 +348,8 @@ void ThemeViewerController::showLike(Button& like, bool editInstead)
         like.setImageEdgeInsets({});
         return;
     }
-    std::string const likes = jsonTextOr(m_themeData, "likes");
-    like.setTitle(likes.empty() || likes == "0" ? "Like" : likes);
-    bool const liked = jsonText(m_themeData, "ilike") == "1";
+    like.setTitle(ThemeViewerCell::likeTitle(m_theme.likes));
+    bool const liked = m_theme.liked;
     like.setBackgroundImage(ImageRegistry::shared().named(liked ? "viewThemeLikePressed.png" : "viewThemeLike.png"));
     like.setTag(liked ? ThemeViewerCell::kLikedTag : ThemeViewerCell::kNotLikedTag);
 }
@@ -432,8 +357,8 @@ void ThemeViewerController::showLike(Button& like, bool editInstead)
 void ThemeViewerController::showDescription(ThemeViewerCell& cell, double height)
 {
     cell.descriptionLabel()->setHidden(false);
-    cell.descriptionLabel()->setFrame({ 13, 2, kDescriptionWidth, height });
-    cell.descriptionLabel()->setText(shownText(m_themeData, "description"));
+    cell.descriptionLabel()->setFrame({ 13, 2, ThemeViewerRows::kDescriptionWidth, height });
+    cell.descriptionLabel()->setText(decodingHTMLEntities(m_theme.description));
 }
 
 void ThemeViewerController::showCreator(ThemeViewerCell& cell)
@@ -444,7 +369,7 @@ void ThemeViewerController::showCreator(ThemeViewerCell& cell)
     cell.icon()->setImage(imageWithFilename("creatoricon.png"));
     cell.icon()->setFrame({ 15, 5, 32, 32 });
     cell.detailTitleLabel()->setHidden(false);
-    cell.detailTitleLabel()->setText(creatorText(m_themeData, "username"));
+    cell.detailTitleLabel()->setText(m_theme.creator.username);
     cell.accessory()->setHidden(false);
 }
 
@@ -454,7 +379,7 @@ void ThemeViewerController::showContentFrom(ThemeViewerCell& cell)
     cell.icon()->setImage(imageWithFilename("contentfrom.png"));
     cell.icon()->setFrame({ 15, 11, 32, 32 });
     cell.subtitleLabel()->setHidden(false);
-    cell.subtitleLabel()->setText(contentFromLine(shownText(m_themeData, "contentfrom")));
+    cell.subtitleLabel()->setText(ThemeViewerRows::contentFromLine(decodingHTMLEntities(m_theme.contentFrom.value_or(""))));
     cell.accessory()->setHidden(false);
     cell.accessory()->setFrame({ 286, 18, 11, 15 });
 }
@@ -471,9 +396,9 @@ void ThemeViewerController::showComments(ThemeViewerCell& cell, bool onlyRow)
         cell.titleLabel()->setFrame({ 54, 3, 100, 37 });
         cell.accessory()->setFrame({ 286, 15, 11, 15 });
     }
-    std::string const comments = jsonTextOr(m_themeData, "comments");
+    std::string const& comments = m_theme.comments;
     std::string const count = std::to_string(integerFromText<long>(comments).value_or(0));
-    auto frame = badgeFrame(comments, TextMeasurer::shared().widthOf(count, cell.badge()->titleLabel().font()));
+    auto frame = ThemeViewerRows::badgeFrame(comments, TextMeasurer::shared().widthOf(count, cell.badge()->titleLabel().font()));
     if (!frame)
         return;
     cell.badge()->setHidden(false);
@@ -484,15 +409,12 @@ void ThemeViewerController::showComments(ThemeViewerCell& cell, bool onlyRow)
 void ThemeViewerController::showScreenshot(ThemeViewerCell& cell)
 {
     cell.screenshot()->setHidden(false);
-    cell.screenshot()->setFrame(screenshotFrame(jsonTextOr(m_themeData, "device")));
+    cell.screenshot()->setFrame(ThemeViewerRows::screenshotFrame(m_theme.device));
     // A theme just built has no screenshot until the service makes one: a
     // placeholder says so, and stays if the picture fails to come.
     cell.screenshot()->setImage(ImageRegistry::shared().named(kNoScreenshotPicture));
-    auto const* screenshots = jsonMember(m_themeData, "screenshots");
-    if (!screenshots || !screenshots->is_array() || screenshots->empty())
-        return;
-    if (auto first = jsonText((*screenshots)[0]))
-        cell.screenshot()->setPathToNetworkImage(*first);
+    if (m_theme.screenshot)
+        cell.screenshot()->setPathToNetworkImage(*m_theme.screenshot);
 }
 
 void ThemeViewerController::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)
@@ -502,13 +424,11 @@ void ThemeViewerController::didSelectRowAtIndexPath(TableView&, IndexPath const&
         return;
     switch (rowKind(indexPath)) {
     case RowKind::Creator:
-        pushPage(navigator->makeProfilePage(creatorText(m_themeData, "id")));
+        pushPage(navigator->makeProfilePage(m_theme.creator.id));
         break;
-    case RowKind::ContentFrom: {
-        auto const* sources = jsonMember(m_themeData, "contentsources");
-        pushPage(navigator->makeContentSourcesPage(sources && sources->is_array() ? *sources : Json::array()));
+    case RowKind::ContentFrom:
+        pushPage(navigator->makeContentSourcesPage(m_theme.contentSources));
         break;
-    }
     case RowKind::Comments:
         pushPage(navigator->makeCommentsPage(m_themeID));
         break;
@@ -518,33 +438,6 @@ void ThemeViewerController::didSelectRowAtIndexPath(TableView&, IndexPath const&
 }
 
 // --- Helpers ---
-
-double ThemeViewerController::descriptionHeightFor(std::string const& description)
-{
-    double measured = 0;
-    if (!description.empty())
-        measured = std::floor(TextView::fittingSize(description, Font::system(15), kDescriptionWidth).height);
-    return std::max(kMinimumDescriptionHeight, measured + 6);
-}
-
-std::string ThemeViewerController::contentFromLine(std::string const& contentFrom)
-{
-    if (TextRange::utf16Length(contentFrom) <= kContentFromLength)
-        return contentFrom;
-    return contentFrom.substr(0, TextRange::fittingByteOffset(contentFrom, kContentFromLength)) + "..";
-}
-
-std::optional<Rect> ThemeViewerController::badgeFrame(std::string const& comments, double titleWidth)
-{
-    return CommentBadge::frameFor(comments, titleWidth);
-}
-
-Rect ThemeViewerController::screenshotFrame(std::string const& device)
-{
-    if (device.find("iPad") != std::string::npos)
-        return { 29, 12, 262, 350 };
-    return { 46, 8, 240, 360 };
-}
 
 bool ThemeViewerController::editsInstead(std::string const& creatorName, std::string const& userName)
 {
@@ -566,57 +459,11 @@ std::shared_ptr<Image> ThemeViewerController::imageWithFilename(std::string cons
 // work rather than in its way; the header row is shown again when it is in.
 void ThemeViewerController::fetchThumbnail()
 {
-    std::string const address = jsonTextOr(m_themeData, "thumb");
-    if (m_fetchingThumbnail || !isWebAddress(address))
-        return;
-    m_fetchingThumbnail = true;
-    auto request = HttpRequest::create(address);
-    request->setTimeout(kThumbnailTimeout);
     auto weak = std::weak_ptr(std::static_pointer_cast<ThemeViewerController>(shared_from_this()));
-    // A picture on its way, like every other: the status bar's spinner
-    // turns until the answer, or until the request goes unanswered.
-    auto activity = std::make_shared<std::shared_ptr<void>>(LMHTTPImageRequest::networkActivity());
-    request->onFinished = [weak, activity](std::shared_ptr<HttpRequest> const& answer) {
-        activity->reset();
-        auto page = weak.lock();
-        if (!page)
-            return;
-        if (!answer->response().isSuccessStatus()) {
-            page->m_fetchingThumbnail = false;
-            return;
-        }
-        // Decoded on the picture threads: a hostile picture holds up
-        // neither the page nor the other requests.
-        WorkQueue::pictures().post([weak, bytes = answer->response().body] {
-            auto thumbnail = headerThumbnail(bytes);
-            RunLoop::main().post([weak, thumbnail] {
-                if (auto page = weak.lock()) {
-                    page->m_fetchingThumbnail = false;
-                    page->keepThumbnail(thumbnail);
-                }
-            });
-        });
-    };
-    request->onFailed = [weak, activity](std::shared_ptr<HttpRequest> const&) {
-        activity->reset();
+    ThemeViewerThumbnail::fetch(m_theme.thumb, m_thumbnail, [weak](std::shared_ptr<Image> const& thumbnail) {
         if (auto page = weak.lock())
-            page->m_fetchingThumbnail = false;
-    };
-    HttpClient::shared().start(request);
-}
-
-// The left part of the theme's picture with its corners rounded; any thread.
-std::shared_ptr<Image> ThemeViewerController::headerThumbnail(std::string const& bytes)
-{
-    auto image = Image::decode(bytes);
-    if (!image)
-        return nullptr;
-    Size const size = image->size();
-    PixelRect const cut { int(30 * image->scale()), 0, int(size.width / 1.9 * image->scale()), image->pixelHeight() };
-    auto part = image->cropped(cut);
-    if (!part)
-        return nullptr;
-    return part->roundedCorners(16, { 160, 160 });
+            page->keepThumbnail(thumbnail);
+    });
 }
 
 void ThemeViewerController::keepThumbnail(std::shared_ptr<Image> const& rounded)
@@ -630,14 +477,14 @@ void ThemeViewerController::keepThumbnail(std::shared_ptr<Image> const& rounded)
 
 ThemeViewerCell* ThemeViewerController::headerCell() const
 {
-    if (!m_infoTableView || !m_infoLoaded)
+    if (!m_infoTableView || !infoLoaded())
         return nullptr;
     return dynamic_cast<ThemeViewerCell*>(m_infoTableView->cellForRowAtIndexPath(IndexPath { 0, 0 }).get());
 }
 
-ThemeRowActions::Theme ThemeViewerController::theme() const
+Theme ThemeViewerController::theme() const
 {
-    auto theme = ThemeRowActions::Theme::from(m_themeData);
+    auto theme = m_theme;
     theme.id = m_themeID;
     return theme;
 }

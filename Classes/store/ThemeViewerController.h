@@ -3,10 +3,11 @@
 #include "Classes/shell/lists/GroupedRowPictures.h"
 #include "Classes/shell/lists/ThemeRowActions.h"
 #include "ThemeViewerCell.h"
+#include "ThemeViewerRows.h"
+#include "ThemeViewerThumbnail.h"
 
 #include "Classes/shell/PageRequest.h"
 #include "Classes/shell/QVViewController.h"
-#include "platform/foundation/Json.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -26,14 +27,10 @@ class ThemeViewerController : public QVViewController,
                               public platform::TableViewDataSource,
                               public platform::TableViewDelegate {
 public:
-    enum class RowKind { Header, Separator, Description, Creator, ContentFrom, Comments, Screenshot };
-    static constexpr double kMinimumDescriptionHeight = 44;
-    static constexpr double kDescriptionWidth = 284;
-    static constexpr std::size_t kContentFromLength = 60;
+    using RowKind = ThemeViewerRows::RowKind;
     // Installs are refused for a moment after a press, so a quick second
     // press cannot queue the theme twice.
     static constexpr double kInstallButtonPause = 1.5;
-    static constexpr double kThumbnailTimeout = 10;
     // What the header's thumbnail and the screenshot row show until their
     // pictures come, or when the theme has none.
     static constexpr char const* kNoThumbnailPicture = "viewThemeNoThumbnail.png";
@@ -45,10 +42,10 @@ public:
 
     void setThemeID(std::string themeID) { m_themeID = std::move(themeID); }
     std::string const& themeID() const { return m_themeID; }
-    platform::Json& themeData() override { return m_themeData; }
+    Theme& themeData() override { return m_theme; }
     std::map<std::string, std::shared_ptr<platform::Image>> const& iconCache() const { return m_iconCache; }
-    bool infoLoaded() const { return m_infoLoaded; }
-    double descriptionHeight() const { return m_descriptionHeight; }
+    bool infoLoaded() const { return m_rows.isLoaded(); }
+    double descriptionHeight() const { return m_rows.descriptionHeight(); }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -77,15 +74,10 @@ public:
     std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, platform::IndexPath const& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
 
-    RowKind rowKind(platform::IndexPath const& indexPath) const;
+    RowKind rowKind(platform::IndexPath const& indexPath) const { return m_rows.kind(indexPath); }
     bool isThemeInstalled() const;
 
-    // Helpers with no state, shared with the tests.
-    static double descriptionHeightFor(std::string const& description);
-    static std::string contentFromLine(std::string const& contentFrom);
-    // The comment badge's frame for its title, or nothing for no badge.
-    static std::optional<platform::Rect> badgeFrame(std::string const& comments, double titleWidth);
-    static platform::Rect screenshotFrame(std::string const& device);
+    // Whether the signed-in user made the theme, and so edits it.
     static bool editsInstead(std::string const& creatorName, std::string const& userName);
 
     std::shared_ptr<platform::TableView> const& infoTableView() const { return m_infoTableView; }
@@ -95,8 +87,6 @@ public:
     std::shared_ptr<ThemeRowActions> const& rowActions() const { return m_rowActions; }
 
 private:
-    int sectionOneRows() const;
-    double rowHeight(platform::IndexPath const& indexPath) const;
     std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);
     void showRowPosition(platform::TableViewCell& cell, platform::IndexPath const& indexPath);
     void showHeader(ThemeViewerCell& cell);
@@ -108,19 +98,17 @@ private:
     void showScreenshot(ThemeViewerCell& cell);
     std::shared_ptr<platform::Image> imageWithFilename(std::string const& name);
     void fetchThumbnail();
-    static std::shared_ptr<platform::Image> headerThumbnail(std::string const& bytes);
     void keepThumbnail(std::shared_ptr<platform::Image> const& rounded);
     void installTheme();
     void revertInstallButton();
     ThemeViewerCell* headerCell() const;
-    ThemeRowActions::Theme theme() const;
+    Theme theme() const;
 
     std::string m_themeID;
-    platform::Json m_themeData { platform::Json::object() };
+    Theme m_theme;
+    ThemeViewerRows m_rows;
     std::map<std::string, std::shared_ptr<platform::Image>> m_iconCache;
-    bool m_infoLoaded { false };
-    bool m_fetchingThumbnail { false };
-    double m_descriptionHeight { 0 };
+    std::shared_ptr<ThemeViewerThumbnail> m_thumbnail { std::make_shared<ThemeViewerThumbnail>() };
     std::shared_ptr<platform::TableView> m_infoTableView;
     std::unique_ptr<PageRequest> m_request;
     std::shared_ptr<platform::View> m_aboveView;

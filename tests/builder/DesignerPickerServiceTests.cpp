@@ -150,7 +150,7 @@ TEST_F(DesignerPickerAgainstService, APhotoUploadedAsAnIconIsChosenAndRemoved)
     ASSERT_TRUE(driver->isTextVisible("Move and Scale")) << "icons are cut square";
     ASSERT_TRUE(driver->tapText("Choose"));
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return picker->uploadsList().count() == 1 && picker->uploadEnabled(); }, 15));
-    std::string const image = picker->uploadsList().items()[0]["image"];
+    std::string const image = picker->uploadsList().items()[0].image;
     EXPECT_TRUE(image.starts_with(service.address() + "/uploads/")) << image;
 
     // The service stored the square as a picture it serves.
@@ -173,7 +173,7 @@ TEST_F(DesignerPickerAgainstService, APhotoUploadedAsAnIconIsChosenAndRemoved)
     picker = openIconPicker();
     switchTo(*picker, DesignerPickerView::Upload);
     ASSERT_EQ(picker->uploadsList().count(), 1u);
-    EXPECT_EQ(picker->uploadsList().items()[0]["image"], image);
+    EXPECT_EQ(picker->uploadsList().items()[0].image, image);
     Point point = itemPoint(*picker, 0);
     driver->touchDown(point);
     TouchDriver::wait(0.7);
@@ -207,7 +207,7 @@ TEST_F(DesignerPickerAgainstService, AWallpaperPhotoTooLargeToUploadIsSentSmalle
         << TouchDriver::alerts().size() << " alerts";
     EXPECT_TRUE(AlertView::visibleAlerts().empty());
 
-    std::string const image = picker->uploadsList().items()[0]["image"];
+    std::string const image = picker->uploadsList().items()[0].image;
     httplib::Client client(service.host(), service.port());
     auto served = client.Get(image.substr(service.address().size()));
     ASSERT_TRUE(served);

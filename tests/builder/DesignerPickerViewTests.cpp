@@ -56,7 +56,7 @@ protected:
     {
         std::vector<std::string> images;
         for (auto const& item : picker->uploadsList().items())
-            images.push_back(item.value("image", ""));
+            images.push_back(item.image);
         return images;
     }
     std::shared_ptr<ImagePickerController> chooser() const { return std::dynamic_pointer_cast<ImagePickerController>(builder->presentedViewController()); }
@@ -159,7 +159,7 @@ TEST_F(DesignerPickerViewTest, AnswersReplaceOrAppendByTheirPageAndALowerPageIsN
         answerLast("builder.presets", listAnswer(c.first, items(1, 20)));
         answerLast("builder.presets", listAnswer(c.second, items(21, 5)));
         EXPECT_EQ(listSize(DesignerPickerView::Browse), c.items);
-        EXPECT_EQ(picker->presetsList().items()[0]["id"], std::to_string(c.firstShown));
+        EXPECT_EQ(picker->presetsList().items()[0].id, std::to_string(c.firstShown));
         EXPECT_EQ(std::to_string(picker->presetsList().page()), c.second);
         EXPECT_FALSE(picker->presetsList().hasMore()) << "more is \"0\"";
         picker->view()->removeFromSuperview();
@@ -186,7 +186,7 @@ TEST_F(DesignerPickerViewTest, AnswersFollowTheListsPagingRules)
     picker->didGetBuilderPresets(withoutPage);
     layout();
     EXPECT_EQ(listSize(DesignerPickerView::Browse), 2u) << "an answer without a page replaces the list";
-    EXPECT_EQ(picker->presetsList().items()[0]["id"], "50");
+    EXPECT_EQ(picker->presetsList().items()[0].id, "50");
 
     answerLast("builder.presets", listAnswer("1", items(1, 20), "1"));
     Json const secondPage = Json::parse(listAnswer("2", items(21, 5)));
@@ -466,8 +466,11 @@ TEST_F(DesignerPickerViewTest, AnUploadComesFirstInTheListAndItsHeaderShowsProgr
         answer(request, R"({"success":"1","image":"http://127.0.0.1:9/up.png"})");
         layout();
         ASSERT_EQ(listSize(DesignerPickerView::Upload), std::size_t(before + 1));
-        EXPECT_EQ(picker->uploadsList().items()[0],
-            (Json { { "thumb", "http://127.0.0.1:9/up.png" }, { "image", "http://127.0.0.1:9/up.png" }, { "scale", "1.000000" } }));
+        auto const& made = picker->uploadsList().items()[0];
+        EXPECT_EQ(made.id, "");
+        EXPECT_EQ(made.thumb, "http://127.0.0.1:9/up.png");
+        EXPECT_EQ(made.image, "http://127.0.0.1:9/up.png");
+        EXPECT_EQ(made.scale, "1.000000");
         auto first = std::dynamic_pointer_cast<DesignerPickerImageCell>(cellAt(0));
         ASSERT_TRUE(first);
         EXPECT_EQ(first->imageView().lastPathToNetworkImage(), "http://127.0.0.1:9/up.png");

@@ -33,7 +33,7 @@ std::vector<std::string> idsOn(MyThemesLists const& lists, Segment segment)
 {
     std::vector<std::string> ids;
     for (std::size_t row = 0; row < lists.themeCount(segment); ++row)
-        ids.push_back(platform::jsonTextOr(*lists.themeAt(segment, row), "id"));
+        ids.push_back(lists.themeAt(segment, row)->id);
     return ids;
 }
 

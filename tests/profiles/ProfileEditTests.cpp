@@ -281,7 +281,7 @@ TEST_F(ProfileEditTest, EditingMakesRoomForTheKeyboardAndKeepsTheRowInView)
     TouchDriver::wait(1);
     EXPECT_TRUE(location->isEditing());
     EXPECT_EQ(table().contentInset().bottom, ProfileEdit::kEditingBottomInset);
-    Rect const row = table().rectForRowAtIndexPath(IndexPath::forRow(ProfileEdit::kLocationRow, 1));
+    Rect const row = table().rectForRowAtIndexPath(IndexPath::forRow(ProfileEditFields::kLocationRow, 1));
     auto visibleBottom = [&] { return table().contentOffset().y + table().bounds().height() - table().contentInset().bottom; };
     EXPECT_LE(row.maxY(), visibleBottom() + 0.5) << "the row stands above the keyboard";
 
@@ -305,7 +305,7 @@ TEST_F(ProfileEditTest, EditingMakesRoomForTheKeyboardAndKeepsTheRowInView)
     ASSERT_TRUE(about->becomeFirstResponder());
     TouchDriver::wait(1);
     EXPECT_EQ(table().contentInset().bottom, ProfileEdit::kEditingBottomInset);
-    Rect const aboutRow = table().rectForRowAtIndexPath(IndexPath::forRow(ProfileEdit::kAboutMeRow, 1));
+    Rect const aboutRow = table().rectForRowAtIndexPath(IndexPath::forRow(ProfileEditFields::kAboutMeRow, 1));
     EXPECT_LE(aboutRow.maxY(), visibleBottom() + 0.5);
     about->resignFirstResponder();
     TouchDriver::wait(1);
@@ -319,7 +319,7 @@ TEST_F(ProfileEditTest, SaveWithoutAPhotoSendsTheFieldsAtOnceAndTheAnswerReloads
     ASSERT_TRUE(driver->tap(*editor->location()));
     driver->type(", Norway");
     driver->pressReturn();
-    cell(ProfileEdit::kPrivateAccountRow);
+    cell(ProfileEditFields::kPrivateAccountRow);
     ASSERT_TRUE(editor->privateAccount());
     editor->privateAccount()->setOn(true);
 
@@ -368,7 +368,7 @@ TEST_F(ProfileEditTest, RowsNeverShownSendTheRecordsValues)
         openEditor(record);
         ASSERT_FALSE(editor->privateAccount()) << "the Private Account row lies below a 480-point screen";
         if (c.scrollToSwitch) {
-            cell(ProfileEdit::kPrivateAccountRow);
+            cell(ProfileEditFields::kPrivateAccountRow);
             ASSERT_TRUE(editor->privateAccount());
             EXPECT_EQ(editor->privateAccount()->isOn(), std::string(c.sent) == "1");
         }
@@ -657,10 +657,10 @@ TEST_F(ProfileEditTest, RowsScrolledAwayAndBackKeepTheirOwnContent)
     driver->type("berly");
     driver->pressReturn();
     auto avatarCell = cell(0, 0);
-    auto usernameCell = cell(ProfileEdit::kUsernameRow);
-    cell(ProfileEdit::kPrivateAccountRow);
+    auto usernameCell = cell(ProfileEditFields::kUsernameRow);
+    cell(ProfileEditFields::kPrivateAccountRow);
     EXPECT_FALSE(table().cellForRowAtIndexPath(IndexPath::forRow(0, 0))) << "the avatar row scrolled away";
-    EXPECT_EQ(cell(ProfileEdit::kUsernameRow), usernameCell);
+    EXPECT_EQ(cell(ProfileEditFields::kUsernameRow), usernameCell);
     EXPECT_EQ(cell(0, 0), avatarCell);
     EXPECT_EQ(editor->username()->text(), "kimberly");
     EXPECT_EQ(editor->username()->superview(), usernameCell->contentView());

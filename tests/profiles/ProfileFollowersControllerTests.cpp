@@ -63,7 +63,7 @@ protected:
     {
         std::vector<std::string> names;
         for (std::size_t index = 0; index < list->userCount(); ++index)
-            names.push_back(jsonTextOr(list->users().items()[index], "username"));
+            names.push_back(list->users().items()[index].username);
         return names;
     }
 };

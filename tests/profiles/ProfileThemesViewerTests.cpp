@@ -77,7 +77,7 @@ protected:
         std::vector<std::string> found;
         auto const& list = screen->themesOf(segment);
         for (std::size_t index = 0; index < list.count(); ++index)
-            found.push_back(jsonTextOr(*list.themeAt(index), "id"));
+            found.push_back(list.themeAt(index)->id);
         return found;
     }
     std::string emptyText()
@@ -247,13 +247,13 @@ TEST_F(ProfileThemesViewerTest, OnAnotherUsersListTheFirstButtonTogglesTheLikeAn
     // Away to Liked and back: the row still shows the like.
     choose(ProfileThemesViewer::Liked);
     choose(ProfileThemesViewer::Created);
-    EXPECT_EQ(jsonText(*screen->themesOf(ProfileThemesViewer::Created).themeAt(1), "ilike"), "1");
+    EXPECT_TRUE(screen->themesOf(ProfileThemesViewer::Created).themeAt(1)->liked);
     EXPECT_TRUE(row(1)->button1()->isSelected());
 
     pressButton(1, 1);
     EXPECT_EQ(field(*lastSent("user.theme.like"), "likes"), "2");
     EXPECT_FALSE(row(1)->button1()->isSelected());
-    EXPECT_EQ(jsonText(*screen->themesOf(ProfileThemesViewer::Created).themeAt(1), "ilike"), "2");
+    EXPECT_FALSE(screen->themesOf(ProfileThemesViewer::Created).themeAt(1)->liked);
 }
 
 TEST_F(ProfileThemesViewerTest, OnOnesOwnListTheTrashDeletesOrUnlikesAfterItsSheet)

@@ -321,7 +321,7 @@ TEST_F(ProfileViewerControllerTest, FollowWaitsForTheServiceAndUnfollowAsksFirst
     EXPECT_EQ(barTitle(), "Unfollow");
     EXPECT_EQ(page->barButton()->frame().width(), 76);
     EXPECT_TRUE(page->barButton()->isEnabled());
-    EXPECT_EQ(jsonText(page->userData(), "ifollow"), "1");
+    EXPECT_TRUE(page->userData().followed);
     EXPECT_EQ(profileCell(0)->followersButton()->title(), "12") << "the count stays as loaded";
 
     // Unfollow opens sheet 13 first; Cancel changes nothing.
@@ -506,7 +506,7 @@ TEST_F(ProfileViewerControllerTest, EditOpensTheEditorAndASaveReloadsWithAFreshA
     openProfile(std::nullopt);
     showProfile(userRecord({ { "id", "42" }, { "username", "kim" }, { "icon", kAvatar } }));
     ASSERT_EQ(barTitle(), "Edit");
-    std::string const first = jsonTextOr(page->userData(), "icon");
+    std::string const first = page->userData().icon;
     EXPECT_TRUE(first.starts_with(std::string(kAvatar) + "?")) << first;
     EXPECT_EQ(profileCell(0)->thumbnail()->lastPathToNetworkImage(), first);
 
@@ -541,7 +541,7 @@ TEST_F(ProfileViewerControllerTest, EditOpensTheEditorAndASaveReloadsWithAFreshA
         SCOPED_TRACE(c.icon);
         page->profileChanged();
         showProfile(userRecord({ { "id", "42" }, { "icon", c.icon } }));
-        std::string const shown = jsonTextOr(page->userData(), "icon");
+        std::string const shown = page->userData().icon;
         EXPECT_TRUE(shown.starts_with(c.startsWith)) << shown;
         if (c.icon.empty()) {
             EXPECT_EQ(shown, "");

@@ -21,7 +21,7 @@ namespace {
 
 class BrowseViewControllerTest : public BrowseFixture {
 protected:
-    Json* featuredRecord(std::size_t index) { return const_cast<ThemeListPage&>(home->featured()).themeAt(index); }
+    Theme* featuredRecord(std::size_t index) { return const_cast<ThemeListPage&>(home->featured()).themeAt(index); }
 };
 
 }
@@ -129,16 +129,16 @@ TEST_F(BrowseViewControllerTest, AFailedLikeAfterASegmentSwitchRevertsOnlyTheHel
     auto like = lastSent("user.theme.like");
     ASSERT_NE(like, nullptr);
     EXPECT_EQ(ownFields(*like), (Pairs { { "action", "user.theme.like" }, { "theme", "2" }, { "likes", "1" } }));
-    EXPECT_EQ(jsonTextOr(*featuredRecord(1), "ilike"), "1");
+    EXPECT_TRUE(featuredRecord(1)->liked);
 
     ASSERT_TRUE(driver->tapText("Popular"));
     answer(lastSent("charts.popular"), pageAnswer("1", themes(50, 3, "1"), "0"));
     ASSERT_TRUE(row(1)->button1()->isSelected());
 
     answer(like, R"({"error":"No."})");
-    EXPECT_EQ(jsonTextOr(*featuredRecord(1), "ilike"), "2") << "the Featured record is put back";
+    EXPECT_FALSE(featuredRecord(1)->liked) << "the Featured record is put back";
     EXPECT_TRUE(row(1)->button1()->isSelected()) << "the Popular row is left alone";
-    EXPECT_EQ(jsonTextOr(*const_cast<ThemeListPage&>(home->popular()).themeAt(1), "ilike"), "1");
+    EXPECT_TRUE((*const_cast<ThemeListPage&>(home->popular()).themeAt(1)).liked);
 }
 
 TEST_F(BrowseViewControllerTest, AFailedLikeLeavesARecordThatReplacedTheLikedOne)
@@ -150,7 +150,7 @@ TEST_F(BrowseViewControllerTest, AFailedLikeLeavesARecordThatReplacedTheLikedOne
     // A fresh first page puts another theme in the row.
     answer(lastSent("charts.featured"), pageAnswer("1", themes(90, 3), "0"));
     answer(like, R"({"error":"No."})");
-    EXPECT_EQ(jsonTextOr(*featuredRecord(0), "ilike"), "2");
+    EXPECT_FALSE(featuredRecord(0)->liked);
     EXPECT_FALSE(row(0)->button1()->isSelected());
 }
 
@@ -429,7 +429,7 @@ TEST_F(BrowseViewControllerTest, WithOneAdvertTheSecondPlaceStaysEmptyAndDoesNot
     home->didGetLoginResponse(true, std::nullopt);
     answer(lastSent("charts.featured"), pageAnswer("1", themes(1, 3), "0", Json::array({ { { "id", "8" }, { "name", "New" }, { "thumb", "" } } })));
     ASSERT_EQ(home->adverts().size(), 1u);
-    EXPECT_EQ(jsonTextOr(home->adverts()[0], "name"), "New");
+    EXPECT_EQ(home->adverts()[0].name, "New");
     ASSERT_EQ(table().numberOfRowsInSection(0), 1);
     table().layoutIfNeeded();
     ASSERT_NE(table().cellForRowAtIndexPath(IndexPath::forRow(0, 0)), nullptr) << driver->describeScreen();

@@ -165,8 +165,8 @@ TEST_F(CommentEditor, ASuccessfulPostTellsTheListAndClosesWithTheOverlayGone)
     EXPECT_FALSE(tabs->presentedViewController());
     EXPECT_FALSE(overlayOnWindow());
     ASSERT_EQ(list->comments().size(), 2u);
-    EXPECT_EQ(list->comments()[0]["id"], "314");
-    EXPECT_EQ(list->comments()[0]["post"], "Great");
+    EXPECT_EQ(list->comments()[0].id, "314");
+    EXPECT_EQ(list->comments()[0].post, "Great");
     EXPECT_TRUE(driver->isTextVisible("just now"));
 }
 

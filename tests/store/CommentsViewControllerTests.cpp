@@ -278,12 +278,11 @@ TEST_F(CommentsList, APostedCommentGoesToTheTopAtOnce)
         EXPECT_EQ(countSent("user.theme.comments"), 1) << "nothing asked again";
 
         auto const& mine = list->comments().front();
-        EXPECT_EQ(mine["id"], "900");
-        EXPECT_EQ(mine["userID"], "42");
-        EXPECT_EQ(mine["username"], "kim");
-        EXPECT_EQ(mine["user_icon"], kOwnAvatar);
-        EXPECT_EQ(mine["post"], "  Fresh one ");
-        EXPECT_FALSE(mine.contains("user"));
+        EXPECT_EQ(mine.id, "900");
+        EXPECT_EQ(mine.username, "kim");
+        EXPECT_EQ(mine.userIcon, kOwnAvatar);
+        EXPECT_EQ(mine.post, "  Fresh one ");
+        EXPECT_TRUE(mine.user.empty()) << "it opens the signed-in user's own profile";
         auto cell = commentRow(2);
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->user()->text(), "kim");

@@ -26,7 +26,7 @@ class ContentFromViewControllerTest : public WebPageFixture {
 protected:
     std::shared_ptr<ContentFromViewController> openSources(Json list)
     {
-        auto page = std::dynamic_pointer_cast<ContentFromViewController>(tabs->makeContentSourcesPage(list));
+        auto page = std::dynamic_pointer_cast<ContentFromViewController>(tabs->makeContentSourcesPage(records::every<ContentSource>(&list)));
         EXPECT_NE(page, nullptr);
         push(page);
         // As the next frame on screen would.

@@ -197,9 +197,9 @@ TEST_F(RefreshableThemeListTest, AFailedLikeRevertsTheThemeInTheOneSection)
     screen->cellButtonPressedWithTag(QVSwipeableTableViewCell::LikeOrTrashTag, IndexPath::forRow(1, 0));
     auto like = lastSent("user.theme.like");
     ASSERT_TRUE(like);
-    EXPECT_EQ(jsonTextOr(*screen->resultThemes().themeAt(1), "ilike"), "1");
+    EXPECT_TRUE(screen->resultThemes().themeAt(1)->liked);
     answer(like, R"({"error":"No."})");
-    EXPECT_EQ(jsonTextOr(*screen->resultThemes().themeAt(1), "ilike"), "2");
+    EXPECT_FALSE(screen->resultThemes().themeAt(1)->liked);
 }
 
 namespace {
@@ -360,7 +360,7 @@ TEST_P(ThemeListFaults, AFailedPageLeavesTheListShownAndAskableAgain)
     answer(lastSent(ask.action), pageAnswer(ask.pageAskedAgain, themes(std::string(ask.pageAskedAgain) == "1" ? 1 : 3, 1), "0"));
     auto const& list = screen->resultThemes();
     ASSERT_TRUE(list.hasThemes());
-    EXPECT_EQ(jsonTextOr(*list.themeAt(list.count() - 1), "id"), std::string(ask.pageAskedAgain) == "1" ? "1" : "3");
+    EXPECT_EQ(list.themeAt(list.count() - 1)->id, std::string(ask.pageAskedAgain) == "1" ? "1" : "3");
     EXPECT_EQ(rows(*screen), std::string(ask.pageAskedAgain) == "1" ? 1 : 3);
 }
 

@@ -25,7 +25,7 @@ std::vector<std::string> idsOf(ThemeListPage const& list)
 {
     std::vector<std::string> ids;
     for (std::size_t index = 0; index < list.count(); ++index)
-        ids.push_back(platform::jsonTextOr(*list.themeAt(index), "id"));
+        ids.push_back(list.themeAt(index)->id);
     return ids;
 }
 
@@ -101,6 +101,6 @@ TEST(ThemeListPageTest, PartsOfUnexpectedTypesCountAsAbsentAndNeverThrow)
     list.merge(Json { { "themes", Json::array({ 1, Json { { "id", "7" } } }) }, { "page", "1" } });
     ASSERT_EQ(list.count(), 1u);
     ASSERT_NE(list.themeAt(0), nullptr);
-    EXPECT_EQ(platform::jsonTextOr(*list.themeAt(0), "id"), "7");
+    EXPECT_EQ(list.themeAt(0)->id, "7");
     EXPECT_EQ(list.themeAt(1), nullptr);
 }

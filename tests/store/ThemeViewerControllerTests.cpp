@@ -71,7 +71,6 @@ protected:
     }
     std::shared_ptr<ThemeViewerCell> header() { return cell(0, 0); }
     Button& like() { return *header()->like(); }
-    std::string record(char const* key) { return jsonTextOr(page->themeData(), key); }
     static bool showsPicture(Button& button, char const* name)
     {
         return button.backgroundImage() == ImageRegistry::shared().named(name);
@@ -123,7 +122,7 @@ TEST_F(ThemeViewerControllerTest, DescriptionRowIsAtLeast44PointsAndSixMoreThanI
     for (auto const& c : cases) {
         SCOPED_TRACE(c.description + " " + std::to_string(c.measured));
         TextMeasurer::replaceForTesting(std::make_shared<BlockMeasurer>(c.measured));
-        EXPECT_EQ(ThemeViewerController::descriptionHeightFor(c.description), c.height);
+        EXPECT_EQ(ThemeViewerRows::descriptionHeightFor(c.description), c.height);
     }
 }
 
@@ -176,7 +175,7 @@ TEST_F(ThemeViewerControllerTest, ContentFromIsCutAt60UnitsAndNeverInsideACharac
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ThemeViewerController::contentFromLine(c.text), c.shown);
+        EXPECT_EQ(ThemeViewerRows::contentFromLine(c.text), c.shown);
     }
 
     open(theme({ { "contentfrom", std::string(61, 'a') }, { "contentsources", Json::array({ { { "name", "S" }, { "creator", "C" }, { "url", "http://x/" } } }) } }));
@@ -213,7 +212,7 @@ TEST_F(ThemeViewerControllerTest, TheOnlyCommentsRowSitsLowerAndItsBadgeGrowsWit
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.comments);
-        EXPECT_EQ(ThemeViewerController::badgeFrame(c.comments, c.titleWidth), c.frame);
+        EXPECT_EQ(ThemeViewerRows::badgeFrame(c.comments, c.titleWidth), c.frame);
     }
 
     // Counts sent as numbers read as their text.
@@ -250,7 +249,7 @@ TEST_F(ThemeViewerControllerTest, AnIPadThemeGetsTheWiderScreenshotFrame)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.device);
-        EXPECT_EQ(ThemeViewerController::screenshotFrame(c.device), c.frame);
+        EXPECT_EQ(ThemeViewerRows::screenshotFrame(c.device), c.frame);
     }
 }
 
@@ -346,8 +345,8 @@ TEST_F(ThemeViewerControllerTest, LikeAndUnlikeChangeAtOnceAndAFailurePutsEveryt
             answer(request, step.answer);
             EXPECT_TRUE(like().isEnabled());
             EXPECT_EQ(like().title(), step.title);
-            EXPECT_EQ(record("likes"), step.likes);
-            EXPECT_EQ(record("ilike"), step.ilike);
+            EXPECT_EQ(std::to_string(page->themeData().likes), step.likes);
+            EXPECT_EQ(page->themeData().liked, step.ilike == "1");
             EXPECT_EQ(like().tag(), step.ilike == "1" ? ThemeViewerCell::kLikedTag : ThemeViewerCell::kNotLikedTag);
             EXPECT_TRUE(showsPicture(like(), step.picture));
             TouchDriver::pressAlertButton("OK");

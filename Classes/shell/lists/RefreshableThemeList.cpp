@@ -60,19 +60,20 @@ void RefreshableThemeList::showLoadingState()
     m_isLoading2->setHidden(false);
 }
 
-void RefreshableThemeList::showAnswer(Json const& answer)
+bool RefreshableThemeList::showAnswer(Json const& answer)
 {
     // An answer with no list in it (a server error page, cut-off JSON) must
     // neither wipe what is held nor pass for an empty list.
-    auto const* result = jsonMember(answer, "result");
-    if (!result || !result->is_object()) {
+    auto const* result = records::object(answer, "result");
+    if (!result) {
         didFailGettingThemeList();
-        return;
+        return false;
     }
     dataSourceDidFinishLoadingNewData();
     m_loadFailed = false;
     m_resultThemes.merge(*result);
     showList();
+    return true;
 }
 
 void RefreshableThemeList::emptyResults()
@@ -130,12 +131,6 @@ double RefreshableThemeList::heightForRowAtIndexPath(TableView&, IndexPath const
     return QVSwipeableTableViewCell::kRowHeight;
 }
 
-// An empty footer keeps separator lines from being drawn below the last row.
-std::shared_ptr<View> RefreshableThemeList::viewForFooterInSection(TableView&, int)
-{
-    return std::make_shared<View>();
-}
-
 std::shared_ptr<TableViewCell> RefreshableThemeList::cellForRowAtIndexPath(TableView& table, IndexPath const& indexPath)
 {
     if (!shownList().hasThemes() && !isShowMoreRow(indexPath))
@@ -150,16 +145,16 @@ std::shared_ptr<TableViewCell> RefreshableThemeList::themeCell(TableView&, Index
         ThemeRow::showMore(*cell, m_loadFailed);
         return cell;
     }
-    static Json const noRecord = Json::object();
-    auto const* record = shownList().themeAt(std::size_t(indexPath.row));
-    Json const& shown = record ? *record : noRecord;
+    static Theme const noTheme;
+    auto const* theme = shownList().themeAt(std::size_t(indexPath.row));
+    Theme const& shown = theme ? *theme : noTheme;
     ThemeRow::showTheme(*cell, shown, dateLineAt(std::size_t(indexPath.row), shown));
     return cell;
 }
 
-std::string RefreshableThemeList::dateLineAt(std::size_t, Json const& record)
+std::string RefreshableThemeList::dateLineAt(std::size_t, Theme const& theme)
 {
-    return ThemeRow::dateLine(record);
+    return ThemeRow::dateLine(theme);
 }
 
 void RefreshableThemeList::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)
@@ -170,8 +165,8 @@ void RefreshableThemeList::didSelectRowAtIndexPath(TableView&, IndexPath const& 
     }
     if (!shownList().hasThemes())
         return;
-    if (auto const* record = shownList().themeAt(std::size_t(indexPath.row)))
-        viewThemeWithID(jsonTextOr(*record, "id"));
+    if (auto const* theme = shownList().themeAt(std::size_t(indexPath.row)))
+        viewThemeWithID(theme->id);
 }
 
 void RefreshableThemeList::loadNextPage(IndexPath const& indexPath)

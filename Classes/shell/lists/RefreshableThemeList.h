@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EmptyFooterList.h"
 #include "ThemeListPage.h"
 #include "ThemeRowActions.h"
 
@@ -20,8 +21,7 @@
 class RefreshableThemeList : public QVViewController,
                              public QVSwipeableTableViewDelegate,
                              public SwipableCellDelegate,
-                             public platform::TableViewDataSource,
-                             public platform::TableViewDelegate {
+                             public EmptyFooterList {
 public:
     // How far the list is pulled down before letting go reloads it, and how
     // far the header stays open meanwhile.
@@ -38,8 +38,6 @@ public:
     int numberOfSectionsInTableView(platform::TableView&) override { return 1; }
     int numberOfRowsInSection(platform::TableView&, int section) override;
     double heightForRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
-    double heightForFooterInSection(platform::TableView&, int) override { return 1; }
-    std::shared_ptr<platform::View> viewForFooterInSection(platform::TableView&, int) override;
     std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table, platform::IndexPath const& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView&, platform::IndexPath const& indexPath) override;
     void didSwipeCellAtIndexPath(QVSwipeableTableView&, platform::IndexPath const& indexPath) override;
@@ -73,8 +71,8 @@ protected:
     void buildList(platform::Rect const& frame);
     void showLoadingState();
     // The display step after an answer: the header closes, the page joins
-    // the held list and the list shows.
-    void showAnswer(Json const& answer);
+    // the held list and the list shows. False for an answer with no list.
+    bool showAnswer(Json const& answer);
     void emptyResults();
 
     // The list the table shows: the one held here, or one of several that
@@ -86,7 +84,7 @@ protected:
     // New rows' first button: the like, or the trash of one's own lists.
     virtual bool rowsHideTrash() const { return true; }
     // The line under a theme's name at `row`.
-    virtual std::string dateLineAt(std::size_t row, Json const& record);
+    virtual std::string dateLineAt(std::size_t row, Theme const& theme);
 
     // Asks for `page` of what the screen lists.
     virtual void askForPage(std::string const& page) = 0;

@@ -2,7 +2,7 @@
 
 using platform::Json;
 
-PagedList<Json>::Merge ThemeListPage::merge(Json const& result)
+PagedList<Theme>::Merge ThemeListPage::merge(Json const& result)
 {
-    return m_themes.receive(paging::recordPage(result, "themes"));
+    return merge(records::page<Theme>(result, "themes"));
 }

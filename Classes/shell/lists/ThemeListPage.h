@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Classes/core/PagedList.h"
+#include "Classes/core/Records.h"
 #include "platform/foundation/Json.h"
 
 #include <cstddef>
@@ -16,15 +17,12 @@ public:
     static constexpr char const* kPageSize = "20";
     static constexpr char const* kFirstPage = "1";
 
-    // The page an answer's `result` says it is, read as the handset reads a
-    // number from text: leading digits, else 0.
-    static long pageNumber(Json const& result) { return paging::pageNumber(result); }
-
     // Page 1 or less (or no page at all) starts the list again; a later page
     // adds its themes after the held ones; a page held already changes
     // nothing. Any part of the answer with an unexpected type counts as
     // absent, and an item that is no record is left out.
-    PagedList<Json>::Merge merge(Json const& result);
+    PagedList<Theme>::Merge merge(Json const& result);
+    PagedList<Theme>::Merge merge(Page<Theme> page) { return m_themes.receive(std::move(page)); }
     void clear() { m_themes.clear(); }
 
     // Whether a list is held that has at least one theme.
@@ -35,12 +33,12 @@ public:
     // The page to ask for next: the held page plus one.
     std::string nextPage() const { return m_themes.nextPageText(); }
 
-    // Records are changed in place (a like); null past the end.
-    Json* themeAt(std::size_t index) { return m_themes.at(index); }
-    Json const* themeAt(std::size_t index) const { return m_themes.at(index); }
+    // Themes are changed in place (a like); null past the end.
+    Theme* themeAt(std::size_t index) { return m_themes.at(index); }
+    Theme const* themeAt(std::size_t index) const { return m_themes.at(index); }
     // Takes the record at `index` out of the list; false past the end.
     bool removeAt(std::size_t index) { return m_themes.removeAt(index); }
 
 private:
-    PagedList<Json> m_themes;
+    PagedList<Theme> m_themes;
 };

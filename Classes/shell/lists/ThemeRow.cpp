@@ -6,7 +6,6 @@
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 using namespace platform;
 
@@ -66,24 +65,20 @@ void ThemeRow::prepare(SwipableCell& cell)
     cell.themeImageView()->setHidden(true);
 }
 
-std::string ThemeRow::dateLine(Json const& record)
+std::string ThemeRow::dateLine(Theme const& theme)
 {
-    double created = std::strtod(jsonTextOr(record, "created").c_str(), nullptr);
-    std::string username;
-    if (auto const* creator = jsonMember(record, "creator"))
-        username = jsonTextOr(*creator, "username");
     // A dangling " - " would read as a name gone missing.
-    if (username.empty())
-        return longDateText(created);
-    return longDateText(created) + " - " + username;
+    if (theme.creator.username.empty())
+        return longDateText(theme.created);
+    return longDateText(theme.created) + " - " + theme.creator.username;
 }
 
-void ThemeRow::showTheme(SwipableCell& cell, Json const& record)
+void ThemeRow::showTheme(SwipableCell& cell, Theme const& theme)
 {
-    showTheme(cell, record, dateLine(record));
+    showTheme(cell, theme, dateLine(theme));
 }
 
-void ThemeRow::showTheme(SwipableCell& cell, Json const& record, std::string const& date)
+void ThemeRow::showTheme(SwipableCell& cell, Theme const& theme, std::string const& date)
 {
     cell.themeImageView()->setHidden(false);
     cell.thumbnailImageView()->setHidden(false);
@@ -93,11 +88,11 @@ void ThemeRow::showTheme(SwipableCell& cell, Json const& record, std::string con
     cell.setDisableSwiping(false);
     cell.loadMore()->stopAnimating();
 
-    cell.button1()->setSelected(jsonText(record, "ilike") == "1");
-    cell.setTitle(decodingHTMLEntities(jsonTextOr(record, "name")), date);
+    cell.button1()->setSelected(theme.liked);
+    cell.setTitle(decodingHTMLEntities(theme.name), date);
     cell.themeNameLabel()->setFrame(date.empty() ? Rect { 88, 18, 205, 20 } : Rect { 88, 9, 205, 20 });
 
-    cell.themeImageView()->setPathToNetworkImage(jsonTextOr(record, "thumb"));
+    cell.themeImageView()->setPathToNetworkImage(theme.thumb);
     cell.setHidden(false);
     cell.setNeedsDisplay();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Classes/core/Records.h"
 #include "Classes/shell/QVSwipeableTableView.h"
-#include "platform/foundation/Json.h"
 
 #include <memory>
 
@@ -37,8 +37,8 @@ public:
         std::shared_ptr<SwipableCellDelegate> const& delegate, bool hidesTrash = true);
     // Before either fill: a reused row forgets the picture it showed.
     static void prepare(SwipableCell& cell);
-    static void showTheme(SwipableCell& cell, platform::Json const& record);
-    static void showTheme(SwipableCell& cell, platform::Json const& record, std::string const& dateLine);
+    static void showTheme(SwipableCell& cell, Theme const& theme);
+    static void showTheme(SwipableCell& cell, Theme const& theme, std::string const& dateLine);
     // The last row, reading "Show more...", or with `failed` the failure of
     // its page (its spinner stopped, a tap asks again).
     static void showMore(SwipableCell& cell, bool failed = false);
@@ -50,6 +50,6 @@ public:
     // leave the table looking past its last row, at nothing.
     static void keepOffsetWithinList(QVSwipeableTableView& table);
     // The line under the theme's name: "MMMM d, y - user", or the date
-    // alone when the record names no creator.
-    static std::string dateLine(platform::Json const& record);
+    // alone when the theme names no creator.
+    static std::string dateLine(Theme const& theme);
 };

@@ -24,32 +24,24 @@ constexpr char const* kCancel = "Cancel";
 
 }
 
-// The name goes on to the Transfers list and into shares, where it is read
-// as the rows show it.
-ThemeRowActions::Theme ThemeRowActions::Theme::from(Json const& record)
-{
-    return { jsonTextOr(record, "id"), decodingHTMLEntities(jsonTextOr(record, "name")), jsonTextOr(record, "thumb") };
-}
-
 ThemeRowActions::ThemeRowActions(std::weak_ptr<QVViewController> screen)
     : m_screen(std::move(screen))
 {
 }
 
-void ThemeRowActions::pressRowButton(int tag, Json& record, std::shared_ptr<QVSwipeableTableView> const& table, IndexPath const& indexPath,
+void ThemeRowActions::pressRowButton(int tag, Theme& theme, std::shared_ptr<QVSwipeableTableView> const& table, IndexPath const& indexPath,
     int likeSection, double listTop)
 {
     auto screen = m_screen.lock();
     if (!screen || !table)
         return;
-    auto const theme = Theme::from(record);
     switch (tag) {
     case QVSwipeableTableViewCell::LikeOrTrashTag:
         if (auto cell = std::dynamic_pointer_cast<SwipableCell>(table->cellForRowAtIndexPath(indexPath)))
-            toggleLike(*cell->button1(), record, indexPath.row, likeSection);
+            toggleLike(*cell->button1(), theme, indexPath.row, likeSection);
         return;
     case QVSwipeableTableViewCell::ShareTag:
-        QVShareController::shareController().shareThemeWithID(theme.id, theme.name, screen);
+        QVShareController::shareController().shareThemeWithID(theme.id, decodingHTMLEntities(theme.name), screen);
         return;
     case QVSwipeableTableViewCell::DownloadTag:
         installOrOfferReinstall(theme, rowOrigin(table, indexPath, listTop));
@@ -100,7 +92,9 @@ void ThemeRowActions::install(Theme const& theme, InstallOrigin origin)
     RunLoop::main().after(kInstallDelay, weak_from_this(), [theme, origin = std::move(origin)] {
         if (auto navigator = Navigator::current(); navigator && origin.rect)
             navigator->animateInstall(origin.currentImage ? origin.currentImage() : origin.image, origin.rect());
-        TransferQueue::shared().transferThemeWithID(theme.id, theme.name, theme.thumb);
+        // The name goes on to the Transfers list, where it is read as the
+        // rows show it.
+        TransferQueue::shared().transferThemeWithID(theme.id, decodingHTMLEntities(theme.name), theme.thumb);
     });
 }
 
@@ -151,14 +145,13 @@ bool ThemeRowActions::removeInstalledTheme(std::string const& themeID)
     return true;
 }
 
-void ThemeRowActions::toggleLike(Button& likeButton, Json& record, int row, int section)
+void ThemeRowActions::toggleLike(Button& likeButton, Theme& theme, int row, int section)
 {
-    std::string const themeID = jsonTextOr(record, "id");
-    m_likes[{ row, section }] = themeID;
+    m_likes[{ row, section }] = theme.id;
     if (auto screen = m_screen.lock())
-        DataSource::sharedDataSource().setLiked(!likeButton.isSelected(), themeID, screen, row, section);
+        DataSource::sharedDataSource().setLiked(!likeButton.isSelected(), theme.id, screen, row, section);
     likeButton.setSelected(!likeButton.isSelected());
-    record["ilike"] = likeButton.isSelected() ? "1" : "2";
+    theme.setLiked(likeButton.isSelected());
 }
 
 std::optional<std::string> ThemeRowActions::likedThemeAt(int row, int section) const
@@ -169,12 +162,12 @@ std::optional<std::string> ThemeRowActions::likedThemeAt(int row, int section) c
     return found->second;
 }
 
-void ThemeRowActions::revertLike(Json& record)
+void ThemeRowActions::revertLike(Theme& theme)
 {
-    record["ilike"] = jsonText(record, "ilike") == "2" ? "1" : "2";
+    theme.setLiked(!theme.liked);
 }
 
-bool ThemeRowActions::recordHasID(Json const* record, std::string const& themeID)
+bool ThemeRowActions::recordHasID(Theme const* theme, std::string const& themeID)
 {
-    return record && jsonText(*record, "id") == themeID;
+    return theme && theme->id == themeID;
 }

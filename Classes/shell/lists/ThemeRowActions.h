@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Json.h"
+#include "Classes/core/Records.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActionSheet.h"
@@ -30,14 +30,6 @@ public:
     static constexpr char const* kRemoveFailedMessage
         = "Unable to delete. Quorvalent may have incorrect file permissions, or the theme may not exist.";
 
-    // The parts of a theme record that the actions use, taken at the press.
-    struct Theme {
-        std::string id;
-        std::string name;
-        std::string thumb;
-        static Theme from(platform::Json const& record);
-    };
-
     // Where the install animation starts: the thumbnail shown at the press,
     // and the rectangle (window points) worked out when the flight begins,
     // because the list may have scrolled meanwhile.
@@ -53,10 +45,10 @@ public:
     explicit ThemeRowActions(std::weak_ptr<QVViewController> screen);
 
     // A swiped-open row's buttons: like (kept under `likeSection`), share,
-    // install, comments and the theme page, for `record` shown at
+    // install, comments and the theme page, for `theme` shown at
     // `indexPath` of `table`, which sits `listTop` points below the
     // window's top.
-    void pressRowButton(int tag, platform::Json& record, std::shared_ptr<QVSwipeableTableView> const& table,
+    void pressRowButton(int tag, Theme& theme, std::shared_ptr<QVSwipeableTableView> const& table,
         platform::IndexPath const& indexPath, int likeSection, double listTop);
     // The row's thumbnail and place are taken now; how far the list has
     // scrolled is read when the flight starts.
@@ -78,14 +70,14 @@ public:
     static bool removeInstalledTheme(std::string const& themeID);
 
     // The like button: sends the opposite of its look, flips it and the
-    // record's `ilike`, and keeps the theme's id for the row and section the
+    // theme's like, and keeps the theme's id for the row and section the
     // request carries, so that a failure can find its theme again.
-    void toggleLike(platform::Button& likeButton, platform::Json& record, int row, int section);
+    void toggleLike(platform::Button& likeButton, Theme& theme, int row, int section);
     // The theme id of the last like sent for this row and section.
     std::optional<std::string> likedThemeAt(int row, int section) const;
-    // A failed like turns "2" into "1" and anything else into "2".
-    static void revertLike(platform::Json& record);
-    static bool recordHasID(platform::Json const* record, std::string const& themeID);
+    // A failed like is put back.
+    static void revertLike(Theme& theme);
+    static bool recordHasID(Theme const* theme, std::string const& themeID);
 
     void actionSheetDidDismiss(platform::ActionSheet& sheet, int index) override;
 
