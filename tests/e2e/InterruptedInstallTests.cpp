@@ -30,6 +30,34 @@ class InterruptedInstall : public e2e_testing::PushedAppFixture {
 protected:
     static std::filesystem::path preferences() { return winterBoardPreferences(); }
 
+    // The program's bundle, but for an unzip tool that, once the stall file
+    // is there, unpacks and then holds on until the program is gone: an
+    // unpacking that is still under way when the kill comes, however slowly
+    // this process looks on a loaded machine.
+    void adjustSettings(Json& settings) override
+    {
+        std::filesystem::path const bundle = platform::jsonTextOr(settings, "bundle_path");
+        auto const stalling = folder / "bundle";
+        std::filesystem::create_directories(stalling);
+        for (auto const& entry : std::filesystem::directory_iterator(bundle)) {
+            if (entry.path().filename() != "unzip")
+                std::filesystem::create_symlink(entry.path(), stalling / entry.path().filename());
+        }
+        auto const tool = stalling / "unzip";
+        ASSERT_TRUE(files::writeAtomically(tool,
+            "#!/bin/sh\n"
+            "program=$PPID\n"
+            "'" + (bundle / "unzip").string() + "' \"$@\" || exit $?\n"
+            "if [ -e '" + stallFile().string() + "' ]; then\n"
+            "  while kill -0 \"$program\" 2>/dev/null; do sleep 0.05; done\n"
+            "fi\n"));
+        std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+        settings["bundle_path"] = stalling.string();
+    }
+
+    std::filesystem::path stallFile() const { return folder / "stall-unzip"; }
+    void stallUnpacking() const { ASSERT_TRUE(files::writeAtomically(stallFile(), "")); }
+
     std::optional<std::filesystem::path> stagingFolder() const
     {
         for (auto const& name : themeEntries()) {
@@ -39,8 +67,8 @@ protected:
         return std::nullopt;
     }
 
-    // Waits, looking every millisecond, until unpacking has begun in a
-    // staging folder: the moment for the kill.
+    // Waits until unpacking has begun in a staging folder: the moment for
+    // the kill.
     bool unpackingBegins() const
     {
         return eventually([&] {
@@ -61,6 +89,7 @@ TEST_F(InterruptedInstall, AKillWhileUnpackingLeavesNothingAndTheThemeLaterInsta
     auto const entry = writeWinterBoardPreferences();
     auto const preferencesBefore = files::readFile(preferences());
 
+    stallUnpacking();
     {
         AppProcess app;
         startApp(app, "first-run.txt");
@@ -68,6 +97,7 @@ TEST_F(InterruptedInstall, AKillWhileUnpackingLeavesNothingAndTheThemeLaterInsta
         ASSERT_TRUE(unpackingBegins()) << "the unpacking never began:\n" << output("first-run.txt");
         app.kill(SIGKILL);
     }
+    std::filesystem::remove(stallFile());
     auto const leftBehind = themeEntries();
     ASSERT_TRUE(stagingFolder() && std::all_of(leftBehind.begin(), leftBehind.end(), [](std::string const& name) { return name.starts_with("."); }))
         << "the kill did not come in the middle of the install: " << testing::PrintToString(leftBehind);
@@ -132,10 +162,12 @@ TEST_F(InterruptedInstall, AKillDuringAReinstallLeavesTheInstalledThemeWholeList
         // the new copy is unpacked beside the installed one.
         auto const made = client->control("/test/archive", Json { { "theme", kThemeID }, { "mode", "large" }, { "megabytes", 24 } });
         ASSERT_TRUE(made.is_object() && !made.contains("error")) << made.dump();
+        stallUnpacking();
         ASSERT_TRUE(pushTheme()) << output("first-run.txt");
         ASSERT_TRUE(unpackingBegins()) << "the reinstall's unpacking never began:\n" << output("first-run.txt");
         app.kill(SIGKILL);
     }
+    std::filesystem::remove(stallFile());
     ASSERT_TRUE(stagingFolder()) << "the kill did not come in the middle of the reinstall: " << testing::PrintToString(themeEntries());
     EXPECT_EQ(listing(themes() / installed), installedFiles) << "the installed copy is untouched";
     EXPECT_EQ(files::readFile(preferences()), appliedPreferences);
