@@ -307,6 +307,16 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
             [](ScriptRunner& runner, Line const& line) { return runner.expectText(line, true); } },
         { "expect-no-text", "TEXT", Text, 0, 0, "expect-no-text takes a TEXT",
             [](ScriptRunner& runner, Line const& line) { return runner.expectText(line, false); } },
+        { "expect-controls-placed", "", Nothing, 0, 0, "",
+            [](ScriptRunner& runner, Line const& line) {
+                auto const problems = runner.m_driver.misplacedControls();
+                if (problems.empty())
+                    return 0;
+                std::string message = "controls out of a finger's reach:";
+                for (auto const& problem : problems)
+                    message += "\n  " + problem;
+                return runner.fail(line.number, message, 1);
+            } },
         { "wait-text", "TEXT SECONDS", TextThenSeconds, 0, 600, "wait-text takes a TEXT and SECONDS (at most 600)",
             [](ScriptRunner& runner, Line const& line) {
                 TouchDriver::wait(0);

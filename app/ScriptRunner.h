@@ -43,6 +43,9 @@ class ScrollView;
 //   expect-text TEXT           some visible text holds TEXT (so one line of a
 //                              longer alert message will do)
 //   expect-no-text TEXT        no visible text holds TEXT
+//   expect-controls-placed     every control on screen lies wholly inside the
+//                              window, under the status bar, and under no
+//                              other view (the tab bar, a toolbar)
 //   wait-text TEXT SECONDS     waits until some visible text holds TEXT
 //   wait-for-text SECONDS TEXT waits for a text reading exactly TEXT
 //   wait-for-no-text SECONDS TEXT

@@ -301,6 +301,14 @@ void WindowHost::handleEvent(SDL_Event const& event)
     case SDL_MOUSEWHEEL:
         window->scrollWheel(screenPoint(event.wheel.mouseX, event.wheel.mouseY), wheelDistance(event));
         break;
+    case SDL_MULTIGESTURE: {
+        // Fingers spreading or closing on a touchpad zoom what lies under
+        // the pointer.
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        window->zoom(screenPoint(x, y), std::exp(double(event.mgesture.dDist) * kPinchStrength));
+        break;
+    }
     case SDL_TEXTINPUT:
         window->type(event.text.text);
         break;
@@ -346,7 +354,7 @@ void WindowHost::handleKey(SDL_Event const& event)
     if (!window)
         return;
     if (key == SDLK_ESCAPE) {
-        window->goBack();
+        window->pressEscape();
     } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
         window->pressReturn();
     } else if (key == SDLK_TAB) {

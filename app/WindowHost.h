@@ -13,8 +13,10 @@ union SDL_Event;
 // Shows the handset's window on the desktop with SDL2: the screen at its
 // scale, or smaller to fit the display, keeping its shape however the window
 // is sized, drawn again only when the views changed or something moves. The
-// mouse is the finger and the keyboard the handset's keyboard; Escape is the
-// back button (and the photo chooser's way out), Ctrl+Q and Ctrl+W close.
+// mouse is the finger and the keyboard the handset's keyboard; Escape answers
+// an open alert or sheet with its cancel button, leaves a presented form as
+// its Cancel would, and is otherwise the back button (and the photo
+// chooser's way out); Ctrl+Q and Ctrl+W close.
 // The desktop's events are only translated here: the handset's window routes
 // them, as it routes the events the tests generate. The window's comings and
 // goings are the application's: shown or focused, it becomes active; hidden,
@@ -77,6 +79,9 @@ public:
     static constexpr double kLongestSleep = 3600;
     // How far one notch of the mouse wheel drags a list, in points.
     static constexpr double kWheelNotch = 40;
+    // How much a pinch zooms: spreading the fingers by a tenth of the
+    // touchpad's size zooms by e^(0.1 * this).
+    static constexpr double kPinchStrength = 4;
 
 private:
     bool pump(double sleep);

@@ -400,6 +400,16 @@ void DesignerViewController::dismissPickerView()
         });
 }
 
+bool DesignerViewController::escapeKeyPressed()
+{
+    if (!m_pickerController)
+        return QVViewController::escapeKeyPressed();
+    // A picker already on its way down is left to go.
+    if (m_pickerController->isViewLoaded() && m_pickerController->view()->isUserInteractionEnabled())
+        m_pickerController->doneButton();
+    return true;
+}
+
 void DesignerViewController::dismissPickerViewWithImage(std::string const& image, int imageType)
 {
     dismissPickerView();

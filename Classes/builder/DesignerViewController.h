@@ -116,6 +116,9 @@ public:
     std::shared_ptr<platform::SearchBar> const& iconsSearchBar() const { return m_iconsSearchBar; }
     std::shared_ptr<platform::ProgressOverlay> const& progressHUD() const { return m_progressHUD; }
     std::shared_ptr<DesignerPickerView> const& pickerController() const { return m_pickerController; }
+    // Escape leaves the image picker as its Done does, and else the builder
+    // as its Cancel does.
+    bool escapeKeyPressed() override;
     std::optional<ApplicationEntry> const& pickingEntry() const { return m_pickingEntry; }
 
 private:

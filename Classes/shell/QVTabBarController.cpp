@@ -56,6 +56,9 @@ void QVTabBarController::loadView()
     m_button1 = makeTabButton(0, "My Themes", "TabBar_Build.png", "TabBar_BuildSelected.png");
     m_button2 = makeTabButton(1, "Browse", "TabBar_Home.png", "TabBar_HomeSelected.png");
     m_button3 = makeTabButton(2, "Transfers", "TabBar_Transfer.png", "TabBar_TransferSelected.png");
+    // The blink after the last transfer fades the button out and in: it
+    // changes only how the tab looks, and the tab stays pressable.
+    m_button3->setTakesTouchesWhenFaded(true);
     for (auto const& button : { m_button1, m_button2, m_button3 })
         bar->addSubview(button);
 

@@ -16,6 +16,9 @@ Rect SignInTextField::editingRectForBounds(Rect const& bounds) const
 
 void SignInTextField::drawPlaceholderInRect(Painter& painter, Rect const& rect)
 {
-    painter.drawText(placeholder(), Font::boldSystem(kPlaceholderFontSize), rect, placeholderColor(),
+    // On the line the typed text takes, so that the placeholder and the
+    // text that replaces it stand on one baseline.
+    Font const font = Font::boldSystem(kPlaceholderFontSize);
+    painter.drawText(placeholder(), font, lineInRect(rect, font), placeholderColor(),
         TextStyle { TextAlignment::Left, LineBreakMode::TailTruncation, 1 });
 }

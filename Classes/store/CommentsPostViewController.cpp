@@ -3,11 +3,14 @@
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/Navigator.h"
 #include "Classes/shell/QVBarButton.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+
+#include <algorithm>
 
 using namespace platform;
 
@@ -61,6 +64,17 @@ void CommentsPostViewController::viewDidLoad()
     m_textView = std::make_shared<TextView>(Rect { 0, 0, screen.width(), screen.height() - kBarsHeight - Keyboard::kHeight });
     m_textView->setFont(Font::system(15));
     view()->addSubview(m_textView);
+    // The keyboard goes down while the comment is posted and comes back
+    // when the user writes again: the text follows it, leaving no empty
+    // band where it stood.
+    for (auto const* move : { Keyboard::kWillShowNotification, Keyboard::kWillHideNotification }) {
+        NotificationCenter::shared().addObserver(weakSelf, move, [weakSelf](Notification const& notification) {
+            auto self = std::static_pointer_cast<CommentsPostViewController>(weakSelf.lock());
+            auto const* info = std::any_cast<KeyboardInfo>(&notification.object);
+            if (self && info)
+                self->fitTextAboveKeyboard(info->frameEnd);
+        });
+    }
     m_textView->becomeFirstResponder();
 
     auto navigator = Navigator::current();
@@ -132,6 +146,16 @@ void CommentsPostViewController::returnToEditing()
 {
     m_progressOverlay->hide(true);
     m_textView->becomeFirstResponder();
+}
+
+void CommentsPostViewController::fitTextAboveKeyboard(Rect const& keyboardFrame)
+{
+    if (!m_textView)
+        return;
+    double const screenHeight = Screen::bounds().height();
+    double const covered = std::clamp(screenHeight - keyboardFrame.y(), 0.0, screenHeight);
+    Rect const frame = m_textView->frame();
+    m_textView->setFrame({ frame.x(), frame.y(), frame.width(), std::max(0.0, screenHeight - kBarsHeight - covered) });
 }
 
 void CommentsPostViewController::close()

@@ -50,6 +50,9 @@ private:
     bool send(std::string const& text);
     void returnToEditing();
     void close();
+    // The text fills the room the keyboard leaves: above it while it is up,
+    // down to the screen's bottom while it is down ("Posting..." shows).
+    void fitTextAboveKeyboard(platform::Rect const& keyboardFrame);
 
     std::string m_themeID;
     std::string m_userID;

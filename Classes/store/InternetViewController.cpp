@@ -31,9 +31,10 @@ bool InternetViewController::opensAddress(std::string const& address)
 void InternetViewController::viewDidLoad()
 {
     QVViewController::viewDidLoad();
-    // The screen always stands under the navigation bar and above the custom
-    // tab bar, whatever size its view has while it loads.
-    Rect const area = Screen::bounds();
+    // The screen always stands under the status bar and the navigation bar
+    // and above the custom tab bar, whatever size its view has while it
+    // loads: the toolbar ends where the tab bar begins.
+    Rect const area = Screen::applicationFrame();
     double const toolbarTop = area.height() - NavigationBar::kHeight - QVTabBarController::kHeight - Toolbar::kHeight;
     m_webView = std::make_shared<WebView>(Rect { 0, 0, area.width(), toolbarTop });
     m_bottomToolbar = std::make_shared<Toolbar>(Rect { 0, toolbarTop, area.width(), Toolbar::kHeight });

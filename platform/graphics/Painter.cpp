@@ -207,7 +207,12 @@ std::optional<PixelRect> resampledPlace(cairo_t* context, double fw, double fh, 
         return std::nullopt;
     double x = to.x(), y = to.y();
     cairo_user_to_device(context, &x, &y);
-    PixelRect place { int(std::lround(x)), int(std::lround(y)), int(std::lround(width)), int(std::lround(height)) };
+    // Each edge goes to its nearest pixel line, so that two pictures that
+    // meet at a fraction of a pixel still meet, with no seam between them
+    // (rounding the size apart from the place left one at some scales).
+    int const left = int(std::lround(x));
+    int const top = int(std::lround(y));
+    PixelRect place { left, top, int(std::lround(x + width)) - left, int(std::lround(y + height)) - top };
     if (place.width < 1 || place.height < 1)
         return std::nullopt;
     return place;

@@ -128,4 +128,13 @@ void AlertView::tellDidDismiss(int index)
         delegate->alertViewDidDismiss(*this, index);
 }
 
+int AlertView::defaultButtonIndex() const
+{
+    for (int index = 0; index < int(m_titles.size()); ++index) {
+        if (index != m_cancelIndex)
+            return index;
+    }
+    return m_cancelIndex;
+}
+
 }

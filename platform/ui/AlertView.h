@@ -31,6 +31,7 @@ public:
     // The alerts open now, oldest first.
     static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
 
+    int defaultButtonIndex() const override;
     void layoutSubviews() override;
 
 protected:

@@ -50,6 +50,11 @@ int ButtonPanel::indexOfButton(std::string_view title) const
     return found == m_titles.end() ? kNoButton : int(found - m_titles.begin());
 }
 
+int ButtonPanel::defaultButtonIndex() const
+{
+    return m_cancelIndex;
+}
+
 std::vector<std::shared_ptr<ButtonPanel>> ButtonPanel::openPanels()
 {
     return registry();

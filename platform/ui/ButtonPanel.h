@@ -28,6 +28,10 @@ public:
     int cancelButtonIndex() const { return m_cancelIndex; }
     void setCancelButtonIndex(int index) { m_cancelIndex = index; }
     int indexOfButton(std::string_view title) const;
+    // What the Return key presses: an alert's first button besides its
+    // cancel button (its only button when that is all it has); a sheet's
+    // cancel button, since each of its other choices is a step of its own.
+    virtual int defaultButtonIndex() const;
 
     bool isVisible() const { return m_visible; }
 

@@ -113,10 +113,13 @@ void PhotoCropViewController::layoutCropArea()
     Size size = m_picture->size();
     double fill = size.width > 0 && size.height > 0 ? side / std::min(size.width, size.height) : 1;
     Size shown { size.width * fill, size.height * fill };
-    if (m_cropArea->contentSize() == shown)
+    if (m_fillingSize == shown)
         return;
+    m_fillingSize = shown;
     m_imageView->setFrame({ 0, 0, shown.width, shown.height });
     m_cropArea->setContentSize(shown);
+    m_cropArea->setZoomingView(m_imageView);
+    m_cropArea->setMaximumZoomScale(kMaxZoom);
     // Starts in the middle.
     m_cropArea->setContentOffset({ (shown.width - side) / 2, (shown.height - side) / 2 });
 }
@@ -127,7 +130,9 @@ PixelRect PhotoCropViewController::cropRect() const
         return {};
     Rect square = m_cropArea->bounds();
     double pixelsPerPoint = double(m_picture->pixelWidth()) / m_cropArea->contentSize().width;
+    // Zoomed in, the square holds less of the picture.
     int side = std::min(m_picture->pixelWidth(), m_picture->pixelHeight());
+    side = std::clamp(int(std::lround(square.width() * pixelsPerPoint)), 1, side);
     int x = int(std::lround(square.x() * pixelsPerPoint));
     int y = int(std::lround(square.y() * pixelsPerPoint));
     // A picture let go past its edge springs back; take where it comes to rest.

@@ -16,8 +16,9 @@ class NavigationController;
 class ScrollView;
 
 // "Move and Scale": the picked picture under a square window the width of
-// the screen, filling it; a drag moves the picture under the square, and
-// Choose hands back the part inside it. Cancel goes back to the grid. The
+// the screen, filling it; a drag moves the picture under the square, the
+// wheel or a pinch zooms it around the pointer, and Choose hands back the
+// part inside it. Cancel goes back to the grid. The
 // screen has its title above the square and its buttons in a bar below it,
 // in place of the navigation bar.
 class PhotoCropViewController final : public ViewController {
@@ -40,6 +41,8 @@ public:
     static constexpr double kButtonBarHeight = 54;
     // The longest side, in pixels, of the square Choose hands back.
     static constexpr int kMaxEditedSide = 640;
+    // How far the wheel or a pinch zooms into the picture.
+    static constexpr double kMaxZoom = 4;
 
 private:
     void layoutCropArea();
@@ -49,6 +52,8 @@ private:
     std::string m_path;
     std::shared_ptr<ScrollView> m_cropArea;
     std::shared_ptr<ImageView> m_imageView;
+    // The picture's size filling the square, unzoomed.
+    Size m_fillingSize;
     std::shared_ptr<Label> m_titleLabel;
     std::shared_ptr<View> m_buttonBar;
     std::shared_ptr<Button> m_cancelButton;

@@ -3,6 +3,7 @@
 #include "View.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -23,8 +24,9 @@ public:
 };
 
 // A spinning wheel of titles, one component, 216 points high. A tap above
-// or below the middle turns it by a row; the delegate hears of the row that
-// settles in the middle.
+// or below the middle turns it by a row; a drag moves the rows with the
+// finger, and the mouse wheel turns them a row a notch, as any list moves;
+// the delegate hears of the row that settles in the middle.
 class PickerView : public View {
 public:
     static constexpr double kRowHeight = 44;
@@ -46,14 +48,31 @@ public:
     void reloadAllComponents();
 
     void draw(Painter& painter, Rect const& rect) override;
-    void touchesBegan(Touch const&) override { }
+    void touchesBegan(Touch const& touch) override;
+    void touchesMoved(Touch const& touch) override;
     void touchesEnded(Touch const& touch) override;
+    void touchesCancelled(Touch const& touch) override;
+    bool wheelTurned(double distance) override;
+
+    // A finger that moves this far is dragging the rows, not tapping.
+    static constexpr double kDragThreshold = 10;
 
 private:
+    // The row that the rows moved `travel` points up from where the touch
+    // began bring to the middle.
+    int rowAfterTravel(double travel) const;
+    void settle(int row);
+
     std::weak_ptr<PickerViewDataSource> m_dataSource;
     std::weak_ptr<PickerViewDelegate> m_delegate;
     bool m_showsSelectionIndicator { true };
     int m_selected { 0 };
+    // Where a touch began and the row in the middle then.
+    std::optional<Point> m_touchStart;
+    int m_rowAtTouchStart { 0 };
+    bool m_dragging { false };
+    // Wheel turns not yet a whole row.
+    double m_wheelTravel { 0 };
 };
 
 }

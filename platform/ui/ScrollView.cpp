@@ -114,6 +114,34 @@ void ScrollView::setContentOffset(Point offset, bool animated)
     moveOffset(offset);
 }
 
+void ScrollView::setZoomingView(std::shared_ptr<View> view)
+{
+    m_zoomingView = view;
+    m_zoomScale = 1;
+    m_unzoomedSize = view ? view->frame().size : Size {};
+}
+
+void ScrollView::zoomBy(double factor, Point location)
+{
+    auto view = m_zoomingView.lock();
+    if (!view || !canZoom() || !(factor > 0) || m_dragging)
+        return;
+    double const scale = std::clamp(m_zoomScale * factor, m_minimumZoomScale, m_maximumZoomScale);
+    if (scale == m_zoomScale)
+        return;
+    stopMotion();
+    // The content point under `location` before and after: the offset
+    // moves by the difference, so that it stays where it was.
+    Point const under = convertPointFrom(location, nullptr);
+    double const ratio = scale / m_zoomScale;
+    m_zoomScale = scale;
+    Size const zoomed { m_unzoomedSize.width * scale, m_unzoomedSize.height * scale };
+    view->setFrame({ 0, 0, zoomed.width, zoomed.height });
+    setContentSize(zoomed);
+    Point const offset = contentOffset();
+    moveOffset(clampedOffset({ offset.x + under.x * (ratio - 1), offset.y + under.y * (ratio - 1) }));
+}
+
 void ScrollView::scrollRectToVisible(Rect const& rect, bool animated)
 {
     Rect visible = bounds();

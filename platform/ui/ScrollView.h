@@ -72,6 +72,23 @@ public:
     Point minimumOffset() const;
     Point maximumOffset() const;
 
+    // Zooming: `view` (in the content, its frame at the origin) is shown at
+    // `zoomScale()` times the size it has now, between the two bounds, and
+    // the content is that large. Bounds of 1 and 1, the default, let
+    // nothing zoom.
+    void setZoomingView(std::shared_ptr<View> view);
+    std::shared_ptr<View> zoomingView() const { return m_zoomingView.lock(); }
+    double zoomScale() const { return m_zoomScale; }
+    double minimumZoomScale() const { return m_minimumZoomScale; }
+    double maximumZoomScale() const { return m_maximumZoomScale; }
+    void setMinimumZoomScale(double scale) { m_minimumZoomScale = scale; }
+    void setMaximumZoomScale(double scale) { m_maximumZoomScale = scale; }
+    bool canZoom() const { return !m_zoomingView.expired() && m_maximumZoomScale > m_minimumZoomScale; }
+    // Zooms by `factor` (within the bounds) around `location`, in window
+    // coordinates: what lies under it stays under it, as far as the content
+    // reaches. The mouse wheel and a pinch on a touchpad come here.
+    void zoomBy(double factor, Point location);
+
     // Scrolls the least that brings `rect` (content coordinates) into view.
     void scrollRectToVisible(Rect const& rect, bool animated);
 
@@ -118,6 +135,11 @@ private:
     bool m_alwaysBounceVertical { false };
     bool m_pagingEnabled { false };
     std::weak_ptr<ScrollViewDelegate> m_delegate;
+    std::weak_ptr<View> m_zoomingView;
+    Size m_unzoomedSize;
+    double m_zoomScale { 1 };
+    double m_minimumZoomScale { 1 };
+    double m_maximumZoomScale { 1 };
 
     bool m_dragging { false };
     bool m_decelerating { false };

@@ -241,17 +241,20 @@ Rect TextField::clearButtonRectForBounds(Rect const& bounds) const
     return { bounds.maxX() - kClearButtonSide - 6, bounds.midY() - kClearButtonSide / 2, kClearButtonSide, kClearButtonSide };
 }
 
+Rect TextField::lineInRect(Rect const& rect, Font const& font)
+{
+    double const lineHeight = TextMeasurer::shared().lineHeight(font);
+    return { rect.x(), rect.midY() - lineHeight / 2, rect.width(), lineHeight };
+}
+
 void TextField::drawPlaceholderInRect(Painter& painter, Rect const& rect)
 {
-    double lineHeight = TextMeasurer::shared().lineHeight(m_font);
-    Rect line { rect.x(), rect.midY() - lineHeight / 2, rect.width(), lineHeight };
-    painter.drawText(m_placeholder, m_font, line, Color::white(0.7), TextStyle { m_alignment, LineBreakMode::TailTruncation, 1 });
+    painter.drawText(m_placeholder, m_font, lineInRect(rect, m_font), Color::white(0.7), TextStyle { m_alignment, LineBreakMode::TailTruncation, 1 });
 }
 
 void TextField::drawTextInRect(Painter& painter, Rect const& rect)
 {
-    double lineHeight = TextMeasurer::shared().lineHeight(m_font);
-    Rect line { rect.x(), rect.midY() - lineHeight / 2, rect.width(), lineHeight };
+    Rect const line = lineInRect(rect, m_font);
     // While editing, the end of a long text stays in sight.
     LineBreakMode mode = m_editing ? LineBreakMode::HeadTruncation : LineBreakMode::TailTruncation;
     painter.drawText(displayedText(), m_font, line, isEnabled() ? m_textColor : m_textColor.withAlpha(0.5), TextStyle { m_alignment, mode, 1 });

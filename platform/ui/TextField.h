@@ -101,6 +101,9 @@ public:
     virtual Rect clearButtonRectForBounds(Rect const& bounds) const;
     // Subclasses draw their own placeholder or text.
     virtual void drawPlaceholderInRect(Painter& painter, Rect const& rect);
+    // The line of `font` centred in `rect`: the typed text's line, which a
+    // placeholder shares so that both stand on one baseline.
+    static Rect lineInRect(Rect const& rect, Font const& font);
     virtual void drawTextInRect(Painter& painter, Rect const& rect);
 
     void draw(Painter& painter, Rect const& rect) override;

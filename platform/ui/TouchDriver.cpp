@@ -2,6 +2,7 @@
 
 #include "ActionSheet.h"
 #include "AlertView.h"
+#include "Control.h"
 #include "KeyboardView.h"
 #include "Label.h"
 #include "NavigationController.h"
@@ -15,7 +16,10 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <typeinfo>
 
 namespace platform {
 
@@ -77,6 +81,54 @@ void gatherTexts(std::shared_ptr<View> const& view, Rect clip, std::vector<Touch
     }
     for (auto const& child : std::vector(view->subviews()))
         gatherTexts(child, clip, found);
+}
+
+// The controls a person sees, each with the part of it that shows: cut by
+// the views around it that clip, never by the window, so that a control
+// running off the window is found.
+void gatherControls(std::shared_ptr<View> const& view, std::optional<Rect> clip, std::vector<std::pair<std::shared_ptr<Control>, Rect>>& found)
+{
+    if (view->isHidden() || view->presentedAlpha() <= 0.01)
+        return;
+    if (std::dynamic_pointer_cast<KeyboardView>(view))
+        return;
+    Rect const inWindow = view->convertRect(view->bounds(), nullptr);
+    Rect const visible = clip ? inWindow.intersection(*clip) : inWindow;
+    if (auto control = std::dynamic_pointer_cast<Control>(view); control && !visible.isEmpty())
+        found.push_back({ control, visible });
+    if (view->clipsToBounds())
+        clip = visible;
+    for (auto const& child : std::vector(view->subviews()))
+        gatherControls(child, clip, found);
+}
+
+bool isWithin(std::shared_ptr<View> view, View const* ancestor)
+{
+    for (; view; view = view->superview()) {
+        if (view.get() == ancestor)
+            return true;
+    }
+    return false;
+}
+
+std::string describeControl(Control& control, Rect const& shown)
+{
+    std::string kind = typeid(control).name();
+    // The class name without its length prefixes, enough to find it.
+    auto const letter = std::ranges::find_if(kind, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    kind.erase(kind.begin(), letter);
+    std::string title;
+    for (auto const& [text, rect] : ownTexts(control))
+        title = text;
+    for (auto const& child : control.subviews()) {
+        for (auto const& [text, rect] : ownTexts(*child)) {
+            if (title.empty())
+                title = text;
+        }
+    }
+    char place[96];
+    std::snprintf(place, sizeof place, " (%g, %g, %g x %g)", shown.x(), shown.y(), shown.width(), shown.height());
+    return kind + (title.empty() ? "" : " \"" + title + "\"") + place;
 }
 
 }
@@ -309,6 +361,48 @@ std::optional<bool> TouchDriver::isEnabled(std::string_view text) const
         return true;
     }
     return std::nullopt;
+}
+
+std::vector<std::string> TouchDriver::misplacedControls() const
+{
+    std::vector<std::string> problems;
+    auto root = window();
+    if (!root || root->isHidden())
+        return problems;
+    root->layoutTree();
+    std::vector<std::pair<std::shared_ptr<Control>, Rect>> controls;
+    gatherControls(root, std::nullopt, controls);
+    Rect const windowArea = root->bounds();
+    double const statusBarBottom = root->isStatusBarHidden() ? 0 : root->statusBar()->frame().maxY();
+    for (auto const& [control, shown] : controls) {
+        std::string why;
+        if (shown.x() < windowArea.x() - 0.5 || shown.y() < windowArea.y() - 0.5 || shown.maxX() > windowArea.maxX() + 0.5
+            || shown.maxY() > windowArea.maxY() + 0.5) {
+            why = "runs off the window";
+        } else if (shown.y() < statusBarBottom - 0.5) {
+            why = "lies under the status bar";
+        } else {
+            // A finger a point inside each corner, and in the middle, must
+            // land on the control (or on what it holds), not on a view over
+            // it.
+            double const inset = std::min({ 1.0, shown.width() / 2, shown.height() / 2 });
+            Point const spots[] { { shown.x() + inset, shown.y() + inset }, { shown.maxX() - inset, shown.y() + inset },
+                { shown.x() + inset, shown.maxY() - inset }, { shown.maxX() - inset, shown.maxY() - inset }, { shown.midX(), shown.midY() } };
+            for (auto const& spot : spots) {
+                auto hit = root->hitTest(root->convertPointFrom(spot, nullptr));
+                if (hit && !isWithin(hit, control.get()) && !isWithin(control, hit.get())) {
+                    Rect const over = hit->convertRect(hit->bounds(), nullptr);
+                    char place[96];
+                    std::snprintf(place, sizeof place, "(%g, %g) lies under a view at (%g, %g, %g x %g)", spot.x, spot.y, over.x(), over.y(), over.width(), over.height());
+                    why = place;
+                    break;
+                }
+            }
+        }
+        if (!why.empty())
+            problems.push_back(describeControl(*control, shown) + ": " + why);
+    }
+    return problems;
 }
 
 std::shared_ptr<View> TouchDriver::viewWithTag(int tag) const

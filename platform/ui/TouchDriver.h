@@ -83,6 +83,13 @@ public:
     // no such text shows.
     std::optional<bool> isEnabled(std::string_view text) const;
 
+    // Every control a person can see that is not wholly within reach: part
+    // of it lies outside the window, over the status bar, or under another
+    // view (a tab bar, a toolbar), each as "KIND (x, y, w x h): why", with
+    // its title where it shows one. Empty when every control can be touched
+    // all over.
+    std::vector<std::string> misplacedControls() const;
+
     std::shared_ptr<View> viewWithTag(int tag) const;
     std::vector<std::shared_ptr<View>> viewsWithText(std::string_view text) const;
     template<typename Kind>

@@ -238,7 +238,7 @@ bool View::pointInside(Point point) const
 
 std::shared_ptr<View> View::hitTest(Point point)
 {
-    if (isHidden() || !m_userInteractionEnabled || alpha() < 0.01 || !pointInside(point))
+    if (isHidden() || !m_userInteractionEnabled || (alpha() < 0.01 && !m_takesTouchesWhenFaded) || !pointInside(point))
         return nullptr;
     for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
         auto child = *it;

@@ -61,6 +61,10 @@ public:
     void setOpaque(bool opaque) { m_opaque = opaque; }
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    // A view all but transparent is no target for a touch, unless it keeps
+    // taking touches however faded it is (a button that blinks).
+    bool takesTouchesWhenFaded() const { return m_takesTouchesWhenFaded; }
+    void setTakesTouchesWhenFaded(bool takes) { m_takesTouchesWhenFaded = takes; }
 
     std::shared_ptr<View> superview() const { return m_superview.lock(); }
     std::vector<std::shared_ptr<View>> const& subviews() const { return m_subviews; }
@@ -106,6 +110,11 @@ public:
     virtual void touchesMoved(Touch const& touch);
     virtual void touchesEnded(Touch const& touch);
     virtual void touchesCancelled(Touch const& touch);
+    // The mouse wheel over a view that turns with it itself, rather than
+    // through a scroll view around it: `distance` points as the window
+    // takes them (positive pulls the content down). Answers whether the
+    // view took the turn.
+    virtual bool wheelTurned(double /*distance*/) { return false; }
     Point locationOf(Touch const& touch) const { return convertPointFrom(touch.location, nullptr); }
 
     // Text input: the one view of a window that takes the keyboard's keys;
@@ -148,6 +157,7 @@ private:
     ContentMode m_contentMode { ContentMode::ScaleToFill };
     bool m_opaque { true };
     bool m_userInteractionEnabled { true };
+    bool m_takesTouchesWhenFaded { false };
     bool m_needsLayout { true };
     bool m_needsDisplay { true };
 };

@@ -1,6 +1,8 @@
 #include "ViewController.h"
 
 #include "Animator.h"
+#include "BarButtonItem.h"
+#include "Button.h"
 #include "NavigationController.h"
 #include "Screen.h"
 #include "TabBarController.h"
@@ -341,6 +343,20 @@ void ViewController::finishDismissal(std::shared_ptr<ViewController> const& host
         host->callViewDidAppear(animated);
     if (completion)
         completion();
+}
+
+bool ViewController::escapeKeyPressed()
+{
+    auto const& item = navigationItem().leftBarButtonItem();
+    auto button = item ? std::dynamic_pointer_cast<Button>(item->view()) : nullptr;
+    if (!button || button->title() != "Cancel" || !button->isEnabled())
+        return false;
+    for (View const* view = button.get(); view; view = view->superview().get()) {
+        if (view->isHidden() || view->alpha() <= 0.01)
+            return false;
+    }
+    button->sendActions(TouchUpInside);
+    return true;
 }
 
 }

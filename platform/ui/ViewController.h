@@ -82,6 +82,13 @@ public:
     void callViewWillDisappear(bool animated);
     void callViewDidDisappear(bool animated);
 
+    // The desktop's Escape on a screen presented over the others; answers
+    // whether the screen acted. The base version presses the screen's
+    // Cancel bar button, when it shows one, as a tap would: whatever Cancel
+    // does, asking first included, Escape does. A screen whose way out is
+    // elsewhere says so.
+    virtual bool escapeKeyPressed();
+
     static constexpr double kTransitionDuration = 0.35;
 
 protected:

@@ -12,8 +12,10 @@
 #include "ScrollView.h"
 #include "TabBarController.h"
 #include "TextField.h"
+#include "TextView.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -50,10 +52,11 @@ bool isShown(View const& view)
     return true;
 }
 
-void collectFields(std::shared_ptr<View> const& view, std::vector<std::shared_ptr<TextField>>& found)
+// Every view that takes typing: single-line fields and text boxes alike.
+void collectFields(std::shared_ptr<View> const& view, std::vector<std::shared_ptr<View>>& found)
 {
-    if (auto field = std::dynamic_pointer_cast<TextField>(view))
-        found.push_back(field);
+    if (std::dynamic_pointer_cast<KeyInput>(view))
+        found.push_back(view);
     for (auto const& child : std::vector(view->subviews()))
         collectFields(child, found);
 }
@@ -337,7 +340,16 @@ void Window::scrollWheel(Point location, double distance)
         return;
     auto scroll = m_wheel ? m_wheel->scrollView.lock() : nullptr;
     if (!scroll) {
+        // Over a picture that zooms, the wheel zooms it, around the pointer.
+        if (zoom(location, std::pow(2.0, distance / kWheelPointsPerDoubling)))
+            return;
         layoutTree();
+        for (auto view = hitTest(convertPointFrom(location, nullptr)); view && !std::dynamic_pointer_cast<ScrollView>(view); view = view->superview()) {
+            if (view->wheelTurned(distance)) {
+                RunLoop::main().runPending();
+                return;
+            }
+        }
         scroll = enclosingScrollView(hitTest(convertPointFrom(location, nullptr)));
         while (scroll && !scroll->canScrollVertically())
             scroll = enclosingScrollView(scroll->superview());
@@ -352,6 +364,21 @@ void Window::scrollWheel(Point location, double distance)
     RunLoop::main().cancel(m_wheel->rest);
     m_wheel->rest = RunLoop::main().after(kWheelRest, weak_from_this(), [this] { endWheelDrag(); });
     RunLoop::main().runPending();
+}
+
+bool Window::zoom(Point location, double factor)
+{
+    if (m_touch)
+        return false;
+    layoutTree();
+    for (auto view = hitTest(convertPointFrom(location, nullptr)); view; view = view->superview()) {
+        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view); scroll && scroll->canZoom()) {
+            scroll->zoomBy(factor, location);
+            RunLoop::main().runPending();
+            return true;
+        }
+    }
+    return false;
 }
 
 void Window::endWheelDrag()
@@ -395,8 +422,24 @@ void Window::releaseFirstResponder(View const& view)
         Keyboard::shared().hide(*this);
 }
 
+std::shared_ptr<ButtonPanel> Window::frontPanel()
+{
+    auto panels = ButtonPanel::openPanels();
+    for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
+        if ((*it)->isVisible())
+            return *it;
+    }
+    return nullptr;
+}
+
 void Window::type(std::string_view text)
 {
+    // An open alert or sheet waits for an answer: what is typed meanwhile
+    // goes nowhere, least of all into the text behind it.
+    if (frontPanel()) {
+        RunLoop::main().runPending();
+        return;
+    }
     std::size_t start = 0;
     while (start <= text.size()) {
         auto end = text.find('\n', start);
@@ -419,13 +462,19 @@ std::shared_ptr<KeyInput> Window::keyInput() const
 
 void Window::pressReturn()
 {
-    if (auto input = keyInput())
+    if (auto panel = frontPanel())
+        panel->pressButtonAtIndex(panel->defaultButtonIndex());
+    else if (auto input = keyInput())
         input->pressReturn();
     RunLoop::main().runPending();
 }
 
 void Window::deleteBackward()
 {
+    if (frontPanel()) {
+        RunLoop::main().runPending();
+        return;
+    }
     if (auto input = keyInput())
         input->deleteBackward();
     RunLoop::main().runPending();
@@ -441,20 +490,20 @@ std::string Window::returnKeyTitle() const
 bool Window::focusNextField()
 {
     auto chain = presentedChain();
-    if (chain.empty() || !chain.back()->isViewLoaded())
+    if (chain.empty() || !chain.back()->isViewLoaded() || frontPanel())
         return false;
-    std::vector<std::shared_ptr<TextField>> fields;
+    std::vector<std::shared_ptr<View>> fields;
     collectFields(chain.back()->view(), fields);
     std::erase_if(fields, [](auto const& field) { return !field->canBecomeFirstResponder() || !isShown(*field); });
     if (fields.empty())
         return false;
-    auto place = [](TextField const& field) {
+    auto place = [](View const& field) {
         Point origin = field.convertPoint({ 0, 0 }, nullptr);
         return std::pair { origin.y, origin.x };
     };
     std::ranges::stable_sort(fields, {}, [&](auto const& field) { return place(*field); });
     auto focused = firstResponder();
-    auto current = std::ranges::find(fields, focused.get(), [](auto const& field) { return static_cast<View*>(field.get()); });
+    auto current = std::ranges::find(fields, focused);
     auto next = current == fields.end() || std::next(current) == fields.end() ? fields.begin() : std::next(current);
     bool took = (*next)->becomeFirstResponder();
     RunLoop::main().runPending();
@@ -477,6 +526,39 @@ void Window::goBack()
     if (navigation->topViewController()->navigationItem().hidesBackButton())
         return;
     navigation->popViewController(true);
+}
+
+void Window::pressEscape()
+{
+    if (auto panel = frontPanel()) {
+        if (panel->cancelButtonIndex() != ButtonPanel::kNoButton)
+            panel->pressButtonAtIndex(panel->cancelButtonIndex());
+        RunLoop::main().runPending();
+        return;
+    }
+    if (ImagePickerController::onScreen(presentedChain())) {
+        goBack();
+        return;
+    }
+    // A screen presented over the others is left as its own way out
+    // leaves it.
+    auto chain = presentedChain();
+    if (chain.size() > 1) {
+        auto front = chain.back();
+        while (true) {
+            if (auto navigation = std::dynamic_pointer_cast<NavigationController>(front); navigation && navigation->topViewController())
+                front = navigation->topViewController();
+            else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(front); tabs && tabs->selectedViewController())
+                front = tabs->selectedViewController();
+            else
+                break;
+        }
+        if (front->isViewLoaded() && front->escapeKeyPressed()) {
+            RunLoop::main().runPending();
+            return;
+        }
+    }
+    goBack();
 }
 
 void Window::drop(std::string const& dropped, bool isFile)

@@ -13,6 +13,7 @@
 
 namespace platform {
 
+class ButtonPanel;
 class KeyInput;
 class NavigationController;
 class ScrollView;
@@ -78,6 +79,14 @@ public:
     // nothing.
     static constexpr double kWheelRest = 0.15;
     void scrollWheel(Point location, double distance);
+    // Over a scroll view that zooms (a picture to crop), the wheel zooms
+    // instead: turned away from the user by this many points, the picture
+    // doubles in size; towards the user, it halves.
+    static constexpr double kWheelPointsPerDoubling = 200;
+    // A pinch, or the wheel over a zooming view: zooms the scroll view under
+    // `location` by `factor` around that point. Answers whether one zoomed
+    // (or could, but is at its bound).
+    bool zoom(Point location, double factor);
 
     // Keyboard focus: the one view that takes the keys. The on-screen
     // keyboard shows while a view holds it. Views ask through
@@ -95,14 +104,24 @@ public:
     void deleteBackward();
     // The title the keyboard's return key shows for the first responder.
     std::string returnKeyTitle() const;
-    // The focus moves to the next text field of the frontmost screen, in
-    // reading order, round to the first after the last (a desktop's Tab).
+    // The focus moves to the next field or text box of the frontmost
+    // screen, in reading order, round to the first after the last (a
+    // desktop's Tab).
     // Answers whether a field took it.
     bool focusNextField();
 
     // The handset's back button: off the top of the stack in front (or out
     // of the photo chooser), unless an alert or a sheet waits for an answer.
     void goBack();
+    // The desktop's Escape: an open alert or sheet is answered with its
+    // cancel button (one without does nothing); a screen presented over the
+    // others is left as its Cancel leaves it (asking first where that
+    // asks); else the back button.
+    void pressEscape();
+    // The newest alert or sheet on screen. While one is open it takes every
+    // key: Return presses its default button, Escape its cancel button, and
+    // typing, deleting and Tab do nothing.
+    static std::shared_ptr<ButtonPanel> frontPanel();
     // Something dropped on the window: a file while the photo chooser shows
     // is a picture for the handset's photo folder; anything else reaches the
     // app as an address opened from elsewhere on the handset (a deep link).

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace testing_support {
 
@@ -111,6 +113,62 @@ private:
     }
 
     WindowHost& m_host;
+};
+
+// A test's handset window shown in the desktop's window, on SDL's dummy
+// video driver, with a person's mouse and keyboard on it: every event goes
+// through SDL's queue and the host's own handling.
+class DesktopWindow {
+public:
+    explicit DesktopWindow(std::shared_ptr<platform::Window> const& window)
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        m_host = std::make_unique<WindowHost>(window);
+        m_opened = m_host->open();
+        if (m_opened)
+            m_host->pumpOnce();
+        m_mouse = std::make_unique<Mouse>(*m_host);
+    }
+
+    bool isOpen() const { return m_opened; }
+    WindowHost& host() { return *m_host; }
+    Mouse& mouse() { return *m_mouse; }
+
+    // A quick click on the middle of what shows of `view`.
+    void click(platform::View const& view, double hold = 0)
+    {
+        platform::Rect const shown = view.convertRect(view.bounds(), nullptr);
+        m_mouse->click({ shown.midX(), shown.midY() }, hold);
+    }
+    void click(platform::Point at, double hold = 0) { m_mouse->click(at, hold); }
+    void press(SDL_Keycode code, Uint16 modifiers = KMOD_NONE) { send(keyEvent(code, modifiers)); }
+    void type(char const* text) { send(textEvent(text)); }
+    // The wheel turned `notches` away from the user over a point of the
+    // handset's screen.
+    void wheel(platform::Point at, float notches)
+    {
+        SDL_Event event {};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = int(notches);
+        event.wheel.preciseY = notches;
+        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        platform::Point const pixel = windowPixel(*m_host, at);
+        event.wheel.mouseX = int(pixel.x);
+        event.wheel.mouseY = int(pixel.y);
+        send(event);
+    }
+
+private:
+    void send(SDL_Event event)
+    {
+        SDL_PushEvent(&event);
+        m_host->pumpOnce();
+    }
+
+    std::unique_ptr<WindowHost> m_host;
+    std::unique_ptr<Mouse> m_mouse;
+    bool m_opened { false };
 };
 
 }

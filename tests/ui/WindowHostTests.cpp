@@ -13,8 +13,10 @@
 #include "platform/net/FormBody.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/PhotoCropViewController.h"
 #include "platform/ui/PhotoLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/URLOpener.h"
 #include "platform/ui/Window.h"
 
@@ -650,4 +653,140 @@ TEST_F(WindowHostTest, EscapeLeavesThePhotoChooserTheWayItsButtonsWould)
     host->pumpOnce();
     ui.clock().advance(1);
     EXPECT_EQ(root->presentedViewController(), nullptr) << "out of the chooser, as its Cancel";
+}
+
+namespace {
+
+// Hears which button of an alert or a sheet was pressed.
+class PanelAnswers final : public AlertViewDelegate, public ActionSheetDelegate {
+public:
+    std::vector<std::string> pressed;
+    void alertViewClickedButton(AlertView& alert, int index) override { pressed.push_back(alert.buttonTitleAtIndex(index)); }
+    void actionSheetClickedButton(ActionSheet& sheet, int index) override { pressed.push_back(sheet.buttonTitleAtIndex(index)); }
+};
+
+}
+
+// Keys typed while an alert or a sheet waits for its answer never reach the
+// field behind it: Return presses the default button, Escape the cancel
+// button, and every other key does nothing.
+TEST_F(WindowHostTest, AnOpenAlertOrSheetTakesEveryKey)
+{
+    auto root = std::make_shared<ViewController>();
+    auto field = std::make_shared<TextField>(Rect { 20, 100, 280, 31 });
+    root->view()->addSubview(field);
+    auto second = std::make_shared<TextField>(Rect { 20, 150, 280, 31 });
+    root->view()->addSubview(second);
+    window->setRootViewController(root);
+    host->pumpOnce();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    Pasteboard::general().setString("pasted");
+
+    struct Case {
+        char const* panel;
+        SDL_Keycode key;
+        // What was pressed; empty when the panel stays open.
+        char const* pressed;
+    };
+    Case const cases[] {
+        { "error alert", SDLK_RETURN, "OK" },
+        { "error alert", SDLK_ESCAPE, "OK" },
+        { "retry alert", SDLK_RETURN, "Retry" },
+        { "retry alert", SDLK_KP_ENTER, "Retry" },
+        { "retry alert", SDLK_ESCAPE, "Cancel" },
+        { "alert without cancel", SDLK_ESCAPE, "" },
+        { "sheet", SDLK_ESCAPE, "Cancel" },
+        { "sheet", SDLK_RETURN, "Cancel" },
+    };
+    for (auto const& test : cases) {
+        std::string const name = std::string(test.panel) + " / " + SDL_GetKeyName(test.key);
+        auto answers = std::make_shared<PanelAnswers>();
+        std::shared_ptr<ButtonPanel> panel;
+        std::string const kind = test.panel;
+        if (kind == "sheet") {
+            auto sheet = std::make_shared<ActionSheet>("", answers, "Cancel", "Delete", std::vector<std::string> { "Share" });
+            sheet->showInView(root->view());
+            panel = sheet;
+        } else {
+            std::string const cancel = kind == "error alert" ? "OK" : kind == "retry alert" ? "Cancel" : "";
+            auto buttons = kind == "error alert" ? std::vector<std::string> {} : std::vector<std::string> { "Retry" };
+            auto alert = std::make_shared<AlertView>("Error", "It failed.", answers, cancel, buttons);
+            alert->show();
+            panel = alert;
+        }
+        host->pumpOnce();
+        for (auto const* letters : { "abc", "\n" })
+            host->handleEvent(testing_support::textEvent(letters));
+        for (auto const code : { SDLK_BACKSPACE, SDLK_TAB, SDLK_v }) {
+            push(testing_support::keyEvent(code, code == SDLK_v ? KMOD_CTRL : KMOD_NONE));
+            host->pumpOnce();
+        }
+        EXPECT_EQ(field->text(), "") << name;
+        EXPECT_EQ(driver->firstResponder(), field) << name << ": Tab stays in the panel";
+        EXPECT_TRUE(answers->pressed.empty()) << name;
+        EXPECT_TRUE(panel->isVisible()) << name;
+
+        push(testing_support::keyEvent(test.key));
+        host->pumpOnce();
+        ui.clock().advance(1);
+        EXPECT_EQ(answers->pressed, test.pressed[0] ? std::vector<std::string> { test.pressed } : std::vector<std::string> {}) << name;
+        EXPECT_EQ(panel->isVisible(), !test.pressed[0]) << name;
+        if (panel->isVisible())
+            panel->dismissWithClickedButtonIndex(0, false);
+        ui.clock().advance(1);
+    }
+    // With every panel gone, the keys reach the field again.
+    host->handleEvent(testing_support::textEvent("abc"));
+    EXPECT_EQ(field->text(), "abc");
+}
+
+// "Move and Scale" zooms with the wheel around the pointer: the part of the
+// picture under it stays there, between the whole height and a quarter of it.
+TEST_F(WindowHostTest, TheWheelZoomsMoveAndScaleAroundThePointer)
+{
+    auto folder = handsetPath(PhotoLibrary::kImportFolder);
+    ASSERT_TRUE(files::createFolder(folder));
+    ASSERT_TRUE(files::writeAtomically(folder / "IMG_0001.PNG", testing_support::coordinatePicture(200, 100)));
+    auto root = std::make_shared<ViewController>();
+    window->setRootViewController(root);
+    auto chooser = std::make_shared<ImagePickerController>();
+    chooser->setAllowsEditing(true);
+    root->present(chooser, false);
+    host->pumpOnce();
+    chooser->pickPicture(std::string(PhotoLibrary::kImportFolder) + "/IMG_0001.PNG");
+    ui.clock().advance(1);
+    auto crop = std::dynamic_pointer_cast<PhotoCropViewController>(chooser->topViewController());
+    ASSERT_TRUE(crop);
+    window->layoutTree();
+    ASSERT_EQ(crop->cropRect(), (PixelRect { 50, 0, 100, 100 }));
+    Rect const square = crop->cropArea()->convertRect(crop->cropArea()->bounds(), nullptr);
+    Point const pointer { square.x() + square.width() / 4, square.y() + square.height() / 4 };
+    // The picture's pixel under the pointer, as the square now shows it.
+    auto underPointer = [&] {
+        PixelRect const shown = crop->cropRect();
+        return Point { shown.x + (pointer.x - square.x()) / square.width() * shown.width,
+            shown.y + (pointer.y - square.y()) / square.height() * shown.height };
+    };
+    Point const before = underPointer();
+    auto turn = [&](int notches) {
+        for (int notch = 0; notch < std::abs(notches); ++notch) {
+            push(wheel(pixelOf(pointer), notches > 0 ? 1 : -1));
+            host->pumpOnce();
+        }
+        ui.clock().advance(1);
+    };
+
+    // Five notches away from the user double the picture.
+    turn(int(Window::kWheelPointsPerDoubling / WindowHost::kWheelNotch));
+    EXPECT_EQ(crop->cropRect().width, 50);
+    EXPECT_EQ(crop->cropRect().height, 50);
+    Point const after = underPointer();
+    EXPECT_NEAR(after.x, before.x, 1);
+    EXPECT_NEAR(after.y, before.y, 1);
+
+    turn(30);
+    EXPECT_EQ(crop->cropRect().width, int(100 / PhotoCropViewController::kMaxZoom)) << "no further than the largest zoom";
+    turn(-60);
+    EXPECT_EQ(crop->cropRect().width, 100) << "never less than the whole height";
+    EXPECT_EQ(crop->cropRect().height, 100);
 }
