@@ -309,6 +309,9 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
             [](ScriptRunner& runner, Line const& line) { return runner.expectText(line, false); } },
         { "expect-controls-placed", "", Nothing, 0, 0, "",
             [](ScriptRunner& runner, Line const& line) {
+                // Judged once the screen is at rest: a screen sliding in or
+                // out is briefly off the window.
+                runner.settle();
                 auto const problems = runner.m_driver.misplacedControls();
                 if (problems.empty())
                     return 0;

@@ -16,9 +16,10 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 namespace platform {
@@ -114,9 +115,11 @@ bool isWithin(std::shared_ptr<View> view, View const* ancestor)
 std::string describeControl(Control& control, Rect const& shown)
 {
     std::string kind = typeid(control).name();
-    // The class name without its length prefixes, enough to find it.
-    auto const letter = std::ranges::find_if(kind, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-    kind.erase(kind.begin(), letter);
+    int status = 0;
+    if (char* readable = abi::__cxa_demangle(kind.c_str(), nullptr, nullptr, &status)) {
+        kind = readable;
+        std::free(readable);
+    }
     std::string title;
     for (auto const& [text, rect] : ownTexts(control))
         title = text;

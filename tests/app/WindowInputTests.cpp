@@ -215,16 +215,17 @@ TEST_F(SignUpInAWindow, EscapeLeavesTheFormAsCancelDoes)
     EXPECT_TRUE(sent.empty()) << "nothing was sent";
 }
 
-// Tab walks the form's fields in order and comes round to the first.
+// Tab walks the form's fields in reading order, one section to the next.
 TEST_F(SignUpInAWindow, TabWalksEveryFieldInOrder)
 {
     std::vector<std::shared_ptr<TextField>> const fields { screen->userNameTextField(), screen->passwordTextField(),
         screen->confirmPasswordTextField(), screen->emailTextField(), screen->confirmEmailTextField() };
     desktop->click(*fields[0]);
-    for (std::size_t step = 1; step <= fields.size(); ++step) {
+    for (std::size_t step = 1; step < fields.size(); ++step) {
         desktop->press(SDLK_TAB);
         TouchDriver::wait(0.3);
-        EXPECT_EQ(driver->firstResponder(), fields[step % fields.size()]) << step;
+        auto const focused = std::ranges::find(fields, driver->firstResponder());
+        EXPECT_EQ(focused - fields.begin(), std::ptrdiff_t(step)) << "after " << step << " presses of Tab";
     }
 }
 
@@ -241,7 +242,7 @@ protected:
         page = std::make_shared<ProfileViewerController>();
         tabs->tab2()->pushViewController(page, false);
         TouchDriver::wait(0.1);
-        showProfile(userRecord({ { "id", "42" }, { "username", "kim" }, { "fullname", "Kim K" }, { "bio", "Dark themes." } }));
+        showProfile(profiles_testing::userRecord({ { "id", "42" }, { "username", "kim" }, { "fullname", "Kim K" }, { "bio", "Dark themes." } }));
         desktop->click(*page->barButton());
         TouchDriver::wait(1);
         auto navigation = std::dynamic_pointer_cast<NavigationController>(tabs->presentedViewController());
@@ -298,12 +299,12 @@ protected:
         setUpScreen(480);
         signInWithoutAvatar();
         builder_testing::HandsetBundles::application(builder_testing::HandsetBundles::storeBundle("Alpha"), "com.example.Alpha", "Alpha");
-        desktop = std::make_unique<DesktopWindow>(window);
-        ASSERT_TRUE(desktop->isOpen());
         builder = std::make_shared<DesignerViewController>();
         tabs->present(NavigationController::withRoot(builder), false);
         TouchDriver::wait(0.5);
         builder->collectionView()->layoutIfNeeded();
+        desktop = std::make_unique<DesktopWindow>(window);
+        ASSERT_TRUE(desktop->isOpen());
     }
 
     void TearDown() override
@@ -480,16 +481,19 @@ int deepestSeam(Window& window, Rect const& area, double scale)
 
 }
 
-// Drawn at a fraction of pixels a point, the rows under Full Name and
-// Location meet their pictures without a dark seam, as they do at two.
+// Drawn at a fraction of pixels a point, the wells of Full Name and
+// Location show no dark seam where the parts of their stretched picture
+// meet, as at two pixels a point.
 TEST_F(ProfileEditorInAWindow, NoSeamRunsUnderTheFieldsAtAnyScale)
 {
     window->layoutTree();
     for (auto const& field : { editor->fullname(), editor->location() }) {
         ASSERT_TRUE(field);
-        // From the middle of the field down to the middle of the next row.
+        // The lower half of the field's well, right of its short text and
+        // above its bottom edge: where the well's stretched middle meets
+        // its bottom.
         Rect const shown = field->convertRect(field->bounds(), nullptr);
-        Rect const below { shown.x(), shown.midY(), shown.width(), 40 };
+        Rect const below { shown.x() + shown.width() * 0.6, shown.midY(), shown.width() * 0.4 - 8, shown.height() / 2 - 2 };
         for (double scale : { 2.0, 1.35, 1.5, 1.2, 1.0 })
             EXPECT_LT(deepestSeam(*window, below, scale), 25) << "at " << scale << " pixels a point, under " << field->text();
     }

@@ -666,3 +666,101 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
 
     expectNoSecretShows({});
 }
+
+// Every screen the tabs push or present keeps each of its controls within a
+// finger's reach: inside the window, under the status bar, and not under
+// the tab bar or any other view. The in-app browser's toolbar ends where
+// the tab bar begins.
+TEST_F(Journey, EveryScreenTheTabsPushOrPresentKeepsItsControlsWithinReach)
+{
+    builder_testing::HandsetBundles::application(builder_testing::HandsetBundles::storeBundle("Notes"), "com.example.notes", "Notes");
+    // Carbon Fiber names the content it uses, with a source's page to open.
+    std::string const script = std::string("wait-text Aurora Glass 20\n"
+                                           "expect-controls-placed\n"
+                                           "tap-text Categories\n"
+                                           "wait-text Animals 20\n"
+                                           "expect-controls-placed\n"
+                                           "tap-text Animals\n"
+                                           "wait-text Savanna Sunset 20\n"
+                                           "expect-controls-placed\n"
+                                           "press-button <left>\n"
+                                           "wait 1\n"
+                                           "open-url quorvalent://theme/102\n"
+                                           "wait-text INSTALL 30\n"
+                                           "expect-text Carbon Fiber\n"
+                                           "expect-controls-placed\n"
+                                           "tap-text Icons adapted from open sets\n"
+                                           "wait-text Open Icon Set 20\n"
+                                           "expect-controls-placed\n"
+                                           "tap-text Open Icon Set\n"
+                                           "wait 3\n"
+                                           "shot browser In-app browser: a content source's page\n"
+                                           "expect-controls-placed\n"
+                                           "press-button <left>\n"
+                                           "wait 1\n"
+                                           "press-button <left>\n"
+                                           "wait 1\n"
+                                           "tap-text Comments\n"
+                                           "wait-text New comment... 20\n"
+                                           "expect-controls-placed\n"
+                                           "tap-text New comment...\n"
+                                           "wait 1\n"
+                                           "expect-controls-placed\n"
+                                           "press-button Cancel\n"
+                                           "wait 1\n"
+                                           "press-button <left>\n"
+                                           "wait 1\n"
+                                           "tap-text Creator\n"
+                                           "wait 3\n"
+                                           "expect-controls-placed\n"
+                                           "tap-text My Themes\n"
+                                           "wait 3\n"
+                                           "expect-controls-placed\n"
+                                           "tap-text Transfers\n"
+                                           "wait 1\n"
+                                           "expect-controls-placed\n"
+                                           // Browse pressed again goes back to Home.
+                                           "tap-text Browse\n"
+                                           "wait 1\n"
+                                           "tap-text Browse\n"
+                                           "wait 1\n"
+                                           "press-button <left>\n"
+                                           "wait 1\n"
+                                           "press-alert View Profile\n"
+                                           "wait-text My Profile 30\n"
+                                           "wait 2\n"
+                                           "expect-controls-placed\n"
+                                           "press-button Edit\n"
+                                           "wait-text Edit Profile 10\n"
+                                           "expect-controls-placed\n"
+                                           "press-button Cancel\n"
+                                           "wait 1\n"
+                                           "press-button Build\n"
+                                           "wait-text Theme Builder 10\n"
+                                           "wait-text Notes 10\n"
+                                           "expect-controls-placed\n"
+                                           "tap-text Notes\n"
+                                           "wait 3\n"
+                                           "expect-controls-placed\n"
+                                           "tap ")
+        + BuilderPlaces::kFirstIcon
+        + "\nwait 2\n"
+          "press-button Save\n"
+          "wait-text New Theme 10\n"
+          "expect-controls-placed\n";
+    std::string printed;
+    headGallery("layout", "Every screen the tabs push or present, each control within reach");
+    ASSERT_EQ(runPart("layout", script, printed), 0) << printed;
+
+    // Signed out: the sign-in form, then the sign-up form over it.
+    forgetSession();
+    std::string const signedOut = "wait-text Don't have an account? 20\n"
+                                  "wait 1\n"
+                                  "expect-controls-placed\n"
+                                  "tap-text Don't have an account? Sign Up\n"
+                                  "wait-text Terms of Service 10\n"
+                                  "wait 1\n"
+                                  "expect-controls-placed\n";
+    headGallery("layout-signed-out", "The sign-in and sign-up forms, each control within reach");
+    ASSERT_EQ(runPart("layout-signed-out", signedOut, printed, false), 0) << printed;
+}

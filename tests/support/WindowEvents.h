@@ -138,6 +138,9 @@ public:
     // A quick click on the middle of what shows of `view`.
     void click(platform::View const& view, double hold = 0)
     {
+        // Where the view is on screen now, as a person sees it.
+        if (auto window = m_host->window())
+            window->layoutTree();
         platform::Rect const shown = view.convertRect(view.bounds(), nullptr);
         m_mouse->click({ shown.midX(), shown.midY() }, hold);
     }

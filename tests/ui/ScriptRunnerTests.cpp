@@ -393,3 +393,47 @@ TEST_F(ScriptRunnerTest, TheUsageInTheHeaderNamesEveryCommandWithItsArguments)
         EXPECT_TRUE(after == ' ' || after == '\n') << usage;
     }
 }
+
+// Every control must lie wholly within a finger's reach: inside the window,
+// under the status bar and under nothing else, such as a bar over the
+// bottom of the screen. Hidden and clipped-away controls do not count.
+TEST_F(ScriptRunnerTest, ExpectControlsPlacedNamesEachControlOutOfReach)
+{
+    int presses = 0;
+    Rect const screenArea = window->bounds();
+    auto bottomBar = std::make_shared<View>(Rect { 0, screenArea.height() - 50, screenArea.width(), 50 });
+    window->addSubview(bottomBar);
+    struct Case {
+        char const* name;
+        Rect frame;
+        // What the failure says; empty where the control is in reach.
+        char const* why;
+    };
+    // The screen's view starts under the status bar and the navigation bar.
+    double const top = 64;
+    Case const cases[] {
+        { "clear", { 20, 100, 120, 40 }, "" },
+        { "half-under-the-bar", { 20, screenArea.height() - top - 70, 120, 44 }, "lies under a view at (0, " },
+        { "off-the-side", { 250, 100, 120, 40 }, "runs off the window" },
+        // Put on the window itself, at its top.
+        { "over-the-status-bar", { 20, 5, 120, 30 }, "lies under the status bar" },
+    };
+    for (auto const& test : cases) {
+        auto button = addButton(test.name, test.frame, presses);
+        if (std::string(test.name) == "over-the-status-bar")
+            window->addSubview(button);
+        printed.str("");
+        int const status = run("expect-controls-placed");
+        if (*test.why) {
+            EXPECT_EQ(status, 1) << test.name;
+            EXPECT_NE(printed.str().find(std::string("\"") + test.name + "\""), std::string::npos) << printed.str();
+            EXPECT_NE(printed.str().find(test.why), std::string::npos) << printed.str();
+        } else {
+            EXPECT_EQ(status, 0) << test.name << "\n" << printed.str();
+        }
+        button->setHidden(true);
+        EXPECT_EQ(run("expect-controls-placed"), 0) << test.name << " hidden\n" << printed.str();
+        button->removeFromSuperview();
+    }
+    EXPECT_EQ(presses, 0);
+}
