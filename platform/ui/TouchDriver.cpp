@@ -391,16 +391,22 @@ std::vector<std::string> TouchDriver::misplacedControls() const
             double const inset = std::min({ 1.0, shown.width() / 2, shown.height() / 2 });
             Point const spots[] { { shown.x() + inset, shown.y() + inset }, { shown.maxX() - inset, shown.y() + inset },
                 { shown.x() + inset, shown.maxY() - inset }, { shown.maxX() - inset, shown.maxY() - inset }, { shown.midX(), shown.midY() } };
+            // A control wholly under another view (a sheet over the screen)
+            // is out of sight, not out of reach.
+            bool seen = false;
             for (auto const& spot : spots) {
                 auto hit = root->hitTest(root->convertPointFrom(spot, nullptr));
-                if (hit && !isWithin(hit, control.get()) && !isWithin(control, hit.get())) {
+                if (!hit || isWithin(hit, control.get()) || isWithin(control, hit.get())) {
+                    seen = true;
+                } else if (why.empty()) {
                     Rect const over = hit->convertRect(hit->bounds(), nullptr);
                     char place[96];
                     std::snprintf(place, sizeof place, "(%g, %g) lies under a view at (%g, %g, %g x %g)", spot.x, spot.y, over.x(), over.y(), over.width(), over.height());
                     why = place;
-                    break;
                 }
             }
+            if (!seen)
+                why.clear();
         }
         if (!why.empty())
             problems.push_back(describeControl(*control, shown) + ": " + why);

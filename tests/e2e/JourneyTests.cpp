@@ -735,6 +735,8 @@ TEST_F(Journey, EveryScreenTheTabsPushOrPresentKeepsItsControlsWithinReach)
                                            "expect-controls-placed\n"
                                            "press-button Cancel\n"
                                            "wait 1\n"
+                                           "press-button <left>\n"
+                                           "wait 1\n"
                                            "press-button Build\n"
                                            "wait-text Theme Builder 10\n"
                                            "wait-text Notes 10\n"

@@ -417,6 +417,8 @@ TEST_F(ScriptRunnerTest, ExpectControlsPlacedNamesEachControlOutOfReach)
         { "off-the-side", { 250, 100, 120, 40 }, "runs off the window" },
         // Put on the window itself, at its top.
         { "over-the-status-bar", { 20, 5, 120, 30 }, "lies under the status bar" },
+        // Wholly under the bar: out of sight.
+        { "behind-the-bar", { 20, screenArea.height() - top - 45, 120, 40 }, "" },
     };
     for (auto const& test : cases) {
         auto button = addButton(test.name, test.frame, presses);
