@@ -4,6 +4,7 @@
 
 #include "Classes/core/AppSync.h"
 #include "Classes/core/DataSource.h"
+#include "Classes/core/SignOutHook.h"
 #include "Classes/core/SocketClient.h"
 #include "Classes/core/ThemeFolders.h"
 #include "Classes/core/TransferQueue.h"
@@ -69,6 +70,8 @@ bool QuorvalentAppDelegate::didFinishLaunching(Application&)
     files::removeInterruptedWrites(handsetPath(TransferQueue::kWinterBoardPreferences).parent_path());
     // The model asks its questions as alerts from here on.
     Prompts::setCurrent(std::make_shared<AlertPrompts>());
+    // Signing out of the app signs out of the Facebook session it opened.
+    SignOutHook::setCurrent([] { FacebookClient::shared().closeAndClearTokenInformation(); });
     TransferQueue::shared().applyPendingPushedThemes();
     // The themes the desktop web site pushes join the same queue.
     SocketClient::setPushedThemeHandler([](std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply) {

@@ -8,7 +8,10 @@
 #include <string>
 
 // The second, block-based client of the theme service. Its requests are signed
-// over their parameters sorted by name, with the second client key.
+// over their parameters sorted by name, with the second client key. It is the
+// transport of DataSourceNew and of nothing else: the app's screens go
+// through DataSource and ServiceClient. Only DataSourceNew and its tests call
+// it; a new caller should go through DataSourceNew rather than post here.
 class APIClient : public platform::JsonClient {
 public:
     static constexpr char const* kClientVersion = "2.1";

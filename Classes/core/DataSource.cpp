@@ -1,6 +1,7 @@
 #include "DataSource.h"
 
 #include "Prompts.h"
+#include "SignOutHook.h"
 #include "SocketClient.h"
 
 #include "platform/foundation/Crypto.h"
@@ -10,7 +11,6 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SharedSlot.h"
 #include "platform/net/HttpRequest.h"
-#include "platform/social/FacebookClient.h"
 
 using platform::HttpRequest;
 using Route = DataSourceRequestTag::Route;
@@ -70,7 +70,7 @@ void DataSource::loginFromSender(std::shared_ptr<DataSourceDelegate> const& send
 void DataSource::signOut()
 {
     sendRequest({ { "action", "logout" } }, { .route = Route::Ignore });
-    platform::FacebookClient::shared().closeAndClearTokenInformation();
+    SignOutHook::run();
     SocketClient::sharedInstance().disconnect();
     m_session.clear();
 

@@ -2,6 +2,7 @@
 #include "DataSource.h"
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Settings.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpRequest.h"
 
@@ -230,7 +231,10 @@ bool DataSource::uploadBuilderImage(platform::Image const& image, int type, Send
         return false;
     bool const wallpaper = imageKind(type) == "wallpapers";
     auto const& entry = DataSourceRequest::of(Kind::BuilderImageUpload);
-    auto request = m_client.upload({ { "action", std::string(entry.action) }, { "type", imageKind(type) } }, UploadPicture::fitting(image, format, wallpaper));
+    auto const& screen = platform::Settings::shared();
+    platform::Size const screenPixels { platform::Settings::kScreenPointWidth * screen.screenPixelScale(), screen.screenPointHeight() * screen.screenPixelScale() };
+    auto request = m_client.upload({ { "action", std::string(entry.action) }, { "type", imageKind(type) } },
+        UploadPicture::fitting(image, format, wallpaper, screenPixels));
     request->setUploadProgressReceiver(std::dynamic_pointer_cast<platform::HttpProgressReceiver>(sender));
     routeAndStart(request, { .request = &entry, .sender = sender });
     return true;

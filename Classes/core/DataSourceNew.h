@@ -6,7 +6,13 @@
 #include <optional>
 #include <string>
 
-// The block-based counterpart of DataSource, with a session of its own.
+// The block-based counterpart of DataSource, with a session of its own: each
+// call takes a success and a failure callback instead of answering through
+// DataSourceDelegate. It is the service's newer client (signed with the 2.1
+// scheme against the `api2_base_url` setting), kept ready for screens that
+// would rather take callbacks; today no screen calls it and only its tests
+// reach it. It shares nothing with DataSource at run time: signing in here
+// does not sign in there. Call it from the main loop, as the screens would.
 class DataSourceNew : public std::enable_shared_from_this<DataSourceNew> {
 public:
     using Success = platform::JsonClient::Success;

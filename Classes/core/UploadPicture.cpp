@@ -1,7 +1,5 @@
 #include "UploadPicture.h"
 
-#include "platform/ui/Screen.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -29,12 +27,10 @@ UploadPicture encoded(Image const& picture, ImageFormat format)
 
 // The factor that brings the picture to the size a theme can use on this
 // handset: no larger than that is worth its bytes.
-double screenFactor(Image const& picture, bool coversScreen)
+double screenFactor(Image const& picture, bool coversScreen, platform::Size screenPixels)
 {
-    auto const screen = platform::Screen::bounds();
-    double const scale = platform::Screen::scale();
-    double const width = screen.width() * scale / picture.pixelWidth();
-    double const height = screen.height() * scale / picture.pixelHeight();
+    double const width = screenPixels.width / picture.pixelWidth();
+    double const height = screenPixels.height / picture.pixelHeight();
     return std::min(1.0, coversScreen ? std::max(width, height) : width);
 }
 
@@ -45,12 +41,12 @@ UploadPicture UploadPicture::png(Image const& picture)
     return encoded(picture, ImageFormat::PNG);
 }
 
-UploadPicture UploadPicture::fitting(Image const& picture, ImageFormat format, bool coversScreen, std::size_t limit)
+UploadPicture UploadPicture::fitting(Image const& picture, ImageFormat format, bool coversScreen, platform::Size screenPixels, std::size_t limit)
 {
     auto upload = encoded(picture, format);
     if (upload.bytes.size() <= limit)
         return upload;
-    for (double factor = screenFactor(picture, coversScreen);; factor *= kStep) {
+    for (double factor = screenFactor(picture, coversScreen, screenPixels);; factor *= kStep) {
         int const width = std::max(1, int(std::lround(picture.pixelWidth() * factor)));
         int const height = std::max(1, int(std::lround(picture.pixelHeight() * factor)));
         if (factor < 1) {

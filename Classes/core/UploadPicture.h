@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
 #include <cstddef>
@@ -17,9 +18,10 @@ public:
     // The picture in the format it was picked in, as it is when it fits
     // within `limit`. Otherwise it is scaled down, keeping its proportions:
     // a wallpaper (`coversScreen`) to just cover the handset screen's
-    // pixels, anything else to the screen's pixel width, and smaller still
-    // until it fits. A picture is never scaled up.
-    static UploadPicture fitting(platform::Image const& picture, platform::ImageFormat format, bool coversScreen, std::size_t limit = kUploadLimit);
+    // pixels (`screenPixels`), anything else to the screen's pixel width, and
+    // smaller still until it fits. A picture is never scaled up.
+    static UploadPicture fitting(platform::Image const& picture, platform::ImageFormat format, bool coversScreen, platform::Size screenPixels,
+        std::size_t limit = kUploadLimit);
 
     std::string bytes;
     std::string fileName;

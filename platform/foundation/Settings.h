@@ -28,6 +28,11 @@ struct Settings {
     std::filesystem::path bundlePath;
     int screenHeight { 480 };
     double screenScale { 1 };
+    // The handset's screen as these settings make it: 320 points wide, 480
+    // or (on 4-inch handsets) 568 points high, one or two pixels a point.
+    static constexpr double kScreenPointWidth = 320;
+    double screenPointHeight() const { return screenHeight > 480 ? 568.0 : 480.0; }
+    double screenPixelScale() const { return screenScale >= 2 ? 2 : 1; }
     // What the network pictures held in memory may take together.
     int imageCacheMegabytes { 64 };
     // What one theme archive may unpack to; the themes folder's free space

@@ -6,7 +6,7 @@ namespace platform {
 
 Rect Screen::bounds()
 {
-    return { 0, 0, 320, Settings::shared().screenHeight > 480 ? 568.0 : 480.0 };
+    return { 0, 0, Settings::kScreenPointWidth, Settings::shared().screenPointHeight() };
 }
 
 Rect Screen::applicationFrame()
@@ -17,7 +17,7 @@ Rect Screen::applicationFrame()
 
 double Screen::scale()
 {
-    return Settings::shared().screenScale >= 2 ? 2 : 1;
+    return Settings::shared().screenPixelScale();
 }
 
 }

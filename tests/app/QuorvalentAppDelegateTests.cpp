@@ -156,6 +156,20 @@ TEST_F(QuorvalentAppDelegateTest, OurOwnLinksAreKeptLowerCasedAndOthersGoToFaceb
     }
 }
 
+// The model ends only its own session; the app's launch connects the
+// Facebook session to it, so that signing out of the app signs out of both.
+TEST_F(QuorvalentAppDelegateTest, SigningOutClosesTheFacebookSessionOnceTheAppHasLaunched)
+{
+    signIn();
+    source().signOut();
+    EXPECT_EQ(FacebookClient::shared().closings(), 0) << "not launched: nothing connects the two";
+
+    Application::shared().launch();
+    signIn();
+    source().signOut();
+    EXPECT_EQ(FacebookClient::shared().closings(), 1);
+}
+
 TEST_F(QuorvalentAppDelegateTest, BecomingActiveReportsTheHandsetAndOpensThePushChannelOnlyWhenSignedIn)
 {
     struct Case {

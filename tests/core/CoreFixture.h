@@ -3,6 +3,7 @@
 #include "RecordingPrompts.h"
 
 #include "Classes/core/DataSource.h"
+#include "Classes/core/SignOutHook.h"
 #include "Classes/core/SocketClient.h"
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DeviceFacts.h"
@@ -160,6 +161,7 @@ protected:
         SocketClient::resetForTesting();
         DataSource::resetForTesting();
         Prompts::setCurrent(nullptr);
+        SignOutHook::setCurrent(nullptr);
         platform::ButtonPanel::resetForTesting();
         platform::DeviceFacts::setForTesting(std::nullopt);
     }

@@ -21,8 +21,8 @@ std::shared_ptr<Image> noise(int width, int height, PictureFormat format = Pictu
 }
 
 // A picture that fits goes as it is, in the format it was picked in; one that
-// does not is brought to the handset's screen (320 x 480 points at two pixels
-// a point here) and smaller still until it fits, keeping its proportions.
+// does not is brought to the screen's pixels it is given (640 x 960, a
+// 320 x 480-point screen at two pixels a point) and smaller still until it fits, keeping its proportions.
 TEST_F(UploadPictureTest, APictureLargerThanTheLimitIsScaledDownInItsOwnFormat)
 {
     std::size_t const limit = UploadPicture::kUploadLimit;
@@ -49,7 +49,7 @@ TEST_F(UploadPictureTest, APictureLargerThanTheLimitIsScaledDownInItsOwnFormat)
         SCOPED_TRACE(c.name);
         auto picture = noise(c.width, c.height, c.format == ImageFormat::JPEG ? PictureFormat::JPEG : PictureFormat::PNG);
         ASSERT_TRUE(picture);
-        auto const upload = UploadPicture::fitting(*picture, c.format, c.coversScreen, c.limit);
+        auto const upload = UploadPicture::fitting(*picture, c.format, c.coversScreen, { 640, 960 }, c.limit);
         EXPECT_LE(upload.bytes.size(), c.limit);
         EXPECT_EQ(Image::formatOf(upload.bytes), c.format);
         EXPECT_EQ(upload.fileName, c.format == ImageFormat::JPEG ? "upload.jpg" : "upload.png");

@@ -61,6 +61,9 @@ ThemeService::ThemeService(ServiceOptions options)
     : m_options(std::move(options))
     , m_server(std::make_unique<httplib::Server>())
 {
+    // A client that keeps its connection would otherwise wait out the
+    // delayed acknowledgement (about 40 ms) for every answer's last segment.
+    m_server->set_tcp_nodelay(true);
 }
 
 ThemeService::~ThemeService() = default;
