@@ -531,15 +531,36 @@ bool ScriptRunner::isAtRest() const
 
 void ScriptRunner::waitForRest() const
 {
+    // A list scrolled to a row with an animation neither glides nor
+    // animates a layer: it is told by its offset, which must hold still
+    // for a few frames. Time goes on in steps, so that a manual clock moves
+    // too; the bound is on the real clock.
+    constexpr double kStep = 0.02;
+    constexpr double kStillSeconds = 0.1;
+    auto const offsets = [this] {
+        std::vector<std::pair<ScrollView const*, Point>> found;
+        for (auto const& list : m_driver.viewsOfClass<ScrollView>())
+            found.emplace_back(list.get(), list->contentOffset());
+        return found;
+    };
     TouchDriver::wait(0);
-    RunLoop::main().runUntil([this] { return isAtRest(); }, kRestSeconds);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRestSeconds);
+    auto last = offsets();
+    double still = 0;
+    while (!(still >= kStillSeconds && isAtRest()) && std::chrono::steady_clock::now() < deadline) {
+        TouchDriver::wait(kStep);
+        if (auto current = offsets(); current != last) {
+            last = std::move(current);
+            still = 0;
+        } else {
+            still += kStep;
+        }
+    }
 }
 
 bool ScriptRunner::settle(double seconds, bool requestsToo) const
 {
     auto window = m_driver.window();
-    auto const atRest = [this] { return isAtRest(); };
-    TouchDriver::wait(0);
     // A screen that keeps moving (a transfer's bar filling) is shot as it is
     // after a moment; pictures (and the requests, when asked) get their full
     // time.
@@ -552,11 +573,11 @@ bool ScriptRunner::settle(double seconds, bool requestsToo) const
     // to the next request, so rest and quiet are waited for again until
     // both hold at once.
     for (;;) {
-        RunLoop::main().runUntil(atRest, kRestSeconds);
+        waitForRest();
         double const left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (!RunLoop::main().runUntil([&] { return !loading(); }, std::max(left, 0.0)))
             return false;
-        RunLoop::main().runUntil(atRest, kRestSeconds);
+        waitForRest();
         // Views lay out as they are drawn, and a list's rows ask for their
         // pictures only then: draw once, unseen, before the last look.
         if (window)

@@ -113,9 +113,10 @@ private:
     // Whether no screen, alert, sheet or keyboard is on its way and no list
     // glides.
     bool isAtRest() const;
-    // A finger waits (bounded) for the screen to come to rest before it
-    // touches, as a person's does: a view on its way in takes no touch
-    // where it will be.
+    // Waits (bounded) for the screen to come to rest and its lists to hold
+    // still. A finger waits so before it touches, as a person's does: a view
+    // on its way in, or a list scrolling under it, takes no touch where it
+    // will be.
     void waitForRest() const;
     bool shoot(std::string const& name, std::string const& caption, bool automatic = false);
     void list(std::string const& file, std::string const& caption, bool automatic, platform::Image const& picture);

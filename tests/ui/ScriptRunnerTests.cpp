@@ -211,6 +211,22 @@ TEST_F(ScriptRunnerTest, PressButtonTapsBarButtonsByTitleOrByTheirSide)
     EXPECT_EQ(elsewhere, 0);
 }
 
+// A list scrolling itself to a row (an animation of its offset, not a
+// glide) is moving: a touch waits for it to stop.
+TEST_F(ScriptRunnerTest, ATouchWaitsForAListScrollingItselfToStop)
+{
+    auto list = std::make_shared<ScrollView>(Rect { 0, 64, 320, 300 });
+    list->setContentSize({ 320, 3000 });
+    screen->view()->addSubview(list);
+    int presses = 0;
+    addButton("Below", { 20, 400, 120, 40 }, presses);
+    RunLoop::main().runPending();
+    list->setContentOffset({ 0, 1000 }, true);
+    EXPECT_EQ(run("tap-text Below"), 0) << printed.str();
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(list->contentOffset().y, 1000) << "the finger came down while the list still scrolled";
+}
+
 TEST_F(ScriptRunnerTest, ScrollToTextDragsTheListEitherWayUntilTheTextShows)
 {
     auto list = std::make_shared<ScrollView>(Rect { 0, 64, 320, 300 });
