@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -101,11 +102,18 @@ bool isInside(std::shared_ptr<View> view, View const* ancestor)
 }
 
 // Whether a finger put on the middle of `rect` lands on `view` or on a view
-// inside it or around it, rather than on something lying over it.
+// inside it or around it, rather than on something lying over it. A text
+// on a table row is reached by a finger that lands anywhere on that row (a
+// row may lay a clear view of its own over its label).
 bool reachable(Window& window, std::shared_ptr<View> const& view, Rect const& rect)
 {
     auto hit = window.hitTest(window.convertPointFrom(Point { rect.midX(), rect.midY() }, nullptr));
-    return hit && (isInside(hit, view.get()) || isInside(view, hit.get()));
+    if (!hit)
+        return false;
+    if (isInside(hit, view.get()) || isInside(view, hit.get()))
+        return true;
+    auto const row = ancestorOfClass<TableViewCell>(view);
+    return row && !ancestorOfClass<Control>(view) && isInside(hit, row.get()) && !ancestorOfClass<Control>(hit);
 }
 
 // A text that answers a touch: on a control, a table row or the tab bar.
@@ -190,10 +198,12 @@ enum class ScriptRunner::Shape {
     Name,
     // A plain NAME, then a caption if wanted.
     NameAndCaption,
-    // A TEXT, then SECONDS from 0 to the bound.
-    TextThenSeconds,
-    // SECONDS from 0 to the bound, then a TEXT.
+    // SECONDS from 0 to the bound, then a TEXT: every command that waits
+    // names its bound first, so that a text ending in a number reads as
+    // written.
     SecondsThenText,
+    // SECONDS from 0 to the bound, then a plain NAME.
+    SecondsThenName,
 };
 
 struct ScriptRunner::Line {
@@ -225,22 +235,28 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
     static constexpr Command table[] {
         { "tap", "X Y", Numbers, 2, 0, "tap takes X and Y",
             [](ScriptRunner& runner, Line const& line) {
+                runner.waitForRest();
                 runner.m_driver.tap(Point { line.numbers[0], line.numbers[1] });
                 return 0;
             } },
         { "drag", "X1 Y1 X2 Y2 SECONDS", Numbers, 5, 60, "drag takes X1 Y1 X2 Y2 and SECONDS (at most 60)",
             [](ScriptRunner& runner, Line const& line) {
                 auto const& numbers = line.numbers;
+                runner.waitForRest();
                 runner.m_driver.drag(Point { numbers[0], numbers[1] }, Point { numbers[2], numbers[3] }, numbers[4]);
                 return 0;
             } },
         { "type", "TEXT", AnyText, 0, 0, "",
             [](ScriptRunner& runner, Line const& line) {
+                if (!runner.patiently([&] { return runner.m_driver.firstResponder() != nullptr; }))
+                    return runner.fail(line.number, "nothing takes the keys", 1);
                 runner.m_driver.type(line.text);
                 return 0;
             } },
         { "return", "", Nothing, 0, 0, "",
-            [](ScriptRunner& runner, Line const&) {
+            [](ScriptRunner& runner, Line const& line) {
+                if (!runner.patiently([&] { return runner.m_driver.firstResponder() != nullptr; }))
+                    return runner.fail(line.number, "nothing takes the keys", 1);
                 runner.m_driver.pressReturn();
                 return 0;
             } },
@@ -276,6 +292,7 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
             [](ScriptRunner& runner, Line const& line) {
                 std::string problem;
                 std::optional<TouchDriver::TextOnScreen> shown;
+                runner.waitForRest();
                 runner.patiently([&] { return (shown = runner.uniqueText(line.text, problem)).has_value(); });
                 if (!shown)
                     return runner.fail(line.number, problem, 1);
@@ -284,7 +301,7 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
             } },
         { "press-button", "TITLE", Text, 0, 0, "press-button takes a TEXT",
             [](ScriptRunner& runner, Line const& line) {
-                TouchDriver::wait(0);
+                runner.waitForRest();
                 if (runner.patiently([&] { return runner.pressBarButton(line.text); }))
                     return 0;
                 return runner.fail(line.number, "no bar button \"" + line.text + "\"", 1);
@@ -292,6 +309,7 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
         { "swipe-row", "TEXT", Text, 0, 0, "swipe-row takes a TEXT",
             [](ScriptRunner& runner, Line const& line) {
                 std::string problem;
+                runner.waitForRest();
                 runner.patiently([&] { return runner.m_driver.isTextVisible(line.text); });
                 if (runner.swipeRow(line.text, problem))
                     return 0;
@@ -299,6 +317,7 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
             } },
         { "scroll-to-text", "TEXT", Text, 0, 0, "scroll-to-text takes a TEXT",
             [](ScriptRunner& runner, Line const& line) {
+                runner.waitForRest();
                 if (runner.scrollToText(line.text))
                     return 0;
                 return runner.fail(line.number, "scrolled the list to both ends without meeting \"" + line.text + "\"", 1);
@@ -311,7 +330,7 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
             [](ScriptRunner& runner, Line const& line) {
                 // Judged once the screen is at rest: a screen sliding in or
                 // out is briefly off the window.
-                runner.settle();
+                runner.settle(kPictureSeconds);
                 auto const problems = runner.m_driver.misplacedControls();
                 if (problems.empty())
                     return 0;
@@ -320,7 +339,7 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
                     message += "\n  " + problem;
                 return runner.fail(line.number, message, 1);
             } },
-        { "wait-text", "TEXT SECONDS", TextThenSeconds, 0, 600, "wait-text takes a TEXT and SECONDS (at most 600)",
+        { "wait-text", "SECONDS TEXT", SecondsThenText, 0, 600, "wait-text takes SECONDS (at most 600) and a TEXT",
             [](ScriptRunner& runner, Line const& line) {
                 TouchDriver::wait(0);
                 if (RunLoop::main().runUntil([&] { return runner.anyTextHolds(line.text); }, line.numbers[0]))
@@ -331,6 +350,20 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
             [](ScriptRunner& runner, Line const& line) { return runner.waitForText(line, true); } },
         { "wait-for-no-text", "SECONDS TEXT", SecondsThenText, 0, 600, "wait-for-no-text takes SECONDS (at most 600) and a TEXT",
             [](ScriptRunner& runner, Line const& line) { return runner.waitForText(line, false); } },
+        { "wait-for-quiet", "SECONDS", Numbers, 1, 600, "wait-for-quiet takes SECONDS (at most 600)",
+            [](ScriptRunner& runner, Line const& line) {
+                if (runner.settle(line.numbers[0], true))
+                    return 0;
+                return runner.fail(line.number, "requests or pictures were still on their way after " + line.secondsWritten + " seconds", 1);
+            } },
+        { "wait-for-no-mark", "SECONDS NAME", SecondsThenName, 0, 600,
+            "wait-for-no-mark takes SECONDS (at most 600) and a NAME of letters, digits, '-', '_' and '.'",
+            [](ScriptRunner& runner, Line const& line) {
+                auto const file = runner.m_shots / (line.name + ".mark");
+                if (RunLoop::main().runUntil([&] { return !std::filesystem::exists(file); }, line.numbers[0]))
+                    return 0;
+                return runner.fail(line.number, "nobody took " + file.string() + " away in " + line.secondsWritten + " seconds", 1);
+            } },
     };
     return table;
 }
@@ -399,20 +432,22 @@ bool ScriptRunner::readArguments(Command const& command, std::string const& rest
                 return false;
             line.numbers.push_back(value);
         }
+        line.secondsWritten = arguments.back();
         return command.mostSeconds == 0 || withinBound(line.numbers.back());
-    case Shape::TextThenSeconds:
-    case Shape::SecondsThenText: {
-        bool const secondsFirst = command.shape == Shape::SecondsThenText;
+    case Shape::SecondsThenText:
+    case Shape::SecondsThenName: {
         double seconds = 0;
         if (arguments.size() < 2)
             return false;
-        line.secondsWritten = secondsFirst ? arguments.front() : arguments.back();
+        line.secondsWritten = arguments.front();
         if (!number(line.secondsWritten, seconds) || !withinBound(seconds))
             return false;
         line.numbers.push_back(seconds);
-        line.text = secondsFirst ? trimmed(rest.substr(line.secondsWritten.size()))
-                                 : trimmed(rest.substr(0, rest.size() - line.secondsWritten.size()));
-        return true;
+        line.text = trimmed(rest.substr(line.secondsWritten.size()));
+        if (command.shape == Shape::SecondsThenText)
+            return true;
+        line.name = line.text;
+        return isPlainName(line.name);
     }
     }
     return false;
@@ -420,7 +455,7 @@ bool ScriptRunner::readArguments(Command const& command, std::string const& rest
 
 int ScriptRunner::shotCommand(Line const& line)
 {
-    bool const settled = settle();
+    bool const settled = settle(kPictureSeconds);
     if (!shoot(line.name, line.text.empty() ? line.name : line.text))
         return fail(line.number, "could not write " + (m_shots / (line.name + ".png")).string(), 2);
     if (!settled)
@@ -499,26 +534,63 @@ std::string fingerprintOf(Image const& picture)
 
 }
 
-bool ScriptRunner::settle() const
+bool ScriptRunner::isAtRest() const
 {
     auto window = m_driver.window();
     // A quarter of the screen.
     double const largeArea = window ? window->bounds().width() * window->bounds().height() / 4 : 0;
-    auto const atRest = [&] { return !(window && isMoving(*window, largeArea)); };
+    return !(window && isMoving(*window, largeArea));
+}
+
+void ScriptRunner::waitForRest() const
+{
+    // A list scrolled to a row with an animation neither glides nor
+    // animates a layer: it is told by its offset, which must hold still
+    // for a few frames. Time goes on in steps, so that a manual clock moves
+    // too; the bound is on the real clock.
+    constexpr double kStep = 0.02;
+    constexpr double kStillSeconds = 0.1;
+    auto const offsets = [this] {
+        std::vector<std::pair<ScrollView const*, Point>> found;
+        for (auto const& list : m_driver.viewsOfClass<ScrollView>())
+            found.emplace_back(list.get(), list->contentOffset());
+        return found;
+    };
     TouchDriver::wait(0);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRestSeconds);
+    auto last = offsets();
+    double still = 0;
+    while (!(still >= kStillSeconds && isAtRest()) && std::chrono::steady_clock::now() < deadline) {
+        TouchDriver::wait(kStep);
+        if (auto current = offsets(); current != last) {
+            last = std::move(current);
+            still = 0;
+        } else {
+            still += kStep;
+        }
+    }
+}
+
+bool ScriptRunner::settle(double seconds, bool requestsToo) const
+{
+    auto window = m_driver.window();
     // A screen that keeps moving (a transfer's bar filling) is shot as it is
-    // after a moment; pictures get their full time.
-    auto const loading = [] { return Application::shared().isNetworkActivityIndicatorVisible(); };
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPictureSeconds);
+    // after a moment; pictures (and the requests, when asked) get their full
+    // time.
+    auto const loading = [requestsToo] {
+        return Application::shared().isNetworkActivityIndicatorVisible() || (requestsToo && HttpClient::shared().hasUnansweredRequests());
+    };
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     // A screen that comes to rest may only then ask for its pictures (a
-    // presented form lays its rows out as it lands), so rest and pictures
-    // are waited for again until both hold at once.
+    // presented form lays its rows out as it lands), and an answer may lead
+    // to the next request, so rest and quiet are waited for again until
+    // both hold at once.
     for (;;) {
-        RunLoop::main().runUntil(atRest, kRestSeconds);
+        waitForRest();
         double const left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (!RunLoop::main().runUntil([&] { return !loading(); }, std::max(left, 0.0)))
             return false;
-        RunLoop::main().runUntil(atRest, kRestSeconds);
+        waitForRest();
         // Views lay out as they are drawn, and a list's rows ask for their
         // pictures only then: draw once, unseen, before the last look.
         if (window)
@@ -626,7 +698,7 @@ void ScriptRunner::shootIfTheScreenChanged()
     // A pushed or presented screen slides in; shoot it at rest, with its
     // pictures.
     TouchDriver::wait(0.3);
-    if (!settle())
+    if (!settle(kPictureSeconds))
         m_out << "pictures on the screen were still loading after " << int(kPictureSeconds) << " seconds; shot as it was\n";
     m_lastScreenKey = screenKey();
     auto const caption = screenCaption();

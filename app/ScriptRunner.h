@@ -46,15 +46,25 @@ class ScrollView;
 //   expect-controls-placed     every control on screen lies wholly inside the
 //                              window, under the status bar, and under no
 //                              other view (the tab bar, a toolbar)
-//   wait-text TEXT SECONDS     waits until some visible text holds TEXT
+// and, each waiting up to SECONDS, named first:
+//   wait-text SECONDS TEXT     waits until some visible text holds TEXT
 //   wait-for-text SECONDS TEXT waits for a text reading exactly TEXT
 //   wait-for-no-text SECONDS TEXT
 //                              waits for that text to go
+//   wait-for-quiet SECONDS     waits until no request waits for its answer,
+//                              no picture is on its way and the screen is at
+//                              rest (before a fault is set, say, so that it
+//                              meets the request meant)
+//   wait-for-no-mark SECONDS NAME
+//                              waits until whoever drives the app has taken
+//                              NAME.mark away, to say that it has acted
 // Blank lines and lines starting with '#' are skipped. Coordinates are
 // points in the window. A failed command prints what the screen shows.
 // With some patience set, tap-text, press-button, press-alert, swipe-row and
-// expect-text wait up to that many seconds for what they need to show, so a
-// script written for a quick machine holds on a slow one.
+// expect-text wait up to that many seconds for what they need to show, and
+// type and return for a view that takes the keys, so a script written for a
+// quick machine holds on a slow one. Every touch waits for the screen to
+// come to rest first.
 class ScriptRunner {
 public:
     ScriptRunner(platform::TouchDriver& driver, std::filesystem::path shotsFolder, std::ostream& out);
@@ -99,9 +109,18 @@ private:
     int waitForText(Line const& line, bool shown);
 
     int fail(int lineNumber, std::string const& message, int status);
-    // Waits (bounded) for animations, scrolling and picture loads to end;
-    // answers whether the pictures came.
-    bool settle() const;
+    // Waits up to `seconds` for picture loads (and, with `requestsToo`,
+    // every request) to end and for animations and scrolling to stop;
+    // answers whether the loads ended in time.
+    bool settle(double seconds, bool requestsToo = false) const;
+    // Whether no screen, alert, sheet or keyboard is on its way and no list
+    // glides.
+    bool isAtRest() const;
+    // Waits (bounded) for the screen to come to rest and its lists to hold
+    // still. A finger waits so before it touches, as a person's does: a view
+    // on its way in, or a list scrolling under it, takes no touch where it
+    // will be.
+    void waitForRest() const;
     bool shoot(std::string const& name, std::string const& caption, bool automatic = false);
     void list(std::string const& file, std::string const& caption, bool automatic, platform::Image const& picture);
     void shootIfTheScreenChanged();

@@ -34,38 +34,34 @@ protected:
 
 TEST_F(BrowseEndToEnd, HomeShowsTheFeaturedListPagesOnAndInstallsFromARow)
 {
-    std::string scroll;
-    for (int swipe = 0; swipe < 6; ++swipe)
-        scroll += "drag 160 450 160 100 0.2\nwait 0.5\n";
     // Home under the status bar and the navigation bar: the segments at
-    // y 86, the adverts' row, then the list from y 223; a row's download
-    // button sits in its middle.
-    std::string const script = "wait-text Aurora Glass 60\n"
+    // y 86, the adverts' row, then the list from y 223; the first row's
+    // download button, a picture without a text, sits in its middle once
+    // the row is swiped open.
+    std::string const script = "wait-text 60 Aurora Glass\n"
                                "expect-text Featured\n"
                                "expect-text   Paper Cranes\n"
                                "shot featured\n"
-                               "tap 134 86\n"
-                               "wait-text Sunday Drive 60\n"
-        + scroll
-        // The demo catalogue has more popular themes than one page holds.
-        + "expect-text Show more...\n"
-          "shot popular-end\n"
-          "tap 160 470\n"
-          "wait 2\n"
-        + scroll
-        + "expect-text Forest Floor\n"
-          "shot popular-page-2\n"
-          "tap 48 86\n"
-          "wait 1\n"
-          "drag 160 150 160 450 0.2\n"
-          "wait 0.5\n"
-          "drag 160 150 160 450 0.2\n"
-          "wait 1\n"
-          "drag 60 252 220 252 0.2\n"
-          "wait 0.5\n"
-          "shot swiped\n"
-          "tap 160 252\n"
-          "wait-text Aurora Glass has installed. Apply this theme to your device now? 60\n"
+                               "tap-text Popular\n"
+                               "wait-text 60 Sunday Drive\n"
+                               // The demo catalogue has more popular themes
+                               // than one page holds.
+                               "scroll-to-text Show more...\n"
+                               "shot popular-end\n"
+                               "tap-text Show more...\n"
+                               "wait-for-quiet 30\n"
+                               "scroll-to-text Forest Floor\n"
+                               "shot popular-page-2\n"
+                               "tap-text Featured\n"
+                               // Featured's list dragged down to its top,
+                               // from a place in the list.
+                               "drag 160 150 160 450 0.2\n"
+                               "drag 160 150 160 450 0.2\n"
+                               "wait-for-quiet 30\n"
+                               "swipe-row Aurora Glass\n"
+                               "shot swiped\n"
+                               "tap 160 252\n"
+          "wait-text 60 Aurora Glass has installed. Apply this theme to your device now?\n"
           "shot installed\n"
           "press-alert Close\n";
     std::string output;

@@ -24,23 +24,20 @@ TEST_F(CommentsEndToEnd, APostedCommentReachesTheServiceAndShowsAtTheTop)
 {
     std::string const comment = "Lovely glass, thanks!";
     // Below the status bar, Home's first row (Aurora Glass, theme 101) is
-    // at y 252; swiped open, its comments button is at x 224. On the
-    // comment list "New comment..." sits at y 89 and the editor's Post
-    // button at the bar's right.
-    std::string const script = "wait-text Aurora Glass 60\n"
-                               "drag 60 252 220 252 0.2\n"
-                               "wait 0.5\n"
+    // at y 252; swiped open, its comments button, a picture without a
+    // text, is at x 224.
+    std::string const script = "wait-text 60 Aurora Glass\n"
+                               "swipe-row Aurora Glass\n"
                                "tap 224 252\n"
-                               "wait-text New comment... 60\n"
+                               "wait-text 60 New comment...\n"
                                "shot comments\n"
-                               "tap 160 89\n"
-                               "wait 1\n"
+                               "tap-text New comment...\n"
                                "type "
         + comment
         + "\n"
           "shot editor\n"
-          "tap 285 42\n"
-          "wait-text just now 60\n"
+          "press-button Post\n"
+          "wait-text 60 just now\n"
           "expect-no-text Posting...\n"
           "expect-text "
         + comment

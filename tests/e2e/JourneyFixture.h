@@ -111,7 +111,6 @@ protected:
 
     std::filesystem::path shotsOf(std::string const& part) const { return folder / ("shots-" + part); }
     bool hasShot(std::string const& part, std::string const& name) const { return std::filesystem::exists(shotsOf(part) / (name + ".png")); }
-    bool hasMark(std::string const& part, std::string const& name) const { return std::filesystem::exists(shotsOf(part) / (name + ".mark")); }
 
     // The gallery's heading over a part's shots: a sentence that says what
     // the person does there.

@@ -26,7 +26,7 @@ protected:
     // The sign-in form: the user name field, then the password on return.
     static std::string signInOnTheForm(std::string const& name, std::string const& password)
     {
-        return "wait-text Don't have an account? 20\n"
+        return "wait-text 20 Don't have an account?\n"
                "tap-text Username\n"
                "type "
             + name
@@ -54,10 +54,10 @@ TEST_F(Journey, SignUpSignOutSignInAndTheNextStartIsStillSignedIn)
     // Spaces and marks, so that a percent-encoded password would differ.
     std::string const password = "Fr0st & Fern@ly";
     std::string printed;
-    std::string const signUp = "wait-text Don't have an account? 20\n"
+    std::string const signUp = "wait-text 20 Don't have an account?\n"
                                "shot sign-in-form Sign-in\n"
                                "tap-text Don't have an account? Sign Up\n"
-                               "wait-text Terms of Service 10\n"
+                               "wait-text 10 Terms of Service\n"
                                "shot sign-up-form Sign Up\n"
                                "tap-text Required\n"
                                "type "
@@ -66,22 +66,21 @@ TEST_F(Journey, SignUpSignOutSignInAndTheNextStartIsStillSignedIn)
           "type frost@example.org\nreturn\ntype frost@example.org\n"
           "shot sign-up-filled Sign Up, filled in\n"
           "return\n"
-          "wait-text Success 20\n"
+          "wait-text 20 Success\n"
           "shot signed-up Alert: the account is made\n"
           "press-alert OK\n"
-          "wait 1\n"
+          "wait-for-no-text 20 Terms of Service\n"
         + signInOnTheForm(name, password)
-        + "wait-text Featured 20\n"
+        + "wait-text 20 Featured\n"
           "shot signed-in Browse: Featured, signed in\n"
           "press-button <left>\n"
-          "wait 1\n"
+          "wait-for-text 10 View Profile\n"
           "shot account-sheet The account button's sheet: Sign Out or View Profile\n"
           "press-alert Sign Out\n"
-          // The form fades in over the tabs before a person types on it.
-          "wait-text Don't have an account? 20\n"
-          "wait 1\n"
+          // The form fades in over the tabs; the tap on its field waits for
+          // it to come to rest, as a person would.
         + signInOnTheForm(name, password)
-        + "wait-text Featured 20\n"
+        + "wait-text 20 Featured\n"
           "shot signed-in-again Browse: Featured, signed in again\n";
     headGallery("first", "A newcomer signs up, signs in, signs out and signs in again");
     ASSERT_EQ(runPart("first", signUp, printed, true), 0) << printed;
@@ -94,7 +93,7 @@ TEST_F(Journey, SignUpSignOutSignInAndTheNextStartIsStillSignedIn)
     // The next start signs in by itself with the stored session.
     client->control("/test/journal/clear");
     headGallery("next-start", "The next start signs in by itself");
-    ASSERT_EQ(runPart("next-start", "wait-text Featured 20\nexpect-no-text Don't have an account?\nshot next-start Browse: Featured, signed in with the stored session\n", printed, false), 0) << printed;
+    ASSERT_EQ(runPart("next-start", "wait-text 20 Featured\nexpect-no-text Don't have an account?\nshot next-start Browse: Featured, signed in with the stored session\n", printed, false), 0) << printed;
     Json const journal = client->journal();
     std::vector<std::string> signIns;
     for (auto const& request : journal["requests"]) {
@@ -110,13 +109,14 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
 {
     std::string const theme = "Forest Floor";
     std::string const comment = "Moss for days, thank you!";
-    // Forest Floor is on the second page of Popular. On its page the header
-    // row starts at y 74 under the status and navigation bars, with Like at
-    // (262, 96).
-    std::string const script = "wait-text Aurora Glass 20\n"
+    // Forest Floor is on the second page of Popular. On its page the Like
+    // button reads the theme's likes.
+    std::string const likesBefore = likeTitle(likesOf("108"));
+    std::string const likesAfter = likeTitle(likesOf("108") + 1);
+    std::string const script = "wait-text 20 Aurora Glass\n"
                                "shot browse-featured Browse: Featured\n"
                                "tap-text Popular\n"
-                               "wait-text Sunday Drive 20\n"
+                               "wait-text 20 Sunday Drive\n"
                                "shot browse-popular Browse: Popular\n"
                                "scroll-to-text Show more...\n"
                                "shot popular-end Popular, scrolled to Show more...\n"
@@ -124,34 +124,33 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
                                "scroll-to-text "
         + theme + "\nshot popular-page-2 Popular, with its second page\ntap-text " + theme
         + "\n"
-          "wait-text INSTALL 20\n"
+          "wait-text 20 INSTALL\n"
           "expect-text Details\n"
           "shot theme-page Theme page: Forest Floor\n"
-          "tap 262 96\n"
-          "wait 2\n"
+          "tap-text "
+        + likesBefore + "\nwait-for-text 20 " + likesAfter
+        + "\n"
           "shot theme-liked Theme page: Forest Floor, liked\n"
           "tap-text Comments\n"
-          "wait-text New comment... 20\n"
+          "wait-text 20 New comment...\n"
           "shot comments Comments on Forest Floor\n"
           "tap-text New comment...\n"
-          "wait 1\n"
           "type "
         + comment
         + "\n"
           "shot comment-editor A new comment, typed\n"
           "press-button Post\n"
-          "wait-text just now 20\n"
+          "wait-text 20 just now\n"
           "expect-text "
         + comment
         + "\n"
           "shot comment-posted Comments, with the new one on top\n"
           "press-button Details\n"
-          "wait 1\n"
           "tap-text INSTALL\n"
-          "wait-text Apply this theme to your device now? 60\n"
+          "wait-text 60 Apply this theme to your device now?\n"
           "shot theme-installed Alert: the theme is installed; apply it?\n"
           "press-alert Apply\n"
-          "wait-text MODIFY 20\n"
+          "wait-text 20 MODIFY\n"
           "shot theme-page-installed Theme page: Forest Floor, installed and applied\n";
     std::string printed;
     headGallery("browse", "Browsing to a theme on Popular's second page, liking it, commenting on it and installing it");
@@ -176,20 +175,19 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
 
     // On the next start it is listed under My Themes > Installed, and
     // removing it from the handset there removes its folder. The trash is
-    // a picture on the swiped-open first row, which starts at y 108.
-    std::string const removal = "wait-text Featured 20\n"
+    // a picture, no text, at the left of the swiped-open first row, which
+    // starts at y 108.
+    std::string const removal = "wait-text 20 Featured\n"
                                 "tap-text My Themes\n"
-                                "wait 2\n"
                                 "tap-text Installed\n"
-                                "wait-text "
-        + theme + " 20\nshot my-themes-installed My Themes: Installed\nswipe-row " + theme
+                                "wait-text 20 "
+        + theme + "\nshot my-themes-installed My Themes: Installed\nswipe-row " + theme
         + "\n"
-          "wait 0.5\n"
           "tap 37 135\n"
-          "wait 1\n"
+          "wait-for-text 10 Delete From My Device\n"
           "shot my-themes-delete Sheet: delete Forest Floor from the handset\n"
           "press-alert Delete From My Device\n"
-          "wait-text You haven't installed any themes yet. 10\n"
+          "wait-text 10 You haven't installed any themes yet.\n"
           "expect-no-text "
         + theme + "\nshot my-themes-removed My Themes: Installed, empty again\n";
     headGallery("my-themes", "At the next start the theme is under My Themes, and is removed from the handset there");
@@ -203,29 +201,30 @@ TEST_F(Journey, SearchForAWordOpenACategoryAndPullToRefresh)
 {
     // The search segment is the picture at the right end of Home's
     // segments; the keyboard is up as the search opens.
-    std::string const script = "wait-text Aurora Glass 20\n"
+    std::string const script = "wait-text 20 Aurora Glass\n"
                                "tap 300 86\n"
-                               "wait-text Search 10\n"
+                               "wait-text 10 Search\n"
                                "type Classic\n"
                                "return\n"
-                               "wait-text Aqua Classic 20\n"
+                               "wait-text 20 Aqua Classic\n"
                                "expect-text Classic Mac\n"
                                "expect-no-text Aurora Glass\n"
                                "shot search-results Search: \"Classic\"\n"
                                "press-button Home\n"
-                               "wait 1\n"
                                "tap-text Categories\n"
-                               "wait-text Abstract 20\n"
+                               "wait-text 20 Abstract\n"
                                "shot categories Browse: Categories\n"
                                "scroll-to-text Nature\n"
                                "tap-text Nature\n"
-                               "wait-text Forest Floor 20\n"
+                               "wait-text 20 Forest Floor\n"
                                "expect-text Polar Night\n"
                                "expect-no-text Aurora Glass\n"
                                "shot category-nature Category: Nature\n"
+                               // Pulled down from the list's top rows, nothing
+                               // a text names, to refresh it.
                                "drag 160 150 160 400 0.5\n"
-                               "wait 2\n"
-                               "wait-text Forest Floor 20\n"
+                               "wait-for-quiet 30\n"
+                               "wait-text 20 Forest Floor\n"
                                "shot category-refreshed Category: Nature, pulled down to refresh\n"
                                "swipe-row Polar Night\n"
                                "shot category-row-open Category: Nature, a row swiped open\n";
@@ -256,31 +255,40 @@ TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAnd
     std::string const title = pacePushedTheme(6);
     ASSERT_FALSE(title.empty());
 
-    std::string const script = "wait-text Aurora Glass 20\n"
+    std::string const script = "wait-text 20 Aurora Glass\n"
                                "tap-text Transfers\n"
-                               "wait-text No pending transfers. 10\n"
+                               "wait-text 10 No pending transfers.\n"
                                "shot transfers-empty Transfers, with nothing pending\n"
                                "wait-for-text 60 "
         + title
         + "\n"
-          "wait 3\n"
-          "shot transfers-installing Transfers: a pushed theme installing\n"
+          // On once the download is some way along.
+        + markAndWait("downloading")
+        + "shot transfers-installing Transfers: a pushed theme installing\n"
           "wait-for-no-text 60 "
         + title
         + "\n"
           "expect-text No pending transfers.\n"
           "shot transfers-done Transfers, all finished\n"
-          // The theme is applied a moment after it is installed.
-          "wait 2\n";
+          // The theme is applied a moment after it is installed: the
+          // program stays until it is.
+        + markAndWait("installed");
     AppProcess app;
     headGallery("transfers", "A theme pushed from the desktop site installs while Transfers shows");
     startPart(app, "transfers", script);
     ASSERT_TRUE(e2e_testing::eventually([&] { return hasShot("transfers", "transfers-empty"); }, std::chrono::seconds(60))) << output("transfers.output");
     ASSERT_TRUE(pushTheme(kName)) << output("transfers.output");
+    ASSERT_TRUE(actOnMark(shotsOf("transfers"), "downloading", [&] { return downloadReported(0.2); })) << output("transfers.output");
+    bool applied = false;
+    ASSERT_TRUE(actOnMark(shotsOf("transfers"), "installed", [&] {
+        applied = e2e_testing::eventually([&] { return winterBoardThemes() == std::vector<std::string> { title + ":1" }; }, std::chrono::seconds(60));
+        return true;
+    })) << output("transfers.output");
     ASSERT_EQ(app.wait(std::chrono::seconds(120)), 0) << output("transfers.output");
     keepForTheGallery("transfers");
 
     EXPECT_EQ(themeEntries(), std::vector<std::string> { title });
+    EXPECT_TRUE(applied);
     EXPECT_EQ(winterBoardThemes(), std::vector<std::string> { title + ":1" });
 
     // The desktop heard the job start, download, unpack and finish, in that
@@ -301,38 +309,33 @@ TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAnd
 
 TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALocationAndAnAvatar)
 {
-    // pixelsmith is user 3 of the demo catalogue. On a profile the header
-    // row starts at y 74 under the status and navigation bars: the
-    // followers count sits at (212, 117), Follow at the bar's right. On Edit
-    // Profile the Location field is at y 428.
+    // pixelsmith is user 3 of the demo catalogue. On Edit Profile the
+    // Location field, empty and so without a text, is at y 428.
     ASSERT_TRUE(putDemoPhotos());
     std::string const iconBefore = platform::jsonTextOr(client->action({ { "action", "my.profile" } }), "icon");
     client->control("/test/journal/clear");
     // The link comes once the start's own requests have settled.
-    std::string const script = "wait-text Aurora Glass 20\n"
-                               "wait 2\n"
+    std::string const script = "wait-text 20 Aurora Glass\n"
+                               "wait-for-quiet 30\n"
                                "open-url quorvalent://user/3\n"
-                               "wait-text Lisbon, Portugal 10\n"
+                               "wait-text 10 Lisbon, Portugal\n"
                                "expect-text pixelsmith\n"
                                "expect-text Follow\n"
                                "shot other-profile Profile: pixelsmith\n"
-                               "tap 281 42\n"
+                               "press-button Follow\n"
                                "wait-for-text 10 Unfollow\n"
-                               "tap 212 117\n"
-                               "wait 3\n"
-                               "expect-text Followers\n"
-                               "wait-text "
+                               "tap-text Followers\n"
+                               "wait-text 10 "
         + std::string(kName)
-        + " 10\n"
+        + "\n"
+          "expect-text Followers\n"
           "shot other-followers Followers of pixelsmith, with hail_storm\n"
           "tap-text Transfers\n"
-          "wait 1\n"
+          "wait-text 10 No pending transfers.\n"
         + kOpenOwnProfileEditor
         + "tap 160 428\n"
-          "wait 1\n"
           "type Reykjavik\n"
           "return\n"
-          "wait 1\n"
         + kOpenPhotoChooserForAvatar + kChooseTheOnePhoto
         + "shot own-profile-edited Edit Profile: a new location and avatar\n"
           "press-button Save\n"
@@ -366,9 +369,11 @@ TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALoca
 namespace {
 
 // A journey through the service's faults, with the program in the
-// background: at each of the script's marks (a shot) the service is told to
-// fail the way the next step should meet, and the script goes on a second
-// later.
+// background: at each of the script's marks the service is told to fail the
+// way the next step should meet, and the script goes on once it is told.
+// Before a fault that meets the next request, the script waits for the
+// requests and pictures under way to end, so that the fault meets the one
+// meant.
 class FaultJourney : public Journey {
 protected:
     struct Fault {
@@ -384,11 +389,13 @@ protected:
         AppProcess app;
         startPart(app, part, script);
         for (auto const& fault : faults) {
-            bool const reached = e2e_testing::eventually([&] { return hasMark(part, fault.mark); }, std::chrono::seconds(60));
-            EXPECT_TRUE(reached) << "no mark " << fault.mark << "\n" << output(part + ".output");
-            if (!reached)
+            auto const acted = actOnMark(shotsOf(part), fault.mark, [&] {
+                client->control(fault.control, fault.body);
+                return true;
+            });
+            EXPECT_TRUE(acted) << output(part + ".output");
+            if (!acted)
                 return -1;
-            client->control(fault.control, fault.body);
         }
         int const status = app.wait(std::chrono::seconds(100));
         keepForTheGallery(part);
@@ -403,49 +410,49 @@ TEST_F(FaultJourney, ListsThatFailAreCutOffOrTooSlowShowTheirErrorsAndComeBack)
     std::string const script =
         // A list whose request fails: the list says so, and a tap on it
         // brings it.
-        "wait-text Aurora Glass 20\n"
-        "wait 2\n"
+        "wait-text 20 Aurora Glass\n"
+        "wait-for-quiet 30\n"
         "mark mark-fail\n"
-        "wait 1\n"
+        "wait-for-no-mark 60 mark-fail\n"
         "tap-text Popular\n"
-        "wait-text Loading failed. Tap to retry. 20\n"
+        "wait-text 20 Loading failed. Tap to retry.\n"
         "expect-text The server's answer could not be read.\n"
         "press-alert OK\n"
         "shot popular-failed Error: the Popular list did not load\n"
         "tap-text Loading failed. Tap to retry.\n"
-        "wait-text Sunday Drive 20\n"
+        "wait-text 20 Sunday Drive\n"
         "shot popular-retried Browse: Popular, loaded on a second try\n"
         // An answer cut off: the list says so too, and choosing it again
         // brings it.
-        "wait 2\n"
+        "wait-for-quiet 30\n"
         "mark mark-malformed\n"
-        "wait 1\n"
+        "wait-for-no-mark 60 mark-malformed\n"
         "tap-text Categories\n"
-        "wait-text Loading failed. Tap to retry. 20\n"
+        "wait-text 20 Loading failed. Tap to retry.\n"
         "press-alert OK\n"
         "shot categories-malformed Error: the categories came back cut off\n"
         "tap-text Categories\n"
-        "wait-text Abstract 20\n"
+        "wait-text 20 Abstract\n"
         "shot categories-retried Browse: Categories, loaded on a second try\n"
         "scroll-to-text Nature\n"
         // A service too slow to answer: the request gives up in time.
+        "wait-for-quiet 30\n"
         "mark mark-delay\n"
-        "wait 1\n"
+        "wait-for-no-mark 60 mark-delay\n"
         "tap-text Nature\n"
         "shot category-waiting Category: Nature, waiting for a slow service\n"
-        "wait-text Could not connect to the server. 30\n"
+        "wait-text 30 Could not connect to the server.\n"
         "shot category-timed-out Error: the service could not be reached\n"
         "press-alert OK\n"
         "mark mark-delay-over\n"
+        "wait-for-no-mark 60 mark-delay-over\n"
         // The list waits under its "Loading..." for an answer that never
         // comes; opening the category again brings it.
-        "wait 1\n"
         "shot category-failed Category: Nature, with the way to retry\n"
         "press-button Home\n"
-        "wait 1\n"
         "shot categories-again Browse: Categories, back from Nature\n"
         "tap-text Nature\n"
-        "wait-text Forest Floor 20\n"
+        "wait-text 20 Forest Floor\n"
         "shot category-retried Category: Nature, loaded on a second try\n";
     headGallery("lists", "Lists that fail, come back cut off or too slowly say so, and load when asked again");
     ASSERT_EQ(runWithFaults("lists", script,
@@ -465,48 +472,47 @@ TEST_F(FaultJourney, AFailedInstallIsRetriedAndAnEndedSessionOrAFailedSignInGoes
     // Forest Floor is theme 108 of the demo catalogue.
     std::string const script =
         // An install whose download address fails: Retry installs it.
-        "wait-text Aurora Glass 20\n"
+        "wait-text 20 Aurora Glass\n"
         "open-url quorvalent://theme/108\n"
-        "wait-text INSTALL 20\n"
+        "wait-text 20 INSTALL\n"
         "expect-text Forest Floor\n"
         "shot theme-from-link Theme page: Forest Floor, opened from a link\n"
-        "wait 2\n"
+        "wait-for-quiet 30\n"
         "mark mark-install-fails\n"
-        "wait 1\n"
+        "wait-for-no-mark 60 mark-install-fails\n"
         "tap-text INSTALL\n"
-        "wait-text Failed to install theme: Forest Floor. 20\n"
+        "wait-text 20 Failed to install theme: Forest Floor.\n"
         "shot install-failed Error: the install could not start\n"
         "press-alert Retry\n"
-        "wait-text Apply this theme to your device now? 60\n"
+        "wait-text 60 Apply this theme to your device now?\n"
         "shot install-retried Alert: installed on Retry\n"
         "press-alert Close\n"
-        "wait-text MODIFY 20\n"
+        "wait-text 20 MODIFY\n"
         "shot theme-installed-on-retry Theme page: Forest Floor, installed\n"
         // A session ended by the service: the sign-in form, then on.
         "mark mark-expire\n"
-        "wait 1\n"
+        "wait-for-no-mark 60 mark-expire\n"
         "tap-text Comments\n"
-        "wait-text Don't have an account? 20\n"
-        "wait 1\n"
+        "wait-text 20 Don't have an account?\n"
         "shot signed-out Sign-in, after the service ended the session\n"
         // A sign-in whose request fails keeps what was typed for another go.
+        "wait-for-quiet 30\n"
         "mark mark-sign-in-fails\n"
-        "wait 1\n"
+        "wait-for-no-mark 60 mark-sign-in-fails\n"
         "tap-text Username\n"
         "type "
         + std::string(kName) + "\nreturn\ntype " + kPassword
         + "\nreturn\n"
-          "wait-text Could not connect to the server. 20\n"
+          "wait-text 20 Could not connect to the server.\n"
           "shot sign-in-failed Error: the sign-in could not reach the service\n"
           "press-alert OK\n"
-          "wait 1\n"
           "shot sign-in-kept Sign-in, with what was typed kept for another go\n"
           "tap-text Sign In\n"
           "wait-for-no-text 20 Don't have an account? Sign Up\n"
           "shot signed-in-again Signed in again after the failed try\n"
-          "wait-text Featured 20\n"
+          "wait-text 20 Featured\n"
           "tap-text Popular\n"
-          "wait-text Sunday Drive 20\n"
+          "wait-text 20 Sunday Drive\n"
           "shot going-on Browse: Popular, signed in again\n";
     headGallery("install-and-session", "A failed install is retried, and an ended session or a failed sign-in goes on after signing in");
     ASSERT_EQ(runWithFaults("install-and-session", script,
@@ -552,45 +558,68 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
     builder_testing::HandsetBundles::application(builder_testing::HandsetBundles::storeBundle("Notes"), "com.example.notes", "Notes");
     ASSERT_TRUE(putDemoPhotos());
     std::string const title = "Glacier Run";
-    std::string const script = std::string("wait-text Aurora Glass 20\n"
+    // The picker shows its Browse and Upload segments while it is open.
+    std::string const script = std::string("wait-text 20 Aurora Glass\n"
                                            "press-button Build\n"
-                                           "wait-text Theme Builder 10\n"
-                                           "wait-text Notes 10\n"
+                                           "wait-text 10 Theme Builder\n"
+                                           "wait-text 10 Notes\n"
                                            "shot builder-icons Theme Builder: Icons\n"
                                            "tap-text Notes\n"
-                                           "wait 3\n"
+                                           "wait-for-text 10 Upload\n"
+                                           "wait-for-quiet 30\n"
                                            "shot builder-icon-picker Theme Builder: icons for Notes\n"
                                            "tap ")
-        + BuilderPlaces::kFirstIcon + "\nwait 2\nexpect-text Theme Builder\ntap " + BuilderPlaces::kBackgroundsTab + "\nwait 1\nshot builder-backgrounds Theme Builder: Backgrounds\ntap "
-        + BuilderPlaces::kHomeScreenSlot + "\nwait 3\nshot builder-wallpaper-picker Theme Builder: wallpapers\ntap " + BuilderPlaces::kFirstWallpaper + "\nwait 2\ntap "
-        + BuilderPlaces::kDockSlot
-        + "\nwait 2\n"
-          "tap-text Upload\n"
-          "wait-text You haven't uploaded any docks yet. 10\n"
+        + BuilderPlaces::kFirstIcon
+        + "\n"
+          "wait-for-no-text 10 Upload\n"
+          "expect-text Theme Builder\n"
           "tap "
-        + BuilderPlaces::kUploadButton + "\nwait 1\nexpect-text Photos\ntap " + BuilderPlaces::kFirstPhoto
-        + "\nwait-for-no-text 20 You haven't uploaded any docks yet.\n"
-          "wait 2\n"
+        + BuilderPlaces::kBackgroundsTab
+        + "\n"
+          "shot builder-backgrounds Theme Builder: Backgrounds\n"
+          "tap "
+        + BuilderPlaces::kHomeScreenSlot
+        + "\n"
+          "wait-for-text 10 Upload\n"
+          "wait-for-quiet 30\n"
+          "shot builder-wallpaper-picker Theme Builder: wallpapers\n"
+          "tap "
+        + BuilderPlaces::kFirstWallpaper
+        + "\n"
+          "wait-for-no-text 10 Upload\n"
+          "tap "
+        + BuilderPlaces::kDockSlot
+        + "\n"
+          "tap-text Upload\n"
+          "wait-text 10 You haven't uploaded any docks yet.\n"
+          "tap "
+        + BuilderPlaces::kUploadButton
+        + "\n"
+          "wait-text 10 Photos\n"
+          "tap "
+        + BuilderPlaces::kFirstPhoto
+        + "\n"
+          "wait-for-no-text 20 You haven't uploaded any docks yet.\n"
+          "wait-for-quiet 30\n"
           "shot builder-dock-uploaded Theme Builder: an uploaded dock\n"
           "tap "
         + BuilderPlaces::kFirstDock
-        + "\nwait 2\n"
+        + "\n"
+          "wait-for-no-text 10 Upload\n"
+          // The cards scrolled up to their end, from a place on them.
           "drag 160 400 160 150 0.5\n"
-          "wait 2\n"
           "expect-text Icon Transparency\n"
           "tap "
         + BuilderPlaces::kTransparencySlider
-        + "\nwait 1\n"
+        + "\n"
           "shot builder-options Theme Builder: the picked wallpaper and dock, and the icons' transparency\n"
           // A swipe that starts off the slider's thumb pages the card.
           "drag 280 412 40 412 0.3\n"
-          "wait 1\n"
           "shot builder-label-colours Theme Builder: the labels' colour outside the dock\n"
           "press-button Save\n"
-          "wait-text New Theme 10\n"
+          "wait-text 10 New Theme\n"
           // The category first, while no keyboard covers its row.
-          "tap 160 296\n"
-          "wait 1\n"
+          "tap-text Choose\n"
           "expect-text Abstract\n"
           "tap-text Title\n"
           "type "
@@ -600,17 +629,17 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
           "type Built on the way home\n"
           "shot builder-save-form New Theme: title, description and category\n"
           "press-button Save\n"
-          "wait-text Saving... 10\n"
+          "wait-text 10 Saving...\n"
           "wait-for-no-text 20 New Theme\n"
-          "wait-text "
-        + title + " 20\nshot builder-saved My Themes: Created, with the new theme\ntap-text " + title
+          "wait-text 20 "
+        + title + "\nshot builder-saved My Themes: Created, with the new theme\ntap-text " + title
         + "\n"
-          "wait-text INSTALL 20\n"
+          "wait-text 20 INSTALL\n"
           "shot built-theme-page Theme page: Glacier Run, just built\n"
           "tap-text INSTALL\n"
-          "wait-text Apply this theme to your device now? 60\n"
+          "wait-text 60 Apply this theme to your device now?\n"
           "press-alert Apply\n"
-          "wait-text MODIFY 20\n"
+          "wait-text 20 MODIFY\n"
           "shot built-theme-installed Theme page: Glacier Run, built and installed\n";
     std::string printed;
     headGallery("build", "Building a theme from presets and an uploaded dock, saving it and installing it");
@@ -675,22 +704,22 @@ TEST_F(Journey, EveryScreenTheTabsPushOrPresentKeepsItsControlsWithinReach)
 {
     builder_testing::HandsetBundles::application(builder_testing::HandsetBundles::storeBundle("Notes"), "com.example.notes", "Notes");
     // Carbon Fiber names the content it uses, with a source's page to open.
-    std::string const script = std::string("wait-text Aurora Glass 20\n"
+    std::string const script = std::string("wait-text 20 Aurora Glass\n"
                                            "expect-controls-placed\n"
                                            "tap-text Categories\n"
-                                           "wait-text Animals 20\n"
+                                           "wait-text 20 Animals\n"
                                            "expect-controls-placed\n"
                                            "tap-text Animals\n"
-                                           "wait-text Savanna Sunset 20\n"
+                                           "wait-text 20 Savanna Sunset\n"
                                            "expect-controls-placed\n"
                                            "press-button <left>\n"
                                            "wait 1\n"
                                            "open-url quorvalent://theme/102\n"
-                                           "wait-text INSTALL 30\n"
+                                           "wait-text 30 INSTALL\n"
                                            "expect-text Carbon Fiber\n"
                                            "expect-controls-placed\n"
                                            "tap-text Icons adapted from open sets\n"
-                                           "wait-text Open Icon Set 20\n"
+                                           "wait-text 20 Open Icon Set\n"
                                            "expect-controls-placed\n"
                                            "tap-text Open Icon Set\n"
                                            "wait 3\n"
@@ -701,7 +730,7 @@ TEST_F(Journey, EveryScreenTheTabsPushOrPresentKeepsItsControlsWithinReach)
                                            "press-button <left>\n"
                                            "wait 1\n"
                                            "tap-text Comments\n"
-                                           "wait-text New comment... 20\n"
+                                           "wait-text 20 New comment...\n"
                                            "expect-controls-placed\n"
                                            "tap-text New comment...\n"
                                            "wait 1\n"
@@ -727,19 +756,19 @@ TEST_F(Journey, EveryScreenTheTabsPushOrPresentKeepsItsControlsWithinReach)
                                            "press-button <left>\n"
                                            "wait 1\n"
                                            "press-alert View Profile\n"
-                                           "wait-text My Profile 30\n"
+                                           "wait-text 30 My Profile\n"
                                            "wait 2\n"
                                            "expect-controls-placed\n"
                                            "press-button Edit\n"
-                                           "wait-text Edit Profile 10\n"
+                                           "wait-text 10 Edit Profile\n"
                                            "expect-controls-placed\n"
                                            "press-button Cancel\n"
                                            "wait 1\n"
                                            "press-button <left>\n"
                                            "wait 1\n"
                                            "press-button Build\n"
-                                           "wait-text Theme Builder 10\n"
-                                           "wait-text Notes 10\n"
+                                           "wait-text 10 Theme Builder\n"
+                                           "wait-text 10 Notes\n"
                                            "expect-controls-placed\n"
                                            "tap-text Notes\n"
                                            "wait 3\n"
@@ -748,7 +777,7 @@ TEST_F(Journey, EveryScreenTheTabsPushOrPresentKeepsItsControlsWithinReach)
         + BuilderPlaces::kFirstIcon
         + "\nwait 2\n"
           "press-button Save\n"
-          "wait-text New Theme 10\n"
+          "wait-text 10 New Theme\n"
           "expect-controls-placed\n";
     std::string printed;
     headGallery("layout", "Every screen the tabs push or present, each control within reach");
@@ -756,11 +785,11 @@ TEST_F(Journey, EveryScreenTheTabsPushOrPresentKeepsItsControlsWithinReach)
 
     // Signed out: the sign-in form, then the sign-up form over it.
     forgetSession();
-    std::string const signedOut = "wait-text Don't have an account? 20\n"
+    std::string const signedOut = "wait-text 20 Don't have an account?\n"
                                   "wait 1\n"
                                   "expect-controls-placed\n"
                                   "tap-text Don't have an account? Sign Up\n"
-                                  "wait-text Terms of Service 10\n"
+                                  "wait-text 10 Terms of Service\n"
                                   "wait 1\n"
                                   "expect-controls-placed\n";
     headGallery("layout-signed-out", "The sign-in and sign-up forms, each control within reach");

@@ -16,25 +16,13 @@ using platform::Json;
 
 class MyThemesEndToEnd : public e2e_testing::TallHandsetAppFixture {
 protected:
-    static constexpr int kScreenHeight = 568;
-    // Window points on the 568-point handset, below its status bar: the My
-    // Themes tab, the segments' middle line and the top of the list's first
-    // row.
-    static constexpr int kMyThemesTabX = 53;
-    static constexpr int kSegmentsY = 86;
-    static constexpr int kInstalledX = 160;
-    static constexpr int kLikedX = 263;
+    // Window points on the 568-point handset, below its status bar: the
+    // top of the list's first row.
     static constexpr int kFirstRowTop = 108;
-    // The back buttons of a swiped-open row, from its top.
+    // The back buttons of a swiped-open row, from its top: pictures
+    // without a text.
     static constexpr int kTrashX = 37, kTrashY = 27;
     static constexpr int kDownloadX = 160, kDownloadY = 29;
-
-    static std::string swipeFirstRow()
-    {
-        std::ostringstream line;
-        line << "drag 200 " << kFirstRowTop + 30 << " 120 " << kFirstRowTop + 30 << " 0.2\nwait 0.5\n";
-        return line.str();
-    }
 };
 
 }
@@ -52,27 +40,24 @@ TEST_F(MyThemesEndToEnd, ALikedThemeIsInstalledFromItsRowListedUnderInstalledAnd
     std::string const other = platform::jsonTextOr(liked["liked"]["themes"][1], "name");
 
     std::ostringstream script;
-    script << "wait 3\n"
-           << "tap " << kMyThemesTabX << " " << kScreenHeight - 25 << "\n"
-           << "wait-text Created 30\n"
-           << "tap " << kLikedX << " " << kSegmentsY << "\n"
+    script << "wait-text 60 Aurora Glass\n"
+           << "tap-text My Themes\n"
+           << "wait-text 30 Created\n"
+           << "tap-text Liked\n"
            << "wait-for-text 30 " << title << "\n"
            << "shot liked\n"
-           << swipeFirstRow()
+           << "swipe-row " << title << "\n"
            << "tap " << kDownloadX << " " << kFirstRowTop + kDownloadY << "\n"
            << "wait-for-text 90 Theme Installed\n"
            << "press-alert Close\n"
-           << "wait 1\n"
-           << "tap " << kInstalledX << " " << kSegmentsY << "\n"
-           << "wait 1\n"
+           << "tap-text Installed\n"
+           << "wait-for-no-text 10 " << other << "\n"
            << "expect-text " << title << "\n"
-           << "expect-no-text " << other << "\n"
            << "shot installed\n"
-           << swipeFirstRow()
+           << "swipe-row " << title << "\n"
            << "tap " << kTrashX << " " << kFirstRowTop + kTrashY << "\n"
-           << "wait 1\n"
            << "press-alert Delete From My Device\n"
-           << "wait-text You haven't installed any themes yet. 30\n"
+           << "wait-text 30 You haven't installed any themes yet.\n"
            << "expect-no-text " << title << "\n"
            << "shot removed\n";
     std::string printed;

@@ -35,24 +35,22 @@ TEST_F(ProfileEndToEnd, ALinkOpensAProfileWhereTheUserIsFollowedAndTheirFollower
     ASSERT_EQ(platform::jsonTextOr(before, "ifollow"), "2");
     client->control("/test/journal/clear");
 
-    // Under the status bar and the navigation bar the header row starts at
-    // y 74: the followers count sits at (212, 117). Follow is at the bar's
-    // right, 68 points wide.
-    std::string const script = std::string("wait 3\n")
+    // The link comes once the start's own requests have settled.
+    std::string const script = std::string("wait-text 60 Aurora Glass\nwait-for-quiet 30\n")
         + "open-url quorvalent://user/" + kPixelsmith + "\n"
-        + "wait-text Lisbon, Portugal 60\n"
+        + "wait-text 60 Lisbon, Portugal\n"
           "expect-text Profile\n"
           "expect-text pixelsmith\n"
           "expect-text Themes\n"
           "expect-text Comments\n"
           "expect-text Follow\n"
           "shot profile\n"
-          "tap 281 42\n"
+          "press-button Follow\n"
           "wait-for-text 10 Unfollow\n"
           "shot followed\n"
-          "tap 212 117\n"
-          "wait-text Followers 60\n"
-          "wait-text demo 60\n"
+          "tap-text Followers\n"
+          "wait-text 60 Followers\n"
+          "wait-text 60 demo\n"
           "shot followers\n";
     std::string printed;
     ASSERT_EQ(runScript(script, printed), 0) << printed;
@@ -80,36 +78,33 @@ TEST_F(ProfileEndToEnd, TheAccountSheetOpensOnesOwnProfileAndItsThemesWithTheTra
     ASSERT_FALSE(firstCreated.empty()) << lists.dump();
     client->control("/test/journal/clear");
 
-    // The account button is at the bar's left. Under the status bar and
-    // the navigation bar the one-line bio leaves the Themes row at y 224; on
-    // the themes screen the first row is at y 138, its trash at x 37 once
-    // swiped open.
-    std::string const script = "wait 3\n"
-                               "tap 20 42\n"
-                               "wait 1\n"
+    // On the themes screen the first row is at y 138, its trash, a picture
+    // without a text, at x 37 once swiped open.
+    std::string const script = "wait-text 60 Aurora Glass\n"
+                               "press-button <left>\n"
                                "press-alert View Profile\n"
-                               "wait-text Cupertino, CA 60\n"
+                               "wait-text 60 Cupertino, CA\n"
                                "expect-text My Profile\n"
                                "expect-text Edit\n"
                                "expect-text demo\n"
                                "expect-text Cupertino, CA\n"
                                "shot own-profile\n"
-                               "tap 160 224\n"
-                               "wait-text "
+                               "tap-text Themes\n"
+                               "wait-text 60 "
         + firstCreated
-        + " 60\n"
+        + "\n"
           "expect-text Created\n"
           "expect-text Liked\n"
           "shot own-themes\n"
-          "drag 200 138 60 138 0.2\n"
-          "wait 1\n"
+          "swipe-row "
+        + firstCreated
+        + "\n"
           "shot own-themes-open\n"
           "tap 37 135\n"
-          "wait 1\n"
-          "expect-text Delete From My Account\n"
+          "wait-for-text 10 Delete From My Account\n"
           "shot own-themes-sheet\n"
           "press-alert Cancel\n"
-          "wait 1\n"
+          "wait-for-no-text 10 Delete From My Account\n"
           "expect-text "
         + firstCreated + "\n";
     std::string printed;
@@ -133,15 +128,13 @@ TEST_F(ProfileEndToEnd, AnEditedLocationAndAPictureFromThePhotoFolderReachTheSer
     ASSERT_EQ(platform::jsonTextOr(before, "location"), "Cupertino, CA") << before.dump();
     client->control("/test/journal/clear");
 
-    // The account button opens My Profile; on its Edit screen the Location
-    // field is at y 428 of a 568-point handset, below the status bar.
-    std::string const script = std::string("wait 3\n") + kOpenOwnProfileEditor
+    // The account button opens My Profile; on its Edit screen a tap on the
+    // Location field's middle puts the caret after what it holds.
+    std::string const script = std::string("wait-text 60 Aurora Glass\n") + kOpenOwnProfileEditor
         + "expect-text Profile Icon\n"
-          "tap 160 428\n"
-          "wait 1\n"
+          "tap-text Cupertino, CA\n"
           "type , Earth\n"
           "return\n"
-          "wait 1\n"
         + kOpenPhotoChooserForAvatar
         + "shot chooser\n"
         + kChooseTheOnePhoto
@@ -149,7 +142,8 @@ TEST_F(ProfileEndToEnd, AnEditedLocationAndAPictureFromThePhotoFolderReachTheSer
           "press-button Save\n"
           "wait-for-text 15 My Profile\n"
           "wait-for-text 10 Cupertino, CA, Earth\n"
-          "wait 3\n"
+          // The new avatar on its way in.
+          "wait-for-quiet 30\n"
           "shot saved\n";
     std::string printed;
     ASSERT_EQ(runScript(script, printed), 0) << printed;

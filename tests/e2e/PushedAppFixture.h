@@ -233,24 +233,60 @@ protected:
     // Script steps: the account button of a signed-in screen, "View
     // Profile", and My Profile's Edit.
     static constexpr char const* kOpenOwnProfileEditor = "press-button <left>\n"
-                                                         "wait 1\n"
                                                          "tap-text View Profile\n"
                                                          "wait-for-text 10 Edit\n"
                                                          "press-button Edit\n"
-                                                         "wait 1\n"
-                                                         "expect-text Edit Profile\n";
+                                                         "wait-for-text 10 Edit Profile\n";
     // Script steps: the profile editor's avatar row opens the photo chooser.
     static constexpr char const* kOpenPhotoChooserForAvatar = "scroll-to-text Profile Icon\n"
-                                                              "wait 1\n"
                                                               "tap-text Profile Icon\n"
-                                                              "wait 1\n"
-                                                              "expect-text Photos\n";
-    // Script steps: the chooser's first picture (putPhoto's only one), at
-    // (41, 105) below the status bar, is chosen as it is.
+                                                              "wait-text 10 Photos\n";
+    // Script steps: the chooser's first picture (putPhoto's only one), a
+    // thumbnail without a text at (41, 105) below the status bar, is chosen
+    // as it is.
     static constexpr char const* kChooseTheOnePhoto = "tap 41 105\n"
-                                                      "wait-text Move and Scale 30\n"
+                                                      "wait-text 30 Move and Scale\n"
                                                       "tap-text Choose\n"
-                                                      "wait 1\n";
+                                                      "wait-for-no-text 10 Move and Scale\n";
+
+    // The theme's likes as the service counts them, and what the Like
+    // button on its page reads for a count.
+    long likesOf(std::string const& themeID) const
+    {
+        platform::Json const theme = client->action({ { "action", "user.theme" }, { "theme", themeID } });
+        return std::strtol(platform::jsonTextOr(theme["theme"], "likes", "0").c_str(), nullptr, 10);
+    }
+    static std::string likeTitle(long likes) { return likes == 0 ? "Like" : std::to_string(likes); }
+
+    // Script steps: the handset tells whoever drives it that `name` is
+    // reached, and goes on once they have acted on it.
+    static std::string markAndWait(std::string const& name) { return "mark " + name + "\nwait-for-no-mark 60 " + name + "\n"; }
+    // Acts on a mark of the script whose marks land in `shots`: waits for
+    // it, runs `act`, then takes the mark away so that the script goes on.
+    static ::testing::AssertionResult actOnMark(std::filesystem::path const& shots, std::string const& name, std::function<bool()> const& act)
+    {
+        auto const mark = shots / (name + ".mark");
+        if (!eventually([&] { return std::filesystem::exists(mark); }, std::chrono::seconds(60)))
+            return ::testing::AssertionFailure() << "no mark " << name;
+        if (!act())
+            return ::testing::AssertionFailure() << "could not act on the mark " << name;
+        std::filesystem::remove(mark);
+        return ::testing::AssertionSuccess();
+    }
+
+    // Whether the handset told the desktop site that the download is at
+    // least `fraction` done, waiting for it a while.
+    bool downloadReported(double fraction)
+    {
+        return eventually([&] {
+            for (auto const& event : pushHost.eventsNamed("fromDevice transferStatus")) {
+                if (std::atof(event["data"].value("progress", "").c_str()) >= fraction)
+                    return true;
+            }
+            return false;
+        },
+            std::chrono::seconds(60));
+    }
 
     // A form field of a request in the service's journal.
     static std::string fieldOf(platform::Json const& request, std::string const& name)

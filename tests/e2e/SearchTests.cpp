@@ -20,16 +20,16 @@ class SearchEndToEnd : public e2e_testing::TallHandsetAppFixture { };
 TEST_F(SearchEndToEnd, SearchingForAWordInTwoThemeNamesShowsBoth)
 {
     // The search segment is the small last one at the right of Home's
-    // segments, below the status bar; the keyboard is up as the search
-    // opens.
-    std::string const script = "wait-text Featured 60\n"
+    // segments, below the status bar, a magnifier without a text; the
+    // keyboard is up as the search opens. Nothing is asked before return.
+    std::string const script = "wait-text 60 Featured\n"
                                "tap 300 86\n"
-                               "wait-text Search 30\n"
+                               "wait-text 30 Search\n"
                                "type Classic\n"
-                               "wait 0.5\n"
+                               "wait-for-quiet 30\n"
                                "expect-no-text Classic Mac\n"
                                "return\n"
-                               "wait-text Classic Mac 60\n"
+                               "wait-text 60 Classic Mac\n"
                                "expect-text Aqua Classic\n"
                                "expect-no-text Aurora Glass\n"
                                "shot search-results\n";

@@ -114,8 +114,9 @@ TEST_F(StartupTest, NobodySignedInMeetsTheSignInFormAndTheLinkWaits)
 {
     forgetSession();
     std::string output;
-    int status = run("wait 0.5\n"
+    int status = run("wait-text 30 Don't have an account? Sign Up\n"
                      "expect-text Sign In\n"
+                     "wait-for-quiet 30\n"
                      "expect-no-text Details\n",
         output, "--open-url 'QUORVALENT://Theme/101'");
     ASSERT_EQ(status, 0) << output;
@@ -125,8 +126,7 @@ TEST_F(StartupTest, NobodySignedInMeetsTheSignInFormAndTheLinkWaits)
 TEST_F(StartupTest, TheAppStartsOnBrowseWithTheThreeTabsAndMakesTheThemeFolders)
 {
     std::string output;
-    int status = run("wait 0.5\n"
-                     "expect-text Browse\n"
+    int status = run("wait-text 30 Browse\n"
                      "expect-text My Themes\n"
                      "expect-text Transfers\n"
                      "shot first\n",
@@ -145,7 +145,9 @@ TEST_F(StartupTest, TheAppStartsOnBrowseWithTheThreeTabsAndMakesTheThemeFolders)
 TEST_F(StartupTest, TappingMyThemesMovesTheChosenBackgroundThere)
 {
     std::string output;
-    int status = run("tap 53 543\n"
+    // The chosen background slides under the tab: a small view, which a shot
+    // does not wait for, so a moment for it.
+    int status = run("tap-text My Themes\n"
                      "wait 0.5\n"
                      "shot mine\n",
         output);
@@ -232,19 +234,17 @@ TEST_F(StartupTest, ASignInOnTheFormLastsIntoTheNextStart)
     client.control("/test/journal/clear");
     std::string output;
     // The deep link waits for a session, and the session is asked for at
-    // launch: the form comes up over Browse. The user name field sits near
-    // the top of the form's white box on the 4-inch screen.
-    int status = run("wait 1\n"
+    // launch: the form comes up over Browse.
+    int status = run("wait-text 30 Don't have an account? Sign Up\n"
                      "expect-text Sign In\n"
-                     "expect-text Don't have an account? Sign Up\n"
                      "shot form\n"
-                     "tap 160 197\n"
+                     "tap-text Username\n"
                      "type demo\n"
                      "return\n"
                      "type themes\n"
                      "shot typed\n"
                      "return\n"
-                     "wait 3\n"
+                     "wait-for-no-text 30 Don't have an account? Sign Up\n"
                      "expect-no-text Sign In\n"
                      "expect-text Details\n"
                      "shot signed-in\n",
@@ -260,7 +260,8 @@ TEST_F(StartupTest, ASignInOnTheFormLastsIntoTheNextStart)
     // Home asks for its list at start, which signs in with the stored
     // session by itself.
     client.control("/test/journal/clear");
-    status = run("wait 2\n"
+    status = run("wait-text 30 Aurora Glass\n"
+                 "wait-for-quiet 30\n"
                  "expect-text Browse\n"
                  "expect-no-text Sign In\n",
         output, "");
@@ -345,7 +346,7 @@ TEST_F(StartupTest, QuittingWhilePicturesLoadEndsCleanly)
     service_tests::SignedServiceClient client(service);
     client.control("/test/delay", { { "seconds", 4 } });
     std::string output;
-    int status = run("wait-text Aurora Glass 40\n", output);
+    int status = run("wait-text 40 Aurora Glass\n", output);
     client.control("/test/delay", { { "seconds", 0 } });
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output;
@@ -358,8 +359,8 @@ TEST_F(StartupTest, AStartWithAStoredSessionSignsInOnce)
     service_tests::SignedServiceClient client(service);
     client.control("/test/journal/clear");
     std::string output;
-    int status = run("wait-text Aurora Glass 30\n"
-                     "wait 2\n"
+    int status = run("wait-text 30 Aurora Glass\n"
+                     "wait-for-quiet 30\n"
                      "expect-no-text Sign In\n",
         output, "--sign-in");
     ASSERT_EQ(status, 0) << output;

@@ -28,19 +28,21 @@ TEST_F(ThemePageEndToEnd, ALinkOpensThePageWhereTheThemeIsLikedAndInstalled)
     client->action({ { "action", "user.theme.like" }, { "theme", kThemeID }, { "likes", "2" } });
     client->control("/test/journal/clear");
 
-    // Under the status bar and the navigation bar the header row starts at
-    // y 74: Like at (262, 96), INSTALL at (262, 129).
+    // The Like button reads the theme's likes. The link comes once the
+    // start's own requests have settled.
+    long const likesBefore = likesOf(kThemeID);
     std::ostringstream script;
-    script << "wait 3\n"
+    script << "wait-text 60 Aurora Glass\n"
+           << "wait-for-quiet 30\n"
            << "open-url quorvalent://theme/" << kThemeID << "\n"
-           << "wait-text INSTALL 60\n"
+           << "wait-text 60 INSTALL\n"
            << "expect-text Details\n"
            << "expect-text " << title << "\n"
            << "shot page\n"
-           << "tap 262 96\n"
-           << "wait 2\n"
+           << "tap-text " << likeTitle(likesBefore) << "\n"
+           << "wait-for-text 20 " << likeTitle(likesBefore + 1) << "\n"
            << "shot liked\n"
-           << "tap 262 129\n"
+           << "tap-text INSTALL\n"
            << "wait-for-text 60 MODIFY\n"
            << "shot installed\n";
     std::string printed;

@@ -58,12 +58,12 @@ TEST_F(TransfersTest, APushedThemeShowsItsRowWithItsProgressAndTheRowGoesOnceItI
     std::string const title = pacePushedTheme(6);
     ASSERT_FALSE(title.empty());
 
-    std::ofstream(folder / "script.txt") << "tap 266 " << kScreenHeight - 25 << "\n"
-                                         << "wait 0.5\n"
-                                         << "expect-text No pending transfers.\n"
+    std::ofstream(folder / "script.txt") << "tap-text Transfers\n"
+                                         << "wait-text 10 No pending transfers.\n"
                                          << "shot empty\n"
                                          << "wait-for-text 60 " << title << "\n"
-                                         << "wait 3\n"
+                                         // On once the download is some way along.
+                                         << markAndWait("downloading")
                                          << "shot downloading\n"
                                          << "wait-for-no-text 60 " << title << "\n"
                                          << "expect-text No pending transfers.\n"
@@ -74,6 +74,7 @@ TEST_F(TransfersTest, APushedThemeShowsItsRowWithItsProgressAndTheRowGoesOnceItI
     ASSERT_TRUE(e2e_testing::eventually([&] { return std::filesystem::exists(shot("empty")); }, std::chrono::seconds(60)))
         << output("output.txt");
     ASSERT_TRUE(pushTheme()) << output("output.txt");
+    ASSERT_TRUE(actOnMark(folder / "shots", "downloading", [&] { return downloadReported(0.2); })) << output("output.txt");
     ASSERT_EQ(app.wait(std::chrono::seconds(120)), 0) << output("output.txt");
 
     auto const entries = themeEntries();

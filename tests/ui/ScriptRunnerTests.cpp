@@ -17,6 +17,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,43 @@ TEST_F(ScriptRunnerTest, TapTextTapsTheOneViewAFingerCanReachOrNamesTheCandidate
     EXPECT_EQ(others, 0);
 }
 
+namespace {
+
+// A clear view a row lays over its own label, which takes the touch for the
+// row.
+class RowCover : public View {
+public:
+    using View::View;
+    void touchesBegan(Touch const&) override { ++touches; }
+    int touches { 0 };
+};
+
+}
+
+// A finger on a row's label reaches the row, whatever of the row's own lies
+// over the label; a button on the row over it is not the row.
+TEST_F(ScriptRunnerTest, TapTextReachesARowsLabelUnderAClearViewOfTheRowButNotUnderAButton)
+{
+    auto row = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "row");
+    row->setFrame({ 0, 100, 320, 44 });
+    screen->view()->addSubview(row);
+    addLabel("Themes", { 20, 0, 100, 44 }, row);
+    auto cover = std::make_shared<RowCover>(Rect { 0, 0, 320, 44 });
+    row->addSubview(cover);
+    RunLoop::main().runPending();
+    EXPECT_EQ(run("tap-text Themes"), 0) << printed.str();
+    EXPECT_EQ(cover->touches, 1);
+
+    int presses = 0;
+    auto button = std::make_shared<Button>(Rect { 0, 0, 320, 44 });
+    button->addTarget({}, TouchUpInside, [&presses](Control&) { ++presses; });
+    row->addSubview(button);
+    printed.str("");
+    EXPECT_EQ(run("tap-text Themes"), 1);
+    EXPECT_NE(printed.str().find("no view a finger can reach reads \"Themes\""), std::string::npos) << printed.str();
+    EXPECT_EQ(presses, 0);
+}
+
 TEST_F(ScriptRunnerTest, TapTextNeverReachesUnderAnAlert)
 {
     int presses = 0;
@@ -173,6 +211,22 @@ TEST_F(ScriptRunnerTest, PressButtonTapsBarButtonsByTitleOrByTheirSide)
     EXPECT_EQ(elsewhere, 0);
 }
 
+// A list scrolling itself to a row (an animation of its offset, not a
+// glide) is moving: a touch waits for it to stop.
+TEST_F(ScriptRunnerTest, ATouchWaitsForAListScrollingItselfToStop)
+{
+    auto list = std::make_shared<ScrollView>(Rect { 0, 64, 320, 300 });
+    list->setContentSize({ 320, 3000 });
+    screen->view()->addSubview(list);
+    int presses = 0;
+    addButton("Below", { 20, 400, 120, 40 }, presses);
+    RunLoop::main().runPending();
+    list->setContentOffset({ 0, 1000 }, true);
+    EXPECT_EQ(run("tap-text Below"), 0) << printed.str();
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(list->contentOffset().y, 1000) << "the finger came down while the list still scrolled";
+}
+
 TEST_F(ScriptRunnerTest, ScrollToTextDragsTheListEitherWayUntilTheTextShows)
 {
     auto list = std::make_shared<ScrollView>(Rect { 0, 64, 320, 300 });
@@ -203,15 +257,19 @@ TEST_F(ScriptRunnerTest, WaitTextWaitsOnTheRealClockForATextAndGivesUpAfterItsBo
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         RunLoop::main().post([label] { label->setText("3 themes found"); });
     });
-    EXPECT_EQ(run("wait-text themes found 5"), 0) << printed.str();
+    EXPECT_EQ(run("wait-text 5 themes found"), 0) << printed.str();
     later.join();
 
     auto const start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run("wait-text Nothing like this 0.3"), 1);
+    EXPECT_EQ(run("wait-text 0.3 Nothing like this"), 1);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_NE(printed.str().find("no text \"Nothing like this\" after 0.3 seconds\nthe screen shows:"), std::string::npos) << printed.str();
+    // The bound comes first, as in every command that waits: a text that
+    // ends in a number is read whole.
+    EXPECT_EQ(run("wait-text 0.3 3 themes found"), 0) << printed.str();
     EXPECT_EQ(run("wait-text 5"), 2) << "a text is wanted";
-    EXPECT_EQ(run("wait-text Loading... soon"), 2);
+    EXPECT_EQ(run("wait-text soon Loading..."), 2);
+    EXPECT_EQ(run("wait-text themes found 5"), 2) << "the bound goes first";
 }
 
 TEST_F(ScriptRunnerTest, WithPatienceACommandWaitsForWhatItNeedsAndWithoutItFailsAtOnce)
@@ -306,6 +364,52 @@ TEST_F(ScriptRunnerTest, AShotWaitsForThePicturesOnScreenAndAMarkIsAFileOfItsOwn
     EXPECT_EQ(run("shot"), 2);
 }
 
+// A mark is answered by taking it away: the script goes on once whoever
+// drives the app has acted, however long that takes, and says so when
+// nobody does.
+TEST_F(ScriptRunnerTest, WaitForNoMarkGoesOnOnceTheMarkIsTakenAway)
+{
+    EXPECT_EQ(run("mark fault-set"), 0) << printed.str();
+    auto const mark = shots.path() / "fault-set.mark";
+    std::thread driver([mark] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::filesystem::remove(mark);
+    });
+    EXPECT_EQ(run("wait-for-no-mark 30 fault-set"), 0) << printed.str();
+    driver.join();
+    EXPECT_FALSE(std::filesystem::exists(mark));
+
+    EXPECT_EQ(run("mark unanswered"), 0);
+    EXPECT_EQ(run("wait-for-no-mark 0.2 unanswered"), 1);
+    EXPECT_NE(printed.str().find("nobody took"), std::string::npos) << printed.str();
+    EXPECT_EQ(run("wait-for-no-mark 1 ../unanswered"), 2);
+    EXPECT_EQ(run("wait-for-no-mark unanswered"), 2);
+}
+
+// Quiet is no picture on its way and no request unanswered; a picture that
+// keeps loading past the bound fails the command.
+TEST_F(ScriptRunnerTest, WaitForQuietWaitsForPicturesToArriveAndGivesUpAfterItsBound)
+{
+    Application::shared().setNetworkActivityIndicatorVisible(true);
+    bool arrived = false;
+    std::thread later([&arrived] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        RunLoop::main().post([&arrived] {
+            arrived = true;
+            Application::shared().setNetworkActivityIndicatorVisible(false);
+        });
+    });
+    EXPECT_EQ(run("wait-for-quiet 30"), 0) << printed.str();
+    later.join();
+    EXPECT_TRUE(arrived) << "quiet came before the picture did";
+
+    Application::shared().setNetworkActivityIndicatorVisible(true);
+    EXPECT_EQ(run("wait-for-quiet 0.2"), 1);
+    EXPECT_NE(printed.str().find("still on their way after 0.2 seconds"), std::string::npos) << printed.str();
+    Application::shared().setNetworkActivityIndicatorVisible(false);
+    EXPECT_EQ(run("wait-for-quiet soon"), 2);
+}
+
 namespace {
 
 // A list row's picture is asked for when the row is laid out, and rows are
@@ -355,7 +459,7 @@ TEST_F(ScriptRunnerTest, AShotWaitsForPicturesThatAViewAsksForOnlyOnceItIsLaidOu
 
 TEST_F(ScriptRunnerTest, CommandsByTextRefuseALineWithoutTheText)
 {
-    for (auto const* line : { "tap-text", "press-button", "swipe-row", "scroll-to-text", "expect-text", "expect-no-text", "wait-text 3" }) {
+    for (auto const* line : { "tap-text", "press-button", "swipe-row", "scroll-to-text", "expect-text", "expect-no-text", "wait-text 3", "wait-for-text 3", "wait-for-no-text 3" }) {
         printed.str("");
         EXPECT_EQ(runner.runLine(line, 7), 2) << line;
         EXPECT_NE(printed.str().find("script line 7: "), std::string::npos) << printed.str();
