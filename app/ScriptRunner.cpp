@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenUpdates.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TabBar.h"
@@ -270,6 +271,9 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
         { "shot", "NAME [CAPTION]", NameAndCaption, 0, 0,
             "shot takes a NAME of letters, digits, '-', '_' and '.', then a caption if wanted",
             [](ScriptRunner& runner, Line const& line) { return runner.shotCommand(line); } },
+        { "window-shot", "NAME [CAPTION]", NameAndCaption, 0, 0,
+            "window-shot takes a NAME of letters, digits, '-', '_' and '.', then a caption if wanted",
+            [](ScriptRunner& runner, Line const& line) { return runner.shotCommand(line, kWindowScale); } },
         { "mark", "NAME", Name, 0, 0, "mark takes a NAME of letters, digits, '-', '_' and '.'",
             [](ScriptRunner& runner, Line const& line) { return runner.markCommand(line); } },
         { "tap-text", "TEXT", Text, 0, 0, "tap-text takes a TEXT",
@@ -405,10 +409,10 @@ bool ScriptRunner::readArguments(Command const& command, std::string const& rest
     return false;
 }
 
-int ScriptRunner::shotCommand(Line const& line)
+int ScriptRunner::shotCommand(Line const& line, std::optional<double> scale)
 {
     bool const settled = settle();
-    if (!shoot(line.name, line.text.empty() ? line.name : line.text))
+    if (!shoot(line.name, line.text.empty() ? line.name : line.text, false, scale))
         return fail(line.number, "could not write " + (m_shots / (line.name + ".png")).string(), 2);
     if (!settled)
         return fail(line.number, "pictures on the screen were still loading after " + std::to_string(int(kPictureSeconds)) + " seconds", 1);
@@ -451,17 +455,20 @@ bool ScriptRunner::patiently(std::function<bool()> const& attempt) const
 
 namespace {
 
-// Moving: a screen, alert, sheet or keyboard on its way in or out, or a list
-// still gliding. A small view's animation (a transfer's bar filling) is part
-// of what the screen shows, and no reason to wait.
-bool isMoving(View& view, double largeArea)
+// Moving: anything animating, however small (a screen on its way in, the
+// tab bar's blink, a thumbnail flying to it), a list still gliding, or a run
+// of animations in one of its pauses. A screen that keeps moving (a
+// transfer's bar filling) is shot as it is once the rest time is out.
+bool isMoving(View& view)
 {
-    Size const size = view.bounds().size;
-    if (size.width * size.height >= largeArea && view.layer().isAnimating())
+    // Nothing under a hidden view shows, however it moves.
+    if (view.isHidden())
+        return false;
+    if (view.layer().isAnimating())
         return true;
     if (auto const* list = dynamic_cast<ScrollView const*>(&view); list && list->isDecelerating())
         return true;
-    return std::any_of(view.subviews().begin(), view.subviews().end(), [largeArea](auto const& subview) { return isMoving(*subview, largeArea); });
+    return std::any_of(view.subviews().begin(), view.subviews().end(), [](auto const& subview) { return isMoving(*subview); });
 }
 
 // What a shot shows below the status bar (whose clock moves on), as 16 hex
@@ -489,9 +496,7 @@ std::string fingerprintOf(Image const& picture)
 bool ScriptRunner::settle() const
 {
     auto window = m_driver.window();
-    // A quarter of the screen.
-    double const largeArea = window ? window->bounds().width() * window->bounds().height() / 4 : 0;
-    auto const atRest = [&] { return !(window && isMoving(*window, largeArea)); };
+    auto const atRest = [&] { return !ScreenUpdates::isMovementHeld() && !(window && isMoving(*window)); };
     TouchDriver::wait(0);
     // A screen that keeps moving (a transfer's bar filling) is shot as it is
     // after a moment; pictures get their full time.
@@ -516,11 +521,11 @@ bool ScriptRunner::settle() const
     }
 }
 
-bool ScriptRunner::shoot(std::string const& name, std::string const& caption, bool automatic)
+bool ScriptRunner::shoot(std::string const& name, std::string const& caption, bool automatic, std::optional<double> scale)
 {
     auto window = m_driver.window();
     auto file = m_shots / (name + ".png");
-    auto picture = window ? Renderer::render(*window, Screen::scale()) : nullptr;
+    auto picture = window ? Renderer::render(*window, scale.value_or(Screen::scale())) : nullptr;
     if (!picture || !picture->writePNG(file))
         return false;
     // Flushed at once: whoever drives the app may be waiting for the shot.

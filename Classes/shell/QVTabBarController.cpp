@@ -4,6 +4,7 @@
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenUpdates.h"
 #include "platform/ui/TextRange.h"
 
 using namespace platform;
@@ -137,6 +138,8 @@ void QVTabBarController::transformTransferIntoContainer(std::string const& stage
     view();
     m_isAnimatingTransfer = true;
     setTransferControlsEnabled(false);
+    if (!m_movementHold)
+        m_movementHold = ScreenUpdates::holdMovement();
     if (stage == kStageHideTransfers) {
         Animator::animate(kFadeDuration, [this] {
             m_button3->setAlpha(0);
@@ -159,6 +162,7 @@ void QVTabBarController::transformTransferIntoContainer(std::string const& stage
         nextStage(0.3, kStageFinished);
     } else if (stage == kStageFinished) {
         m_isAnimatingTransfer = false;
+        m_movementHold.reset();
         setTransferControlsEnabled(true);
     }
 }
@@ -175,6 +179,7 @@ void QVTabBarController::flashTransfersIcon()
     blink.autoreverses = true;
     blink.repeatCount = kBlinkRepeats;
     Animator::animate(blink, [this] { m_button3->setAlpha(0); });
+    m_movementHold = ScreenUpdates::holdMovement();
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
     RunLoop::main().after(kShowTransfersDelay, weakSelf, [weakSelf] {
         if (auto self = std::static_pointer_cast<QVTabBarController>(weakSelf.lock()))
@@ -185,6 +190,8 @@ void QVTabBarController::flashTransfersIcon()
 void QVTabBarController::showTransfersIcon()
 {
     button3()->setAlpha(1);
+    if (!m_isAnimatingTransfer)
+        m_movementHold.reset();
 }
 
 void QVTabBarController::setBadgeNumber(std::string const& number)

@@ -8,7 +8,9 @@
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -16,12 +18,16 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScreenUpdates.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -306,6 +312,46 @@ TEST_F(ScriptRunnerTest, AShotWaitsForThePicturesOnScreenAndAMarkIsAFileOfItsOwn
     EXPECT_EQ(run("shot"), 2);
 }
 
+// A shot waits for every movement to end, however small the view (the tab
+// bar's blinking button, a thumbnail flying to it), and through the pauses
+// of a run of animations.
+TEST_F(ScriptRunnerTest, AShotWaitsForEveryMovementToEnd)
+{
+    struct Case {
+        std::string name;
+        std::function<std::function<void()>()> start; // answers how the movement ends
+    };
+    std::vector<Case> cases {
+        { "a small view's animation", [&] {
+             auto button = std::make_shared<View>(Rect { 200, 440, 40, 40 });
+             screen->view()->addSubview(button);
+             Animator::animate(1, [button] { button->setAlpha(0); });
+             EXPECT_TRUE(button->layer().isAnimating());
+             return std::function<void()>([button] { button->removeFromSuperview(); });
+         } },
+        { "a pause in a run of animations", [&] {
+             auto hold = std::make_shared<std::shared_ptr<void>>(ScreenUpdates::holdMovement());
+             return std::function<void()>([hold] { hold->reset(); });
+         } },
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto const end = test.start();
+        auto ended = std::make_shared<bool>(false);
+        std::thread later([end, ended] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            RunLoop::main().post([end, ended] {
+                end();
+                *ended = true;
+            });
+        });
+        EXPECT_EQ(run("shot still"), 0) << printed.str();
+        later.join();
+        EXPECT_TRUE(*ended) << "the shot was taken while something moved";
+        EXPECT_FALSE(ScreenUpdates::isMovementHeld());
+    }
+}
+
 namespace {
 
 // A list row's picture is asked for when the row is laid out, and rows are
@@ -379,6 +425,22 @@ TEST_F(ScriptRunnerTest, SayPrintsItsTextAfterTheCommandBeforeItWasDone)
 // The usage at the top of ScriptRunner.h is what a script's author reads:
 // every command the runner takes is there, with its arguments as the runner
 // reads them.
+// One shot of the gallery is drawn as the desktop window draws the screen,
+// so that a fault of the window's scale shows there too.
+TEST_F(ScriptRunnerTest, AWindowShotIsDrawnAtTheWindowsScale)
+{
+    ASSERT_EQ(run("shot handset\nwindow-shot window The window's scale"), 0) << printed.str();
+    auto const handset = Image::load(shots.path() / "handset.png");
+    auto const desktop = Image::load(shots.path() / "window.png");
+    ASSERT_TRUE(handset && desktop);
+    EXPECT_EQ(handset->pixelWidth(), int(std::round(window->bounds().width() * Screen::scale())));
+    EXPECT_NEAR(desktop->pixelWidth(), window->bounds().width() * ScriptRunner::kWindowScale, 1);
+    EXPECT_NEAR(desktop->pixelHeight(), window->bounds().height() * ScriptRunner::kWindowScale, 1);
+    std::ifstream listing(shots.path() / "shots.txt");
+    std::string const listed { std::istreambuf_iterator<char>(listing), std::istreambuf_iterator<char>() };
+    EXPECT_NE(listed.find("window.png\tThe window's scale\t"), std::string::npos) << listed;
+}
+
 TEST_F(ScriptRunnerTest, TheUsageInTheHeaderNamesEveryCommandWithItsArguments)
 {
     std::ifstream file(QV_SOURCE_DIR "/app/ScriptRunner.h");
