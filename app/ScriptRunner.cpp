@@ -455,20 +455,22 @@ bool ScriptRunner::patiently(std::function<bool()> const& attempt) const
 
 namespace {
 
-// Moving: anything animating, however small (a screen on its way in, the
-// tab bar's blink, a thumbnail flying to it), a list still gliding, or a run
-// of animations in one of its pauses. A screen that keeps moving (a
-// transfer's bar filling) is shot as it is once the rest time is out.
-bool isMoving(View& view)
+// Moving: a screen, alert, sheet or keyboard on its way in or out, or a list
+// still gliding. A small view's animation (a transfer's bar filling) is part
+// of what the screen shows, and no reason to wait; the small movements that
+// are not (the tab bar's blink, a thumbnail flying to it) hold the screen's
+// movement while they last.
+bool isMoving(View& view, double largeArea)
 {
     // Nothing under a hidden view shows, however it moves.
     if (view.isHidden())
         return false;
-    if (view.layer().isAnimating())
+    Size const size = view.bounds().size;
+    if (size.width * size.height >= largeArea && view.layer().isAnimating())
         return true;
     if (auto const* list = dynamic_cast<ScrollView const*>(&view); list && list->isDecelerating())
         return true;
-    return std::any_of(view.subviews().begin(), view.subviews().end(), [](auto const& subview) { return isMoving(*subview); });
+    return std::any_of(view.subviews().begin(), view.subviews().end(), [largeArea](auto const& subview) { return isMoving(*subview, largeArea); });
 }
 
 // What a shot shows below the status bar (whose clock moves on), as 16 hex
@@ -496,7 +498,9 @@ std::string fingerprintOf(Image const& picture)
 bool ScriptRunner::settle() const
 {
     auto window = m_driver.window();
-    auto const atRest = [&] { return !ScreenUpdates::isMovementHeld() && !(window && isMoving(*window)); };
+    // A quarter of the screen.
+    double const largeArea = window ? window->bounds().width() * window->bounds().height() / 4 : 0;
+    auto const atRest = [&] { return !ScreenUpdates::isMovementHeld() && !(window && isMoving(*window, largeArea)); };
     TouchDriver::wait(0);
     // A screen that keeps moving (a transfer's bar filling) is shot as it is
     // after a moment; pictures get their full time.

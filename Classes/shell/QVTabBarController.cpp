@@ -179,7 +179,9 @@ void QVTabBarController::flashTransfersIcon()
     blink.autoreverses = true;
     blink.repeatCount = kBlinkRepeats;
     Animator::animate(blink, [this] { m_button3->setAlpha(0); });
-    m_movementHold = ScreenUpdates::holdMovement();
+    // Held until the last blink has faded back.
+    auto hold = ScreenUpdates::holdMovement();
+    RunLoop::main().after(2 * kBlinkDuration * kBlinkRepeats, [hold] { });
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
     RunLoop::main().after(kShowTransfersDelay, weakSelf, [weakSelf] {
         if (auto self = std::static_pointer_cast<QVTabBarController>(weakSelf.lock()))
@@ -190,8 +192,6 @@ void QVTabBarController::flashTransfersIcon()
 void QVTabBarController::showTransfersIcon()
 {
     button3()->setAlpha(1);
-    if (!m_isAnimatingTransfer)
-        m_movementHold.reset();
 }
 
 void QVTabBarController::setBadgeNumber(std::string const& number)

@@ -10,7 +10,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActionSheet.h"
-#include "platform/ui/Animator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -27,7 +26,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -312,44 +310,24 @@ TEST_F(ScriptRunnerTest, AShotWaitsForThePicturesOnScreenAndAMarkIsAFileOfItsOwn
     EXPECT_EQ(run("shot"), 2);
 }
 
-// A shot waits for every movement to end, however small the view (the tab
-// bar's blinking button, a thumbnail flying to it), and through the pauses
-// of a run of animations.
-TEST_F(ScriptRunnerTest, AShotWaitsForEveryMovementToEnd)
+// A shot waits through a run of animations with pauses between them (the
+// tab bar's install look, its blink, a thumbnail flying to it) while the run
+// holds the screen's movement.
+TEST_F(ScriptRunnerTest, AShotWaitsUntilARunOfAnimationsLetsGoOfTheScreen)
 {
-    struct Case {
-        std::string name;
-        std::function<std::function<void()>()> start; // answers how the movement ends
-    };
-    std::vector<Case> cases {
-        { "a small view's animation", [&] {
-             auto button = std::make_shared<View>(Rect { 200, 440, 40, 40 });
-             screen->view()->addSubview(button);
-             Animator::animate(1, [button] { button->setAlpha(0); });
-             EXPECT_TRUE(button->layer().isAnimating());
-             return std::function<void()>([button] { button->removeFromSuperview(); });
-         } },
-        { "a pause in a run of animations", [&] {
-             auto hold = std::make_shared<std::shared_ptr<void>>(ScreenUpdates::holdMovement());
-             return std::function<void()>([hold] { hold->reset(); });
-         } },
-    };
-    for (auto const& test : cases) {
-        SCOPED_TRACE(test.name);
-        auto const end = test.start();
-        auto ended = std::make_shared<bool>(false);
-        std::thread later([end, ended] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            RunLoop::main().post([end, ended] {
-                end();
-                *ended = true;
-            });
+    auto hold = std::make_shared<std::shared_ptr<void>>(ScreenUpdates::holdMovement());
+    auto ended = std::make_shared<bool>(false);
+    std::thread later([hold, ended] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RunLoop::main().post([hold, ended] {
+            hold->reset();
+            *ended = true;
         });
-        EXPECT_EQ(run("shot still"), 0) << printed.str();
-        later.join();
-        EXPECT_TRUE(*ended) << "the shot was taken while something moved";
-        EXPECT_FALSE(ScreenUpdates::isMovementHeld());
-    }
+    });
+    EXPECT_EQ(run("shot still"), 0) << printed.str();
+    later.join();
+    EXPECT_TRUE(*ended) << "the shot was taken in a pause of the run";
+    EXPECT_FALSE(ScreenUpdates::isMovementHeld());
 }
 
 namespace {
