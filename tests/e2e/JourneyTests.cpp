@@ -75,7 +75,7 @@ TEST_F(Journey, SignUpSignOutSignInAndTheNextStartIsStillSignedIn)
           "shot signed-in Browse: Featured, signed in\n"
           "press-button <left>\n"
           "wait 1\n"
-          "shot account-sheet The account button's sheet: Sign Out or View Profile\n"
+          "shot account-sheet Sheet: Sign Out or View Profile\n"
           "press-alert Sign Out\n"
           // The form fades in over the tabs before a person types on it.
           "wait-text Don't have an account? 20\n"
@@ -115,6 +115,7 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
     // (262, 96).
     std::string const script = "wait-text Aurora Glass 20\n"
                                "shot browse-featured Browse: Featured\n"
+                               "window-shot browse-featured-window Browse: Featured, as a 1366x768 desktop's window draws it (1.35 pixels a point)\n"
                                "tap-text Popular\n"
                                "wait-text Sunday Drive 20\n"
                                "shot browse-popular Browse: Popular\n"
@@ -251,9 +252,10 @@ TEST_F(Journey, SearchForAWordOpenACategoryAndPullToRefresh)
 
 TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAndApplied)
 {
-    // The archive comes over some six seconds, so that the row is met with
-    // its download under way.
-    std::string const title = pacePushedTheme(6);
+    // The archive comes over some twelve seconds, so that the row is met
+    // with its download under way once the tab bar's blink at its arrival,
+    // which a shot waits out, is over.
+    std::string const title = pacePushedTheme(12);
     ASSERT_FALSE(title.empty());
 
     std::string const script = "wait-text Aurora Glass 20\n"
@@ -334,7 +336,11 @@ TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALoca
           "return\n"
           "wait 1\n"
         + kOpenPhotoChooserForAvatar + kChooseTheOnePhoto
-        + "shot own-profile-edited Edit Profile: a new location and avatar\n"
+        // The form is still scrolled to the Location field: back to its top,
+        // where the new avatar shows whole.
+        + "drag 160 200 160 450 0.3\n"
+          "wait 1\n"
+          "shot own-profile-edited Edit Profile: a new location and avatar\n"
           "press-button Save\n"
           "wait-for-no-text 15 Edit Profile\n"
           "wait-for-text 10 My Profile\n"
@@ -411,7 +417,7 @@ TEST_F(FaultJourney, ListsThatFailAreCutOffOrTooSlowShowTheirErrorsAndComeBack)
         "wait-text Loading failed. Tap to retry. 20\n"
         "expect-text The server's answer could not be read.\n"
         "press-alert OK\n"
-        "shot popular-failed Error: the Popular list did not load\n"
+        "shot popular-failed Browse: Popular, after its error, with the row to retry\n"
         "tap-text Loading failed. Tap to retry.\n"
         "wait-text Sunday Drive 20\n"
         "shot popular-retried Browse: Popular, loaded on a second try\n"
@@ -423,7 +429,7 @@ TEST_F(FaultJourney, ListsThatFailAreCutOffOrTooSlowShowTheirErrorsAndComeBack)
         "tap-text Categories\n"
         "wait-text Loading failed. Tap to retry. 20\n"
         "press-alert OK\n"
-        "shot categories-malformed Error: the categories came back cut off\n"
+        "shot categories-malformed Browse: Categories, after the cut-off answer, with the row to retry\n"
         "tap-text Categories\n"
         "wait-text Abstract 20\n"
         "shot categories-retried Browse: Categories, loaded on a second try\n"
@@ -549,14 +555,15 @@ struct BuilderPlaces {
 
 TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAndInstalls)
 {
-    builder_testing::HandsetBundles::application(builder_testing::HandsetBundles::storeBundle("Notes"), "com.example.notes", "Notes");
+    ASSERT_TRUE(putDemoApps());
     ASSERT_TRUE(putDemoPhotos());
     std::string const title = "Glacier Run";
     std::string const script = std::string("wait-text Aurora Glass 20\n"
                                            "press-button Build\n"
                                            "wait-text Theme Builder 10\n"
-                                           "wait-text Notes 10\n"
+                                           "wait-text Calculator 10\n"
                                            "shot builder-icons Theme Builder: Icons\n"
+                                           "scroll-to-text Notes\n"
                                            "tap-text Notes\n"
                                            "wait 3\n"
                                            "shot builder-icon-picker Theme Builder: icons for Notes\n"
@@ -625,7 +632,7 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
             sentTheme = platform::parseJson(fieldOf(request, "theme_data")).value_or(Json());
     }
     ASSERT_TRUE(sentTheme.is_object()) << testing::PrintToString(actionsAsked());
-    std::string const icon = platform::jsonTextOr(sentTheme["homescreen"]["icons-bundles"], "com.example.notes");
+    std::string const icon = platform::jsonTextOr(sentTheme["homescreen"]["icons-bundles"], "com.apple.mobilenotes");
     std::string const wallpaper = platform::jsonTextOr(sentTheme["homescreen"], "background");
     EXPECT_TRUE(icon.starts_with("http")) << sentTheme.dump();
     EXPECT_TRUE(wallpaper.starts_with("http")) << sentTheme.dump();
@@ -651,7 +658,7 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
     ASSERT_TRUE(platform::files::writeAtomically(zipFile, archive->body));
     std::string const folderName = "Glacier Run.theme/";
     for (auto const& [entry, address] : std::vector<std::pair<std::string, std::string>> {
-             { "Wallpaper.png", wallpaper }, { "Dock.png", dock }, { "IconBundles/com.example.notes-large.png", icon } }) {
+             { "Wallpaper.png", wallpaper }, { "Dock.png", dock }, { "IconBundles/com.apple.mobilenotes-large.png", icon } }) {
         auto const unpacked = folder / ("unpacked-" + std::to_string(std::hash<std::string> {}(entry)));
         ASSERT_EQ(testing_support::runShell("unzip -p '" + zipFile.string() + "' '" + folderName + entry + "' > '" + unpacked.string() + "'"), 0) << entry;
         auto const bytes = platform::files::readFile(unpacked).value_or("");
@@ -661,7 +668,7 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
 
     // And the archive installed on the handset from the theme's page.
     EXPECT_EQ(themeEntries(), std::vector<std::string> { title });
-    EXPECT_TRUE(std::filesystem::exists(themes() / title / "IconBundles/com.example.notes-large.png"))
+    EXPECT_TRUE(std::filesystem::exists(themes() / title / "IconBundles/com.apple.mobilenotes-large.png"))
         << testing::PrintToString(platform::files::listFolder(themes() / title).value_or(std::vector<std::string> {}));
 
     expectNoSecretShows({});
