@@ -23,9 +23,10 @@ test: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# Extra arguments reach the app, e.g. make run ARGS="--open-url quorvalent://theme/101".
+# Extra arguments reach the app, e.g. make run ARGS="--open-url quorvalent://theme/101";
+# make run KEEP=1 leaves the run's handset root in place afterwards.
 run: deps
-	@RUN_BUILD=$(RUN_BUILD) JOBS=$(JOBS) scripts/run-demo $(ARGS)
+	@RUN_BUILD=$(RUN_BUILD) JOBS=$(JOBS) KEEP=$(KEEP) scripts/run-demo $(ARGS)
 
 shots: deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON

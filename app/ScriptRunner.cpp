@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenUpdates.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TabBar.h"
@@ -286,6 +287,9 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
         { "shot", "NAME [CAPTION]", NameAndCaption, 0, 0,
             "shot takes a NAME of letters, digits, '-', '_' and '.', then a caption if wanted",
             [](ScriptRunner& runner, Line const& line) { return runner.shotCommand(line); } },
+        { "window-shot", "NAME [CAPTION]", NameAndCaption, 0, 0,
+            "window-shot takes a NAME of letters, digits, '-', '_' and '.', then a caption if wanted",
+            [](ScriptRunner& runner, Line const& line) { return runner.shotCommand(line, kWindowScale); } },
         { "mark", "NAME", Name, 0, 0, "mark takes a NAME of letters, digits, '-', '_' and '.'",
             [](ScriptRunner& runner, Line const& line) { return runner.markCommand(line); } },
         { "tap-text", "TEXT", Text, 0, 0, "tap-text takes a TEXT",
@@ -453,10 +457,10 @@ bool ScriptRunner::readArguments(Command const& command, std::string const& rest
     return false;
 }
 
-int ScriptRunner::shotCommand(Line const& line)
+int ScriptRunner::shotCommand(Line const& line, std::optional<double> scale)
 {
     bool const settled = settle(kPictureSeconds);
-    if (!shoot(line.name, line.text.empty() ? line.name : line.text))
+    if (!shoot(line.name, line.text.empty() ? line.name : line.text, false, scale))
         return fail(line.number, "could not write " + (m_shots / (line.name + ".png")).string(), 2);
     if (!settled)
         return fail(line.number, "pictures on the screen were still loading after " + std::to_string(int(kPictureSeconds)) + " seconds", 1);
@@ -501,9 +505,14 @@ namespace {
 
 // Moving: a screen, alert, sheet or keyboard on its way in or out, or a list
 // still gliding. A small view's animation (a transfer's bar filling) is part
-// of what the screen shows, and no reason to wait.
+// of what the screen shows, and no reason to wait; the small movements that
+// are not (the tab bar's blink, a thumbnail flying to it) hold the screen's
+// movement while they last.
 bool isMoving(View& view, double largeArea)
 {
+    // Nothing under a hidden view shows, however it moves.
+    if (view.isHidden())
+        return false;
     Size const size = view.bounds().size;
     if (size.width * size.height >= largeArea && view.layer().isAnimating())
         return true;
@@ -539,7 +548,7 @@ bool ScriptRunner::isAtRest() const
     auto window = m_driver.window();
     // A quarter of the screen.
     double const largeArea = window ? window->bounds().width() * window->bounds().height() / 4 : 0;
-    return !(window && isMoving(*window, largeArea));
+    return !ScreenUpdates::isMovementHeld() && !(window && isMoving(*window, largeArea));
 }
 
 void ScriptRunner::waitForRest() const
@@ -601,11 +610,11 @@ bool ScriptRunner::settle(double seconds, bool requestsToo) const
     }
 }
 
-bool ScriptRunner::shoot(std::string const& name, std::string const& caption, bool automatic)
+bool ScriptRunner::shoot(std::string const& name, std::string const& caption, bool automatic, std::optional<double> scale)
 {
     auto window = m_driver.window();
     auto file = m_shots / (name + ".png");
-    auto picture = window ? Renderer::render(*window, Screen::scale()) : nullptr;
+    auto picture = window ? Renderer::render(*window, scale.value_or(Screen::scale())) : nullptr;
     if (!picture || !picture->writePNG(file))
         return false;
     // Flushed at once: whoever drives the app may be waiting for the shot.

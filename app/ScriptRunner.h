@@ -31,6 +31,8 @@ class ScrollView;
 //   shot NAME [CAPTION]        writes NAME.png once the screen is at rest
 //                              and its pictures have arrived or failed;
 //                              CAPTION names the screen in the gallery
+//   window-shot NAME [CAPTION] the same, drawn as the desktop window draws
+//                              it on a 768-pixel-high display
 //   mark NAME                  writes an empty NAME.mark, for whoever drives
 //                              the app from outside to act at that point
 // and, by what the screen shows rather than where:
@@ -87,7 +89,12 @@ public:
     // How long a shot waits for the pictures on the screen to arrive or
     // fail, and for the screen to come to rest before and after.
     static constexpr double kPictureSeconds = 30;
-    static constexpr double kRestSeconds = 2;
+    // The pixels a point of a window that shows the 568-point-high handset
+    // screen on a 768-pixel-high display, the most common laptop's: faults
+    // of rounding show there and not at the handset's two.
+    static constexpr double kWindowScale = 768.0 / 568.0;
+    // The tab bar's blink, the longest of the app's movements, lasts six.
+    static constexpr double kRestSeconds = 8;
 
     // 0 when every command ran and every expectation held; 1 for a failed
     // expectation; 2 for a script that cannot be read or run.
@@ -103,7 +110,7 @@ private:
     struct Command;
     static std::span<Command const> commands();
     static bool readArguments(Command const& command, std::string const& rest, Line& line);
-    int shotCommand(Line const& line);
+    int shotCommand(Line const& line, std::optional<double> scale = std::nullopt);
     int markCommand(Line const& line);
     int expectText(Line const& line, bool wanted);
     int waitForText(Line const& line, bool shown);
@@ -121,7 +128,7 @@ private:
     // on its way in, or a list scrolling under it, takes no touch where it
     // will be.
     void waitForRest() const;
-    bool shoot(std::string const& name, std::string const& caption, bool automatic = false);
+    bool shoot(std::string const& name, std::string const& caption, bool automatic = false, std::optional<double> scale = std::nullopt);
     void list(std::string const& file, std::string const& caption, bool automatic, platform::Image const& picture);
     void shootIfTheScreenChanged();
     std::string screenKey() const;

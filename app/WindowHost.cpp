@@ -37,8 +37,7 @@ WindowHost::~WindowHost()
     SystemSounds::shared().setPlayer(nullptr);
     URLOpener::shared().setHandler(nullptr);
     Pasteboard::general().setOnChange(nullptr);
-    if (m_audioDevice)
-        SDL_CloseAudioDevice(m_audioDevice);
+    m_sound.reset();
     if (m_frame)
         SDL_FreeSurface(m_frame);
     if (m_sdlWindow)
@@ -120,7 +119,7 @@ bool WindowHost::open()
             SDL_PushEvent(&event);
         });
     }
-    SystemSounds::shared().setPlayer([this](std::filesystem::path const& file) { playSound(file.c_str()); });
+    SystemSounds::shared().setPlayer([this](std::filesystem::path const& file) { m_sound->play(file); });
     URLOpener::shared().setHandler([](std::string const& url) { return URLOpener::openWithDesktop(url); });
     Pasteboard::general().setOnChange([](std::string const& text) { SDL_SetClipboardText(text.c_str()); });
     draw();
@@ -142,34 +141,6 @@ void WindowHost::placeScreen(int windowWidth, int windowHeight)
 Point WindowHost::screenPoint(int x, int y) const
 {
     return { (x - m_screenArea.x()) / m_drawingScale, (y - m_screenArea.y()) / m_drawingScale };
-}
-
-void WindowHost::playSound(char const* file)
-{
-    // Sound starts with the first sound: SDL's audio keeps a thread that
-    // looks for new devices ten times a second, which would wake an idle
-    // window for nothing. Sound is a nicety: without an audio device the
-    // app runs silent.
-    if (!m_audioStarted) {
-        m_audioStarted = true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            std::cerr << "quorvalent: no sound: " << SDL_GetError() << "\n";
-    }
-    if (!SDL_WasInit(SDL_INIT_AUDIO))
-        return;
-    SDL_AudioSpec format;
-    Uint8* buffer = nullptr;
-    Uint32 length = 0;
-    if (!SDL_LoadWAV(file, &format, &buffer, &length))
-        return;
-    if (m_audioDevice)
-        SDL_CloseAudioDevice(m_audioDevice);
-    m_audioDevice = SDL_OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
-    if (m_audioDevice) {
-        SDL_QueueAudio(m_audioDevice, buffer, length);
-        SDL_PauseAudioDevice(m_audioDevice, 0);
-    }
-    SDL_FreeWAV(buffer);
 }
 
 void WindowHost::setFrameLog(std::FILE* file)

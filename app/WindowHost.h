@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SoundOutput.h"
 #include "platform/ui/Window.h"
 
 #include <chrono>
@@ -50,6 +51,7 @@ public:
     void handleEvent(SDL_Event const& event);
     bool isOpen() const { return !m_closed; }
     std::shared_ptr<platform::Window> window() const;
+    SoundOutput& sound() { return *m_sound; }
     // Writes a line for every frame drawn, "START SECONDS" (since the log
     // was set, and how long the frame took to draw and show), to `file`,
     // flushed at once, for measuring the window from outside.
@@ -94,15 +96,13 @@ private:
     void becomeActive();
     void resignActive();
     void close();
-    void playSound(char const* file);
 
     std::weak_ptr<platform::Window> m_window;
     SDL_Window* m_sdlWindow { nullptr };
     // Where the frame is drawn when the window's pixels are not in cairo's
     // format.
     SDL_Surface* m_frame { nullptr };
-    unsigned m_audioDevice { 0 };
-    bool m_audioStarted { false };
+    std::unique_ptr<SoundOutput> m_sound { std::make_unique<SoundOutput>() };
     unsigned m_wakeEvent { 0 };
     platform::Rect m_screenArea;
     double m_drawingScale { 1 };

@@ -13,6 +13,8 @@
 #include "platform/foundation/Settings.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Caret.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
@@ -121,6 +123,13 @@ int main(int argc, char** argv)
     // A table update that does not add up is a fault the tests catch; here a
     // person should see the rows reload rather than lose the app.
     TableView::setStrictUpdates(false);
+    // A headless run is watched through its shots, which show the same
+    // screen the same whenever they are taken: its carets do not blink and
+    // its status bar shows one time of day.
+    if (options.headless) {
+        Caret::setBlinks(false);
+        StatusBar::setFixedTime(StatusBar::kShotTime);
+    }
     if (!options.script.empty()) {
         std::error_code ignored;
         std::filesystem::create_directories(options.shots, ignored);

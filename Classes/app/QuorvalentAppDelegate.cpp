@@ -19,6 +19,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/KeyframeAnimation.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenUpdates.h"
 #include "platform/ui/Window.h"
 
 using namespace platform;
@@ -256,9 +257,12 @@ void QuorvalentAppDelegate::animateInstall(std::shared_ptr<Image> image, Rect co
     Animator::setDelay(1.1);
     Animator::setDuration(0.4);
     std::weak_ptr<View> weakThumb = thumb;
-    Animator::setCompletion([weakThumb](bool) {
+    // The flight is one movement from its start until the thumbnail has gone.
+    auto hold = std::make_shared<std::shared_ptr<void>>(ScreenUpdates::holdMovement());
+    Animator::setCompletion([weakThumb, hold](bool) {
         if (auto faded = weakThumb.lock())
             faded->removeFromSuperview();
+        hold->reset();
     });
     thumb->setAlpha(0);
     Animator::commit();

@@ -100,8 +100,12 @@ void StdTabBarController::tabBarButtonPressedWithIndex(int index)
 
 void StdTabBarController::resetAllTabs()
 {
-    for (auto const& tab : { m_tab1, m_tab2, m_tab3 })
+    for (auto const& tab : { m_tab1, m_tab2, m_tab3 }) {
         tab->popToRootViewController(true);
+        auto const& screens = tab->viewControllers();
+        if (auto root = screens.empty() ? nullptr : std::dynamic_pointer_cast<QVViewController>(screens.front()))
+            root->startOverForNextAccount();
+    }
     m_customTabBarController->pressTabBarButton(1);
 }
 

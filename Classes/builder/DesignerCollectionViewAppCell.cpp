@@ -2,6 +2,7 @@
 
 #include "platform/graphics/ImageRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace platform;
@@ -18,7 +19,9 @@ DesignerCollectionViewAppCell::DesignerCollectionViewAppCell(Rect const& frame)
     m_imageView->setImage(ImageRegistry::shared().named(kBlankIcon));
     contentView()->addSubview(m_imageView);
 
-    m_displayNameLabel = std::make_shared<Label>(Rect { 0, 72, width, 12 });
+    // A margin on each side keeps neighbouring names apart: a name as wide
+    // as its cell ("Game Center") ran into the next, or to the screen's edge.
+    m_displayNameLabel = std::make_shared<Label>(Rect { kNameMargin, 72, std::max(0.0, width - 2 * kNameMargin), 12 });
     m_displayNameLabel->setBackgroundColor(Color::clear());
     m_displayNameLabel->setTextColor(Color::rgb(186 / 255.0, 186 / 255.0, 186 / 255.0));
     m_displayNameLabel->setShadowColor(Color::black().withAlpha(0.75));

@@ -17,6 +17,9 @@ class DesignerCollectionViewAppCell : public platform::CollectionViewCell, publi
 public:
     static constexpr double kIconWidth = 59;
     static constexpr double kIconHeight = 60;
+    // Room left free at each side of the name, which is shortened in the
+    // middle to fit the rest.
+    static constexpr double kNameMargin = 6;
     // The corners of an icon with an opaque first pixel.
     static constexpr double kIconCornerRadius = 10;
     static constexpr char const* kBlankIcon = "builderDefaultAppIcon.png";

@@ -99,8 +99,11 @@ void DesignerCollectionViewIconOptionsCell::addOption(int page)
             slider->setMinimumTrackImage(progress->stretchable(15, 0), Normal);
         slider->setMaximumTrackImage(pictures.named("builderOptionsSlider.png"), Normal);
     } else if (auto strip = pictures.named("builderOptionsSliderColors.png")) {
-        slider->setMinimumTrackImage(strip->stretchable(15, 0), Normal);
-        slider->setMaximumTrackImage(strip->stretchable(15, 0), Normal);
+        // The one spectrum on both sides, drawn whole across the thumb's
+        // travel: stretched at a cap it showed a seam, and its white end
+        // peeked out past the thumb.
+        slider->setMinimumTrackImage(strip, Normal);
+        slider->setMaximumTrackImage(strip, Normal);
     }
     slider->addTarget({}, ValueChanged, [this](Control& sender) { sliderValueChanged(static_cast<Slider&>(sender)); });
     m_scrollView->addSubview(slider);

@@ -21,6 +21,7 @@ std::shared_ptr<Image> named(char const* name)
 DesignerPickerUploadView::DesignerPickerUploadView(Rect const& frame)
     : CollectionViewCell(frame)
     , m_uploadButton(std::make_shared<Button>(Rect { frame.width() - 89, 15, 74, 27 }))
+    , m_track(std::make_shared<ImageView>(Rect { 15, 18, kTrackWidth, 22 }))
     , m_progressBar(std::make_shared<View>(Rect { 15, 18, 0, 22 }))
     , m_progressBarPercent(std::make_shared<Label>(Rect { 90, 18, 55, 20 }))
 {
@@ -33,9 +34,11 @@ DesignerPickerUploadView::DesignerPickerUploadView(Rect const& frame)
     m_uploadButton->titleLabel().setShadowOffset({ 0, -1 });
     addSubview(m_uploadButton);
 
-    auto track = std::make_shared<ImageView>(Rect { 15, 18, kTrackWidth, 22 });
-    track->setImage(named("builderPickerUploadProgress.png"));
-    addSubview(track);
+    // An empty track beside the button, with no upload running, looked
+    // like a control that did nothing: it shows with an upload's progress.
+    m_track->setImage(named("builderPickerUploadProgress.png"));
+    m_track->setHidden(true);
+    addSubview(m_track);
 
     // Widening the bar uncovers the fill from the left.
     m_progressBar->setClipsToBounds(true);
@@ -71,6 +74,7 @@ void DesignerPickerUploadView::setUploadEnabled(bool enabled)
 
 void DesignerPickerUploadView::setProgress(float progress, bool animated)
 {
+    m_track->setHidden(progress == 0);
     if (progress == 0) {
         m_progressBar->setFrame({ 15, 18, 0, 22 });
         m_progressBarPercent->setText("");

@@ -4,13 +4,15 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 #include <memory>
 
 // The header of the picker's uploads: the Upload button on the right and,
 // on the left, a 205-point track that fills from the left with the running
-// upload's progress, its percentage written over it.
+// upload's progress, its percentage written over it. The track shows only
+// once an upload has a progress.
 class DesignerPickerUploadView : public platform::CollectionViewCell {
 public:
     static constexpr double kTrackWidth = 205;
@@ -31,11 +33,13 @@ public:
 
     platform::Button& uploadButton() const { return *m_uploadButton; }
     platform::View& progressBar() const { return *m_progressBar; }
+    platform::View& track() const { return *m_track; }
     platform::Label& progressBarPercent() const { return *m_progressBarPercent; }
 
 private:
     std::weak_ptr<DesignerPickerUploadDelegate> m_delegate;
     std::shared_ptr<platform::Button> m_uploadButton;
+    std::shared_ptr<platform::ImageView> m_track;
     std::shared_ptr<platform::View> m_progressBar;
     std::shared_ptr<platform::Label> m_progressBarPercent;
 };

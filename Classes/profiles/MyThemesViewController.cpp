@@ -117,6 +117,22 @@ void MyThemesViewController::startOver()
     showLoadingState();
 }
 
+// The next account's lists are asked for as the tab next shows, once it has
+// signed in.
+void MyThemesViewController::startOverForNextAccount()
+{
+    if (!m_infoTableView)
+        return;
+    m_infoTableView->setHidden(true);
+    m_lists.clearAccount();
+    rereadInstalled();
+    m_infoTableView->reloadData();
+    m_infoTableView->setContentOffset({ 0, 0 });
+    m_segmentedControl->setSelectedSegmentIndex(0);
+    showLoadingState();
+    m_firstPagesUnsent = true;
+}
+
 void MyThemesViewController::reloadTransferList()
 {
     rereadInstalled();

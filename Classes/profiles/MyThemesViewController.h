@@ -32,6 +32,7 @@ public:
     // Answers and events.
     void didGetMyThemes(Json const& answer) override;
     void didGetLoginResponse(bool success, std::optional<std::string> const& message) override;
+    void startOverForNextAccount() override;
     void didCreateNewTheme();
     void reloadTransferList() override;
     void reloadTableViewDataSource() override;

@@ -4,6 +4,7 @@
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenUpdates.h"
 #include "platform/ui/TextRange.h"
 
 using namespace platform;
@@ -140,6 +141,8 @@ void QVTabBarController::transformTransferIntoContainer(std::string const& stage
     view();
     m_isAnimatingTransfer = true;
     setTransferControlsEnabled(false);
+    if (!m_movementHold)
+        m_movementHold = ScreenUpdates::holdMovement();
     if (stage == kStageHideTransfers) {
         Animator::animate(kFadeDuration, [this] {
             m_button3->setAlpha(0);
@@ -162,6 +165,7 @@ void QVTabBarController::transformTransferIntoContainer(std::string const& stage
         nextStage(0.3, kStageFinished);
     } else if (stage == kStageFinished) {
         m_isAnimatingTransfer = false;
+        m_movementHold.reset();
         setTransferControlsEnabled(true);
     }
 }
@@ -178,6 +182,9 @@ void QVTabBarController::flashTransfersIcon()
     blink.autoreverses = true;
     blink.repeatCount = kBlinkRepeats;
     Animator::animate(blink, [this] { m_button3->setAlpha(0); });
+    // Held until the last blink has faded back.
+    auto hold = ScreenUpdates::holdMovement();
+    RunLoop::main().after(2 * kBlinkDuration * kBlinkRepeats, [hold] { });
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
     RunLoop::main().after(kShowTransfersDelay, weakSelf, [weakSelf] {
         if (auto self = std::static_pointer_cast<QVTabBarController>(weakSelf.lock()))

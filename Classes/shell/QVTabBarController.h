@@ -85,6 +85,8 @@ private:
     std::shared_ptr<platform::ImageView> m_selectedStateBG;
     std::vector<std::shared_ptr<platform::Button>> m_buttonsArray;
     bool m_isAnimatingTransfer { false };
+    // Held from the start of the install look to its end.
+    std::shared_ptr<void> m_movementHold;
     std::string m_badgeNumber { "0" };
     int m_flashCount { 0 };
 };

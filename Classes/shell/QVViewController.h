@@ -45,6 +45,10 @@ public:
     // Subclasses with sheets of their own call this first.
     void actionSheetDidDismiss(platform::ActionSheet& sheet, int index) override;
     virtual void viewThemeWithID(std::string const& themeID);
+    // A tab's first screen, after a sign-out: the next account starts where
+    // a person first meets the tab, with nothing of the last one's lists,
+    // segment or scrolling.
+    virtual void startOverForNextAccount() { }
 
     // The application's root tab bar controller, when there is one.
     static std::shared_ptr<platform::TabBarController> rootTabBarController();

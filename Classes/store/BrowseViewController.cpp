@@ -426,6 +426,28 @@ void BrowseViewController::didGetLoginResponse(bool success, std::optional<std::
 {
     if (!success || !m_infoTableView)
         return;
+    forgetLists();
+    askForFirstPage(Featured);
+    m_isLoading->startAnimating();
+    m_isLoading2->setHidden(false);
+}
+
+// The next account's Home opens on Featured at its top, with nothing of the
+// last account's: its lists come once it has signed in.
+void BrowseViewController::startOverForNextAccount()
+{
+    if (!m_infoTableView)
+        return;
+    forgetLists();
+    m_categoryList.clear();
+    m_infoTableView->setContentOffset({ 0, 0 });
+    showLoadingState();
+    // Taken as failed, the sign-in's notice asks for it again.
+    m_loadFailed[Featured] = true;
+}
+
+void BrowseViewController::forgetLists()
+{
     m_infoTableView->setHidden(true);
     m_featured.clear();
     m_popular.clear();
@@ -436,9 +458,6 @@ void BrowseViewController::didGetLoginResponse(bool success, std::optional<std::
     m_tableSegment.reset();
     m_lastSelectedSegmentIndex = Featured;
     m_segmentedControl->setSelectedSegmentIndex(Featured);
-    askForFirstPage(Featured);
-    m_isLoading->startAnimating();
-    m_isLoading2->setHidden(false);
 }
 
 // Only the theme that was liked is put back: the row may show another one by

@@ -70,6 +70,7 @@ public:
     void didFailGettingBrowsePopular() override;
     void didFailGettingBrowseCategories() override;
     void didGetLoginResponse(bool success, std::optional<std::string> const& message) override;
+    void startOverForNextAccount() override;
     void didFailSettingLike(int row, int section) override;
 
     // What tests and the other screens look at.
@@ -92,6 +93,7 @@ private:
     void listFailed(Segment segment);
     // After a sign-in: the shown list that failed is asked for again.
     void retryFailedList();
+    void forgetLists();
     // The held Featured or Popular list; null for any other segment.
     ThemeListPage* heldList(std::size_t segment);
     ThemeListPage* shownThemeList() { return heldList(m_lastSelectedSegmentIndex); }

@@ -19,10 +19,8 @@ double FixedTextMeasurer::widthOf(std::string_view text, Font const& font)
     return double(characterCount(text)) * m_advance * font.size;
 }
 
-Size FixedTextMeasurer::sizeOf(std::string_view text, Font const& font, double width, int lines)
+std::vector<double> FixedTextMeasurer::lineWidths(std::string_view text, Font const& font, double width)
 {
-    if (text.empty())
-        return {};
     double space = widthOf(" ", font);
     std::vector<double> lineWidths { 0 };
     std::size_t start = 0;
@@ -41,12 +39,29 @@ Size FixedTextMeasurer::sizeOf(std::string_view text, Font const& font, double w
             lineWidths.push_back(0);
         start = end + 1;
     }
+    return lineWidths;
+}
+
+Size FixedTextMeasurer::sizeOf(std::string_view text, Font const& font, double width, int lines)
+{
+    if (text.empty())
+        return {};
+    auto lineWidths = this->lineWidths(text, font, width);
     if (lines > 0 && lineWidths.size() > std::size_t(lines))
         lineWidths.resize(lines);
     double widest = *std::max_element(lineWidths.begin(), lineWidths.end());
     if (width > 0)
         widest = std::min(widest, width);
     return { widest, double(lineWidths.size()) * lineHeight(font) };
+}
+
+Point FixedTextMeasurer::endOfText(std::string_view text, Font const& font, double width)
+{
+    if (text.empty())
+        return {};
+    auto const lines = lineWidths(text, font, width);
+    double const x = width > 0 ? std::min(lines.back(), width) : lines.back();
+    return { x, double(lines.size() - 1) * lineHeight(font) };
 }
 
 }

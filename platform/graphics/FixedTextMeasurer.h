@@ -2,6 +2,8 @@
 
 #include "TextMeasurer.h"
 
+#include <vector>
+
 namespace platform {
 
 // Every character `advance` times the font size wide, every line
@@ -17,8 +19,11 @@ public:
     double widthOf(std::string_view text, Font const& font) override;
     Size sizeOf(std::string_view text, Font const& font, double width, int lines = 0) override;
     double lineHeight(Font const& font) override { return font.size * m_lineFactor; }
+    Point endOfText(std::string_view text, Font const& font, double width) override;
 
 private:
+    std::vector<double> lineWidths(std::string_view text, Font const& font, double width);
+
     double m_advance;
     double m_lineFactor;
 };

@@ -38,6 +38,15 @@ public:
         return measure("Xg", font, 0, {}).height;
     }
 
+    Point endOfText(std::string_view text, Font const& font, double width) override
+    {
+        PangoLayout* layout = makeTextLayout(m_context, text, font, width, { TextAlignment::Left, LineBreakMode::WordWrap, 0 });
+        PangoRectangle caret {};
+        pango_layout_get_cursor_pos(layout, int(text.size()), &caret, nullptr);
+        g_object_unref(layout);
+        return { double(caret.x) / PANGO_SCALE, double(caret.y) / PANGO_SCALE };
+    }
+
 private:
     Size measure(std::string_view text, Font const& font, double width, TextStyle const& style)
     {
@@ -52,6 +61,21 @@ private:
     cairo_t* m_context;
 };
 
+}
+
+// Near enough for a measurer without a layout of its own: the last line's
+// start is taken as after the last line break.
+Point TextMeasurer::endOfText(std::string_view text, Font const& font, double width)
+{
+    if (text.empty())
+        return {};
+    auto const lastBreak = text.rfind('\n');
+    std::string_view const lastLine = lastBreak == std::string_view::npos ? text : text.substr(lastBreak + 1);
+    double const height = sizeOf(text, font, width).height;
+    double x = widthOf(lastLine, font);
+    if (width > 0)
+        x = std::min(x, width);
+    return { x, std::max(0.0, height - lineHeight(font)) };
 }
 
 TextMeasurer& TextMeasurer::shared()

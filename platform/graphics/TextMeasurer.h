@@ -21,6 +21,9 @@ public:
     // (0 for any number).
     virtual Size sizeOf(std::string_view text, Font const& font, double width, int lines = 0) = 0;
     virtual double lineHeight(Font const& font) = 0;
+    // Where a caret after the text's last character stands when the text is
+    // wrapped at `width` points: its top left, from the text's top left.
+    virtual Point endOfText(std::string_view text, Font const& font, double width);
 
     // The pango measurer unless a test replaced it. Main thread only.
     static TextMeasurer& shared();

@@ -59,6 +59,7 @@ void Keyboard::show(Window& window)
     if (m_visible)
         return;
     m_visible = true;
+    m_view->startOver();
     KeyboardInfo info { hiddenFrame(), shownFrame(), kAnimationDuration };
     post(kWillShowNotification, info);
     m_view->setHidden(false);
@@ -87,6 +88,11 @@ void Keyboard::hide(Window const& window)
             m_view->removeFromSuperview();
         post(kDidHideNotification, info);
     });
+}
+
+std::shared_ptr<KeyboardView> Keyboard::view() const
+{
+    return m_view;
 }
 
 std::string Keyboard::returnKeyTitle() const

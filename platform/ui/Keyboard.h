@@ -47,6 +47,8 @@ public:
     // `window` has no focus any more: the keyboard goes down, unless it
     // serves another window by now.
     void hide(Window const& window);
+    // The keys, once it first rose.
+    std::shared_ptr<KeyboardView> view() const;
     // The title its return key shows: the one the focused field asks for.
     std::string returnKeyTitle() const;
 

@@ -7,15 +7,41 @@
 
 namespace platform {
 
-// The keyboard as drawn over the bottom of the window: three rows of
-// letters, then space and return. A tap on a key types it.
+// The keyboard as drawn over the bottom of the window, laid out as the
+// handset's: three rows of letters with shift and delete, then the key to
+// the numbers, space and return. The numbers' layout holds the digits and
+// the everyday marks ("@", ".", ...), and its "#+=" key the rarer symbols;
+// "ABC" goes back to the letters. Shift makes the next letter a capital. A
+// tap on a key types it.
 class KeyboardView final : public View {
 public:
+    enum class Layout { Letters, Numbers, Symbols };
+
+    struct Key {
+        // What the key types: a character, " ", "\n" for return, "\b" for
+        // delete; or for a key that changes the keyboard, its kind below.
+        std::string value;
+        std::string label;
+        Rect frame;
+    };
+    static constexpr char const* kShift = "<shift>";
+    static constexpr char const* kNumbers = "<123>";
+    static constexpr char const* kSymbols = "<#+=>";
+    static constexpr char const* kLetters = "<ABC>";
+
     KeyboardView();
 
-    // The key under `point` (bounds coordinates): a letter, " ", "\n" for
-    // return, "\b" for delete, or empty.
+    Layout layout() const { return m_layout; }
+    bool isShifted() const { return m_shifted; }
+    // Lower-case letters, as the keyboard comes up for each new edit.
+    void startOver();
+
+    // The keys as they stand now, in bounds coordinates.
+    std::vector<Key> keys() const;
+    // The key under `point` (bounds coordinates), or empty.
     std::string keyAt(Point point) const;
+    // Presses a key as a tap on it would.
+    void press(std::string const& value);
 
     void draw(Painter& painter, Rect const& rect) override;
     void touchesBegan(Touch const& touch) override;
@@ -24,12 +50,8 @@ public:
     void touchesCancelled(Touch const&) override { }
 
 private:
-    struct Key {
-        std::string value;
-        std::string label;
-        Rect frame;
-    };
-    std::vector<Key> keys() const;
+    Layout m_layout { Layout::Letters };
+    bool m_shifted { false };
 };
 
 }

@@ -15,6 +15,26 @@ bool& changedSlot()
     return changed;
 }
 
+std::vector<std::weak_ptr<void>>& holds()
+{
+    static std::vector<std::weak_ptr<void>> held;
+    return held;
+}
+
+}
+
+std::shared_ptr<void> ScreenUpdates::holdMovement()
+{
+    auto token = std::make_shared<int>(0);
+    std::erase_if(holds(), [](auto const& hold) { return hold.expired(); });
+    holds().push_back(token);
+    return token;
+}
+
+bool ScreenUpdates::isMovementHeld()
+{
+    std::erase_if(holds(), [](auto const& hold) { return hold.expired(); });
+    return !holds().empty();
 }
 
 void ScreenUpdates::noteChange()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -27,6 +28,13 @@ public:
     // shown in it moves by itself (a running animation, a spinning spinner);
     // nothing when all of it is still.
     static std::optional<double> frameInterval(View const& root);
+
+    // A run of animations with pauses between them (the tab bar's install
+    // look, a blink) is one movement from its start to its end: it holds
+    // the answer below while its owner keeps the token, so that whoever
+    // waits for the screen to come to rest waits through the pauses too.
+    static std::shared_ptr<void> holdMovement();
+    static bool isMovementHeld();
 };
 
 }

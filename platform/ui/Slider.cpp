@@ -183,9 +183,17 @@ void Slider::draw(Painter& painter, Rect const& rect)
 void Slider::drawPictures(Painter& painter, std::shared_ptr<Image> const& thumbPicture, std::shared_ptr<Image> const& minimumPicture,
     std::shared_ptr<Image> const& maximumPicture)
 {
-    Rect const track = trackRectForBounds(bounds());
+    Rect track = trackRectForBounds(bounds());
     Rect const thumb = thumbRectForBounds(bounds(), track, m_value);
     double const split = thumb.midX();
+    // One picture on both sides is a strip of values (a spectrum of
+    // colours): it spans the thumb centre's travel, so that the value under
+    // the thumb's centre is the one chosen and neither end shows past the
+    // thumb at the slider's ends.
+    if (minimumPicture && minimumPicture == maximumPicture) {
+        double const inset = std::min(thumb.width(), track.width()) / 2;
+        track = { track.x() + inset, track.y(), track.width() - 2 * inset, track.height() };
+    }
     // The track's two parts meet under the thumb; each picture is clipped
     // to its side, so a colour strip keeps its place under the thumb.
     if (maximumPicture) {

@@ -42,8 +42,25 @@ void StatusBar::setNetworkActivityIndicatorVisible(bool visible)
     setNeedsDisplay();
 }
 
+namespace {
+
+std::string& fixedTime()
+{
+    static std::string time;
+    return time;
+}
+
+}
+
+void StatusBar::setFixedTime(std::string time)
+{
+    fixedTime() = std::move(time);
+}
+
 std::string StatusBar::timeText() const
 {
+    if (!fixedTime().empty())
+        return fixedTime();
     std::time_t seconds = std::time_t(std::floor(RunLoop::main().unixTime()));
     std::tm local {};
     localtime_r(&seconds, &local);
@@ -62,7 +79,8 @@ void StatusBar::layoutSubviews()
 void StatusBar::draw(Painter& painter, Rect const& rect)
 {
     painter.drawText(timeText(), Font::boldSystem(14), rect.insetBy(0, 2), Color::whiteColor(), TextStyle { TextAlignment::Center });
-    scheduleNextMinute();
+    if (fixedTime().empty())
+        scheduleNextMinute();
 }
 
 // The time is drawn again when the minute turns, and only then.

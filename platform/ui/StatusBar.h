@@ -22,8 +22,12 @@ public:
     bool isNetworkActivityIndicatorVisible() const { return m_activity->isAnimating(); }
 
     // The time as shown ("9:41 AM"), from the main run loop's clock in the
-    // local time zone.
+    // local time zone, unless a fixed time is set.
     std::string timeText() const;
+    // Shots of the same screen are the same picture whenever they are
+    // taken: they show this time instead of the clock's. Empty for the clock.
+    static void setFixedTime(std::string time);
+    static constexpr char const* kShotTime = "9:41 AM";
 
     void layoutSubviews() override;
     void draw(Painter& painter, Rect const& rect) override;

@@ -124,7 +124,7 @@ bool TextField::becomeFirstResponder()
     m_editing = true;
     if (m_clearsOnBeginEditing)
         m_text.clear();
-    setNeedsDisplay();
+    m_caret.start(weak_from_this());
     if (delegate)
         delegate->textFieldDidBeginEditing(*this);
     sendActions(EditingDidBegin);
@@ -141,6 +141,7 @@ bool TextField::resignFirstResponder()
     auto self = shared_from_this();
     Control::resignFirstResponder();
     m_editing = false;
+    m_caret.stop();
     setNeedsDisplay();
     if (delegate)
         delegate->textFieldDidEndEditing(*this);
@@ -158,6 +159,7 @@ bool TextField::replaceCharacters(TextRange range, std::string const& replacemen
         return false;
     m_text = TextRange::replacing(m_text, range, replacement);
     setNeedsDisplay();
+    m_caret.restart();
     sendActions(EditingChanged);
     return true;
 }
@@ -279,7 +281,7 @@ void TextField::draw(Painter& painter, Rect const& rect)
         double width = std::min(TextMeasurer::shared().widthOf(displayedText(), m_font), textRect.width());
         double lineHeight = TextMeasurer::shared().lineHeight(m_font);
         double x = m_alignment == TextAlignment::Left ? textRect.x() + width : textRect.midX() + width / 2;
-        painter.fill(Rect { x + 1, textRect.midY() - lineHeight / 2, 2, lineHeight }, Color::rgb(0.26, 0.42, 0.95));
+        m_caret.draw(painter, { x + 1, textRect.midY() - lineHeight / 2 }, lineHeight);
     }
     if (isClearButtonVisible()) {
         Rect button = clearButtonRectForBounds(rect);

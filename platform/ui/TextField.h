@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Caret.h"
 #include "Control.h"
 #include "KeyInput.h"
 #include "TextRange.h"
@@ -76,6 +77,7 @@ public:
     std::shared_ptr<TextFieldDelegate> delegate() const { return m_delegate.lock(); }
 
     bool isEditing() const { return m_editing; }
+    Caret const& caret() const { return m_caret; }
     // The text as drawn: bullets for secure entry.
     std::string displayedText() const;
     bool isClearButtonVisible() const;
@@ -127,6 +129,7 @@ private:
     bool m_clearsOnBeginEditing { false };
     std::weak_ptr<TextFieldDelegate> m_delegate;
     bool m_editing { false };
+    Caret m_caret;
 };
 
 }

@@ -128,7 +128,7 @@ bool TextView::becomeFirstResponder()
     if (!ScrollView::becomeFirstResponder())
         return false;
     m_editing = true;
-    setNeedsDisplay();
+    m_caret.start(weak_from_this());
     if (delegate)
         delegate->textViewDidBeginEditing(*this);
     return true;
@@ -144,6 +144,7 @@ bool TextView::resignFirstResponder()
     auto self = shared_from_this();
     ScrollView::resignFirstResponder();
     m_editing = false;
+    m_caret.stop();
     setNeedsDisplay();
     if (delegate)
         delegate->textViewDidEndEditing(*this);
@@ -162,6 +163,7 @@ bool TextView::replaceCharacters(TextRange range, std::string const& replacement
     m_text = TextRange::replacing(m_text, range, replacement);
     updateContentSize();
     setNeedsDisplay();
+    m_caret.restart();
     if (delegate)
         delegate->textViewDidChange(*this);
     return true;
@@ -182,7 +184,17 @@ void TextView::draw(Painter& painter, Rect const& rect)
 {
     Rect area { kPadding, kPadding, std::max(0.0, bounds().width() - 2 * kPadding), std::max(contentHeight(), rect.height()) };
     painter.drawText(m_text, m_font, area, m_textColor, TextStyle { m_alignment, LineBreakMode::WordWrap, 0 });
+    if (m_editing)
+        m_caret.draw(painter, caretOrigin(), TextMeasurer::shared().lineHeight(m_font));
     ScrollView::draw(painter, rect);
+}
+
+// Typing goes at the end of the text, so that is where the caret stands.
+Point TextView::caretOrigin() const
+{
+    double const width = std::max(0.0, bounds().width() - 2 * kPadding);
+    Point end = TextMeasurer::shared().endOfText(m_text, m_font, width);
+    return { kPadding + std::min(end.x, std::max(0.0, width - Caret::kWidth)), kPadding + end.y };
 }
 
 void TextView::touchesEnded(Touch const& touch)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Caret.h"
 #include "KeyInput.h"
 #include "ScrollView.h"
 #include "TextRange.h"
@@ -64,6 +65,9 @@ public:
     static Size fittingSize(std::string_view text, Font const& font, double width);
 
     bool isEditing() const { return m_editing; }
+    Caret const& caret() const { return m_caret; }
+    // Where the caret's top left stands, in the view's content.
+    Point caretOrigin() const;
     bool canBecomeFirstResponder() const override { return m_editable && isUserInteractionEnabled(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
@@ -89,6 +93,7 @@ private:
     bool m_detectsLinks { false };
     bool m_editing { false };
     std::weak_ptr<TextViewDelegate> m_delegate;
+    Caret m_caret;
 };
 
 }

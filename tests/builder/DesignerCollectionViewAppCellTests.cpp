@@ -1,6 +1,8 @@
 #include "BuilderScreenFixture.h"
 
 #include "Classes/builder/DesignerCollectionViewAppCell.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Renderer.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/net/HttpClient.h"
 #include "tests/shell/ShellFixture.h"
@@ -56,7 +58,7 @@ protected:
 TEST_F(DesignerCollectionViewAppCellTest, TheIconStandsInTheMiddleWithItsNameAndLineUnderIt)
 {
     EXPECT_EQ(cell->imageView().frame(), (Rect { 11, 8, 59, 60 }));
-    EXPECT_EQ(cell->displayNameLabel().frame(), (Rect { 0, 72, 80, 12 }));
+    EXPECT_EQ(cell->displayNameLabel().frame(), (Rect { 6, 72, 68, 12 }));
     EXPECT_EQ(cell->separator().frame(), (Rect { 0, 93, 80, 2 }));
     EXPECT_TRUE(cell->separator().image()) << "the line is the bundle's picture";
     EXPECT_TRUE(cell->clipsToBounds());
@@ -66,6 +68,30 @@ TEST_F(DesignerCollectionViewAppCellTest, TheIconStandsInTheMiddleWithItsNameAnd
     EXPECT_TRUE(cell->separator().isHidden());
     cell->setShowsSeparator(true);
     EXPECT_FALSE(cell->separator().isHidden());
+}
+
+// A long name is shortened within its cell, leaving a margin at each side
+// free, so that it never runs into the next name or to the screen's edge.
+TEST_F(DesignerCollectionViewAppCellTest, ALongNameStaysClearOfTheCellsSides)
+{
+    TextMeasurer::replaceForTesting(nullptr);
+    cell->setDisplayName("Game Center Extra Long Name");
+    for (double scale : { 1.0, 768.0 / 568.0, 2.0 }) {
+        SCOPED_TRACE(scale);
+        auto const shot = Renderer::render(*cell, scale);
+        ASSERT_TRUE(shot);
+        int inked = 0;
+        for (int y = int(72 * scale); y < int(84 * scale); ++y) {
+            for (int x = 0; x < shot->pixelWidth(); ++x) {
+                bool const margin = x < int(DesignerCollectionViewAppCell::kNameMargin * scale) - 1
+                    || x > shot->pixelWidth() - int(DesignerCollectionViewAppCell::kNameMargin * scale);
+                bool const ink = shot->pixelAt(x, y).alpha > 40;
+                inked += ink;
+                EXPECT_FALSE(margin && ink) << "at " << x << "," << y;
+            }
+        }
+        EXPECT_GT(inked, 20) << "the name is drawn";
+    }
 }
 
 TEST_F(DesignerCollectionViewAppCellTest, ALoadedIconIsSquareOnlyWhenItsFirstPixelIsTransparent)

@@ -159,6 +159,7 @@ TEST_F(DesignerPickerCellsTest, ProgressFillsTheTrackAndWritesThePercent)
     auto header = DesignerPickerUploadView::make({ 0, 0, 320, 40 });
     EXPECT_EQ(header->uploadButton().frame(), (Rect { 231, 15, 74, 27 }));
     EXPECT_EQ(header->progressBarPercent().text(), "");
+    EXPECT_TRUE(header->track().isHidden()) << "no track while no upload runs";
     struct Case {
         float progress;
         double width;
@@ -171,6 +172,7 @@ TEST_F(DesignerPickerCellsTest, ProgressFillsTheTrackAndWritesThePercent)
             header->setProgress(c.progress, animated);
             EXPECT_EQ(header->progressBar().frame(), (Rect { 15, 18, c.width, 22 }));
             EXPECT_EQ(header->progressBarPercent().text(), c.text);
+            EXPECT_EQ(header->track().isHidden(), c.progress == 0);
         }
     }
     // Zero empties the bar at once even when asked to animate.

@@ -75,7 +75,7 @@ TEST_F(Journey, SignUpSignOutSignInAndTheNextStartIsStillSignedIn)
           "shot signed-in Browse: Featured, signed in\n"
           "press-button <left>\n"
           "wait-for-text 10 View Profile\n"
-          "shot account-sheet The account button's sheet: Sign Out or View Profile\n"
+          "shot account-sheet Sheet: Sign Out or View Profile\n"
           "press-alert Sign Out\n"
           // The form fades in over the tabs; the tap on its field waits for
           // it to come to rest, as a person would.
@@ -115,6 +115,7 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
     std::string const likesAfter = likeTitle(likesOf("108") + 1);
     std::string const script = "wait-text 20 Aurora Glass\n"
                                "shot browse-featured Browse: Featured\n"
+                               "window-shot browse-featured-window Browse: Featured, as a 1366x768 desktop's window draws it (1.35 pixels a point)\n"
                                "tap-text Popular\n"
                                "wait-text 20 Sunday Drive\n"
                                "shot browse-popular Browse: Popular\n"
@@ -250,9 +251,10 @@ TEST_F(Journey, SearchForAWordOpenACategoryAndPullToRefresh)
 
 TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAndApplied)
 {
-    // The archive comes over some six seconds, so that the row is met with
-    // its download under way.
-    std::string const title = pacePushedTheme(6);
+    // The archive comes over some twelve seconds, so that the row is met
+    // with its download under way once the tab bar's blink at its arrival,
+    // which a shot waits out, is over.
+    std::string const title = pacePushedTheme(12);
     ASSERT_FALSE(title.empty());
 
     std::string const script = "wait-text 20 Aurora Glass\n"
@@ -337,7 +339,10 @@ TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALoca
           "type Reykjavik\n"
           "return\n"
         + kOpenPhotoChooserForAvatar + kChooseTheOnePhoto
-        + "shot own-profile-edited Edit Profile: a new location and avatar\n"
+        // The form is still scrolled to the Location field: back to its top,
+        // where the new avatar shows whole.
+        + "drag 160 200 160 450 0.3\n"
+          "shot own-profile-edited Edit Profile: a new location and avatar\n"
           "press-button Save\n"
           "wait-for-no-text 15 Edit Profile\n"
           "wait-for-text 10 My Profile\n"
@@ -418,7 +423,7 @@ TEST_F(FaultJourney, ListsThatFailAreCutOffOrTooSlowShowTheirErrorsAndComeBack)
         "wait-text 20 Loading failed. Tap to retry.\n"
         "expect-text The server's answer could not be read.\n"
         "press-alert OK\n"
-        "shot popular-failed Error: the Popular list did not load\n"
+        "shot popular-failed Browse: Popular, after its error, with the row to retry\n"
         "tap-text Loading failed. Tap to retry.\n"
         "wait-text 20 Sunday Drive\n"
         "shot popular-retried Browse: Popular, loaded on a second try\n"
@@ -430,7 +435,7 @@ TEST_F(FaultJourney, ListsThatFailAreCutOffOrTooSlowShowTheirErrorsAndComeBack)
         "tap-text Categories\n"
         "wait-text 20 Loading failed. Tap to retry.\n"
         "press-alert OK\n"
-        "shot categories-malformed Error: the categories came back cut off\n"
+        "shot categories-malformed Browse: Categories, after the cut-off answer, with the row to retry\n"
         "tap-text Categories\n"
         "wait-text 20 Abstract\n"
         "shot categories-retried Browse: Categories, loaded on a second try\n"
@@ -555,15 +560,16 @@ struct BuilderPlaces {
 
 TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAndInstalls)
 {
-    builder_testing::HandsetBundles::application(builder_testing::HandsetBundles::storeBundle("Notes"), "com.example.notes", "Notes");
+    ASSERT_TRUE(putDemoApps());
     ASSERT_TRUE(putDemoPhotos());
     std::string const title = "Glacier Run";
     // The picker shows its Browse and Upload segments while it is open.
     std::string const script = std::string("wait-text 20 Aurora Glass\n"
                                            "press-button Build\n"
                                            "wait-text 10 Theme Builder\n"
-                                           "wait-text 10 Notes\n"
+                                           "wait-text 10 Calculator\n"
                                            "shot builder-icons Theme Builder: Icons\n"
+                                           "scroll-to-text Notes\n"
                                            "tap-text Notes\n"
                                            "wait-for-text 10 Upload\n"
                                            "wait-for-quiet 30\n"
@@ -654,7 +660,7 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
             sentTheme = platform::parseJson(fieldOf(request, "theme_data")).value_or(Json());
     }
     ASSERT_TRUE(sentTheme.is_object()) << testing::PrintToString(actionsAsked());
-    std::string const icon = platform::jsonTextOr(sentTheme["homescreen"]["icons-bundles"], "com.example.notes");
+    std::string const icon = platform::jsonTextOr(sentTheme["homescreen"]["icons-bundles"], "com.apple.mobilenotes");
     std::string const wallpaper = platform::jsonTextOr(sentTheme["homescreen"], "background");
     EXPECT_TRUE(icon.starts_with("http")) << sentTheme.dump();
     EXPECT_TRUE(wallpaper.starts_with("http")) << sentTheme.dump();
@@ -680,7 +686,7 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
     ASSERT_TRUE(platform::files::writeAtomically(zipFile, archive->body));
     std::string const folderName = "Glacier Run.theme/";
     for (auto const& [entry, address] : std::vector<std::pair<std::string, std::string>> {
-             { "Wallpaper.png", wallpaper }, { "Dock.png", dock }, { "IconBundles/com.example.notes-large.png", icon } }) {
+             { "Wallpaper.png", wallpaper }, { "Dock.png", dock }, { "IconBundles/com.apple.mobilenotes-large.png", icon } }) {
         auto const unpacked = folder / ("unpacked-" + std::to_string(std::hash<std::string> {}(entry)));
         ASSERT_EQ(testing_support::runShell("unzip -p '" + zipFile.string() + "' '" + folderName + entry + "' > '" + unpacked.string() + "'"), 0) << entry;
         auto const bytes = platform::files::readFile(unpacked).value_or("");
@@ -690,7 +696,7 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
 
     // And the archive installed on the handset from the theme's page.
     EXPECT_EQ(themeEntries(), std::vector<std::string> { title });
-    EXPECT_TRUE(std::filesystem::exists(themes() / title / "IconBundles/com.example.notes-large.png"))
+    EXPECT_TRUE(std::filesystem::exists(themes() / title / "IconBundles/com.apple.mobilenotes-large.png"))
         << testing::PrintToString(platform::files::listFolder(themes() / title).value_or(std::vector<std::string> {}));
 
     expectNoSecretShows({});

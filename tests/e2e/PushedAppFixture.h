@@ -230,6 +230,15 @@ protected:
     }
 #endif
 
+#ifdef QV_DEMO_APPS_BINARY
+    // The demo handset's thirty-odd applications, for the builder to give
+    // icons; false when they cannot be written.
+    bool putDemoApps() const
+    {
+        return testing_support::runShell("'" QV_DEMO_APPS_BINARY "' '" + (folder / "handset").string() + "'") == 0;
+    }
+#endif
+
     // Script steps: the account button of a signed-in screen, "View
     // Profile", and My Profile's Edit.
     static constexpr char const* kOpenOwnProfileEditor = "press-button <left>\n"

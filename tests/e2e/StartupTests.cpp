@@ -367,3 +367,20 @@ TEST_F(StartupTest, AStartWithAStoredSessionSignsInOnce)
     auto const signIns = signInsIn(client.journal());
     EXPECT_EQ(signIns.size(), 1u) << output;
 }
+
+TEST_F(StartupTest, TheHeadlessDemoSignsInAsDemoAndShootsFeaturedWithItsPictures)
+{
+    // As `make run` without a display: a fresh handset, nobody signed in.
+    forgetSession();
+    auto const script = platform::files::readFile(QV_HEADLESS_DEMO_SCRIPT);
+    ASSERT_TRUE(script);
+    std::string output;
+    ASSERT_EQ(run(*script, output, "--sign-in"), 0) << output;
+    auto const shot = platform::Image::load(folder / "shots" / "demo.png");
+    ASSERT_NE(shot, nullptr) << output;
+    auto const texts = platform::files::readFile(folder / "shots" / "demo.txt").value_or("");
+    EXPECT_NE(texts.find("Featured"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Aurora Glass"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("Don't have an account?"), std::string::npos) << texts;
+    EXPECT_EQ(output.find("still loading"), std::string::npos) << "every picture came: " << output;
+}

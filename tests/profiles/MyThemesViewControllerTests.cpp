@@ -259,6 +259,36 @@ TEST_F(MyThemesViewControllerTest, ASignInOrANewThemeStartsOverOnCreatedWithBoth
     EXPECT_FALSE(table().isHidden());
 }
 
+// The next account meets My Themes as a person first does: nothing of the
+// last account's lists, on Created at its top, asked for once signed in.
+TEST_F(MyThemesViewControllerTest, ASignOutLeavesNothingOfTheAccountForTheNext)
+{
+    answerMyThemes(accountList("1", accountThemes(1, 20), "1"), accountList("1", accountThemes(31, 2)));
+    ASSERT_TRUE(row(15));
+    chooseSegment(2);
+    chooseSegment(0);
+    table().setContentOffset({ 0, 300 }, false);
+
+    source().signOut();
+    TouchDriver::wait(1.5); // the tabs going back to their first screens
+    EXPECT_EQ(screen->segmentedControl()->selectedSegmentIndex(), 0u);
+    EXPECT_TRUE(table().isHidden());
+    EXPECT_EQ(screen->lists().themeCount(MyThemesLists::Created), 0u);
+    EXPECT_EQ(screen->lists().themeCount(MyThemesLists::Liked), 0u);
+    EXPECT_EQ(table().contentOffset().y, table().minimumOffset().y);
+
+    tabs->dismiss(false); // the sign-in form, answered below instead
+    TouchDriver::wait(0.5);
+    signInWithoutAvatar();
+    openMyThemes();
+    auto const request = lastSent("my.themes");
+    ASSERT_TRUE(request) << "the next account's lists";
+    EXPECT_EQ(field(*request, "start"), "1");
+    answerMyThemes(accountList("1", accountThemes(51, 2)), accountList("1", Json::array()));
+    EXPECT_FALSE(table().isHidden());
+    EXPECT_EQ(rowNames(), (std::vector<std::string> { "Theme 51", "Theme 52" }));
+}
+
 TEST_F(MyThemesViewControllerTest, AThemeTheQueueInstallsIsListedAtOnceOnInstalledAndOtherwiseOnReturn)
 {
     answerMyThemes(accountList("1", Json::array()), accountList("1", Json::array()));

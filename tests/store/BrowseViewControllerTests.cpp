@@ -463,3 +463,35 @@ TEST_F(BrowseViewControllerTest, EachSegmentKeepsItsOwnScrollPosition)
     ASSERT_TRUE(driver->tapText("Categories"));
     EXPECT_EQ(table().contentOffset().y, table().minimumOffset().y);
 }
+
+// A new account meets Home as a person first does, whatever the last one
+// left: Featured at its top, and Categories asked for afresh.
+TEST_F(BrowseViewControllerTest, ASignOutTakesHomeBackToFeaturedAtItsTopForTheNextAccount)
+{
+    showFeatured(20, "1");
+    scrollListTo(400);
+    ASSERT_TRUE(driver->tapText("Categories"));
+    Json categories = Json::array();
+    for (int index = 0; index < 15; ++index)
+        categories.push_back({ { "id", std::to_string(index) }, { "name", "Category " + std::to_string(index) } });
+    answer(lastSent("charts.categories"), Json { { "result", categories } }.dump());
+    scrollListTo(300);
+
+    source().signOut();
+    TouchDriver::wait(1.5); // the tabs going back to their first screens
+    EXPECT_EQ(home->segmentedControl()->selectedSegmentIndex(), 0u);
+    EXPECT_TRUE(table().isHidden());
+    EXPECT_EQ(home->featured().count(), 0u);
+    EXPECT_TRUE(home->adverts().empty());
+
+    signIn(); // forgets what was sent before
+    TouchDriver::wait(0.1);
+    ASSERT_EQ(countSent("charts.featured"), 1) << "the next account's Featured";
+    answer(lastSent("charts.featured"), pageAnswer("1", themes(100, 20), "1"));
+    EXPECT_FALSE(table().isHidden());
+    EXPECT_EQ(table().contentOffset().y, table().minimumOffset().y);
+    EXPECT_TRUE(driver->isTextVisible("Theme 100"));
+    ASSERT_TRUE(driver->tapText("Categories"));
+    EXPECT_EQ(countSent("charts.categories"), 1) << "asked for afresh";
+    EXPECT_EQ(table().contentOffset().y, table().minimumOffset().y);
+}

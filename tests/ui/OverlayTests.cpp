@@ -188,6 +188,24 @@ TEST_F(OverlayTest, TheStatusBarTopsTheWindowAndTheScreensLieBelowIt)
     EXPECT_EQ(presented->view()->frame(), (Rect { 0, 0, 320, 480 }));
 }
 
+// A shot taken now and one taken minutes later show the same time, so a
+// gallery's picture changes only when its screen does.
+TEST_F(OverlayTest, AFixedTimeStaysWhileTheClockMovesOn)
+{
+    auto const& bar = *window->statusBar();
+    auto const clockTime = bar.timeText();
+    StatusBar::setFixedTime(StatusBar::kShotTime);
+    EXPECT_EQ(bar.timeText(), "9:41 AM");
+    auto const before = Renderer::render(*window, 1);
+    ui.clock().advance(3 * 60 + 7);
+    EXPECT_EQ(bar.timeText(), "9:41 AM");
+    auto const after = Renderer::render(*window, 1);
+    EXPECT_EQ(before->argbPixels(), after->argbPixels());
+
+    StatusBar::setFixedTime("");
+    EXPECT_NE(bar.timeText(), "9:41 AM") << "the clock again, three minutes on from " << clockTime;
+}
+
 // The running install's message covers the status bar, never the
 // navigation bar with its title and buttons.
 TEST_F(OverlayTest, TheInstallMessageCoversTheStatusBarAndNotTheNavigationBar)

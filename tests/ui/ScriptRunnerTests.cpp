@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -16,12 +17,15 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScreenUpdates.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -410,6 +414,26 @@ TEST_F(ScriptRunnerTest, WaitForQuietWaitsForPicturesToArriveAndGivesUpAfterItsB
     EXPECT_EQ(run("wait-for-quiet soon"), 2);
 }
 
+// A shot waits through a run of animations with pauses between them (the
+// tab bar's install look, its blink, a thumbnail flying to it) while the run
+// holds the screen's movement.
+TEST_F(ScriptRunnerTest, AShotWaitsUntilARunOfAnimationsLetsGoOfTheScreen)
+{
+    auto hold = std::make_shared<std::shared_ptr<void>>(ScreenUpdates::holdMovement());
+    auto ended = std::make_shared<bool>(false);
+    std::thread later([hold, ended] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RunLoop::main().post([hold, ended] {
+            hold->reset();
+            *ended = true;
+        });
+    });
+    EXPECT_EQ(run("shot still"), 0) << printed.str();
+    later.join();
+    EXPECT_TRUE(*ended) << "the shot was taken in a pause of the run";
+    EXPECT_FALSE(ScreenUpdates::isMovementHeld());
+}
+
 namespace {
 
 // A list row's picture is asked for when the row is laid out, and rows are
@@ -483,6 +507,22 @@ TEST_F(ScriptRunnerTest, SayPrintsItsTextAfterTheCommandBeforeItWasDone)
 // The usage at the top of ScriptRunner.h is what a script's author reads:
 // every command the runner takes is there, with its arguments as the runner
 // reads them.
+// One shot of the gallery is drawn as the desktop window draws the screen,
+// so that a fault of the window's scale shows there too.
+TEST_F(ScriptRunnerTest, AWindowShotIsDrawnAtTheWindowsScale)
+{
+    ASSERT_EQ(run("shot handset\nwindow-shot window The window's scale"), 0) << printed.str();
+    auto const handset = Image::load(shots.path() / "handset.png");
+    auto const desktop = Image::load(shots.path() / "window.png");
+    ASSERT_TRUE(handset && desktop);
+    EXPECT_EQ(handset->pixelWidth(), int(std::round(window->bounds().width() * Screen::scale())));
+    EXPECT_NEAR(desktop->pixelWidth(), window->bounds().width() * ScriptRunner::kWindowScale, 1);
+    EXPECT_NEAR(desktop->pixelHeight(), window->bounds().height() * ScriptRunner::kWindowScale, 1);
+    std::ifstream listing(shots.path() / "shots.txt");
+    std::string const listed { std::istreambuf_iterator<char>(listing), std::istreambuf_iterator<char>() };
+    EXPECT_NE(listed.find("window.png\tThe window's scale\t"), std::string::npos) << listed;
+}
+
 TEST_F(ScriptRunnerTest, TheUsageInTheHeaderNamesEveryCommandWithItsArguments)
 {
     std::ifstream file(QV_SOURCE_DIR "/app/ScriptRunner.h");

@@ -3,7 +3,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageCanvas.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Caret.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/SearchBar.h"
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cstdlib>
+#include <functional>
 
 using namespace platform;
 
@@ -182,6 +186,57 @@ TEST_F(TextInputTest, TheKeyboardRisesAndFallsWithNotificationsCarryingItsFrame)
     EXPECT_FALSE(Keyboard::shared().isVisible());
 }
 
+// A person with only a mouse types on the keyboard's keys: an e-mail
+// address and a password with capitals and digits.
+TEST_F(TextInputTest, TheKeysTypeCapitalsDigitsAndMarksThroughShiftAndTheOtherLayouts)
+{
+    driver.tap(*field);
+    TouchDriver::wait(Keyboard::kAnimationDuration);
+    auto keyboard = Keyboard::shared().view();
+    ASSERT_NE(keyboard, nullptr);
+    // Taps the key that shows `label` where the keyboard stands now.
+    auto press = [&](std::string const& label) {
+        for (auto const& key : keyboard->keys()) {
+            if (key.label == label) {
+                Point const centre { key.frame.midX(), key.frame.midY() };
+                return driver.tap(keyboard->convertPoint(centre, nullptr));
+            }
+        }
+        ADD_FAILURE() << "no key " << label;
+        return false;
+    };
+    auto pressAll = [&](std::vector<std::string> const& labels) {
+        for (auto const& label : labels)
+            press(label);
+    };
+    std::string const shift = "\u21E7";
+
+    pressAll({ "m", "e", ".?123", "@" });
+    EXPECT_EQ(keyboard->layout(), KeyboardView::Layout::Numbers) << "the digits stay until ABC";
+    pressAll({ "ABC", "h", "a", "i", "l", ".?123", ".", "ABC", "o", "r", "g" });
+    EXPECT_EQ(field->text(), "me@hail.org");
+
+    field->setText("");
+    pressAll({ shift, "S" });
+    EXPECT_FALSE(keyboard->isShifted()) << "shift is for one letter";
+    pressAll({ "n", "o", "w", ".?123", "9", "#+=", "#", "123", "1", "ABC", shift, shift, "x", "del", "y" });
+    EXPECT_EQ(field->text(), "Snow9#1y") << "a second shift took the first back";
+
+    // A space after digits goes back to the letters; each new edit starts
+    // on lower-case letters.
+    pressAll({ ".?123", "2", "space" });
+    EXPECT_EQ(keyboard->layout(), KeyboardView::Layout::Letters);
+    EXPECT_EQ(field->text(), "Snow9#1y2 ");
+    press(".?123");
+    press("#+=");
+    field->resignFirstResponder();
+    TouchDriver::wait(Keyboard::kAnimationDuration);
+    driver.tap(*field);
+    TouchDriver::wait(Keyboard::kAnimationDuration);
+    EXPECT_EQ(keyboard->layout(), KeyboardView::Layout::Letters);
+    EXPECT_FALSE(keyboard->isShifted());
+}
+
 // The focus belongs to a window: a field focused in another window leaves
 // this one's field editing, and each window's keys reach its own field.
 TEST_F(TextInputTest, EachWindowKeepsItsOwnFocusAndItsKeysReachIt)
@@ -291,6 +346,106 @@ TEST_F(TextInputTest, TextViewsFitTheirTextAndFindLinks)
     view->setDetectsLinks(true);
     view->setText("See www.example.com/x. Or http://a.test/b");
     EXPECT_EQ(view->links(), (std::vector<std::string> { "www.example.com/x", "http://a.test/b" }));
+}
+
+namespace {
+
+bool showsCaretAt(Window& window, Point point)
+{
+    auto const shot = Renderer::render(window, 1);
+    auto const pixel = shot->pixelAt(int(point.x), int(point.y));
+    auto const expected = Caret::color();
+    return std::abs(int(pixel.red) - int(expected.red * 255)) < 8 && std::abs(int(pixel.blue) - int(expected.blue * 255)) < 8;
+}
+
+}
+
+TEST_F(TextInputTest, OneLineAndSeveralLineTextsShowABlinkingCaretWhereTypingGoes)
+{
+    // Fixed metrics: 17-point text is 8.5 points a character and 20.4 high.
+    auto view = std::make_shared<TextView>(Rect { 20, 100, 200, 120 });
+    window->addSubview(view);
+    struct Case {
+        std::string name;
+        KeyInput* input;
+        std::function<bool()> begin;
+        std::function<Caret const&()> caret;
+        // Where the caret stands once "ab" was typed, in the window.
+        Point afterTyping;
+    };
+    std::vector<Case> cases {
+        { "one-line field", field.get(), [&] { return field->becomeFirstResponder(); }, [&]() -> Caret const& { return field->caret(); },
+            { 20 + 2 * 8.5 + 2, 65 } },
+        { "text view", view.get(), [&] { return view->becomeFirstResponder(); }, [&]() -> Caret const& { return view->caret(); },
+            { 20 + TextView::kPadding + 2 * 8.5 + 1, 100 + TextView::kPadding + 10 } },
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_FALSE(test.caret().isShown()) << "no caret before editing";
+        ASSERT_TRUE(test.begin());
+        test.input->insertText("ab");
+        EXPECT_TRUE(test.caret().isShown());
+        EXPECT_TRUE(showsCaretAt(*window, test.afterTyping));
+
+        ui.clock().advance(Caret::kBlinkSeconds);
+        EXPECT_FALSE(test.caret().isShown()) << "blinked off";
+        EXPECT_FALSE(showsCaretAt(*window, test.afterTyping));
+        ui.clock().advance(Caret::kBlinkSeconds);
+        EXPECT_TRUE(test.caret().isShown()) << "and on again";
+
+        // A key shows it at once and starts the blink over.
+        ui.clock().advance(Caret::kBlinkSeconds);
+        ASSERT_FALSE(test.caret().isShown());
+        test.input->insertText("c");
+        EXPECT_TRUE(test.caret().isShown());
+        ui.clock().advance(Caret::kBlinkSeconds * 0.8);
+        EXPECT_TRUE(test.caret().isShown());
+        test.input->deleteBackward();
+
+        window->endEditing(true);
+        EXPECT_FALSE(test.caret().isShown()) << "no caret once editing ended";
+        ui.clock().advance(Caret::kBlinkSeconds * 3);
+        EXPECT_FALSE(test.caret().isShown());
+        EXPECT_FALSE(showsCaretAt(*window, test.afterTyping));
+    }
+}
+
+TEST_F(TextInputTest, ATextViewsCaretFollowsItsLastLine)
+{
+    // 100 points wide: 84 for the text inside the padding, 9 characters of
+    // 8.5 points a line.
+    auto view = std::make_shared<TextView>(Rect { 0, 0, 100, 200 });
+    window->addSubview(view);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    struct Case {
+        std::string text;
+        Point origin;
+    };
+    double const line = 20.4;
+    double const pad = TextView::kPadding;
+    std::vector<Case> cases {
+        { "", { pad, pad } },
+        { "abc", { pad + 3 * 8.5, pad } },
+        { "abc\n", { pad, pad + line } },
+        { "one\ntwo", { pad + 3 * 8.5, pad + line } },
+        { "one two three", { pad + 5 * 8.5, pad + line } },
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.text);
+        view->setText(test.text);
+        EXPECT_NEAR(view->caretOrigin().x, test.origin.x, 0.01);
+        EXPECT_NEAR(view->caretOrigin().y, test.origin.y, 0.01);
+    }
+}
+
+TEST_F(TextInputTest, AShotsCaretStaysShown)
+{
+    Caret::setBlinks(false);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ui.clock().advance(Caret::kBlinkSeconds * 5);
+    EXPECT_TRUE(field->caret().isShown());
+    EXPECT_TRUE(showsCaretAt(*window, { 22, 65 }));
+    Caret::setBlinks(true);
 }
 
 TEST_F(TextInputTest, ASearchBarReportsTypingSearchAndCancel)

@@ -5,9 +5,11 @@
 #include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonPanel.h"
+#include "platform/ui/Caret.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/SearchBarButtonAppearance.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/StatusBarOverlay.h"
 #include "platform/ui/SystemSounds.h"
 #include "platform/ui/URLOpener.h"
@@ -53,6 +55,8 @@ private:
         platform::SystemSounds::resetForTesting();
         platform::Pasteboard::resetForTesting();
         platform::SearchBarButtonAppearance::resetForTesting();
+        platform::Caret::setBlinks(true);
+        platform::StatusBar::setFixedTime("");
     }
 };
 

@@ -1,5 +1,9 @@
 #include "UiFixture.h"
 
+#include "platform/ui/Renderer.h"
+
+#include "platform/graphics/ImageCanvas.h"
+
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PickerView.h"
 #include "platform/graphics/Image.h"
@@ -98,6 +102,33 @@ TEST_F(ValueControlTest, ASliderWithPicturesPlacesItsThumbAndTrackByThem)
     window->addSubview(slider);
     driver.drag(Point { 10 + 247, 115 }, Point { 10 + 130, 115 }, 0.1);
     EXPECT_NEAR(slider->value(), 0.5, 1e-9);
+}
+
+// A strip of values (a spectrum) as both tracks spans the thumb centre's
+// travel: at either end of the slider the strip ends under the thumb's
+// centre, and nothing of it shows past the thumb.
+TEST_F(ValueControlTest, OneStripOnBothSidesSpansTheThumbsTravel)
+{
+    ImageCanvas canvas({ 260, 10 }, 1);
+    canvas.painter().fill(Rect { 0, 0, 130, 10 }, Color::rgb(1, 0, 0));
+    canvas.painter().fill(Rect { 130, 0, 130, 10 }, Color::rgb(0, 0, 1));
+    auto const strip = canvas.finish();
+    auto const thumb = Image::blank(26, 26);
+    ASSERT_TRUE(strip && thumb);
+    auto slider = std::make_shared<Slider>(Rect { 0, 0, 260, 30 });
+    slider->setThumbImage(thumb);
+    slider->setMinimumTrackImage(strip);
+    slider->setMaximumTrackImage(strip);
+    for (double value : { 0.0, 1.0 }) {
+        SCOPED_TRACE(value);
+        slider->setValue(float(value));
+        auto const shot = Renderer::render(*slider, 1);
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(shot->pixelAt(5, 15).alpha, 0) << "nothing before the thumb centre's first place";
+        EXPECT_EQ(shot->pixelAt(255, 15).alpha, 0) << "nothing past its last";
+        EXPECT_GT(shot->pixelAt(15, 15).red, 200);
+        EXPECT_GT(shot->pixelAt(244, 15).blue, 200);
+    }
 }
 
 TEST_F(ValueControlTest, APageControlStepsTowardTheTappedSide)
