@@ -13,6 +13,8 @@
 #include "TabBarController.h"
 #include "TextField.h"
 
+#include "platform/foundation/SharedResets.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -141,6 +143,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
 
 void Window::makeKeyAndVisible()
 {
+    registerReset(ResetStage::State, "Window", &Window::resetForTesting);
     keySlot() = std::static_pointer_cast<Window>(shared_from_this());
     m_statusBar->setNetworkActivityIndicatorVisible(Application::shared().isNetworkActivityIndicatorVisible());
     if (!isHidden())
