@@ -41,7 +41,6 @@ protected:
     void TearDown() override
     {
         cell.reset();
-        HttpClient::resetSharedForTesting();
         BundleFixture::TearDown();
     }
 

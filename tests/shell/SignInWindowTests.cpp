@@ -36,7 +36,6 @@ protected:
     void TearDown() override
     {
         host.reset();
-        HttpClient::resetSharedForTesting();
         SignInFixture::TearDown();
     }
 
