@@ -11,6 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/SharedResets.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Caret.h"
@@ -143,9 +144,15 @@ int main(int argc, char** argv)
     TextMeasurer::startLoadingFonts();
     auto window = startApplication(options.openURL);
     // However the run ends, the delegate goes before the objects that static
-    // destruction ends, the application among them.
+    // destruction ends, the application among them; then every worker
+    // thread stops and is joined, so none is still decoding or answering
+    // while static destruction frees what it would reach.
     struct DelegateEnd {
-        ~DelegateEnd() { endApplicationDelegate(); }
+        ~DelegateEnd()
+        {
+            endApplicationDelegate();
+            stopAllWorkers();
+        }
     } const delegateEnd;
     RunLoop::main().runPending();
     TouchDriver driver(window);

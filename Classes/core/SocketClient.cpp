@@ -28,6 +28,9 @@ SocketClient& SocketClient::sharedInstance()
     auto& client = instance();
     if (!client) {
         client = std::make_shared<SocketClient>();
+        // Its connection's thread stops with it: between tests, and at the
+        // program's end before static objects go.
+        platform::registerWorkers("SocketClient", &SocketClient::endShared, &SocketClient::endShared);
         client->m_socketIO->setDelegate(client);
         TransferEvents::addListener(client);
     }
@@ -46,6 +49,11 @@ void SocketClient::setPushedThemeHandler(TransferHandler handler)
 }
 
 void SocketClient::resetForTesting()
+{
+    endShared();
+}
+
+void SocketClient::endShared()
 {
     auto& client = instance();
     if (client)

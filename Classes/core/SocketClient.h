@@ -31,6 +31,9 @@ public:
     // Test-only: disconnects the client (joining its network thread) and
     // makes the next sharedInstance() a new one.
     static void resetForTesting();
+    // Closes the shared client's channel and joins its thread; the next
+    // use makes a new client. At the program's end and between tests.
+    static void endShared();
 
     SocketClient();
     ~SocketClient() override;

@@ -44,6 +44,7 @@ std::shared_ptr<TransferQueue> TransferQueue::sharedPointer()
     auto& slot = platform::SharedSlot<TransferQueue>::held();
     if (!slot) {
         slot = std::make_shared<TransferQueue>();
+        platform::SharedSlot<TransferQueue>::enterReset();
         slot->m_networkQueue->setDelegate(slot);
     }
     return slot;

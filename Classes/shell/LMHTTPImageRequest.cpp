@@ -47,7 +47,9 @@ void changeActivity(int change)
 std::shared_ptr<void> LMHTTPImageRequest::networkActivity()
 {
     changeActivity(1);
-    return std::shared_ptr<void>(nullptr, [](void*) { RunLoop::main().post([] { changeActivity(-1); }); });
+    // The token may end on another thread (with a request the HTTP thread
+    // lets go last): the loop is named here, on the main loop.
+    return std::shared_ptr<void>(nullptr, [answer = RunLoop::main().handle()](void*) { answer.post([] { changeActivity(-1); }); });
 }
 
 struct LMHTTPImageRequest::Options {
@@ -162,12 +164,11 @@ void LMHTTPImageRequest::decodeDownload(std::string bytes, Options const& option
     if (isCancelled())
         return;
     std::weak_ptr<LMHTTPImageRequest> weakSelf = weak_from_this();
-    RunLoop& loop = RunLoop::main();
-    WorkQueue::pictures().post([weakSelf, cancelled = m_cancelled, bytes = std::move(bytes), options, &loop] {
+    WorkQueue::pictures().post([weakSelf, cancelled = m_cancelled, bytes = std::move(bytes), options, answer = RunLoop::main().handle()] {
         if (cancelled->load())
             return;
         auto picture = options.picture(bytes);
-        loop.post([weakSelf, picture] {
+        answer.post([weakSelf, picture] {
             if (auto self = weakSelf.lock())
                 self->downloadDecoded(picture);
         });
@@ -190,20 +191,19 @@ void LMHTTPImageRequest::downloadDecoded(std::shared_ptr<Image> picture)
 void LMHTTPImageRequest::startLocalRead()
 {
     auto self = shared_from_this();
-    RunLoop& loop = RunLoop::main();
-    loop.post([self] { self->reportStarted(); });
+    RunLoop::main().post([self] { self->reportStarted(); });
     std::string path = m_url.substr(kFileScheme.size());
-    WorkQueue::pictures().post([self, path, options = options(), &loop] {
+    WorkQueue::pictures().post([self, path, options = options(), answer = RunLoop::main().handle()] {
         if (self->isCancelled())
             return;
         std::string why;
         auto bytes = readHandsetFile(path, kMaxLocalFileBytes, &why);
         if (!bytes) {
-            loop.post([self, why] { self->reportFailed({ HttpError::Kind::FileError, "The picture file cannot be read: " + why + "." }); });
+            answer.post([self, why] { self->reportFailed({ HttpError::Kind::FileError, "The picture file cannot be read: " + why + "." }); });
             return;
         }
         auto picture = options.picture(*bytes);
-        loop.post([self, picture] {
+        answer.post([self, picture] {
             self->m_response.statusCode = 200;
             self->m_response.finalUrl = self->m_url;
             self->m_image = picture;

@@ -40,9 +40,9 @@ void ThemeViewerThumbnail::fetch(std::string const& address, std::weak_ptr<Theme
         }
         // Decoded on the picture threads: a hostile picture holds up
         // neither the page nor the other requests.
-        WorkQueue::pictures().post([self, arrived, bytes = answer->response().body] {
+        WorkQueue::pictures().post([self, arrived, bytes = answer->response().body, loop = RunLoop::main().handle()] {
             auto thumbnail = headerPicture(bytes);
-            RunLoop::main().post([self, arrived, thumbnail] {
+            loop.post([self, arrived, thumbnail] {
                 if (auto held = self.lock()) {
                     held->m_fetching = false;
                     arrived(thumbnail);

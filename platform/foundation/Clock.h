@@ -42,8 +42,20 @@ public:
     // given time; the hook answers the time it fired at, or a negative value
     // when nothing was due.
     using FireNextHook = std::function<double(double limit)>;
-    void attach(FireNextHook hook) { m_fireNext = std::move(hook); }
-    void detach() { m_fireNext = nullptr; }
+    // `owner` tells the loop attached last: a loop that goes after another
+    // took the clock over leaves that one attached.
+    void attach(void const* owner, FireNextHook hook)
+    {
+        m_owner = owner;
+        m_fireNext = std::move(hook);
+    }
+    void detach(void const* owner)
+    {
+        if (m_owner != owner)
+            return;
+        m_owner = nullptr;
+        m_fireNext = nullptr;
+    }
 
 private:
     friend class RunLoop;
@@ -56,6 +68,7 @@ private:
     double m_now { 0 };
     double m_unixAtZero;
     FireNextHook m_fireNext;
+    void const* m_owner { nullptr };
 };
 
 }

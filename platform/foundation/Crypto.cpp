@@ -106,6 +106,7 @@ RandomSource& RandomSource::shared()
 
 void RandomSource::replaceForTesting(std::shared_ptr<RandomSource> source)
 {
+    registerReset(ResetStage::State, "RandomSource", [] { SharedSlot<RandomSource>::reset(); });
     SharedSlot<RandomSource>::held() = std::move(source);
 }
 

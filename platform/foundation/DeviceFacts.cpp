@@ -1,5 +1,7 @@
 #include "DeviceFacts.h"
 
+#include "SharedResets.h"
+
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -39,6 +41,7 @@ DeviceFacts const& DeviceFacts::current()
 
 void DeviceFacts::setForTesting(std::optional<DeviceFacts> facts)
 {
+    registerReset(ResetStage::State, "DeviceFacts", [] { factsSlot().reset(); });
     factsSlot() = std::move(facts);
 }
 

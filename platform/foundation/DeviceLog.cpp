@@ -184,6 +184,7 @@ DeviceLog& DeviceLog::shared()
 
 void DeviceLog::resetForTesting()
 {
+    SharedSlot<DeviceLog>::enterReset();
     SharedSlot<DeviceLog>::held() = std::make_shared<DeviceLog>();
 }
 

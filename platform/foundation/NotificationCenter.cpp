@@ -20,6 +20,7 @@ std::shared_ptr<NotificationCenter> NotificationCenter::sharedPointer()
 
 void NotificationCenter::resetForTesting()
 {
+    SharedSlot<NotificationCenter>::enterReset();
     SharedSlot<NotificationCenter>::held() = std::make_shared<NotificationCenter>();
 }
 

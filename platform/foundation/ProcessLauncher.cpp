@@ -102,6 +102,7 @@ ProcessLauncher& ProcessLauncher::shared()
 
 void ProcessLauncher::replaceForTesting(std::shared_ptr<ProcessLauncher> launcher)
 {
+    registerReset(ResetStage::State, "ProcessLauncher", [] { SharedSlot<ProcessLauncher>::reset(); });
     SharedSlot<ProcessLauncher>::held() = std::move(launcher);
 }
 

@@ -24,17 +24,13 @@ RunLoop& RunLoop::main()
 
 void RunLoop::resetMainForTesting(std::shared_ptr<Clock> clock)
 {
-    // A worker thread of the test before (an HTTP answer, a picture being
-    // decoded) may still post to the loop it started on: the old loops stay
-    // for the life of the test program, so such work lands somewhere that
-    // exists and simply never runs. They are never destroyed, not even at
-    // exit, when what their work holds could outlive the singletons it
-    // would reach.
-    static auto* retired = new std::vector<std::shared_ptr<RunLoop>>();
+    // The loop before goes here, on its own thread. Work still out on other
+    // threads holds it only through a LoopHandle, so an answer that comes
+    // after this is dropped where it is posted.
     auto& slot = SharedSlot<RunLoop>::held();
-    if (slot)
-        retired->push_back(std::move(slot));
+    auto before = std::move(slot);
     slot = std::make_shared<RunLoop>(std::move(clock));
+    before.reset();
 }
 
 namespace {
@@ -54,7 +50,7 @@ RunLoop::RunLoop(std::shared_ptr<Clock> clock)
     , m_id(nextLoopID())
 {
     if (m_manualClock)
-        m_manualClock->attach([this](double limit) {
+        m_manualClock->attach(this, [this](double limit) {
             runPosted();
             if (limit < 0)
                 return -1.0;
@@ -67,26 +63,70 @@ RunLoop::RunLoop(std::shared_ptr<Clock> clock)
 RunLoop::~RunLoop()
 {
     if (m_manualClock)
-        m_manualClock->detach();
+        m_manualClock->detach(this);
+    // From now on a handle's work is dropped where it is posted; what waits
+    // here goes now, on this thread, while the loop is still whole.
+    std::deque<std::function<void()>> left;
+    std::map<Key, TimerHandle> queue;
+    std::unordered_map<TimerHandle, Timer> timers;
+    {
+        std::lock_guard lock(m_inbox->mutex);
+        m_inbox->closed = true;
+        m_inbox->wakeHandler = nullptr;
+        left.swap(m_inbox->posted);
+        queue.swap(m_queue);
+        timers.swap(m_timers);
+    }
+}
+
+namespace {
+
+// Hands `work` to the inbox unless its loop has gone; the wake handler is
+// called outside the lock, on the posting thread.
+bool postTo(RunLoopInbox& inbox, std::function<void()>& work)
+{
+    std::function<void()> wakeHandler;
+    {
+        std::lock_guard lock(inbox.mutex);
+        if (inbox.closed)
+            return false;
+        inbox.posted.push_back(std::move(work));
+        wakeHandler = inbox.wakeHandler;
+    }
+    inbox.wake.notify_all();
+    if (wakeHandler)
+        wakeHandler();
+    return true;
+}
+
 }
 
 void RunLoop::post(std::function<void()> work)
 {
-    std::function<void()> wakeHandler;
-    {
-        std::lock_guard lock(m_mutex);
-        m_posted.push_back(std::move(work));
-        wakeHandler = m_wakeHandler;
-    }
-    m_wake.notify_all();
-    if (wakeHandler)
-        wakeHandler();
+    postTo(*m_inbox, work);
+}
+
+bool LoopHandle::post(std::function<void()> work) const
+{
+    auto inbox = m_inbox.lock();
+    // Work the loop did not take is destroyed here, on the posting thread,
+    // with whatever it holds.
+    return inbox && postTo(*inbox, work);
+}
+
+bool LoopHandle::isAlive() const
+{
+    auto inbox = m_inbox.lock();
+    if (!inbox)
+        return false;
+    std::lock_guard lock(inbox->mutex);
+    return !inbox->closed;
 }
 
 void RunLoop::setWakeHandler(std::function<void()> handler)
 {
-    std::lock_guard lock(m_mutex);
-    m_wakeHandler = std::move(handler);
+    std::lock_guard lock(m_inbox->mutex);
+    m_inbox->wakeHandler = std::move(handler);
 }
 
 double RunLoop::secondsUntilNextTimer() const
@@ -125,19 +165,19 @@ TimerHandle RunLoop::schedule(double seconds, double interval, bool hasTarget, s
     timer.work = std::move(work);
     TimerHandle handle;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_inbox->mutex);
         handle = m_nextHandle++;
         timer.order = m_nextOrder++;
         m_queue.emplace(Key { timer.fireTime, timer.order }, handle);
         m_timers.emplace(handle, std::move(timer));
     }
-    m_wake.notify_all();
+    m_inbox->wake.notify_all();
     return handle;
 }
 
 void RunLoop::cancel(TimerHandle handle)
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_inbox->mutex);
     auto found = m_timers.find(handle);
     if (found == m_timers.end())
         return;
@@ -147,7 +187,7 @@ void RunLoop::cancel(TimerHandle handle)
 
 void RunLoop::cancelAll(std::weak_ptr<void> const& target)
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_inbox->mutex);
     for (auto it = m_timers.begin(); it != m_timers.end();) {
         if (it->second.hasTarget && sameOwner(it->second.target, target)) {
             m_queue.erase(Key { it->second.fireTime, it->second.order });
@@ -160,7 +200,7 @@ void RunLoop::cancelAll(std::weak_ptr<void> const& target)
 
 bool RunLoop::isScheduled(TimerHandle handle) const
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_inbox->mutex);
     return m_timers.count(handle) != 0;
 }
 
@@ -168,8 +208,8 @@ bool RunLoop::runPosted()
 {
     std::deque<std::function<void()>> batch;
     {
-        std::lock_guard lock(m_mutex);
-        batch.swap(m_posted);
+        std::lock_guard lock(m_inbox->mutex);
+        batch.swap(m_inbox->posted);
     }
     for (auto& work : batch)
         work();
@@ -181,7 +221,7 @@ double RunLoop::fireNextDue(double limit, bool moveManualClock)
     Timer timer;
     TimerHandle handle;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_inbox->mutex);
         if (m_queue.empty() || m_queue.begin()->first.first > limit)
             return -1;
         handle = m_queue.begin()->second;
@@ -217,7 +257,7 @@ double RunLoop::fireNextDue(double limit, bool moveManualClock)
 
 double RunLoop::nextFireTime() const
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_inbox->mutex);
     if (m_queue.empty())
         return -1;
     return m_queue.begin()->first.first;
@@ -245,21 +285,21 @@ void RunLoop::waitForWork(double realSeconds)
     }
     if (wait <= 0)
         return;
-    std::unique_lock lock(m_mutex);
-    m_wake.wait_for(lock, duration<double>(wait), [this] { return !m_posted.empty() || m_quit; });
+    std::unique_lock lock(m_inbox->mutex);
+    m_inbox->wake.wait_for(lock, duration<double>(wait), [this] { return !m_inbox->posted.empty() || m_inbox->quit; });
 }
 
 void RunLoop::run()
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_quit = false;
+        std::lock_guard lock(m_inbox->mutex);
+        m_inbox->quit = false;
     }
     for (;;) {
         runPending();
         {
-            std::lock_guard lock(m_mutex);
-            if (m_quit)
+            std::lock_guard lock(m_inbox->mutex);
+            if (m_inbox->quit)
                 return;
         }
         waitForWork(0.5);
@@ -269,10 +309,10 @@ void RunLoop::run()
 void RunLoop::quit()
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_quit = true;
+        std::lock_guard lock(m_inbox->mutex);
+        m_inbox->quit = true;
     }
-    m_wake.notify_all();
+    m_inbox->wake.notify_all();
 }
 
 bool RunLoop::runUntil(std::function<bool()> const& done, double realSeconds)

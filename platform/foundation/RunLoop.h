@@ -16,6 +16,42 @@ namespace platform {
 
 using TimerHandle = std::uint64_t;
 
+class RunLoop;
+
+// What a loop's posted work waits in; shared with the loop's handles so that
+// another thread can post without holding the loop itself.
+struct RunLoopInbox {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> posted;
+    std::function<void()> wakeHandler;
+    bool quit { false };
+    // Set as the loop goes: work posted after that is dropped.
+    bool closed { false };
+};
+
+// How work on another thread answers a loop. It holds the loop weakly: once
+// the loop has gone (a test's loop replaced, the program ending), what is
+// posted through it is dropped on the posting thread, and nothing of the
+// loop is touched. A worker keeps one of these, never a reference to a loop.
+class LoopHandle {
+public:
+    LoopHandle() = default;
+
+    // Safe from any thread; answers whether the loop took the work.
+    bool post(std::function<void()> work) const;
+    bool isAlive() const;
+
+private:
+    friend class RunLoop;
+    explicit LoopHandle(std::weak_ptr<RunLoopInbox> inbox)
+        : m_inbox(std::move(inbox))
+    {
+    }
+
+    std::weak_ptr<RunLoopInbox> m_inbox;
+};
+
 // Whether two weak references name the same object, even after it has gone.
 inline bool sameOwner(std::weak_ptr<void> const& a, std::weak_ptr<void> const& b)
 {
@@ -48,6 +84,8 @@ public:
 
     // Safe from any thread.
     void post(std::function<void()> work);
+    // For work on another thread that answers here; see LoopHandle.
+    LoopHandle handle() const { return LoopHandle(m_inbox); }
 
     // Calls `work` after `seconds` unless `target` has gone by then.
     TimerHandle after(double seconds, std::weak_ptr<void> target, std::function<void()> work);
@@ -99,15 +137,12 @@ private:
     std::thread::id m_thread;
     std::uint64_t m_id;
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_posted;
+    // Also guards the timers.
+    std::shared_ptr<RunLoopInbox> m_inbox { std::make_shared<RunLoopInbox>() };
     std::map<Key, TimerHandle> m_queue;
     std::unordered_map<TimerHandle, Timer> m_timers;
     std::uint64_t m_nextOrder { 1 };
     TimerHandle m_nextHandle { 1 };
-    bool m_quit { false };
-    std::function<void()> m_wakeHandler;
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "DeviceLog.h"
 #include "Files.h"
+#include "SharedResets.h"
 
 #include <cmath>
 #include <limits>
@@ -153,6 +154,7 @@ void Settings::install(Settings settings)
     if (!settings.handsetRoot.empty())
         HandsetRoot::set(settings.handsetRoot);
     settingsSlot() = std::move(settings);
+    registerReset(ResetStage::State, "Settings", [] { settingsSlot() = Settings(); });
 }
 
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "SharedResets.h"
+
 #include <memory>
+#include <typeinfo>
 
 namespace platform {
 
 // Where a shared singleton lives: empty until its first use, then holding the
 // one instance for the rest of the process. A class's test-only hook empties
-// or refills it, so that the next use makes a fresh instance.
+// or refills it, so that the next use makes a fresh instance; the first
+// instance made enters that hook in the shared resets.
 template<typename T>
 class SharedSlot {
 public:
@@ -15,8 +19,10 @@ public:
     static std::shared_ptr<T> const& instance(Make make)
     {
         auto& value = held();
-        if (!value)
+        if (!value) {
             value = make();
+            enterReset();
+        }
         return value;
     }
 
@@ -35,6 +41,16 @@ public:
     }
 
     static void reset() { held().reset(); }
+
+    // Enters T's test reset, once: a later entry under the same name is
+    // ignored.
+    static void enterReset()
+    {
+        if constexpr (requires { T::resetForTesting(); })
+            registerReset(ResetStage::State, typeid(T).name(), [] { T::resetForTesting(); });
+        else if constexpr (requires { T::resetSharedForTesting(); })
+            registerReset(ResetStage::State, typeid(T).name(), [] { T::resetSharedForTesting(); });
+    }
 };
 
 }

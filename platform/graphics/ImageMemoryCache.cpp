@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedResets.h"
 #include "platform/foundation/Settings.h"
 
 namespace platform {
@@ -19,8 +20,10 @@ std::shared_ptr<ImageMemoryCache>& sharedSlot()
 std::shared_ptr<ImageMemoryCache> const& ImageMemoryCache::shared()
 {
     auto& cache = sharedSlot();
-    if (!cache)
+    if (!cache) {
         cache = std::make_shared<ImageMemoryCache>(std::size_t(Settings::shared().imageCacheMegabytes) * 1024u * 1024u);
+        registerReset(ResetStage::State, "ImageMemoryCache", &ImageMemoryCache::resetSharedForTesting);
+    }
     return cache;
 }
 

@@ -92,6 +92,7 @@ std::shared_ptr<TextMeasurer> TextMeasurer::forAnotherThread()
 
 void TextMeasurer::replaceForTesting(std::shared_ptr<TextMeasurer> measurer)
 {
+    registerReset(ResetStage::State, "TextMeasurer", [] { SharedSlot<TextMeasurer>::reset(); });
     SharedSlot<TextMeasurer>::held() = std::move(measurer);
 }
 

@@ -4,6 +4,7 @@
 #include "HttpRequest.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedResets.h"
 
 namespace platform {
 
@@ -13,6 +14,13 @@ HttpClient& HttpClient::shared()
     // when the client's thread may still hand it answers.
     RunLoop::main();
     static HttpClient client;
+    static bool const entered = [] {
+        // Its thread stops (cancelling what is under way) between tests and
+        // at the program's end; the next request starts a new one.
+        registerWorkers("HttpClient", [] { client.stop(); }, [] { client.stop(); });
+        return true;
+    }();
+    (void)entered;
     return client;
 }
 
@@ -46,7 +54,7 @@ void HttpClient::start(std::shared_ptr<HttpRequest> const& request)
         if (auto running = thread.lock())
             running->cancel(target);
     };
-    m_thread->add(request, RunLoop::main(), std::move(cached));
+    m_thread->add(request, RunLoop::main().handle(), std::move(cached));
     hasUnansweredRequests(); // forgets the answered ones
     m_started.push_back(request);
 }

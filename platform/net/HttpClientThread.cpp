@@ -57,11 +57,11 @@ HttpClientThread::~HttpClientThread()
     curl_multi_cleanup(m_multi);
 }
 
-void HttpClientThread::add(std::shared_ptr<HttpRequest> request, RunLoop& loop, std::optional<HttpResponse> cached)
+void HttpClientThread::add(std::shared_ptr<HttpRequest> request, LoopHandle loop, std::optional<HttpResponse> cached)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_commands.push_back(Command { false, std::move(request), nullptr, &loop, std::move(cached) });
+        m_commands.push_back(Command { false, std::move(request), nullptr, std::move(loop), std::move(cached) });
     }
     curl_multi_wakeup(m_multi);
 }
@@ -70,7 +70,7 @@ void HttpClientThread::cancel(HttpRequest* request)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_commands.push_back(Command { true, nullptr, request, nullptr, std::nullopt });
+        m_commands.push_back(Command { true, nullptr, request, {}, std::nullopt });
     }
     curl_multi_wakeup(m_multi);
 }
@@ -151,7 +151,7 @@ void HttpClientThread::begin(Command& command)
     }
     curl_multi_add_handle(m_multi, transfer->easy);
     auto started = command.request;
-    command.loop->post([started] { started->deliverStarted(); });
+    command.loop.post([started] { started->deliverStarted(); });
     m_transfers.emplace(&request, std::move(transfer));
 }
 
@@ -246,9 +246,9 @@ void HttpClientThread::answerFromCache(Command& command)
     auto request = command.request;
     request->m_response = std::move(*command.cached);
     request->m_answeredFromCache = true;
-    command.loop->post([request] { request->deliverStarted(); });
+    command.loop.post([request] { request->deliverStarted(); });
     runProcessing(*request);
-    command.loop->post([request] { request->deliverFinished(); });
+    command.loop.post([request] { request->deliverFinished(); });
 }
 
 void HttpClientThread::runProcessing(HttpRequest& request)
@@ -300,19 +300,19 @@ void HttpClientThread::complete(Transfer& transfer, CURLcode code)
     postProgress(transfer, false, 1.0);
 
     auto request = transfer.request;
-    RunLoop* loop = transfer.loop;
+    LoopHandle const loop = transfer.loop;
     request->m_response = std::move(transfer.response);
     discard(transfer);
     runProcessing(*request);
-    loop->post([request] { request->deliverFinished(); });
+    loop.post([request] { request->deliverFinished(); });
 }
 
 void HttpClientThread::fail(Transfer& transfer, HttpError error)
 {
     auto request = transfer.request;
-    RunLoop* loop = transfer.loop;
+    LoopHandle const loop = transfer.loop;
     discard(transfer);
-    loop->post([request, error = std::move(error)]() mutable { request->deliverFailed(std::move(error)); });
+    loop.post([request, error = std::move(error)]() mutable { request->deliverFailed(std::move(error)); });
 }
 
 void HttpClientThread::discard(Transfer& transfer)
@@ -373,7 +373,7 @@ void HttpClientThread::postProgress(Transfer& transfer, bool upload, double frac
         return;
     posted = fraction;
     auto request = transfer.request;
-    transfer.loop->post([request, upload, fraction] { request->deliverProgress(upload, fraction); });
+    transfer.loop.post([request, upload, fraction] { request->deliverProgress(upload, fraction); });
 }
 
 HttpError HttpClientThread::errorFor(Transfer const& transfer, CURLcode code)

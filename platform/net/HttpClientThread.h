@@ -3,6 +3,8 @@
 #include "HttpError.h"
 #include "HttpResponse.h"
 
+#include "platform/foundation/RunLoop.h"
+
 #include <curl/curl.h>
 
 #include <chrono>
@@ -18,7 +20,6 @@
 namespace platform {
 
 class HttpRequest;
-class RunLoop;
 
 // The thread behind an HttpClient: one curl multi handle driving every
 // transfer. The main loop hands it requests and cancels through a command
@@ -29,7 +30,9 @@ public:
     HttpClientThread();
     ~HttpClientThread();
 
-    void add(std::shared_ptr<HttpRequest> request, RunLoop& loop, std::optional<HttpResponse> cached);
+    // `loop` is where the request's answers go, held weakly: a loop gone by
+    // then gets nothing.
+    void add(std::shared_ptr<HttpRequest> request, LoopHandle loop, std::optional<HttpResponse> cached);
     void cancel(HttpRequest* request);
 
 private:
@@ -37,7 +40,7 @@ private:
 
     struct Transfer {
         std::shared_ptr<HttpRequest> request;
-        RunLoop* loop { nullptr };
+        LoopHandle loop;
         CURL* easy { nullptr };
         curl_slist* headers { nullptr };
         std::string uploadBody;
@@ -64,7 +67,7 @@ private:
         bool cancel { false };
         std::shared_ptr<HttpRequest> request;
         HttpRequest* target { nullptr };
-        RunLoop* loop { nullptr };
+        LoopHandle loop;
         std::optional<HttpResponse> cached;
     };
 

@@ -1,5 +1,6 @@
 #include "ComposeViewController.h"
 
+#include "platform/foundation/SharedResets.h"
 #include "platform/net/FormBody.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -26,6 +27,8 @@ struct Accounts {
 Accounts& accounts()
 {
     static Accounts state;
+    static bool const entered = (registerReset(ResetStage::State, "ComposeViewController accounts", &ComposeViewController::resetForTesting), true);
+    (void)entered;
     return state;
 }
 

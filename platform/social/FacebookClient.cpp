@@ -1,5 +1,7 @@
 #include "FacebookClient.h"
 
+#include "platform/foundation/SharedResets.h"
+
 namespace platform {
 
 namespace {
@@ -14,6 +16,8 @@ FacebookClient& instance()
 
 FacebookClient& FacebookClient::shared()
 {
+    static bool const entered = (registerReset(ResetStage::State, "FacebookClient", &FacebookClient::resetForTesting), true);
+    (void)entered;
     return instance();
 }
 

@@ -47,7 +47,7 @@ public:
         , m_host(std::move(host))
         , m_port(port)
         , m_options(std::move(options))
-        , m_mainLoop(RunLoop::main())
+        , m_mainLoop(RunLoop::main().handle())
         , m_stream(m_waker)
     {
     }
@@ -329,7 +329,8 @@ private:
     Options m_options;
     // Taken on the main thread when the connection is made: this thread
     // never reads which loop is the main one, which a test may change.
-    RunLoop& m_mainLoop;
+    // Weakly: a report after the loop has gone is dropped.
+    LoopHandle m_mainLoop;
     SocketWaker m_waker;
     SocketStream m_stream;
     std::mutex m_mutex;

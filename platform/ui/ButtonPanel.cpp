@@ -3,6 +3,8 @@
 #include "Screen.h"
 #include "Window.h"
 
+#include "platform/foundation/SharedResets.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -95,6 +97,7 @@ void ButtonPanel::open(std::shared_ptr<View> const& host)
         return;
     m_visible = true;
     auto self = std::static_pointer_cast<ButtonPanel>(shared_from_this());
+    registerReset(ResetStage::State, "ButtonPanel", &ButtonPanel::resetForTesting);
     registry().push_back(self);
     auto window = host ? host->window() : nullptr;
     if (!window)

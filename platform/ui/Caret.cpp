@@ -2,6 +2,7 @@
 
 #include "View.h"
 
+#include "platform/foundation/SharedResets.h"
 #include "platform/graphics/Painter.h"
 
 namespace platform {
@@ -20,6 +21,7 @@ Caret::~Caret()
 void Caret::setBlinks(bool blinks)
 {
     g_blinks = blinks;
+    registerReset(ResetStage::State, "Caret blinks", [] { g_blinks = true; });
 }
 
 bool Caret::blinks()

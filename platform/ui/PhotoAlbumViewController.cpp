@@ -144,14 +144,16 @@ void PhotoAlbumViewController::reloadPictures()
     }
     double const scale = Screen::scale();
     std::weak_ptr<PhotoAlbumViewController> weakSelf = std::static_pointer_cast<PhotoAlbumViewController>(shared_from_this());
-    // The answers go to the loop of the moment, named here on its own thread.
-    RunLoop& loop = RunLoop::main();
+    // The answers go to the loop of the moment, named here on its own thread
+    // and held weakly: a thumbnail that ends after the loop has gone is
+    // dropped.
+    auto const answer = RunLoop::main().handle();
     for (auto const& picture : m_pictures) {
         if (picture.status != Status::Coming)
             continue;
-        WorkQueue::shared().post([weakSelf, generation = m_generation, path = picture.path, scale, &loop] {
+        WorkQueue::shared().post([weakSelf, generation = m_generation, path = picture.path, scale, answer] {
             auto made = makeThumbnail(path, scale);
-            loop.post([weakSelf, generation, path, made] {
+            answer.post([weakSelf, generation, path, made] {
                 if (auto self = weakSelf.lock())
                     self->thumbnailArrived(generation, path, made);
             });

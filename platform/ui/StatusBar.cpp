@@ -1,5 +1,6 @@
 #include "StatusBar.h"
 
+#include "platform/foundation/SharedResets.h"
 #include "platform/graphics/Painter.h"
 
 #include <cmath>
@@ -55,6 +56,7 @@ std::string& fixedTime()
 void StatusBar::setFixedTime(std::string time)
 {
     fixedTime() = std::move(time);
+    registerReset(ResetStage::State, "StatusBar fixed time", [] { fixedTime().clear(); });
 }
 
 std::string StatusBar::timeText() const

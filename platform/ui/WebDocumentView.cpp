@@ -5,6 +5,7 @@
 
 #include "platform/foundation/OutsideNumber.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedResets.h"
 #include "platform/foundation/WorkQueue.h"
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/Path.h"
@@ -119,58 +120,11 @@ double& layoutSeconds()
 // The thread pages are laid out on. The layout engine recurses once per
 // nesting level, so it gets a deep stack; layouts run one at a time, in
 // order.
-class LayoutThread {
-public:
-    static LayoutThread& shared()
-    {
-        // Never destroyed: a layout may still run while the program ends.
-        static auto* thread = new LayoutThread;
-        return *thread;
-    }
-
-    void post(std::function<void()> work)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_work.push_back(std::move(work));
-        }
-        m_wake.notify_one();
-    }
-
-private:
-    static constexpr std::size_t kStackBytes = 256 * 1024 * 1024;
-
-    LayoutThread()
-    {
-        pthread_attr_t attributes;
-        pthread_attr_init(&attributes);
-        pthread_attr_setstacksize(&attributes, kStackBytes);
-        pthread_t thread;
-        if (pthread_create(&thread, &attributes, &LayoutThread::run, this) == 0)
-            pthread_detach(thread);
-        pthread_attr_destroy(&attributes);
-    }
-
-    static void* run(void* self)
-    {
-        auto& layouts = *static_cast<LayoutThread*>(self);
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::unique_lock lock(layouts.m_mutex);
-                layouts.m_wake.wait(lock, [&] { return !layouts.m_work.empty(); });
-                work = std::move(layouts.m_work.front());
-                layouts.m_work.pop_front();
-            }
-            work();
-        }
-        return nullptr;
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_work;
-};
+WorkQueue& layoutThread()
+{
+    static auto* thread = WorkQueue::makeShared("WebDocumentView layout", 1, 256 * 1024 * 1024);
+    return *thread;
+}
 
 struct PageFont {
     Font font;
@@ -473,6 +427,7 @@ private:
 
 void WebDocumentView::setLayoutSecondsForTesting(double seconds)
 {
+    registerReset(ResetStage::State, "WebDocumentView layout seconds", [] { layoutSeconds() = 0; });
     layoutSeconds() = seconds;
 }
 
@@ -545,12 +500,12 @@ void WebDocumentView::layOutInBackground()
     m_pendingLayout = generation;
     std::weak_ptr<WebDocumentView> weakSelf = std::static_pointer_cast<WebDocumentView>(shared_from_this());
     RunLoop& loop = RunLoop::main();
-    LayoutThread::shared().post([weakSelf, generation, layout = std::shared_ptr<Layout const>(std::move(layout)), &loop] {
+    layoutThread().post([weakSelf, generation, layout = std::shared_ptr<Layout const>(std::move(layout)), answer = loop.handle()] {
         // A page no longer waited for is not laid out at all.
         if (weakSelf.expired())
             return;
         auto page = makePage(layout);
-        loop.post([weakSelf, generation, page = std::move(page)]() mutable {
+        answer.post([weakSelf, generation, page = std::move(page)]() mutable {
             if (auto self = weakSelf.lock())
                 self->layoutFinished(generation, std::move(page));
         });
@@ -729,10 +684,9 @@ void WebDocumentView::fetchPicture(std::string const& address)
             return;
         // Decoded on the picture threads: not on the client's thread, where
         // it would hold up every other request, nor on the main loop.
-        RunLoop& loop = RunLoop::main();
-        WorkQueue::pictures().post([weakSelf, address, widest, bytes = std::move(answered->response().body), &loop] {
+        WorkQueue::pictures().post([weakSelf, address, widest, bytes = std::move(answered->response().body), answer = RunLoop::main().handle()] {
             auto picture = pagePicture(bytes, widest);
-            loop.post([weakSelf, address, picture] {
+            answer.post([weakSelf, address, picture] {
                 if (auto self = weakSelf.lock())
                     self->pictureArrived(address, picture);
             });

@@ -14,6 +14,8 @@
 #include "TextField.h"
 #include "TextView.h"
 
+#include "platform/foundation/SharedResets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -144,6 +146,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
 
 void Window::makeKeyAndVisible()
 {
+    registerReset(ResetStage::State, "Window", &Window::resetForTesting);
     keySlot() = std::static_pointer_cast<Window>(shared_from_this());
     m_statusBar->setNetworkActivityIndicatorVisible(Application::shared().isNetworkActivityIndicatorVisible());
     if (!isHidden())

@@ -36,8 +36,6 @@ protected:
         auto settings = Settings::shared();
         settings.screenHeight = height;
         Settings::install(settings);
-        FacebookClient::resetForTesting();
-        AppSync::resetForTesting();
         app = std::make_shared<QuorvalentAppDelegate>();
         app->loadMainInterface();
         Application::shared().setDelegate(app);
@@ -45,10 +43,7 @@ protected:
 
     void TearDown() override
     {
-        Application::resetForTesting();
         QuorvalentAppDelegate::setSharedDelegate(nullptr);
-        AppSync::resetForTesting();
-        FacebookClient::resetForTesting();
         DataSourceFixture::TearDown();
     }
 
@@ -187,6 +182,7 @@ TEST_F(QuorvalentAppDelegateTest, BecomingActiveReportsTheHandsetAndOpensThePush
     };
     for (auto const& test : cases) {
         TearDown();
+        handset.startAfresh();
         setUpScreen(480);
         auto settings = Settings::shared();
         settings.pushHost = "127.0.0.1";
@@ -246,6 +242,7 @@ TEST_F(QuorvalentAppDelegateTest, TheInstalledThumbnailFliesIntoTheTransfersTabS
     };
     for (auto const& test : cases) {
         TearDown();
+        handset.startAfresh();
         setUpScreen(test.screenHeight);
         Application::shared().launch();
         double extra = test.screenHeight > 480 ? 88 : 0;

@@ -84,6 +84,7 @@ TEST_F(StdTabBarControllerTest, TheDrawnBarCoversTheBottomAndTheSystemBarHidesBe
 {
     for (int height : { 480, 568 }) {
         TearDown();
+        handset.startAfresh();
         setUpScreen(height);
         // In the window, below its status bar: the bar ends where the
         // screen does.
@@ -196,6 +197,7 @@ TEST_F(StdTabBarControllerTest, ThePushedScreenGetsABackButtonNamedAfterThePrevi
     };
     for (auto const& test : cases) {
         TearDown();
+        handset.startAfresh();
         setUpScreen(480, test.textAdvance);
         auto previous = titled(test.previousTitle);
         tabs->tab2()->pushViewController(previous, false);

@@ -96,13 +96,6 @@ protected:
         signInAsDemo();
     }
 
-    void TearDown() override
-    {
-        platform::HttpClient::resetSharedForTesting();
-        DataSource::resetForTesting();
-        platform::ButtonPanel::resetForTesting();
-    }
-
     static DataSource& source() { return DataSource::sharedDataSource(); }
 
     std::shared_ptr<BuilderScreen> openBuilder(std::optional<std::string> editingTheme)

@@ -43,7 +43,6 @@ protected:
     void TearDown() override
     {
         cell.reset();
-        HttpClient::resetSharedForTesting();
         BundleFixture::TearDown();
     }
 

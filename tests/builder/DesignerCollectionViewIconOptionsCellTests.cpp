@@ -44,7 +44,6 @@ protected:
         driver.reset();
         card.reset();
         window.reset();
-        Window::resetForTesting();
         BundleFixture::TearDown();
     }
 

@@ -56,8 +56,6 @@ protected:
         card.reset();
         driver.reset();
         window.reset();
-        HttpClient::resetSharedForTesting();
-        Window::resetForTesting();
         BundleFixture::TearDown();
     }
 

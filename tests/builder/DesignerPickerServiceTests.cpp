@@ -53,11 +53,6 @@ protected:
         driver.reset();
         builder.reset();
         window.reset();
-        HttpClient::resetSharedForTesting();
-        DataSource::resetForTesting();
-        ButtonPanel::resetForTesting();
-        Window::resetForTesting();
-        ImageRegistry::resetForTesting();
     }
 
     static DataSource& source() { return DataSource::sharedDataSource(); }

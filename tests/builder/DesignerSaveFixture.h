@@ -43,7 +43,6 @@ protected:
         navigation.reset();
         builder.reset();
         TabsFixture::TearDown();
-        platform::Keyboard::resetForTesting();
     }
 
     void prepareHandset() override { signInWithoutAvatar(); }

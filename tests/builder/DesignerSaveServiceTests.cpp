@@ -73,13 +73,6 @@ protected:
     {
         driver.reset();
         QuorvalentAppDelegate::setSharedDelegate(nullptr);
-        Window::resetForTesting();
-        HttpClient::resetSharedForTesting();
-        DataSource::resetForTesting();
-        ButtonPanel::resetForTesting();
-        Keyboard::resetForTesting();
-        TextMeasurer::replaceForTesting(nullptr);
-        ImageRegistry::resetForTesting();
     }
 
     static DataSource& source() { return DataSource::sharedDataSource(); }

@@ -41,7 +41,6 @@ protected:
     void TearDown() override
     {
         builder.reset();
-        HttpClient::resetSharedForTesting();
         TabsFixture::TearDown();
     }
 

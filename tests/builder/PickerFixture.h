@@ -79,10 +79,6 @@ protected:
         driver.reset();
         builder.reset();
         window.reset();
-        platform::HttpClient::resetSharedForTesting();
-        platform::Window::resetForTesting();
-        platform::TextMeasurer::replaceForTesting(nullptr);
-        platform::ImageRegistry::resetForTesting();
         DataSourceFixture::TearDown();
     }
 

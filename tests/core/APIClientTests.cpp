@@ -34,14 +34,6 @@ protected:
         platform::RandomSource::replaceForTesting(std::make_shared<core_testing::FixedRandom>());
         DataSourceNew::resetForTesting();
     }
-
-    void TearDown() override
-    {
-        platform::RandomSource::replaceForTesting(nullptr);
-        platform::HttpClient::resetSharedForTesting();
-        DataSourceNew::resetForTesting();
-        platform::DeviceFacts::setForTesting(std::nullopt);
-    }
 };
 
 class BlockBasedClient : public SecondClientHandset {
@@ -71,9 +63,7 @@ protected:
 
     void TearDown() override
     {
-        platform::HttpClient::resetSharedForTesting();
         server.stop();
-        SecondClientHandset::TearDown();
     }
 
     Fields waitForPost(std::size_t count)

@@ -176,9 +176,7 @@ protected:
 
     void TearDown() override
     {
-        platform::HttpClient::resetSharedForTesting();
         server.stop();
-        AppSync::resetForTesting();
         DataSourceFixture::TearDown();
     }
 
@@ -484,10 +482,6 @@ protected:
 
     void TearDown() override
     {
-        platform::HttpClient::resetSharedForTesting();
-        AppSync::resetForTesting();
-        SocketClient::resetForTesting();
-        DataSource::resetForTesting();
         core_testing::closeAllPrompts();
     }
 

@@ -141,7 +141,6 @@ protected:
         platform::DeviceFacts::setForTesting(platform::DeviceFacts { "iPhone4,1", "Kim's iPhone", "5.1.1" });
         platform::RandomSource::replaceForTesting(std::make_shared<platform::SeededRandom>(7));
         handset.clock().setUnixTime(1'700'000'000);
-        platform::ButtonPanel::resetForTesting();
         Prompts::setCurrent(promptsForTests());
         freshDataSource();
     }
@@ -155,15 +154,12 @@ protected:
         source().setTransportForTesting([this](std::shared_ptr<platform::HttpRequest> const& request) { sent.push_back(request); });
     }
 
+    // The handset's reset stops the push channel's thread and lets the data
+    // source and the rest go.
     void TearDown() override
     {
-        // The push channel's thread may still post to the main loop.
-        SocketClient::resetForTesting();
-        DataSource::resetForTesting();
         Prompts::setCurrent(nullptr);
         SignOutHook::setCurrent(nullptr);
-        platform::ButtonPanel::resetForTesting();
-        platform::DeviceFacts::setForTesting(std::nullopt);
     }
 
     static DataSource& source() { return DataSource::sharedDataSource(); }

@@ -38,8 +38,6 @@ protected:
 
     void TearDown() override
     {
-        platform::HttpClient::resetSharedForTesting();
-        DataSource::resetForTesting();
         core_testing::closeAllPrompts();
     }
 

@@ -45,7 +45,6 @@ protected:
 
     void TearDown() override
     {
-        SocketClient::resetForTesting();
         DataSourceFixture::TearDown();
     }
 

@@ -105,9 +105,6 @@ protected:
 
     void TearDown() override
     {
-        TransferQueue::resetForTesting();
-        platform::HttpClient::resetSharedForTesting();
-        platform::ProcessLauncher::replaceForTesting(nullptr);
         TransferIndicator::setCurrent({});
         DataSourceFixture::TearDown();
     }

@@ -53,12 +53,9 @@ protected:
         client->control("/test/journal/clear");
     }
 
-    void TearDown() override
-    {
-        DataSource::resetForTesting();
-        platform::SecureStore::resetForTesting();
-        platform::Settings::install(platform::Settings {});
-    }
+    // What this process made of the app (its data source, its stored
+    // session, the settings) goes as between any two tests.
+    void TearDown() override { platform::resetAllForTesting(std::make_shared<platform::SteadyClock>()); }
 
     // As on a handset where nobody has signed in yet.
     static void forgetSession()

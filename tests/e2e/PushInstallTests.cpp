@@ -87,13 +87,7 @@ protected:
     void TearDown() override
     {
         ::unsetenv("QV_RESTART_LOG");
-        TransferQueue::resetForTesting();
-        SocketClient::resetForTesting();
-        DataSource::resetForTesting();
-        platform::HttpClient::resetSharedForTesting();
-        platform::Application::resetForTesting();
         QuorvalentAppDelegate::setSharedDelegate(nullptr);
-        platform::ButtonPanel::resetForTesting();
     }
 
     static DataSource& source() { return DataSource::sharedDataSource(); }

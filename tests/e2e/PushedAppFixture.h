@@ -13,6 +13,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/SecureStore.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/SharedResets.h"
 #include "tests/service/SignedServiceClient.h"
 #include "tests/socketio/PushHostProcess.h"
 #include "tests/support/ThemeServiceProcess.h"
@@ -335,12 +336,9 @@ protected:
         settings["screen_scale"] = 1;
     }
 
-    void TearDown() override
-    {
-        DataSource::resetForTesting();
-        platform::SecureStore::resetForTesting();
-        platform::Settings::install(platform::Settings {});
-    }
+    // What this process made of the app (its data source, its stored
+    // session, the settings) goes as between any two tests.
+    void TearDown() override { platform::resetAllForTesting(std::make_shared<platform::SteadyClock>()); }
 };
 
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,4 +155,57 @@ TEST(RunLoopOnTheRealClock, DelayedCallFiresAfterItsDelayAndQuitEndsRun)
     EXPECT_LT(firedAt - start, 2.0);
 }
 
+}
+
+// A worker that ends after the loop it answers to has gone: its answer is
+// dropped where it is posted, and nothing of the loop is touched (the
+// address sanitizer would report a freed loop being written to).
+TEST(LoopHandle, AWorkerEndingAfterItsLoopHasGoneTouchesNothingAndItsAnswerIsDropped)
+{
+    auto loop = std::make_shared<RunLoop>(std::make_shared<platform::ManualClock>());
+    auto answer = loop->handle();
+    EXPECT_TRUE(answer.isAlive());
+
+    std::promise<void> loopGone;
+    auto const goneFuture = loopGone.get_future().share();
+    std::atomic<bool> answerRan { false };
+    std::atomic<int> posted { -1 };
+    auto held = std::make_shared<int>(7);
+    std::weak_ptr<int> heldWeakly = held;
+    std::thread worker([answer, goneFuture, &answerRan, &posted, held = std::move(held)]() mutable {
+        goneFuture.wait();
+        posted = answer.post([&answerRan, held = std::move(held)] { answerRan = true; }) ? 1 : 0;
+    });
+    // Work already waiting on the loop goes with it, unrun.
+    loop->post([&answerRan] { answerRan = true; });
+    loop.reset();
+    loopGone.set_value();
+    worker.join();
+
+    EXPECT_EQ(posted.load(), 0);
+    EXPECT_FALSE(answerRan);
+    EXPECT_TRUE(heldWeakly.expired()) << "the dropped answer lets go of what it held";
+    EXPECT_FALSE(answer.isAlive());
+}
+
+TEST_F(RunLoopTest, WorkPostedThroughAHandleRunsOnTheLoopLikeAnyOther)
+{
+    auto answer = loop.handle();
+    std::thread worker([answer, this] { EXPECT_TRUE(answer.post(record("handed"))); });
+    worker.join();
+    loop.runPending();
+    EXPECT_EQ(fired, (std::vector<std::string> { "handed@0.000000" }));
+}
+
+TEST(LoopHandle, TheMainLoopOfTheTestBeforeIsGoneAfterTheResetAndItsHandleTakesNothing)
+{
+    auto before = std::make_unique<testing_support::HandsetFixture>();
+    auto answer = RunLoop::main().handle();
+    before.reset();
+    EXPECT_FALSE(answer.isAlive());
+    bool ran = false;
+    EXPECT_FALSE(answer.post([&ran] { ran = true; }));
+    testing_support::HandsetFixture after;
+    RunLoop::main().runPending();
+    EXPECT_FALSE(ran);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,4 +33,56 @@ TEST(WorkQueue, WorkRunsAwayFromThePosterInPostOrderAndFinishesBeforeTheQueueGoe
     for (int index = 0; index < 50; ++index)
         EXPECT_EQ(order[std::size_t(index)], index);
     EXPECT_FALSE(onPoster);
+}
+
+TEST(WorkQueue, FinishWaitsForWhatIsPostedAlsoByTheWorkItselfAndTheQueueGoesOnAfterwards)
+{
+    WorkQueue queue(2);
+    std::atomic<int> done { 0 };
+    for (int index = 0; index < 20; ++index) {
+        queue.post([&] {
+            std::this_thread::yield();
+            // Work that posts more: finish() waits for that too.
+            queue.post([&] { ++done; });
+            ++done;
+        });
+    }
+    queue.finish();
+    EXPECT_EQ(done.load(), 40);
+
+    queue.post([&] { ++done; });
+    queue.finish();
+    EXPECT_EQ(done.load(), 41);
+}
+
+TEST(WorkQueue, StopJoinsTheRunningWorkDropsWhatWaitsAndTakesNothingMore)
+{
+    WorkQueue queue(1);
+    std::promise<void> begun;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::atomic<bool> ranOut { false };
+    std::atomic<int> later { 0 };
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> heldWeakly = held;
+    queue.post([&begun, released, &ranOut] {
+        begun.set_value();
+        released.wait();
+        ranOut = true;
+    });
+    // Waits behind the running work; dropped by stop(), with what it holds.
+    queue.post([held = std::move(held), &later] { ++later; });
+    begun.get_future().wait();
+
+    std::thread stopper([&] { queue.stop(); });
+    // Once the queue takes no more, what waited has been dropped.
+    while (queue.post([] { }))
+        std::this_thread::yield();
+    release.set_value();
+    stopper.join();
+    EXPECT_TRUE(ranOut) << "the work under way ends before stop() answers";
+    EXPECT_EQ(later.load(), 0);
+    EXPECT_TRUE(heldWeakly.expired());
+    queue.post([&] { ++later; });
+    EXPECT_EQ(later.load(), 0);
 }

@@ -12,13 +12,9 @@ namespace {
 
 class ImageRegistryTest : public ::testing::Test {
 protected:
+    // Puts the settings and the registry back afterwards.
+    testing_support::HandsetFixture handset;
     testing_support::TemporaryFolder bundle;
-
-    ~ImageRegistryTest() override
-    {
-        Settings::install(Settings());
-        ImageRegistry::resetForTesting();
-    }
 
     void useScreen(int height, double scale)
     {

@@ -60,8 +60,6 @@ protected:
 
     void prepareHandset() override
     {
-        TransferQueue::resetForTesting();
-        platform::SystemSounds::resetForTesting();
         signInWithoutAvatar();
     }
 
@@ -70,10 +68,7 @@ protected:
     void TearDown() override
     {
         screen.reset();
-        platform::HttpClient::resetSharedForTesting();
         TabsFixture::TearDown();
-        TransferQueue::resetForTesting();
-        platform::SystemSounds::resetForTesting();
     }
 
     void openMyThemes()

@@ -348,11 +348,8 @@ namespace {
 class MyThemesBeforeSignInTest : public MyThemesFixture {
 protected:
     void SetUp() override { setUpScreen(480); }
-    void prepareHandset() override
-    {
-        TransferQueue::resetForTesting();
-        platform::SystemSounds::resetForTesting();
-    }
+    // Nobody signs in before the screen is made.
+    void prepareHandset() override { }
 };
 
 }

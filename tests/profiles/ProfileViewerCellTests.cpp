@@ -41,7 +41,6 @@ protected:
     {
         cell.reset();
         window.reset();
-        Window::resetForTesting();
         BundleFixture::TearDown();
     }
 };

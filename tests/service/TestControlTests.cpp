@@ -145,10 +145,11 @@ TEST_F(ControlTest, DelayedAnswersArriveLate)
     EXPECT_EQ(client->postFields(profileRequest())["username"], "demo");
     auto delayed = std::chrono::steady_clock::now() - started;
     EXPECT_GE(delayed, std::chrono::milliseconds(400));
-    client->control("/test/delay", { { "seconds", 0 } });
-    started = std::chrono::steady_clock::now();
-    client->postFields(profileRequest());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, delayed);
+    // A minute's delay, far past the client's read time-out: put back to
+    // none, the next answer comes, which it could not if the delay stayed.
+    client->control("/test/delay", { { "seconds", 60 } });
+    EXPECT_EQ(client->control("/test/delay", { { "seconds", 0 } })["delay"], 0);
+    EXPECT_EQ(client->postFields(profileRequest())["username"], "demo");
 }
 
 TEST_F(ControlTest, WebPagesNameTheTheme)

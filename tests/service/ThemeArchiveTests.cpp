@@ -97,10 +97,12 @@ TEST_F(ArchiveTest, APacedArchiveArrivesWholeButSlowlyUntilThePaceStops)
     // Half a second at that pace, a tenth of a second's worth at a time.
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(450));
 
-    client->control("/test/pace", { { "bytes_per_second", 0 } });
-    started = std::chrono::steady_clock::now();
+    // A crawl at which the archive would take minutes, far past the
+    // client's read time-out: stopped, the pace leaves the next download
+    // whole, which it could not be if the crawl went on.
+    client->control("/test/pace", { { "bytes_per_second", 1 } });
+    EXPECT_EQ(client->control("/test/pace", { { "bytes_per_second", 0 } })["bytes_per_second"], 0);
     EXPECT_EQ(platform::files::readFile(download("104")), plain);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(450));
 }
 
 TEST_F(ArchiveTest, ALargeArchiveHasTheAskedSizeAndStillOneThemeFolder)

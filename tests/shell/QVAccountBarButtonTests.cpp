@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <regex>
 
@@ -124,9 +125,13 @@ TEST_F(QVAccountBarButtonTest, AnAnnouncedAvatarReplacesTheStoredOneUnderANewAdd
     post(QVAccountBarButton::kAvatarUpdated, avatar("new.png?size=50"));
     EXPECT_TRUE(button->imageView()->image());
     EXPECT_TRUE(button->imageView()->lastPathToNetworkImage().starts_with(avatar("new.png?size=50&")));
-    // The load the new address cut short may never have reached the server.
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return askedSoFar().back().starts_with("/avatars/new.png?size=50&"); }, 10))
-        << askedSoFar().back();
+    // The load the new address cut short may never have reached the server,
+    // or reached it after the new one: the two were out at once.
+    auto const askedForNew = [&] {
+        auto const paths = askedSoFar();
+        return std::any_of(paths.begin(), paths.end(), [](std::string const& path) { return path.starts_with("/avatars/new.png?size=50&"); });
+    };
+    ASSERT_TRUE(RunLoop::main().runUntil(askedForNew, 10)) << askedSoFar().back();
     auto const paths = askedSoFar();
     EXPECT_EQ(paths[0], "/avatars/kim.png");
     EXPECT_EQ("http://127.0.0.1:" + std::to_string(loopback.port()) + paths[1], first);

@@ -40,7 +40,6 @@ protected:
 
     void TearDown() override
     {
-        Window::resetForTesting();
         NetworkImageFixture::TearDown();
     }
 };

@@ -44,7 +44,6 @@ protected:
     void TearDown() override
     {
         driver.reset();
-        Window::resetForTesting();
         BundleFixture::TearDown();
     }
 

@@ -35,11 +35,6 @@ protected:
         TouchDriver::wait(1);
     }
 
-    void TearDown() override
-    {
-        resetShared();
-        TabsFixture::TearDown();
-    }
 
     static void resetShared()
     {

@@ -30,7 +30,6 @@ protected:
     void TearDown() override
     {
         host.reset();
-        HttpClient::resetSharedForTesting();
     }
 
     // The mouse at a point of the handset's screen, as the desktop reports it.

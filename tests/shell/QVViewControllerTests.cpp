@@ -47,7 +47,6 @@ protected:
     {
         screen.reset();
         stack.reset();
-        AppSync::resetForTesting();
         TabsFixture::TearDown();
     }
 
@@ -126,6 +125,7 @@ TEST_F(QVViewControllerTest, TheBackgroundIsThePatternForTheScreensHeightAndTheB
     };
     for (auto const& test : cases) {
         TearDown();
+        handset.startAfresh();
         setUpScreen(test.height);
         DeviceFacts::setForTesting(DeviceFacts { "iPhone4,1", "Kim's iPhone", test.version });
         showScreen();
@@ -162,6 +162,7 @@ TEST_F(QVViewControllerTest, TheAccountSheetOffersSyncToStaffOnlyAndEachEntryDoe
     };
     for (auto const& test : cases) {
         TearDown();
+        handset.startAfresh();
         setUpScreen(480);
         AppSync::resetForTesting();
         useStaff(test.staff);

@@ -55,12 +55,6 @@ protected:
         installScreen(480);
     }
 
-    void TearDown() override
-    {
-        platform::ImageRegistry::resetForTesting();
-        DataSourceFixture::TearDown();
-    }
-
     static std::shared_ptr<platform::Image> bundleImage(char const* name) { return platform::ImageRegistry::shared().named(name); }
 };
 
@@ -107,11 +101,6 @@ protected:
     {
         driver.reset();
         QuorvalentAppDelegate::setSharedDelegate(nullptr);
-        platform::Window::resetForTesting();
-        // The builder gives every later search bar its Cancel look.
-        platform::SearchBarButtonAppearance::resetForTesting();
-        platform::TextMeasurer::replaceForTesting(nullptr);
-        platform::ImageRegistry::resetForTesting();
         DataSourceFixture::TearDown();
     }
 

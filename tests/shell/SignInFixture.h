@@ -33,7 +33,6 @@ protected:
 
     void TearDown() override
     {
-        platform::Keyboard::resetForTesting();
         TabsFixture::TearDown();
     }
 

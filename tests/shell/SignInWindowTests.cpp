@@ -42,7 +42,6 @@ protected:
     void TearDown() override
     {
         host.reset();
-        HttpClient::resetSharedForTesting();
         SignInFixture::TearDown();
     }
 

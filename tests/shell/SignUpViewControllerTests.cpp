@@ -33,7 +33,6 @@ protected:
 
     void TearDown() override
     {
-        Keyboard::resetForTesting();
         TabsFixture::TearDown();
     }
 

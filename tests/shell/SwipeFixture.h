@@ -42,7 +42,6 @@ protected:
     ~SwipeFixture() override
     {
         driver.reset();
-        platform::Window::resetForTesting();
     }
 
     // Shows the list; call after choosing its rows.

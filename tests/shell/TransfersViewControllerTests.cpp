@@ -33,7 +33,6 @@ protected:
 
     void TearDown() override
     {
-        TransferQueue::resetForTesting();
         TabsFixture::TearDown();
     }
 

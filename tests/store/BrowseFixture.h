@@ -55,8 +55,6 @@ protected:
 
     void prepareHandset() override
     {
-        TransferQueue::resetForTesting();
-        platform::SystemSounds::resetForTesting();
         signIn();
     }
 
@@ -65,12 +63,7 @@ protected:
     void TearDown() override
     {
         home.reset();
-        // The avatar and the pictures load through the shared client; none
-        // may answer after this test's run loop has gone.
-        platform::HttpClient::resetSharedForTesting();
         TabsFixture::TearDown();
-        TransferQueue::resetForTesting();
-        platform::SystemSounds::resetForTesting();
     }
 
     // Featured's first page of `count` themes from id 1.

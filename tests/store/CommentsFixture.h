@@ -50,9 +50,7 @@ protected:
     {
         list.reset();
         // Avatars load through the shared client; none may answer the next test.
-        platform::HttpClient::resetSharedForTesting();
         BrowseFixture::TearDown();
-        platform::Keyboard::resetForTesting();
     }
 
     void openPage(std::shared_ptr<platform::ViewController> const& page)

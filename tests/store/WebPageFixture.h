@@ -33,8 +33,6 @@ protected:
 
     void TearDown() override
     {
-        QVShareController::resetForTesting();
-        platform::HttpClient::resetSharedForTesting();
         TabsFixture::TearDown();
     }
 

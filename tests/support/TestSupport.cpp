@@ -1,12 +1,8 @@
 #include "TestSupport.h"
 
-#include "platform/foundation/Crypto.h"
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/SecureStore.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/SharedResets.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -31,22 +27,18 @@ HandsetFixture::HandsetFixture()
     : m_clock(std::make_shared<platform::ManualClock>())
 {
     platform::HandsetRoot::set(m_root.path());
-    platform::RunLoop::resetMainForTesting(m_clock);
-    platform::NotificationCenter::resetForTesting();
-    platform::UserDefaults::resetForTesting();
-    platform::SecureStore::resetForTesting();
-    platform::DeviceLog::resetForTesting();
+    startAfresh();
+}
+
+void HandsetFixture::startAfresh()
+{
+    platform::resetAllForTesting(m_clock);
     platform::DeviceLog::shared().setEchoToStandardError(false);
 }
 
 HandsetFixture::~HandsetFixture()
 {
-    platform::UserDefaults::resetForTesting();
-    platform::SecureStore::resetForTesting();
-    platform::DeviceLog::resetForTesting();
-    platform::NotificationCenter::resetForTesting();
-    platform::RandomSource::replaceForTesting(nullptr);
-    platform::RunLoop::resetMainForTesting(std::make_shared<platform::SteadyClock>());
+    platform::resetAllForTesting(std::make_shared<platform::SteadyClock>());
 }
 
 int runShell(std::string const& command)

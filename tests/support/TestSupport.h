@@ -24,14 +24,18 @@ private:
 };
 
 // A handset of its own for one test: a temporary handset root, a main loop on
-// a manual clock, and fresh shared services (defaults, credential store, log,
-// notification centre) that read and write under that root.
+// a manual clock, and every shared object fresh (resetAllForTesting), made
+// anew on first use under that root. At the end the worker threads finish
+// first, then the loop and the shared objects go.
 class HandsetFixture {
 public:
     HandsetFixture();
     ~HandsetFixture();
 
     std::filesystem::path const& root() const { return m_root.path(); }
+    // Everything shared made afresh within a test, as between two tests, on
+    // the same root and clock: for a test that goes through several set-ups.
+    void startAfresh();
     platform::ManualClock& clock() { return *m_clock; }
 
 private:

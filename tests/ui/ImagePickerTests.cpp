@@ -4,6 +4,7 @@
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkQueue.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/CollectionView.h"
@@ -18,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <future>
+#include <mutex>
 
 using namespace platform;
 using testing_support::coordinatePicture;
@@ -230,6 +234,46 @@ TEST_F(ImagePickerTest, TheGridStandsBeforeItsThumbnailsAndATapThenStillChoosesT
     ASSERT_EQ(chooser->picked.size(), 1u) << "the first tap is never lost";
     EXPECT_EQ(chooser->picked.front().referencePath, "/private/var/mobile/Media/DCIM/100APPLE/IMG_0002.PNG");
     waitForThumbnails(*picker);
+}
+
+// The thumbnails are still being made when the loop they answer to goes (as
+// when a test ends and the next begins): they end afterwards, touch nothing
+// of the loop that has gone (the address sanitizer would say so) and reach
+// no other loop.
+TEST_F(ImagePickerTest, ThumbnailsEndingAfterTheirLoopHasGoneAreDroppedAndTouchNothing)
+{
+    put("/private/var/mobile/Media/DCIM/100APPLE/IMG_0001.PNG", coordinatePicture(40, 30));
+    put("/private/var/mobile/Media/DCIM/100APPLE/IMG_0002.JPG", coordinatePicture(30, 40, PictureFormat::JPEG));
+    // Both threads of the shared queue held, so the thumbnails wait behind.
+    std::promise<void> release;
+    auto const released = release.get_future().share();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int holding = 0;
+    for (int thread = 0; thread < 2; ++thread) {
+        WorkQueue::shared().post([&, released] {
+            {
+                std::lock_guard lock(mutex);
+                ++holding;
+            }
+            changed.notify_all();
+            released.wait();
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding == 2; });
+    }
+    auto picker = std::make_shared<ImagePickerController>();
+    picker->setDelegate(std::static_pointer_cast<ImagePickerControllerDelegate>(chooser));
+    root->present(picker, false);
+    ASSERT_TRUE(picker->isMakingThumbnails());
+
+    RunLoop::resetMainForTesting(std::make_shared<ManualClock>());
+    release.set_value();
+    WorkQueue::shared().finish();
+    EXPECT_FALSE(RunLoop::main().runPending()) << "nothing of the loop before reaches the new one";
+    EXPECT_TRUE(picker->isMakingThumbnails()) << "the thumbnails never arrived";
 }
 
 TEST_F(ImagePickerTest, AnEmptyFolderSaysSo)

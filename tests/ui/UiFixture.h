@@ -1,11 +1,10 @@
 #pragma once
 
 #include "platform/foundation/Settings.h"
-#include "platform/graphics/ImageRegistry.h"
 #include "platform/graphics/FixedTextMeasurer.h"
+#include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonPanel.h"
-#include "platform/ui/Caret.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/SearchBarButtonAppearance.h"
@@ -19,8 +18,9 @@
 
 namespace testing_support {
 
-// A handset with a screen: settings for the screen size, fixed text metrics
-// and no alerts, windows or application left over from another test.
+// A handset with a screen: settings for the screen size and fixed text
+// metrics; the handset's reset leaves no alert, window or application over
+// from another test, and puts both back afterwards.
 class UiFixture : public HandsetFixture {
 public:
     explicit UiFixture(int screenHeight = 480, double screenScale = 1)
@@ -29,35 +29,9 @@ public:
         settings.screenHeight = screenHeight;
         settings.screenScale = screenScale;
         platform::Settings::install(settings);
-        platform::ImageRegistry::resetForTesting();
         platform::TextMeasurer::replaceForTesting(std::make_shared<platform::FixedTextMeasurer>());
-        platform::ButtonPanel::resetForTesting();
-        platform::Application::resetForTesting();
-        resetInput();
-    }
-
-    ~UiFixture()
-    {
-        resetInput();
-        platform::ButtonPanel::resetForTesting();
-        platform::Application::resetForTesting();
-        platform::TextMeasurer::replaceForTesting(nullptr);
-        platform::Settings::install(platform::Settings());
-        platform::ImageRegistry::resetForTesting();
-    }
-
-private:
-    static void resetInput()
-    {
-        platform::Keyboard::resetForTesting();
-        platform::StatusBarOverlay::resetForTesting();
-        platform::URLOpener::resetForTesting();
-        platform::SystemSounds::resetForTesting();
-        platform::Pasteboard::resetForTesting();
-        platform::SearchBarButtonAppearance::resetForTesting();
-        platform::Caret::setBlinks(true);
-        platform::StatusBar::setFixedTime("");
     }
 };
+
 
 }

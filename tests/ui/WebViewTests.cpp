@@ -99,8 +99,6 @@ protected:
         driver.reset();
         web.reset();
         window.reset();
-        HttpClient::resetSharedForTesting();
-        Window::resetForTesting();
         site.stop();
     }
 
