@@ -70,6 +70,16 @@ std::vector<ApplicationEntry> BuilderApplicationList::installedApplications()
     return entries;
 }
 
+bool BuilderApplicationList::isOwnBundleIdentifier(std::string_view bundleID)
+{
+    return bundleID == kOwnBundleIdentifier || bundleID == kEarlierOwnBundleIdentifier;
+}
+
+bool BuilderApplicationList::sameApplication(std::string_view a, std::string_view b)
+{
+    return a == b || (isOwnBundleIdentifier(a) && isOwnBundleIdentifier(b));
+}
+
 void BuilderApplicationList::sort(std::vector<ApplicationEntry>& entries)
 {
     std::stable_sort(entries.begin(), entries.end(), [](ApplicationEntry const& a, ApplicationEntry const& b) {
@@ -90,7 +100,7 @@ void BuilderApplicationList::putThemeApplicationsFirst(std::vector<ApplicationEn
     for (auto& entry : entries) {
         bool isCovered = false;
         for (std::size_t index = 0; index < applications.size(); ++index) {
-            if (textOf(*applications[index], "bundleID") == entry.id) {
+            if (sameApplication(textOf(*applications[index], "bundleID"), entry.id)) {
                 installed[index] = true;
                 isCovered = true;
             }
@@ -105,7 +115,8 @@ void BuilderApplicationList::putThemeApplicationsFirst(std::vector<ApplicationEn
             continue;
         ApplicationEntry entry;
         entry.imageAddress = textOf(application, "icon");
-        entry.id = bundleID;
+        // An icon picked for it now goes out under the app's name of today.
+        entry.id = isOwnBundleIdentifier(bundleID) ? kOwnBundleIdentifier : bundleID;
         // A name is what the grid shows under the icon, so an entry without
         // one is named by its identifier rather than left blank.
         entry.title = textOf(application, "title");

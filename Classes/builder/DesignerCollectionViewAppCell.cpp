@@ -1,5 +1,7 @@
 #include "DesignerCollectionViewAppCell.h"
 
+#include "AppIcon.h"
+
 #include "platform/graphics/ImageRegistry.h"
 
 #include <algorithm>
@@ -40,13 +42,7 @@ void DesignerCollectionViewAppCell::setDisplayName(std::string name) { m_display
 
 void DesignerCollectionViewAppCell::setIconImage(std::shared_ptr<Image> picture)
 {
-    if (!picture)
-        return;
-    // A load still running would otherwise put the last application's icon
-    // over this one when it arrives.
-    m_imageView->cancelOperation();
-    m_imageView->activityIndicator().stopAnimating();
-    m_imageView->setImage(std::move(picture));
+    showAppIcon(*m_imageView, std::move(picture));
 }
 
 void DesignerCollectionViewAppCell::setIconImage(std::string const& address)

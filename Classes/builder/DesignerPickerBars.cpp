@@ -42,16 +42,7 @@ void DesignerPickerBars::buildTitleBar(View& sheet, double width, int imageType,
     m_headerIcon = std::make_shared<QVNetworkImageView>(Rect { 10, 9, 27, 27 });
     sheet.addSubview(m_headerIcon);
 
-    m_doneButton = std::make_shared<Button>(Rect { width - 69, 9, 59, 26 });
-    m_doneButton->setTitle("Done", Normal);
-    m_doneButton->setTitleColor(rgb255(200, 200, 200), Normal);
-    m_doneButton->setTitleShadowColor(Color::white(0, 0.75), Normal);
-    m_doneButton->titleLabel().setShadowOffset({ 0, -1 });
-    m_doneButton->titleLabel().setFont(Font::boldSystem(13));
-    if (auto done = named("builderPickerDone.png"))
-        m_doneButton->setBackgroundImage(done->stretchable(5, 5), Normal);
-    if (auto pressed = named("builderPickerDonePressed.png"))
-        m_doneButton->setBackgroundImage(pressed->stretchable(5, 5), Highlighted);
+    m_doneButton = barButton({ width - 69, 9, 59, 26 }, "Done");
     m_doneButton->addTarget(actions.owner, TouchUpInside, [done = actions.done](Control&) {
         if (done)
             done();
@@ -64,10 +55,22 @@ void DesignerPickerBars::buildTitleBar(View& sheet, double width, int imageType,
     }
     m_headerLabel->setText(appTitle);
     m_headerLabel->setFrame({ 45, 12, width - 130, 20 });
-    if (auto const* picture = std::get_if<std::shared_ptr<Image>>(&appIcon))
-        m_headerIcon->setImage(*picture);
-    else if (auto const* address = std::get_if<std::string>(&appIcon))
-        m_headerIcon->setPathToNetworkImage(*address);
+    showAppIcon(*m_headerIcon, appIcon);
+}
+
+std::shared_ptr<Button> DesignerPickerBars::barButton(Rect const& frame, std::string title)
+{
+    auto button = std::make_shared<Button>(frame);
+    button->setTitle(std::move(title), Normal);
+    button->setTitleColor(rgb255(200, 200, 200), Normal);
+    button->setTitleShadowColor(Color::white(0, 0.75), Normal);
+    button->titleLabel().setShadowOffset({ 0, -1 });
+    button->titleLabel().setFont(Font::boldSystem(13));
+    if (auto face = named("builderPickerDone.png"))
+        button->setBackgroundImage(face->stretchable(5, 5), Normal);
+    if (auto pressed = named("builderPickerDonePressed.png"))
+        button->setBackgroundImage(pressed->stretchable(5, 5), Highlighted);
+    return button;
 }
 
 void DesignerPickerBars::buildSectionButtons(View& sheet, double width, Actions const& actions)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppIcon.h"
+
 #include "Classes/shell/QVNetworkImageView.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
@@ -19,7 +21,7 @@
 // the picker decides.
 class DesignerPickerBars {
 public:
-    using AppIcon = std::variant<std::monostate, std::shared_ptr<platform::Image>, std::string>;
+    using AppIcon = ::AppIcon;
 
     struct Actions {
         // The buttons act only while it lives.
@@ -35,6 +37,10 @@ public:
     void buildSectionButtons(platform::View& sheet, double width, Actions const& actions);
 
     void selectSection(int section);
+
+    // A button of the builder's dark bars: its title light grey and bold on
+    // the rounded bar-button picture, darker while pressed.
+    static std::shared_ptr<platform::Button> barButton(platform::Rect const& frame, std::string title);
 
     std::shared_ptr<platform::Label> const& headerLabel() const { return m_headerLabel; }
     std::shared_ptr<QVNetworkImageView> const& headerIcon() const { return m_headerIcon; }

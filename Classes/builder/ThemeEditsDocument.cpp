@@ -1,5 +1,7 @@
 #include "ThemeEditsDocument.h"
 
+#include "BuilderApplicationList.h"
+
 #include "Classes/core/ApplicationRecord.h"
 #include "platform/foundation/Text.h"
 
@@ -124,10 +126,18 @@ std::optional<std::string> ThemeEditsDocument::themePropertyAtKeyPath(std::strin
 
 std::optional<std::string> ThemeEditsDocument::customAppIconWithIdentifier(std::string const& bundleID) const
 {
-    std::vector<std::string_view> const keys { "homescreen", "icons-bundles", bundleID };
-    if (auto value = textAt(m_edits, keys))
-        return value;
-    return textAt(m_publishedData, keys);
+    std::vector<std::string_view> identifiers { bundleID };
+    // A theme saved while the app had its earlier name holds the app's icon
+    // under that name; the name of today wins where a document has both.
+    if (bundleID == BuilderApplicationList::kOwnBundleIdentifier)
+        identifiers.push_back(BuilderApplicationList::kEarlierOwnBundleIdentifier);
+    for (auto const* document : { &m_edits, &m_publishedData }) {
+        for (auto identifier : identifiers) {
+            if (auto value = textAt(*document, { "homescreen", "icons-bundles", identifier }))
+                return value;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ThemeEditsDocument::shownAppIcon(std::string const& bundleID) const

@@ -3,9 +3,6 @@
 #include "Classes/shell/lists/GroupedRowPictures.h"
 #include "InternetViewController.h"
 
-#include "platform/graphics/ImageRegistry.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 
 #include <cmath>
@@ -29,21 +26,12 @@ GroupedRowPictures::Position groupPosition(ContentFromViewController::Position p
     return GroupedRowPictures::Position::Both;
 }
 
-std::shared_ptr<Label> sourceLabel(int tag, Font const& font, Color const& colour)
-{
-    auto label = std::make_shared<Label>();
-    label->setTag(tag);
-    label->setFont(font);
-    label->setTextColor(colour);
-    label->setBackgroundColor(Color::clear());
-    return label;
-}
-
 }
 
 ContentFromViewController::ContentFromViewController()
 {
     setHideDefaultButtons(true);
+    s_screenWidth = Screen::bounds().width();
 }
 
 void ContentFromViewController::viewDidLoad()
@@ -128,46 +116,35 @@ std::shared_ptr<TableViewCell> ContentFromViewController::cellForRowAtIndexPath(
 
 std::shared_ptr<TableViewCell> ContentFromViewController::sourceCell(TableView& table, int row)
 {
-    double const height = std::floor(heightOf(row, rowCountFor(sourceCount())));
-    double const width = Screen::bounds().width();
-    auto cell = table.dequeueReusableCellWithIdentifier(kSourceCell);
+    auto cell = std::dynamic_pointer_cast<ThemeViewerCell>(table.dequeueReusableCellWithIdentifier(kSourceCell));
     if (!cell) {
-        cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kSourceCell);
+        auto self = std::static_pointer_cast<ContentFromViewController>(shared_from_this());
+        cell = std::make_shared<ThemeViewerCell>(TableViewCellStyle::Default, kSourceCell, std::weak_ptr<ThemeViewerCellDelegate>(self));
         cell->setClipsToBounds(true);
-        // The row pictures are rounded and inset; the list shows around them.
-        cell->setOpaque(false);
-        cell->setBackgroundColor(Color::clear());
-        cell->setBackgroundView(GroupedRowPictures::backgroundHolder({ 0, 0, width, height }, kBackgroundImageTag));
-        cell->setSelectedBackgroundView(GroupedRowPictures::backgroundHolder({ 0, 0, width, height }, kSelectedBackgroundImageTag));
-        cell->contentView()->addSubview(sourceLabel(kTitleLabelTag, Font::boldSystem(15), Color::whiteColor()));
-        cell->contentView()->addSubview(sourceLabel(kSubtitleLabelTag, Font::system(13), Color::lightGray()));
-        auto chevron = std::make_shared<ImageView>(ImageRegistry::shared().named("chevron.png"));
-        chevron->setTag(kAccessoryTag);
-        cell->contentView()->addSubview(chevron);
+        GroupedRowPictures::addBackgroundHolders(*cell, { s_screenWidth, std::floor(heightOf(row, rowCountFor(sourceCount()))) });
     }
     showSource(*cell, row);
     return cell;
 }
 
-void ContentFromViewController::showSource(TableViewCell& cell, int row)
+void ContentFromViewController::showSource(ThemeViewerCell& cell, int row)
 {
-    double const height = std::floor(heightOf(row, rowCountFor(sourceCount())));
-    Rect const imageFrame { 0, 0, Screen::bounds().width(), height };
+    int const rows = rowCountFor(sourceCount());
     cell.setSelectionStyle(TableViewCellSelectionStyle::Blue);
-    GroupedRowPictures::show(cell, groupPosition(positionOf(row, rowCountFor(sourceCount()))), imageFrame, true);
+    GroupedRowPictures::show(cell, groupPosition(positionOf(row, rows)), { 0, 0, s_screenWidth, std::floor(heightOf(row, rows)) }, true);
 
+    // Nothing of the theme page's rows shows here, so the cell never calls
+    // back for a like or an install.
+    cell.hideAllElements();
     ContentSource const& source = m_themeList[std::size_t(row / 2)];
-    auto title = std::static_pointer_cast<Label>(cell.contentView()->viewWithTag(kTitleLabelTag));
-    title->setFrame({ 20, row == 0 ? 8.0 : 5.0, 240, 20 });
-    title->setHidden(false);
-    title->setText(source.name);
-    auto subtitle = std::static_pointer_cast<Label>(cell.contentView()->viewWithTag(kSubtitleLabelTag));
-    subtitle->setFrame({ 20, row == 0 ? 27.0 : 24.0, 240, 20 });
-    subtitle->setHidden(false);
-    subtitle->setText("by " + source.creator);
-    auto accessory = cell.contentView()->viewWithTag(kAccessoryTag);
-    accessory->setHidden(false);
-    accessory->setFrame({ 286, 18, 11, 15 });
+    cell.titleLabel()->setFrame({ 20, row == 0 ? 8.0 : 5.0, 240, 20 });
+    cell.titleLabel()->setHidden(false);
+    cell.titleLabel()->setText(source.name);
+    cell.subtitleLabel()->setFrame({ 20, row == 0 ? 27.0 : 24.0, 240, 20 });
+    cell.subtitleLabel()->setHidden(false);
+    cell.subtitleLabel()->setText("by " + source.creator);
+    cell.accessory()->setFrame({ 286, 18, 11, 15 });
+    cell.accessory()->setHidden(false);
 }
 
 void ContentFromViewController::didSelectRowAtIndexPath(TableView&, IndexPath const& indexPath)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Classes/shell/lists/GroupedRowPictures.h"
+#include "ThemeViewerCell.h"
 
 #include "Classes/shell/QVViewController.h"
 #include "Classes/core/Records.h"
@@ -12,22 +13,25 @@
 
 // "Sources": the content sources a theme credits, one grouped row each with
 // the source's name and "by" its creator, separated by thin rows. A tap
-// opens the source's web address in the in-app browser.
+// opens the source's web address in the in-app browser. The rows are the
+// theme page's cells with all but their title, subtitle and chevron hidden.
 class ContentFromViewController : public QVViewController,
+                                  public ThemeViewerCellDelegate,
                                   public platform::TableViewDataSource,
                                   public platform::TableViewDelegate {
 public:
     enum class Position { Single, Top, Middle, Bottom };
-    // The cell's parts, by tag.
+    // The row pictures' views, by tag.
     static constexpr int kBackgroundImageTag = GroupedRowPictures::kBackgroundImageTag;
     static constexpr int kSelectedBackgroundImageTag = GroupedRowPictures::kSelectedBackgroundImageTag;
-    static constexpr int kTitleLabelTag = 10;
-    static constexpr int kSubtitleLabelTag = 11;
-    static constexpr int kAccessoryTag = 12;
     static constexpr char const* kSourceCell = "SourceCell";
     static constexpr char const* kSeparator = GroupedRowPictures::kSeparatorCell;
 
     ContentFromViewController();
+
+    // The width of the row pictures: the screen's, as it was when the last
+    // Sources list was made.
+    static double screenWidth() { return s_screenWidth; }
 
     // The theme's content sources, before the view loads.
     void setThemeList(std::vector<ContentSource> list) { m_themeList = std::move(list); }
@@ -51,7 +55,9 @@ public:
 private:
     int sourceCount() const;
     std::shared_ptr<platform::TableViewCell> sourceCell(platform::TableView& table, int row);
-    void showSource(platform::TableViewCell& cell, int row);
+    void showSource(ThemeViewerCell& cell, int row);
+
+    static inline double s_screenWidth = 0;
 
     std::vector<ContentSource> m_themeList;
     std::shared_ptr<platform::TableView> m_infoTableView;

@@ -85,6 +85,7 @@ void ThemeViewerCell::buildElements()
     m_icon = pictureView({ 15, 4, 32, 32 });
     m_icon->setBackgroundColor(cellBackground());
     m_accessory = pictureView({ 286, 14, 11, 15 }, "chevron.png");
+    m_accessory->setTint(grey(197));
     m_thumbnail = pictureView({ 17, 12, 57, 57 });
     m_thumbContainer = pictureView({ 16, 10, 60, 60 }, "viewThemeThumbnail.png");
     m_themeTitle = cellLabel({ 85, 8, 125, 26 }, Font::boldSystem(18), 197, { 0, 1 });
@@ -166,6 +167,31 @@ void ThemeViewerCell::hideAllElements()
     m_icon->setImage(nullptr);
 }
 
+void ThemeViewerCell::setHighlighted(bool highlighted, bool animated)
+{
+    TableViewCell::setHighlighted(highlighted, animated);
+    showPressed();
+}
+
+void ThemeViewerCell::setSelected(bool selected, bool animated)
+{
+    TableViewCell::setSelected(selected, animated);
+    showPressed();
+}
+
+void ThemeViewerCell::showPressed()
+{
+    // The base cell may call in while it is being made.
+    if (!m_titleLabel)
+        return;
+    bool const pressed = (isHighlighted() || isSelected()) && selectionStyle() != TableViewCellSelectionStyle::None;
+    Color const background = pressed ? Color::clear() : cellBackground();
+    std::shared_ptr<View> const onCellBackground[] = { m_titleLabel, m_detailTitleLabel, m_subtitleLabel, m_descriptionLabel, m_icon,
+        m_themeTitle, m_themeDate, m_themeViewCount, m_themeDownloadCount };
+    for (auto const& element : onCellBackground)
+        element->setBackgroundColor(background);
+}
+
 void ThemeViewerCell::likePressed()
 {
     if (m_editInstead) {
@@ -220,11 +246,11 @@ void ThemeViewerCell::showNotLiked()
 void ThemeViewerCell::showLikes(bool liked)
 {
     auto delegate = m_delegate.lock();
-    if (!delegate)
+    Theme* theme = delegate ? delegate->themeData() : nullptr;
+    if (!theme)
         return;
-    Theme& theme = delegate->themeData();
-    theme.setLiked(liked);
-    m_like->setTitle(likeTitle(theme.likes));
+    theme->setLiked(liked);
+    m_like->setTitle(likeTitle(theme->likes));
 }
 
 std::string ThemeViewerCell::likeTitle(long likes)

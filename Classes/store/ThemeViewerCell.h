@@ -12,12 +12,13 @@
 #include <memory>
 #include <string>
 
-// What the theme page gives its cells: the theme whose like the button flips,
-// and the header row's install and Edit actions.
+// What the screen that made the cells gives them: the theme page, the theme
+// whose like the button flips and the header row's install and Edit actions;
+// the Sources list, which never shows those buttons, nothing.
 class ThemeViewerCellDelegate {
 public:
     virtual ~ThemeViewerCellDelegate() = default;
-    virtual Theme& themeData() = 0;
+    virtual Theme* themeData() { return nullptr; }
     virtual void installButtonPressed(platform::Button&) { }
     virtual void editTheme() { }
 };
@@ -44,6 +45,11 @@ public:
 
     // Hides all eighteen elements and clears the icon.
     void hideAllElements();
+
+    // While a row is pressed or selected its elements let the pressed
+    // picture show through their own background, as the handset's cells do.
+    void setHighlighted(bool highlighted, bool animated = false) override;
+    void setSelected(bool selected, bool animated = false) override;
 
     void likePressed();
     void didFinishSettingLike() override;
@@ -75,6 +81,7 @@ private:
     void showNotLiked();
     void showLikes(bool liked);
     void toggleTag();
+    void showPressed();
 
     std::weak_ptr<ThemeViewerCellDelegate> m_delegate;
     std::string m_themeID;

@@ -42,7 +42,7 @@ public:
 
     void setThemeID(std::string themeID) { m_themeID = std::move(themeID); }
     std::string const& themeID() const { return m_themeID; }
-    Theme& themeData() override { return m_theme; }
+    Theme* themeData() override { return &m_theme; }
     std::map<std::string, std::shared_ptr<platform::Image>> const& iconCache() const { return m_iconCache; }
     bool infoLoaded() const { return m_rows.isLoaded(); }
     double descriptionHeight() const { return m_rows.descriptionHeight(); }

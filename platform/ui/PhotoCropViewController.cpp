@@ -32,7 +32,9 @@ void PhotoCropViewController::loadView()
     m_imageView = std::make_shared<ImageView>(m_picture);
     m_imageView->setContentMode(ContentMode::ScaleToFill);
     m_cropArea->addSubview(m_imageView);
-    view->addSubview(m_cropArea);
+    m_cropFrameView = std::make_shared<View>();
+    m_cropFrameView->addSubview(m_cropArea);
+    view->addSubview(m_cropFrameView);
 
     m_titleLabel = std::make_shared<Label>();
     m_titleLabel->setText("Move and Scale");
@@ -52,7 +54,7 @@ void PhotoCropViewController::loadView()
     std::weak_ptr<PhotoCropViewController> weakSelf = std::static_pointer_cast<PhotoCropViewController>(shared_from_this());
     view->onLayout = [weakSelf] {
         if (auto self = weakSelf.lock())
-            self->layoutCropArea();
+            self->layoutEditor(self->view()->bounds());
     };
     setView(view);
 }
@@ -96,17 +98,27 @@ void PhotoCropViewController::viewWillDisappear(bool animated)
 
 void PhotoCropViewController::cancel()
 {
+    if (auto delegate = m_delegate.lock()) {
+        delegate->photoCropViewControllerDidCancel(*this);
+        return;
+    }
     if (auto navigation = navigationController())
         navigation->popViewController(true);
 }
 
-void PhotoCropViewController::layoutCropArea()
+void PhotoCropViewController::layoutEditor(Rect const& area)
 {
-    Rect area = view()->bounds();
     m_titleLabel->setFrame({ 0, 0, area.width(), kTitleHeight });
     m_buttonBar->setFrame({ 0, area.height() - kButtonBarHeight, area.width(), kButtonBarHeight });
     m_cancelButton->setFrame({ 10, 10, 90, kButtonBarHeight - 20 });
     m_chooseButton->setFrame({ area.width() - 100, 10, 90, kButtonBarHeight - 20 });
+    m_cropFrameView->setFrame(cropFrame(area));
+    layoutCropArea();
+}
+
+void PhotoCropViewController::layoutCropArea()
+{
+    Rect const area = m_cropFrameView->bounds();
     double side = std::min(area.width(), area.height());
     m_cropArea->setFrame({ (area.width() - side) / 2, (area.height() - side) / 2, side, side });
     // The picture fills the square and can move along its longer side.
@@ -143,8 +155,9 @@ PixelRect PhotoCropViewController::cropRect() const
 
 void PhotoCropViewController::choose()
 {
+    auto delegate = m_delegate.lock();
     auto picker = std::dynamic_pointer_cast<ImagePickerController>(navigationController());
-    if (!picker)
+    if (!delegate && !picker)
         return;
     ImagePickerMediaInfo info;
     info.originalImage = m_picture;
@@ -156,7 +169,10 @@ void PhotoCropViewController::choose()
     if (info.editedImage && info.editedImage->pixelWidth() > kMaxEditedSide)
         info.editedImage = info.editedImage->scaledTo(kMaxEditedSide, kMaxEditedSide, InterpolationQuality::High);
     info.referencePath = m_path;
-    picker->finishPicking(info);
+    if (delegate)
+        delegate->photoCropViewController(*this, info);
+    else
+        picker->finishPicking(info);
 }
 
 }

@@ -33,7 +33,7 @@ protected:
         HandsetBundles::application(HandsetBundles::systemBundle("SpringBoard"), "com.apple.springboard", "SpringBoard");
         HandsetBundles::application(HandsetBundles::systemBundle("Hidden"), "com.apple.DataActivation", "Activation", { "hidden" });
         HandsetBundles::application(HandsetBundles::systemBundle("WebClip"), "com.apple.webapp.news", "News Clip");
-        HandsetBundles::application(HandsetBundles::systemBundle("Quorvalent"), "com.quorvalent.app", "Theme Store");
+        HandsetBundles::application(HandsetBundles::systemBundle("Quorvalent"), "com.quorvalent.Quorvalent2", "Theme Store");
         HandsetBundles::application(HandsetBundles::storeBundle("Zebra"), "com.example.zebra", "Zebra");
         HandsetBundles::application(HandsetBundles::storeBundle("EclairUpper"), "com.example.eclair1", "Eclair");
         HandsetBundles::application(HandsetBundles::storeBundle("EclairAccent"), "com.example.eclair2", "éclair");
@@ -93,7 +93,7 @@ TEST_F(BuilderApplicationListTest, EntriesCarryWhatTheGridAndTheIconWriterRead)
     auto const entries = sortedList();
     auto const find = [&](std::string const& id) { return *std::find_if(entries.begin(), entries.end(), [&](auto const& e) { return e.id == id; }); };
 
-    auto const own = find("com.quorvalent.app");
+    auto const own = find("com.quorvalent.Quorvalent2");
     EXPECT_EQ(own.titleAlt, "Quorvalent");
     EXPECT_EQ(own.system, "1");
     EXPECT_EQ(own.path, HandsetBundles::systemBundle("Quorvalent"));
@@ -235,6 +235,54 @@ TEST_F(BuilderApplicationListTest, AnApplicationThatIsNotInstalledShowsTheThemes
     EXPECT_EQ(entries[1].path, std::nullopt);
     EXPECT_EQ(entries[1].system, std::nullopt);
     EXPECT_EQ(entries[2].id, "a");
+}
+
+// Themes saved while the app was called com.quorvalent.app name it so in
+// their `bundles-info`: that is the app itself, installed or not.
+TEST_F(BuilderApplicationListTest, AThemeSavedUnderTheAppsEarlierNameFindsTheAppItself)
+{
+    struct Case {
+        char const* name;
+        bool ownInstalled;
+        char const* publishedData;
+        std::vector<std::string> order;
+    };
+    std::string const own = BuilderApplicationList::kOwnBundleIdentifier;
+    std::vector<Case> const cases {
+        { "earlier name, app installed", true,
+            R"({"device": {"bundles-info": [{"bundleID": "com.quorvalent.app", "icon": "http://i/own.png", "title": "Quorvalent"}]}})",
+            { own, "a", "b" } },
+        { "name of today", true,
+            R"({"device": {"bundles-info": [{"bundleID": "com.quorvalent.Quorvalent2", "icon": "http://i/own.png"}]}})",
+            { own, "a", "b" } },
+        { "both names", true,
+            R"({"device": {"bundles-info": [{"bundleID": "com.quorvalent.app"}, {"bundleID": "b"}, {"bundleID": "com.quorvalent.Quorvalent2"}]}})",
+            { "b", own, "a" } },
+        { "earlier name, app not on the list", false,
+            R"({"device": {"bundles-info": [{"bundleID": "com.quorvalent.app", "icon": "http://i/own.png", "title": "Quorvalent"}]}})",
+            { own, "a", "b" } },
+        { "a name that merely begins alike", true,
+            R"({"device": {"bundles-info": [{"bundleID": "com.quorvalent.application", "icon": "i", "title": "Other"}]}})",
+            { "com.quorvalent.application", "a", own, "b" } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ApplicationEntry> entries { entry("a", "A", "/Applications/A.app", "1") };
+        if (c.ownInstalled)
+            entries.push_back(entry(own, "Quorvalent", "/Applications/Quorvalent.app", "1"));
+        entries.push_back(entry("b", "B", "/Applications/B.app", "2"));
+        BuilderApplicationList::putThemeApplicationsFirst(entries, platform::parseJson(c.publishedData).value());
+        EXPECT_EQ(identifiers(entries), c.order);
+        auto const found = std::find_if(entries.begin(), entries.end(), [&](auto const& e) { return e.id == own; });
+        ASSERT_NE(found, entries.end());
+        // The installed app keeps its own picture and folder; the one only the
+        // theme names brings the theme's icon.
+        EXPECT_EQ(found->path.has_value(), c.ownInstalled);
+        if (!c.ownInstalled) {
+            EXPECT_EQ(found->imageAddress, "http://i/own.png");
+        }
+    }
+    EXPECT_EQ(own, "com.quorvalent.Quorvalent2");
 }
 
 }

@@ -1,5 +1,6 @@
 #include "BuilderFixture.h"
 
+#include "Classes/builder/BuilderApplicationList.h"
 #include "Classes/builder/ThemeEditsDocument.h"
 #include "tests/support/TestSupport.h"
 
@@ -287,6 +288,45 @@ TEST_F(ThemeEditsDocumentTest, SavingReplacesMetaAndOnlyTheFirstSheetButtonDisca
     EXPECT_TRUE(ThemeEditsDocument::discardSheetClosesBuilder(0));
     EXPECT_FALSE(ThemeEditsDocument::discardSheetClosesBuilder(1));
     EXPECT_FALSE(ThemeEditsDocument::discardSheetClosesBuilder(-1));
+}
+
+// The app's icon in a theme saved under its earlier name still shows as the
+// app's, until an icon under today's name takes its place.
+TEST_F(ThemeEditsDocumentTest, TheAppsIconSavedUnderItsEarlierNameIsTheAppsOwn)
+{
+    std::string const own = BuilderApplicationList::kOwnBundleIdentifier;
+    struct Case {
+        char const* name;
+        char const* published;
+        char const* picked; // picked now for the app, or none
+        std::optional<std::string> icon;
+    };
+    std::vector<Case> const cases {
+        { "earlier name only", R"({"homescreen": {"icons-bundles": {"com.quorvalent.app": "http://i/old.png"}}})", nullptr,
+            "http://i/old.png" },
+        { "both names: today's wins", R"({"homescreen": {"icons-bundles": {"com.quorvalent.app": "http://i/old.png",
+            "com.quorvalent.Quorvalent2": "http://i/new.png"}}})", nullptr, "http://i/new.png" },
+        { "a pick wins over the earlier name", R"({"homescreen": {"icons-bundles": {"com.quorvalent.app": "http://i/old.png"}}})",
+            "http://i/picked.png", "http://i/picked.png" },
+        { "earlier name that is no text", R"({"homescreen": {"icons-bundles": {"com.quorvalent.app": 4}}})", nullptr, std::nullopt },
+        { "neither", R"({"homescreen": {"icons-bundles": {"com.quorvalent": "http://i/x.png"}}})", nullptr, std::nullopt },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThemeEditsDocument theme;
+        theme.setPublishedData(parsed(c.published));
+        if (c.picked) {
+            ApplicationEntry const app = entry(own, "Quorvalent");
+            theme.setPickedImage(c.picked, ThemeEditsDocument::ApplicationIcon, &app);
+            EXPECT_TRUE(theme.edits()["homescreen"]["icons-bundles"].contains(own)) << "a pick goes out under today's name";
+        }
+        EXPECT_EQ(theme.customAppIconWithIdentifier(own), c.icon);
+        EXPECT_EQ(theme.shownAppIcon(own), c.icon);
+    }
+    // Any other application is looked up by its own name only.
+    ThemeEditsDocument other;
+    other.setPublishedData(parsed(R"({"homescreen": {"icons-bundles": {"com.quorvalent.app": "http://i/old.png"}}})"));
+    EXPECT_EQ(other.customAppIconWithIdentifier("com.example.app"), std::nullopt);
 }
 
 }

@@ -1,6 +1,7 @@
 #include "WebPageFixture.h"
 
 #include "Classes/store/ContentFromViewController.h"
+#include "Classes/store/ThemeViewerCell.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
@@ -37,10 +38,6 @@ protected:
     static std::shared_ptr<TableViewCell> row(ContentFromViewController& page, int index)
     {
         return page.infoTableView()->cellForRowAtIndexPath(IndexPath::forRow(index, 0));
-    }
-    static std::shared_ptr<Label> label(TableViewCell& cell, int tag)
-    {
-        return std::dynamic_pointer_cast<Label>(cell.contentView()->viewWithTag(tag));
     }
     static std::shared_ptr<Image> background(TableViewCell& cell)
     {
@@ -86,31 +83,126 @@ TEST_F(ContentFromViewControllerTest, RowsAndTheirHeightsFollowTheNumberOfSource
     }
 }
 
-TEST_F(ContentFromViewControllerTest, ARowShowsTheSourcesNameAndByItsCreator)
+// The rows are the theme page's cells: of their eighteen elements only the
+// title, the subtitle and the chevron show, at the row's own frames.
+TEST_F(ContentFromViewControllerTest, ASourceRowIsTheThemePagesCellShowingTitleSubtitleAndChevron)
 {
-    auto page = openSources(sources(2));
-    EXPECT_EQ(page->title(), "Sources");
     struct Case {
+        int sources;
         int row;
         char const* name;
         char const* by;
         double titleY;
         double subtitleY;
     };
-    Case const cases[] = { { 0, "Source 0", "by Maker 0", 8, 27 }, { 2, "Source 1", "by Maker 1", 5, 24 } };
-    for (auto const& testCase : cases) {
-        auto cell = row(*page, testCase.row);
-        auto title = label(*cell, ContentFromViewController::kTitleLabelTag);
-        auto subtitle = label(*cell, ContentFromViewController::kSubtitleLabelTag);
-        ASSERT_TRUE(title && subtitle);
-        EXPECT_EQ(title->text(), testCase.name);
-        EXPECT_EQ(subtitle->text(), testCase.by);
-        EXPECT_EQ(title->frame().y(), testCase.titleY);
-        EXPECT_EQ(subtitle->frame().y(), testCase.subtitleY);
-        EXPECT_TRUE(driver->isTextVisible(testCase.name)) << driver->describeScreen();
-        auto accessory = cell->contentView()->viewWithTag(ContentFromViewController::kAccessoryTag);
-        ASSERT_NE(accessory, nullptr);
-        EXPECT_EQ(accessory->frame(), (Rect { 286, 18, 11, 15 }));
+    Case const cases[] = {
+        { 1, 0, "Source 0", "by Maker 0", 8, 27 },
+        { 3, 0, "Source 0", "by Maker 0", 8, 27 },
+        { 3, 2, "Source 1", "by Maker 1", 5, 24 },
+        { 3, 4, "Source 2", "by Maker 2", 5, 24 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sources) + " sources, row " + std::to_string(c.row));
+        auto page = openSources(sources(c.sources));
+        EXPECT_EQ(page->title(), "Sources");
+        auto cell = std::dynamic_pointer_cast<ThemeViewerCell>(row(*page, c.row));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->reuseIdentifier(), "SourceCell");
+        EXPECT_TRUE(cell->clipsToBounds());
+        EXPECT_EQ(cell->selectionStyle(), TableViewCellSelectionStyle::Blue);
+
+        std::vector<std::shared_ptr<View>> shown;
+        for (auto const& element : cell->contentView()->subviews()) {
+            if (!element->isHidden())
+                shown.push_back(element);
+        }
+        EXPECT_EQ(shown, (std::vector<std::shared_ptr<View>> { cell->titleLabel(), cell->subtitleLabel(), cell->accessory() }));
+
+        EXPECT_EQ(cell->titleLabel()->text(), c.name);
+        EXPECT_EQ(cell->titleLabel()->frame(), (Rect { 20, c.titleY, 240, 20 }));
+        EXPECT_EQ(cell->subtitleLabel()->text(), c.by);
+        EXPECT_EQ(cell->subtitleLabel()->frame(), (Rect { 20, c.subtitleY, 240, 20 }));
+        EXPECT_EQ(cell->accessory()->frame(), (Rect { 286, 18, 11, 15 }));
+        EXPECT_TRUE(driver->isTextVisible(c.name)) << driver->describeScreen();
+        navigation()->popViewController(false);
+    }
+}
+
+TEST_F(ContentFromViewControllerTest, TheRowsTextsHaveTheThemePagesFontsColoursAndShadows)
+{
+    auto page = openSources(sources(2));
+    auto cell = std::dynamic_pointer_cast<ThemeViewerCell>(row(*page, 2));
+    ASSERT_NE(cell, nullptr);
+    Color const grey197 = Color::white(197 / 255.0);
+    Color const cellBackground = Color::rgb(30 / 255.0, 31 / 255.0, 32 / 255.0);
+
+    auto const& title = *cell->titleLabel();
+    EXPECT_EQ(title.font(), Font::boldSystem(17));
+    EXPECT_EQ(title.textColor(), grey197);
+    EXPECT_EQ(title.shadowColor(), Color::black());
+    EXPECT_EQ(title.shadowOffset(), (Point { 0, 1 }));
+    EXPECT_EQ(title.backgroundColor(), cellBackground);
+
+    auto const& subtitle = *cell->subtitleLabel();
+    EXPECT_EQ(subtitle.font(), Font::system(14));
+    EXPECT_TRUE(subtitle.adjustsFontSizeToFitWidth());
+    EXPECT_EQ(subtitle.minimumFontSize(), 12);
+    EXPECT_EQ(subtitle.numberOfLines(), 0);
+    EXPECT_EQ(subtitle.textColor(), grey197);
+    EXPECT_EQ(subtitle.shadowColor(), Color::black());
+    EXPECT_EQ(subtitle.shadowOffset(), (Point { 0, 1 }));
+    EXPECT_EQ(cell->accessory()->tint(), grey197);
+}
+
+// What the screen shows: the texts in grey 197 on the cell's background,
+// their shadows black, the chevron grey 197, on the row pictures.
+TEST_F(ContentFromViewControllerTest, TheTextsAndTheChevronAreDrawnInGrey197)
+{
+    auto page = openSources(sources(3));
+    // Two pixels a point, so that the chevron's thin strokes have pixels
+    // they cover whole.
+    auto const shot = Renderer::render(*window, 2);
+    ASSERT_NE(shot, nullptr);
+    struct Area {
+        char const* what;
+        std::shared_ptr<View> view;
+    };
+    for (int index : { 0, 2, 4 }) {
+        auto cell = std::dynamic_pointer_cast<ThemeViewerCell>(row(*page, index));
+        ASSERT_NE(cell, nullptr);
+        for (auto const& area : { Area { "title", cell->titleLabel() }, Area { "subtitle", cell->subtitleLabel() },
+                 Area { "chevron", cell->accessory() } }) {
+            SCOPED_TRACE(std::string(area.what) + " of row " + std::to_string(index));
+            Rect const onScreen = area.view->convertRect(area.view->bounds(), nullptr);
+            int brightest = 0;
+            int brightPixels = 0;
+            int blackPixels = 0;
+            Pixel brightestPixel;
+            for (int y = int(onScreen.y()) * 2; y < int(onScreen.maxY()) * 2; ++y) {
+                for (int x = int(onScreen.x()) * 2; x < int(onScreen.maxX()) * 2; ++x) {
+                    Pixel const p = shot->pixelAt(x, y);
+                    if (p.red > brightest) {
+                        brightest = p.red;
+                        brightestPixel = p;
+                    }
+                    brightPixels += p.red >= 190;
+                    blackPixels += p.red < 8 && p.green < 8 && p.blue < 8;
+                }
+            }
+            // The strokes' middles are the text colour itself, neither white
+            // nor the light grey of a system chevron.
+            EXPECT_NEAR(brightestPixel.red, 197, 2);
+            EXPECT_NEAR(brightestPixel.green, 197, 2);
+            EXPECT_NEAR(brightestPixel.blue, 197, 2);
+            EXPECT_GT(brightPixels, 3);
+            if (area.view != cell->accessory()) {
+                EXPECT_GT(blackPixels, 3) << "the black shadow under the text";
+            }
+        }
+        // The label's own background is the cell's colour.
+        Rect const title = cell->titleLabel()->convertRect(cell->titleLabel()->bounds(), nullptr);
+        Pixel const corner = shot->pixelAt(int(title.maxX()) * 2 - 1, int(title.y()) * 2);
+        EXPECT_EQ(corner, (Pixel { 30, 31, 32, 255 })) << "row " << index;
     }
 }
 
@@ -156,10 +248,26 @@ namespace {
 
 TEST_F(ContentFromViewControllerTest, TheListIsDrawnOnItsRowPictures)
 {
-    openSources(sources(3));
+    auto page = openSources(sources(3));
     ASSERT_TRUE(driver->touchDown({ 160, 44 + 8 + 54 + 2 + 25 }));
     TouchDriver::wait(0.3);
     EXPECT_TRUE(driver->isTextVisible("by Maker 2")) << driver->describeScreen();
+    // The pressed row's texts stand on its pressed picture, not on boxes of
+    // the cell's own colour; the rows not pressed keep that colour.
+    auto const shot = Renderer::render(*window, 1);
+    for (int index : { 0, 2 }) {
+        auto cell = std::dynamic_pointer_cast<ThemeViewerCell>(row(*page, index));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->isHighlighted(), index == 2);
+        for (auto const& label : { cell->titleLabel(), cell->subtitleLabel() }) {
+            Rect const frame = label->convertRect(label->bounds(), nullptr);
+            Pixel const corner = shot->pixelAt(int(frame.maxX()) - 2, int(frame.y()) + 1);
+            if (index == 2)
+                EXPECT_GT(corner.blue, corner.red + 30) << "row " << index;
+            else
+                EXPECT_EQ(corner, (Pixel { 30, 31, 32, 255 })) << "row " << index;
+        }
+    }
     auto const folder = std::filesystem::path(testing::TempDir()) / "sources-shots";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(Renderer::writePNG(*window, folder / "sources.png"));

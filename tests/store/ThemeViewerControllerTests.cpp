@@ -345,8 +345,8 @@ TEST_F(ThemeViewerControllerTest, LikeAndUnlikeChangeAtOnceAndAFailurePutsEveryt
             answer(request, step.answer);
             EXPECT_TRUE(like().isEnabled());
             EXPECT_EQ(like().title(), step.title);
-            EXPECT_EQ(std::to_string(page->themeData().likes), step.likes);
-            EXPECT_EQ(page->themeData().liked, step.ilike == "1");
+            EXPECT_EQ(std::to_string(page->themeData()->likes), step.likes);
+            EXPECT_EQ(page->themeData()->liked, step.ilike == "1");
             EXPECT_EQ(like().tag(), step.ilike == "1" ? ThemeViewerCell::kLikedTag : ThemeViewerCell::kNotLikedTag);
             EXPECT_TRUE(showsPicture(like(), step.picture));
             TouchDriver::pressAlertButton("OK");

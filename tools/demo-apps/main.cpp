@@ -55,7 +55,7 @@ std::vector<DemoApplication> const kSystemApplications {
     { "com.apple.calculator", "Calculator", "Calculator", 20, {}, {} },
     { "com.apple.compass", "Compass", "Compass", 10, {}, {} },
     { "com.apple.VoiceMemos", "Voice Memos", "VoiceMemos", 340, {}, {} },
-    { "com.quorvalent.app", "Quorvalent", "Quorvalent", 160, { "quorvalent" }, {} },
+    { "com.quorvalent.Quorvalent2", "Quorvalent", "Quorvalent", 160, { "quorvalent" }, {} },
     { "com.apple.springboard", "SpringBoard", "SpringBoard", 0, {}, {} },
     { "com.apple.DataActivation", "Activation", "DataActivation", 0, {}, { "hidden" } },
 };
