@@ -277,6 +277,18 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
                 Application::shared().openURL(line.text);
                 return 0;
             } },
+        { "background", "", Nothing, 0, 0, "",
+            [](ScriptRunner&, Line const&) {
+                if (Application::shared().state() == Application::State::Active)
+                    Application::shared().resignActive();
+                return 0;
+            } },
+        { "foreground", "", Nothing, 0, 0, "",
+            [](ScriptRunner&, Line const&) {
+                if (Application::shared().state() != Application::State::Active)
+                    Application::shared().becomeActive();
+                return 0;
+            } },
         { "say", "TEXT", AnyText, 0, 0, "",
             [](ScriptRunner& runner, Line const& line) {
                 // Flushed at once: whoever drives the app waits for this line

@@ -24,6 +24,8 @@ class ScrollView;
 //   wait SECONDS               lets the time pass
 //   press-alert TITLE          presses a button of the open alert or sheet
 //   open-url URL               the system hands the app a link while it runs
+//   background                 the person leaves the app for the home screen
+//   foreground                 and comes back to it
 //   say TEXT                   prints TEXT on a line, so that whoever drives
 //                              the app knows the script got there; in a
 //                              window, the screen as the command before left

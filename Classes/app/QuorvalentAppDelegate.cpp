@@ -66,6 +66,9 @@ bool QuorvalentAppDelegate::didFinishLaunching(Application&)
     files::createFolder(handsetPath(kThemeRootFolder), 0755, true);
     files::createFolder(handsetPath(DataSource::kThemesFolder), 0755, true);
     ThemeFolders::removeLeftovers();
+    // Which themes are installed, known before a theme's page offers to
+    // install one again; read off the main loop.
+    DataSource::sharedDataSource().scanInstalledThemesInBackground();
     // What a rewrite of WinterBoard's preferences (or of our own) cut short
     // by the app's end left beside them.
     files::removeInterruptedWrites(handsetPath(TransferQueue::kWinterBoardPreferences).parent_path());
@@ -73,7 +76,6 @@ bool QuorvalentAppDelegate::didFinishLaunching(Application&)
     Prompts::setCurrent(std::make_shared<AlertPrompts>());
     // Signing out of the app signs out of the Facebook session it opened.
     SignOutHook::setCurrent([] { FacebookClient::shared().closeAndClearTokenInformation(); });
-    TransferQueue::shared().applyPendingPushedThemes();
     // The themes the desktop web site pushes join the same queue.
     SocketClient::setPushedThemeHandler([](std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply) {
         TransferQueue::shared().transferThemeWithID(themeID, title, thumbnail, apply);
@@ -85,6 +87,9 @@ bool QuorvalentAppDelegate::didFinishLaunching(Application&)
     m_window->setBackgroundColor(Color::black());
     m_window->setRootViewController(m_tabBarController);
     m_window->makeKeyAndVisible();
+    // Once the window shows, so that an apply that cannot be made yet is
+    // said over it.
+    TransferQueue::shared().applyPendingPushedThemes();
     return true;
 }
 
@@ -195,6 +200,9 @@ void QuorvalentAppDelegate::didBecomeActive(Application&)
     if (source.isLoggedIn()) {
         source.sendConnectedStatus(true);
         SocketClient::sharedInstance().connect();
+    } else {
+        // A stored session whose sign-in found no service is tried again.
+        source.resumeStoredSession();
     }
     FacebookClient::shared().handleDidBecomeActive();
 }

@@ -28,6 +28,12 @@ std::optional<std::string> AccountSession::restoreStored()
     return token;
 }
 
+bool AccountSession::hasStoredSession()
+{
+    auto token = platform::SecureStore::shared().get("token");
+    return token && !token->empty();
+}
+
 void AccountSession::moveSessionFromPreferences()
 {
     auto& store = platform::SecureStore::shared();

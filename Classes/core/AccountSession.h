@@ -36,6 +36,8 @@ public:
     // answers its token when the stored copy is ours; nothing when there is
     // none or it was changed.
     std::optional<std::string> restoreStored();
+    // Whether a session is kept in the store, ours or not.
+    static bool hasStoredSession();
     // The session the service granted with a sign-in answer, kept at once.
     void adoptSignIn(std::string token, platform::Json const& answer);
     // The user name the service now holds.

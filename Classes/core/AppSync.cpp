@@ -8,6 +8,7 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/OutOfSpace.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -284,7 +285,8 @@ void AppSync::loadApps()
     // A failed write still uploads whatever file is there: the service keeps
     // the last list it got, and an older one beats none.
     if (!platform::files::writeAtomically(path, text))
-        platform::logLine("Could not write the application list; uploading what is there");
+        platform::logLine(std::string("Could not write the application list; uploading what is there")
+            + (platform::isOutOfSpace(platform::files::lastWriteError()) ? std::string(": ") + platform::kOutOfSpaceMessage : std::string()));
     upload(text);
 }
 

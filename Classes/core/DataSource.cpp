@@ -67,6 +67,14 @@ void DataSource::loginFromSender(std::shared_ptr<DataSourceDelegate> const& send
     askForSignIn(sender, SignInReason::RequestWhileSignedOut);
 }
 
+void DataSource::resumeStoredSession()
+{
+    if (m_session.token() || m_session.isSigningIn() || !hasStoredSession())
+        return;
+    if (auto token = m_session.restoreStored())
+        loginWithUser(m_session.userID(), *token);
+}
+
 void DataSource::signOut()
 {
     sendRequest({ { "action", "logout" } }, { .route = Route::Ignore });
@@ -190,7 +198,8 @@ void DataSource::sendLogin(Pairs const& pairs, bool tokenLogin)
 void DataSource::signUpWithUsername(std::string const& name, std::string const& password, std::string const& email)
 {
     platform::DeviceLog::shared().registerPassword(password);
-    sendRequest({ { "action", "register" }, { "u", name }, { "p", password }, { "email", email } }, { .route = Route::Signup });
+    m_signUpPassword = password;
+    sendSaveIfNew({ { "action", "register" }, { "u", name }, { "p", password }, { "email", email } }, { .route = Route::Signup, .savedText = name });
 }
 
 void DataSource::sendConnectedStatus(bool connected)

@@ -86,6 +86,11 @@ public:
     // Signs in with the stored session, or else shows the sign-in screen over
     // `sender`. Does nothing while a token is held or a sign-in is out.
     void loginFromSender(std::shared_ptr<DataSourceDelegate> const& sender);
+    // Signs in again with the stored session when an earlier sign-in with it
+    // got no answer (the app coming back to the front); never shows the
+    // sign-in screen.
+    void resumeStoredSession();
+    bool hasStoredSession() const { return AccountSession::hasStoredSession(); }
     static std::string loginStoreSignature(std::string const& data, std::string const& key) { return AccountSession::loginStoreSignature(data, key); }
     // The value stored beside the session that shows it was stored by us.
     std::string verificationValue(std::string const& token, std::string const& userID, std::string const& userName) const
@@ -172,6 +177,12 @@ public:
     std::vector<Json> getInstalledThemes();
     // The same scan without the records, for who needs only the map.
     void refreshInstalledThemes();
+    // The first scan, at launch: the themes folder is read on a worker thread
+    // and taken in on the main loop, where the screen that waits for it hears
+    // of it through didRecognizeNewThemes.
+    void scanInstalledThemesInBackground();
+    // Whether the installed themes have been scanned since the start.
+    bool installedThemesKnown() const { return m_installedThemes.isKnown(); }
     void recognizeThemeAtPath(std::string const& path);
     std::map<std::string, std::string>& recognizedInstalledThemes() { return m_installedThemes.recognized(); }
     std::shared_ptr<DataSourceDelegate> themeRecognizeDelegate() const { return m_themeRecognizeDelegate.lock(); }
@@ -208,7 +219,35 @@ private:
     void routeFailure(DataSourceRequestTag const& tag, FailureCause cause);
     void routeAccountFailure(DataSourceRequestTag const& tag, FailureCause cause);
 
+    // A save whose answer was lost may have landed all the same; the same
+    // save asked again first looks for it in what the service holds.
+    struct UnsureSave {
+        DataSourceRequestTag::Route route { DataSourceRequestTag::Route::Reply };
+        DataSourceRequest const* request { nullptr };
+        std::string savedOn;
+        std::string savedText;
+        // When it was first sent, in the service's seconds.
+        std::int64_t sentAt { 0 };
+        // A sign-up's password, to sign in with and see.
+        std::string password;
+    };
+    void noteUnsureSave(DataSourceRequestTag const& tag);
+    // Takes out the unsure save that matches; nothing when there is none.
+    std::optional<UnsureSave> takeUnsureSave(DataSourceRequestTag const& tag);
+    // Sends the save unless the service shows that it holds it already, in
+    // which case the sender hears of it as if its answer had come.
+    void sendSaveUnlessLanded(UnsureSave unsure, Pairs const& pairs, DataSourceRequestTag tag);
+    void sendSaveIfNew(Pairs const& pairs, DataSourceRequestTag tag);
+    // What the look showed: `answer` is the service's answer to it, absent
+    // when it got none.
+    void settleUnsureSave(UnsureSave const& unsure, Pairs const& pairs, DataSourceRequestTag tag, std::optional<Json> const& answer);
+
     std::weak_ptr<DataSourceDelegate> m_delegate;
+    std::vector<UnsureSave> m_unsureSaves;
+    // The password of the sign-up under way, kept in memory only, for the
+    // sign-in that shows whether a sign-up whose answer was lost made the
+    // account.
+    std::string m_signUpPassword;
     AccountSession m_session;
     RequestSigner m_signer { m_session };
     ServiceClient m_client { m_signer };

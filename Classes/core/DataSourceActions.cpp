@@ -50,7 +50,10 @@ bool DataSource::sendAction(Kind kind, std::string_view action, Sender const& se
     fields.insert(fields.begin(), { "action", std::string(action) });
     tag.request = &DataSourceRequest::of(kind);
     tag.sender = sender;
-    sendRequest(fields, std::move(tag));
+    if (!tag.savedText.empty())
+        sendSaveIfNew(fields, std::move(tag));
+    else
+        sendRequest(fields, std::move(tag));
     return true;
 }
 
@@ -126,7 +129,7 @@ bool DataSource::getThemeComments(Sender const& sender, std::string const& theme
 
 bool DataSource::postThemeComment(std::string const& comment, std::string const& themeID, Sender const& sender)
 {
-    return sendAction(Kind::PostThemeComment, sender, { { "theme", themeID }, { "comment", comment } });
+    return sendAction(Kind::PostThemeComment, sender, { { "theme", themeID }, { "comment", comment } }, { .savedText = comment, .savedOn = themeID });
 }
 
 bool DataSource::getMyProfile(Sender const& sender)
@@ -153,7 +156,7 @@ bool DataSource::getProfileComments(Sender const& sender, std::string const& use
 
 bool DataSource::postProfileComment(std::string const& comment, std::string const& userID, Sender const& sender)
 {
-    return sendAction(Kind::PostProfileComment, sender, { { "user", userID }, { "comment", comment } });
+    return sendAction(Kind::PostProfileComment, sender, { { "user", userID }, { "comment", comment } }, { .savedText = comment, .savedOn = userID });
 }
 
 bool DataSource::setFollowing(bool follow, std::string const& userID, Sender const& sender)
@@ -248,7 +251,13 @@ bool DataSource::deleteBuilderImage(std::string const& imageURL, int type, int i
 
 bool DataSource::saveThemeWithData(Json const& themeEdits, Sender const& sender)
 {
-    return sendAction(Kind::BuilderSave, sender, { { "theme_data", platform::writeJson(themeEdits) } });
+    // A new theme is known by its title in the creator's list; an edit of
+    // one lands the same however often it is sent.
+    Tag tag;
+    auto const* meta = platform::jsonMember(themeEdits, "meta");
+    if (meta && meta->is_object() && !platform::jsonMember(*meta, "editing"))
+        tag.savedText = platform::jsonTextOr(*meta, "title");
+    return sendAction(Kind::BuilderSave, sender, { { "theme_data", platform::writeJson(themeEdits) } }, std::move(tag));
 }
 
 bool DataSource::syncAppData(Json const& applications)

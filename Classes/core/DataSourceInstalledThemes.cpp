@@ -2,6 +2,9 @@
 // tells the screen that waits for it.
 #include "DataSource.h"
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkQueue.h"
+
 std::vector<platform::Json> DataSource::getInstalledThemes()
 {
     auto themes = m_installedThemes.scan();
@@ -15,6 +18,21 @@ void DataSource::refreshInstalledThemes()
     m_installedThemes.refresh();
     if (auto receiver = themeRecognizeDelegate())
         receiver->didRecognizeNewThemes();
+}
+
+void DataSource::scanInstalledThemesInBackground()
+{
+    std::weak_ptr<DataSource> weakSelf = weak_from_this();
+    platform::WorkQueue::shared().post([weakSelf] {
+        auto scanned = std::make_shared<std::vector<InstalledThemeRegistry::ScannedFolder>>(InstalledThemeRegistry::readThemesFolder());
+        platform::RunLoop::main().post([weakSelf, scanned] {
+            auto self = weakSelf.lock();
+            if (!self || !self->m_installedThemes.takeInFirstScan(std::move(*scanned)))
+                return;
+            if (auto receiver = self->themeRecognizeDelegate())
+                receiver->didRecognizeNewThemes();
+        });
+    });
 }
 
 void DataSource::recognizeThemeAtPath(std::string const& path)

@@ -73,7 +73,9 @@ void DataSource::routeError(DataSourceRequestTag const& tag, Json const& answer,
         ServiceClient::showErrorAlert(message);
         if (auto receiver = delegate())
             receiver->didGetLoginResponse(false, message);
-        if (tag.tokenLogin)
+        // Only the service's word that the stored session is no longer valid
+        // ends it; any other refusal keeps it for the next try.
+        if (tag.tokenLogin && sessionEnded)
             signOut();
         return;
     }
@@ -154,6 +156,8 @@ void DataSource::requestFailed(std::shared_ptr<HttpRequest> const& request)
 
 void DataSource::routeFailure(DataSourceRequestTag const& tag, FailureCause cause)
 {
+    // A save whose answer never came whole may have landed all the same.
+    noteUnsureSave(tag);
     if (tag.route == Route::Login || tag.route == Route::Signup) {
         routeAccountFailure(tag, cause);
         return;
@@ -179,6 +183,7 @@ void DataSource::routeAccountFailure(DataSourceRequestTag const& tag, FailureCau
     ServiceClient::showErrorAlert(message);
     if (auto receiver = delegate())
         receiver->didGetLoginResponse(false, offline ? std::string("Connection Failed") : message);
-    if (tag.tokenLogin)
-        signOut();
+    // A sign-in with the stored session that got no answer of the service's
+    // keeps the session: the next foreground, or the next tap that needs the
+    // service, tries it again.
 }

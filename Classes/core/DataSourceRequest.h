@@ -40,6 +40,15 @@ struct DataSourceRequestTag {
     // The name the profile editor sent, taken as the session's own once the
     // service accepted it.
     std::string newUsername {};
+    // A save that must not land twice: what the service's lists know it by
+    // (a new theme's title, a comment's text, a new account's name) and
+    // where it goes (the theme or profile of a comment); empty for any other
+    // request. When its answer never comes whole, the next same save asks
+    // first whether this one landed.
+    std::string savedText {};
+    std::string savedOn {};
+    // When such a save was sent, in Unix seconds.
+    std::int64_t sentAt { 0 };
 
     // The request's name, as the log and the tests know it.
     std::string_view name() const;

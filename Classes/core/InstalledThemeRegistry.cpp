@@ -142,6 +142,40 @@ void InstalledThemeRegistry::refresh()
     std::erase_if(m_folders, [this](auto const& folder) { return folder.second.scan != m_scan; });
 }
 
+std::vector<InstalledThemeRegistry::ScannedFolder> InstalledThemeRegistry::readThemesFolder()
+{
+    std::vector<ScannedFolder> scanned;
+    auto const themesFolder = ThemeFolders::folder();
+    auto const now = wallClockNanoseconds();
+    for (auto const& entry : files::listFolder(themesFolder).value_or(std::vector<std::string> {})) {
+        if (ThemeFolders::isWorkingEntry(entry))
+            continue;
+        auto stamp = files::regularFileStamp(themesFolder / entry / DataSource::kMetadataFileName);
+        if (!stamp)
+            continue;
+        ScannedFolder folder { entry, *stamp, now, std::nullopt };
+        if (auto meta = generatorMeta(themesFolder / entry))
+            folder.record = installedThemeRecord(*meta, entry);
+        scanned.push_back(std::move(folder));
+    }
+    return scanned;
+}
+
+bool InstalledThemeRegistry::takeInFirstScan(std::vector<ScannedFolder> scanned)
+{
+    if (m_scan != 0)
+        return false;
+    ++m_scan;
+    for (auto& found : scanned) {
+        m_metadataReads += 1;
+        auto& folder = m_folders[found.entry];
+        folder = Folder { found.stamp, found.readAtNanoseconds, std::move(found.record), m_scan };
+        if (folder.record)
+            m_recognized.try_emplace((*folder.record)["id"].get<std::string>(), platform::removingEvery(found.entry, ".theme"));
+    }
+    return true;
+}
+
 void InstalledThemeRegistry::scanEntry(std::string const& entry, files::FileStamp const& stamp, std::int64_t now)
 {
     auto& folder = m_folders[entry];

@@ -26,6 +26,24 @@ public:
     void refresh();
     // A full scan, unless one has been made already.
     void scanIfNeverScanned();
+    // Whether a full scan has been made: until then, recognized() holds only
+    // the themes installed or taken in since the start.
+    bool isKnown() const { return m_scan > 0; }
+
+    // What a scan read of one theme folder.
+    struct ScannedFolder {
+        std::string entry;
+        platform::files::FileStamp stamp;
+        std::int64_t readAtNanoseconds { 0 };
+        std::optional<Json> record;
+    };
+    // Reads the themes folder without touching the registry, so that it can
+    // run on a worker thread.
+    static std::vector<ScannedFolder> readThemesFolder();
+    // Takes in such a reading as the first full scan; a scan made in the
+    // meantime knows better, and then the reading is dropped. Themes taken in
+    // since the reading began stay. Answers whether it was taken in.
+    bool takeInFirstScan(std::vector<ScannedFolder> scanned);
 
     // Theme id to the folder name it is installed under.
     std::map<std::string, std::string>& recognized() { return m_recognized; }

@@ -69,6 +69,7 @@ SocketClient::SocketClient()
 SocketClient::~SocketClient()
 {
     cancelRetry();
+    cancelKeptTimer();
     m_socketIO->disconnect();
 }
 
@@ -181,14 +182,27 @@ void SocketClient::cancelTransfer(std::string const& themeID)
 
 void SocketClient::socketIODidConnect(platform::SocketIO&)
 {
-    m_nextRetryDelay = kFirstRetryDelay;
     platform::logLine("Connected");
+    cancelKeptTimer();
+    m_keptTimer = platform::RunLoop::main().after(kConnectionKeptLongEnough, weak_from_this(), [this] {
+        m_keptTimer = 0;
+        if (m_socketIO->isConnected())
+            m_nextRetryDelay = kFirstRetryDelay;
+    });
 }
 
 void SocketClient::socketIODidDisconnect(platform::SocketIO&, std::string const&)
 {
     platform::logLine("Did disconnect");
+    cancelKeptTimer();
     scheduleRetry();
+}
+
+void SocketClient::cancelKeptTimer()
+{
+    if (m_keptTimer)
+        platform::RunLoop::main().cancel(m_keptTimer);
+    m_keptTimer = 0;
 }
 
 void SocketClient::socketIODidReceiveEvent(platform::SocketIO&, platform::SocketIOPacket const& packet)

@@ -18,7 +18,9 @@
 // failed attempt (a host restarting, a frame it cannot read), waiting 1 s,
 // then twice as long each time up to a minute, with some jitter so that
 // handsets do not return in step; it stops trying on disconnect(), when the
-// session ends, or while the application is not active.
+// session ends, or while the application is not active. The wait starts
+// again from 1 s only once a connection has stayed up for a while: a host
+// that drops every connection at once is dialled at the longest wait.
 //
 // It hears the transfer queue's steps through TransferEvents and hands the
 // pushed themes to the handler the app sets, so it needs no queue of its own.
@@ -47,6 +49,9 @@ public:
     void setApplicationActive(bool active);
     static constexpr double kFirstRetryDelay = 1;
     static constexpr double kLongestRetryDelay = 60;
+    // How long a connection stays up before the wait starts again from the
+    // first.
+    static constexpr double kConnectionKeptLongEnough = 30;
     // The delay before the next retry, jitter included, while one waits.
     std::optional<double> pendingRetryDelay() const;
 
@@ -83,6 +88,7 @@ private:
     void openConnection();
     void scheduleRetry();
     void cancelRetry();
+    void cancelKeptTimer();
 
     std::shared_ptr<platform::SocketIO> m_socketIO;
     TransferHandler m_transferHandler;
@@ -90,5 +96,6 @@ private:
     bool m_applicationActive { true };
     double m_nextRetryDelay { kFirstRetryDelay };
     platform::TimerHandle m_retryTimer { 0 };
+    platform::TimerHandle m_keptTimer { 0 };
     double m_retryWait { 0 };
 };

@@ -1,9 +1,11 @@
 #include "ThemeApplier.h"
 
+#include "Prompts.h"
 #include "ThemeFolders.h"
 
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/OutOfSpace.h"
 #include "platform/foundation/ProcessLauncher.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
@@ -63,17 +65,26 @@ bool repeatsAKey(PlistValue const& value)
 // place only when they read back as meant: text that is not UTF-8, or a key
 // given twice, would otherwise leave WinterBoard a file that no longer reads
 // or one that names another theme, and every later apply would fail on it.
-bool writeCheckedPreferences(std::filesystem::path const& file, PlistValue const& meant)
+ThemeApplier::Outcome writeCheckedPreferences(std::filesystem::path const& file, PlistValue const& meant)
 {
+    using Outcome = ThemeApplier::Outcome;
     if (repeatsAKey(meant))
-        return false;
+        return Outcome::Refused;
     auto const bytes = platform::serializePropertyList(meant, platform::PlistFormat::Binary);
     if (!bytes)
-        return false;
-    return files::writeAtomically(file, *bytes, 0644, [&](std::filesystem::path const& written) {
+        return Outcome::Refused;
+    bool const written = files::writeAtomically(file, *bytes, 0644, [&](std::filesystem::path const& written) {
         auto const back = platform::readPropertyList(written);
         return back.value && *back.value == meant;
     });
+    if (written)
+        return Outcome::Applied;
+    auto const error = files::lastWriteError();
+    platform::logLine("WinterBoard's preferences could not be written as meant; the theme was not applied"
+        + (error ? " (" + error.message() + ")" : std::string()));
+    if (platform::isOutOfSpace(error))
+        return Outcome::OutOfSpace;
+    return error ? Outcome::WriteFailed : Outcome::Refused;
 }
 
 // WinterBoard's preferences as they are: empty when there is no file yet,
@@ -119,21 +130,38 @@ void putFirstAndActive(PlistDictionary& settings, std::string const& folderName)
 
 }
 
-void ThemeApplier::applyWinterBoardTheme(std::string const& folderName)
+ThemeApplier::Outcome ThemeApplier::applyWinterBoardTheme(std::string const& folderName)
 {
     auto const file = platform::handsetPath(kWinterBoardPreferences);
     auto settings = readPreferences(file);
     if (!settings)
-        return;
+        return Outcome::Refused;
     putFirstAndActive(*settings, folderName);
 
     files::createFolder(file.parent_path(), 0755);
-    if (!writeCheckedPreferences(file, PlistValue(std::move(*settings)))) {
-        platform::logLine("WinterBoard's preferences could not be written as meant; the theme was not applied");
-        return;
-    }
+    if (auto const written = writeCheckedPreferences(file, PlistValue(std::move(*settings))); written != Outcome::Applied)
+        return written;
     removeHomeScreenCaches();
     restartHomeScreen();
+    return Outcome::Applied;
+}
+
+std::string ThemeApplier::failureMessage(Outcome outcome, std::string const& folderName, bool later)
+{
+    std::string name = folderName;
+    if (name.ends_with(".theme"))
+        name.resize(name.size() - 6);
+    std::string const subject = "\"" + name + "\" could not be applied";
+    std::string message;
+    if (outcome == Outcome::OutOfSpace)
+        message = platform::outOfSpaceSentence(subject);
+    else if (outcome == Outcome::WriteFailed)
+        message = subject + ": WinterBoard's settings could not be written.";
+    else
+        return {};
+    if (later)
+        message += " It will be applied when the app next starts.";
+    return message;
 }
 
 void ThemeApplier::removeHomeScreenCaches()
@@ -161,9 +189,21 @@ void ThemeApplier::applyPushedThemeSoon(std::string const& folderName)
     platform::RunLoop::main().after(kPushedApplyDelay, weakSelf, [weakSelf, folderName] {
         if (!weakSelf.lock())
             return;
-        applyWinterBoardTheme(folderName);
-        setPendingApply(folderName, false);
+        applyPending(folderName);
     });
+}
+
+void ThemeApplier::applyPending(std::string const& folderName)
+{
+    auto const outcome = applyWinterBoardTheme(folderName);
+    auto const message = failureMessage(outcome, folderName, true);
+    if (message.empty()) {
+        setPendingApply(folderName, false);
+        return;
+    }
+    // Kept for the next start, which tries again.
+    if (auto prompts = Prompts::current())
+        prompts->showMessage("Error", message);
 }
 
 std::vector<std::string> ThemeApplier::pendingApplies()
@@ -207,7 +247,6 @@ void ThemeApplier::applyPendingPushedThemes()
             continue;
         }
         platform::logLine("Applying the pushed theme " + folderName + ", installed before the app last ended");
-        applyWinterBoardTheme(folderName);
-        setPendingApply(folderName, false);
+        applyPending(folderName);
     }
 }

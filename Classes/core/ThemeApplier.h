@@ -15,10 +15,24 @@ public:
     // A pushed theme is applied this long after its install.
     static constexpr double kPushedApplyDelay = 1.0;
 
+    enum class Outcome {
+        Applied,
+        // WinterBoard's preferences do not read, or would not read back as
+        // meant: trying again changes nothing.
+        Refused,
+        // The write itself failed; it may work later.
+        WriteFailed,
+        // The write failed for lack of room.
+        OutOfSpace,
+    };
+
     // Makes the folder WinterBoard's first active theme and restarts the home
     // screen. Preferences that cannot be read or written as meant are left
     // as they were, and nothing restarts.
-    static void applyWinterBoardTheme(std::string const& folderName);
+    static Outcome applyWinterBoardTheme(std::string const& folderName);
+    // What the person is told when a theme was not applied; empty when there
+    // is nothing to say. `later` adds that it is tried again at the next start.
+    static std::string failureMessage(Outcome outcome, std::string const& folderName, bool later);
 
     // Applies a pushed theme a moment after its install, unless this applier
     // has gone by then; until applied it waits in the user defaults.
@@ -27,6 +41,9 @@ public:
     static void applyPendingPushedThemes();
 
 private:
+    // Applies a pending pushed theme: it stays pending when the write failed,
+    // and the person hears of it.
+    static void applyPending(std::string const& folderName);
     static void setPendingApply(std::string const& folderName, bool pending);
     static std::vector<std::string> pendingApplies();
     static void removeHomeScreenCaches();

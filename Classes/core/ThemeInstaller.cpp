@@ -5,6 +5,7 @@
 
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/OutOfSpace.h"
 #include "platform/foundation/ProcessLauncher.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/ZipListing.h"
@@ -37,14 +38,21 @@ ThemeInstaller::Result ThemeInstaller::install(Json const& record, std::filesyst
     if (!staging)
         return { std::nullopt, Failure::Folder };
 
-    auto const theme = unpackTopFolder(archive, *staging);
+    bool outOfSpace = false;
+    auto const theme = unpackTopFolder(archive, *staging, &outOfSpace);
     files::unlink(archive);
     if (!theme) {
         files::removeRecursively(*staging);
-        return { std::nullopt, Failure::Unpack };
+        return { std::nullopt, outOfSpace ? Failure::OutOfSpace : Failure::Unpack };
     }
     m_progress(TransferStatus::Installed, 0.75);
-    InstalledThemeRegistry::writeMetadata(record, *theme);
+    // A theme without its metadata would be installed but never known as
+    // ours: it goes rather than stay half made.
+    if (!InstalledThemeRegistry::writeMetadata(record, *theme)) {
+        bool const full = platform::isOutOfSpace(files::lastWriteError());
+        files::removeRecursively(*staging);
+        return { std::nullopt, full ? Failure::OutOfSpace : Failure::Folder };
+    }
 
     auto name = moveIn(record, *theme, base);
     files::removeRecursively(*staging);
@@ -108,7 +116,7 @@ bool ThemeInstaller::archiveFitsIn(std::filesystem::path const& archive, std::ui
 
 // The sizes an archive declares can lie, so what the tool writes is watched
 // too, and a tool that stalls is ended rather than waited for.
-bool ThemeInstaller::runUnzip(std::filesystem::path const& archive, std::filesystem::path const& staging, std::uint64_t room)
+bool ThemeInstaller::runUnzip(std::filesystem::path const& archive, std::filesystem::path const& staging, std::uint64_t room, bool* outOfSpace)
 {
     platform::ProcessLimits limits;
     limits.seconds = kUnpackSeconds;
@@ -121,15 +129,18 @@ bool ThemeInstaller::runUnzip(std::filesystem::path const& archive, std::filesys
     }
     if (status != 0) {
         platform::logLine("The unzip tool ended with status " + std::to_string(status));
+        if (outOfSpace)
+            *outOfSpace = platform::unzipReportsOutOfSpace(status, {});
         return false;
     }
     return true;
 }
 
-std::optional<std::filesystem::path> ThemeInstaller::unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& staging)
+std::optional<std::filesystem::path> ThemeInstaller::unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& staging,
+    bool* outOfSpace)
 {
     std::uint64_t const room = unpackRoom(staging);
-    if (!archiveFitsIn(archive, room) || !runUnzip(archive, staging, room))
+    if (!archiveFitsIn(archive, room) || !runUnzip(archive, staging, room, outOfSpace))
         return std::nullopt;
     // The listing cannot promise what the tool made: a link or a device in
     // a theme would let WinterBoard reach outside it.

@@ -27,6 +27,8 @@ public:
         Folder,
         // The archive could not be unpacked safely.
         Unpack,
+        // The handset had no room for the theme.
+        OutOfSpace,
     };
     struct Result {
         std::optional<std::string> folderName;
@@ -43,12 +45,15 @@ public:
     // Unpacks the archive into the staging folder and answers its first
     // top-level folder, the theme. Nothing is unpacked from an archive that
     // could write outside the staging folder.
-    static std::optional<std::filesystem::path> unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& staging);
+    // `outOfSpace`, when given, is set when the unpacking stopped because
+    // the disk filled.
+    static std::optional<std::filesystem::path> unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& staging,
+        bool* outOfSpace = nullptr);
 
 private:
     static bool archiveFitsIn(std::filesystem::path const& archive, std::uint64_t room);
     static std::uint64_t unpackRoom(std::filesystem::path const& staging);
-    static bool runUnzip(std::filesystem::path const& archive, std::filesystem::path const& staging, std::uint64_t room);
+    static bool runUnzip(std::filesystem::path const& archive, std::filesystem::path const& staging, std::uint64_t room, bool* outOfSpace);
     std::optional<std::string> moveIn(Json const& record, std::filesystem::path const& theme, std::string const& base);
 
     InstalledThemeRegistry& m_installed;

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/OutOfSpace.h"
 #include "platform/foundation/SharedSlot.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/DownloadQueue.h"
@@ -222,7 +223,9 @@ void TransferQueue::didGetDownloadInfo(Json const& answer, std::string const& th
 
     auto request = HttpRequest::create(text(answer, "download"));
     request->setDownloadDestination(ThemeFolders::folder() / (std::string(ThemeFolders::kDownloadPrefix) + themeID + ".zip"));
-    request->allowLongTransfer();
+    request->setTimeout(kDownloadSilenceLimit);
+    request->setDeadline(HttpRequest::kNoDeadline);
+    request->setMinimumRate(std::nullopt);
     request->context().setValue("info", record);
     request->setDownloadProgressReceiver(weak_from_this());
     m_activeDownload = request;
@@ -263,8 +266,13 @@ void TransferQueue::transferDownloadFailed(std::shared_ptr<HttpRequest> const& r
 void TransferQueue::showDownloadFailure(std::shared_ptr<HttpRequest> const& request, std::string const& reason)
 {
     auto const* info = request->context().value("info");
-    showTransferError("Failed to install theme: " + (info ? text(*info, "title") : std::string())
-        + ".\n\nPlease be sure you're connected to the Internet, or try again later.\n\n" + reason);
+    std::string const title = info ? text(*info, "title") : std::string();
+    // A full disk is no fault of the line.
+    if (reason == platform::kOutOfSpaceMessage) {
+        showTransferError("Failed to install theme: " + title + ".\n\n" + reason);
+        return;
+    }
+    showTransferError("Failed to install theme: " + title + ".\n\nPlease be sure you're connected to the Internet, or try again later.\n\n" + reason);
 }
 
 void TransferQueue::transferDownloadComplete(std::shared_ptr<HttpRequest> const& request)
@@ -320,6 +328,9 @@ std::optional<std::string> TransferQueue::installTheme(Json const& record, std::
     case ThemeInstaller::Failure::Unpack:
         showTransferError(kUnpackFailedMessage);
         return std::nullopt;
+    case ThemeInstaller::Failure::OutOfSpace:
+        showTransferError("Failed to install theme: " + text(record, "title") + ".\n\n" + platform::kOutOfSpaceMessage);
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -356,7 +367,9 @@ void TransferQueue::answerThemeInstalled(std::string const& folderName, int inde
         platform::UserDefaults::standard().set("ask_winterboard", true);
         platform::UserDefaults::standard().synchronize();
     } else if (index == 1) {
-        applyWinterBoardTheme(folderName);
+        auto const message = ThemeApplier::failureMessage(applyWinterBoardTheme(folderName), folderName, false);
+        if (auto prompts = Prompts::current(); prompts && !message.empty())
+            prompts->showMessage("Error", message);
     }
 }
 

@@ -45,6 +45,10 @@ public:
 
     static constexpr int kTransferErrorTag = 2500;
     static constexpr int kThemeInstalledTag = 48;
+    // A theme's archive may come slowly on a poor line: its download ends
+    // only after this many seconds without a byte, never for its pace or its
+    // length.
+    static constexpr double kDownloadSilenceLimit = 60;
     static constexpr char const* kWinterBoardPreferences = ThemeApplier::kWinterBoardPreferences;
 
     static TransferQueue& shared();
@@ -82,7 +86,7 @@ public:
     void applyPendingPushedThemes() { ThemeApplier::applyPendingPushedThemes(); }
     // Makes the folder WinterBoard's first active theme and restarts the home
     // screen.
-    void applyWinterBoardTheme(std::string const& folderName) { ThemeApplier::applyWinterBoardTheme(folderName); }
+    ThemeApplier::Outcome applyWinterBoardTheme(std::string const& folderName) { return ThemeApplier::applyWinterBoardTheme(folderName); }
 
     // The service client's answers to the download-information request.
     void didGetDownloadInfo(Json const& answer, std::string const& themeID) override;

@@ -424,8 +424,15 @@ void BrowseViewController::retryFailedList()
 
 void BrowseViewController::didGetLoginResponse(bool success, std::optional<std::string> const&)
 {
-    if (!success || !m_infoTableView)
+    if (!m_infoTableView)
         return;
+    if (!success) {
+        // The list waited for that sign-in: it says so, and a tap asks again
+        // (and signs in again with the session the handset keeps).
+        if (m_lastSelectedSegmentIndex < Search && shownCount() == 0)
+            listFailed(Segment(m_lastSelectedSegmentIndex));
+        return;
+    }
     forgetLists();
     askForFirstPage(Featured);
     m_isLoading->startAnimating();

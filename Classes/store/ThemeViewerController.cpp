@@ -332,7 +332,9 @@ void ThemeViewerController::showHeader(ThemeViewerCell& cell)
     cell.themeViewCount()->setText(m_theme.views);
     cell.themeDownloadCount()->setHidden(false);
     cell.themeDownloadCount()->setText(m_theme.downloads);
-    cell.installButton()->setHidden(false);
+    // Until the installed themes are known, the button could offer to
+    // download again a theme that is there.
+    cell.installButton()->setHidden(!DataSource::sharedDataSource().installedThemesKnown());
     cell.installButton()->setTitle(isThemeInstalled() ? "MODIFY" : "INSTALL");
     cell.like()->setHidden(false);
     showLike(*cell.like(), cell.editInstead());

@@ -298,6 +298,21 @@ void removeInterruptedWrites(fs::path const& folder)
     }
 }
 
+namespace {
+thread_local std::error_code t_lastWriteError;
+
+bool failWrite(int errorNumber)
+{
+    t_lastWriteError = std::error_code(errorNumber, std::generic_category());
+    return false;
+}
+}
+
+std::error_code lastWriteError()
+{
+    return t_lastWriteError;
+}
+
 static bool writeThroughTemporary(fs::path const& path, std::string_view bytes, mode_t mode, std::function<bool(fs::path const& written)> const& accept, bool sync)
 {
     std::string name = ".";
@@ -305,26 +320,37 @@ static bool writeThroughTemporary(fs::path const& path, std::string_view bytes, 
     name += kInterruptedWriteMark;
     name += "XXXXXX";
     std::string temporary = (path.parent_path() / name).string();
+    t_lastWriteError.clear();
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
-        return false;
-    bool written = ::fchmod(descriptor, mode) == 0;
+        return failWrite(errno);
+    int failure = ::fchmod(descriptor, mode) == 0 ? 0 : errno;
     std::size_t offset = 0;
-    while (written && offset < bytes.size()) {
+    while (!failure && offset < bytes.size()) {
         ssize_t count = ::write(descriptor, bytes.data() + offset, bytes.size() - offset);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0) {
-            written = false;
+            failure = count < 0 ? errno : ENOSPC;
             break;
         }
         offset += static_cast<std::size_t>(count);
     }
-    written = written && (!sync || ::fsync(descriptor) == 0);
-    written = (::close(descriptor) == 0) && written;
-    if (!written || (accept && !accept(temporary)) || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!failure && sync && ::fsync(descriptor) != 0)
+        failure = errno;
+    // A file system that keeps the bytes back until the file closes tells of
+    // a full disk only here.
+    if (::close(descriptor) != 0 && !failure)
+        failure = errno;
+    if (!failure && accept && !accept(temporary)) {
         ::unlink(temporary.c_str());
         return false;
+    }
+    if (!failure && ::rename(temporary.c_str(), path.c_str()) != 0)
+        failure = errno;
+    if (failure) {
+        ::unlink(temporary.c_str());
+        return failWrite(failure);
     }
     return true;
 }

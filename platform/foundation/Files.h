@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -92,6 +93,11 @@ bool writeAtomically(std::filesystem::path const& path, std::string_view bytes, 
 // power cut may lose it. Waiting for the disk can take a busy machine a
 // tenth of a second.
 bool writeAtomicallyUnsynced(std::filesystem::path const& path, std::string_view bytes, mode_t mode = 0644);
+
+// Why this thread's last write through a temporary file failed (the
+// system's error, so that a full disk can be told from other faults); no
+// error after one that succeeded, or one that `accept` turned down.
+std::error_code lastWriteError();
 
 // Whether a name is such a temporary file.
 bool isInterruptedWrite(std::string_view name);

@@ -3,6 +3,7 @@
 #include "HttpRequest.h"
 
 #include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/OutOfSpace.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <unistd.h>
@@ -227,7 +228,7 @@ bool HttpClientThread::configure(Transfer& transfer, HttpError& error)
         std::string pattern = (destination.parent_path() / name).string();
         int const descriptor = ::mkstemp(pattern.data());
         if (descriptor < 0) {
-            error = { HttpError::Kind::FileError, "The download could not be written to its folder." };
+            error = { HttpError::Kind::FileError, isOutOfSpace(errno) ? kOutOfSpaceMessage : "The download could not be written to its folder." };
             return false;
         }
         transfer.temporaryPath = pattern;
@@ -282,14 +283,16 @@ void HttpClientThread::complete(Transfer& transfer, CURLcode code)
         // Not forced to the disk: a downloaded archive is unpacked at once
         // and deleted, and waiting for the disk made every install slower.
         // A crash loses at worst this download, which is simply made again.
-        bool written = std::fflush(transfer.file) == 0;
-        written = std::fclose(transfer.file) == 0 && written;
+        // A full disk may show only as the last bytes go out.
+        int failure = std::fflush(transfer.file) == 0 ? 0 : errno;
+        if (std::fclose(transfer.file) != 0 && !failure)
+            failure = errno;
         transfer.file = nullptr;
         std::error_code renameError;
-        if (written)
+        if (!failure)
             std::filesystem::rename(transfer.temporaryPath, transfer.request->downloadDestination(), renameError);
-        if (!written || renameError) {
-            fail(transfer, { HttpError::Kind::FileError, "The download could not be saved." });
+        if (failure || renameError) {
+            fail(transfer, { HttpError::Kind::FileError, isOutOfSpace(failure) ? kOutOfSpaceMessage : "The download could not be saved." });
             return;
         }
         transfer.temporaryPath.clear();
@@ -379,7 +382,7 @@ void HttpClientThread::postProgress(Transfer& transfer, bool upload, double frac
 HttpError HttpClientThread::errorFor(Transfer const& transfer, CURLcode code)
 {
     if (transfer.fileFailed)
-        return { HttpError::Kind::FileError, "The download could not be written." };
+        return { HttpError::Kind::FileError, isOutOfSpace(transfer.fileError) ? kOutOfSpaceMessage : "The download could not be written." };
     if (transfer.tooLarge)
         return { HttpError::Kind::TooLarge, "The answer was too large." };
     std::string const detail = transfer.errorText[0] ? transfer.errorText : curl_easy_strerror(code);
@@ -411,6 +414,7 @@ std::size_t HttpClientThread::onBody(char* data, std::size_t size, std::size_t c
     if (transfer.file) {
         if (std::fwrite(data, 1, bytes, transfer.file) != bytes) {
             transfer.fileFailed = true;
+            transfer.fileError = errno;
             return 0;
         }
         return bytes;

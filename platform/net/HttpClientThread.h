@@ -50,6 +50,8 @@ private:
         std::FILE* file { nullptr };
         std::filesystem::path temporaryPath;
         bool fileFailed { false };
+        // The system's error of the write that failed, to tell a full disk.
+        int fileError { 0 };
         bool tooLarge { false };
         SteadyTime lastActivity;
         SteadyTime startedAt;

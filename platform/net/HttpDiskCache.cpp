@@ -2,7 +2,9 @@
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/OutOfSpace.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SharedSlot.h"
@@ -143,9 +145,15 @@ void HttpDiskCache::store(HttpResponse const& response, StoragePolicy policy, do
         // there. Neither file is forced to the disk: a cache may lose an
         // entry in a crash, and a body the crash left short is caught by
         // its size.
-        if (!files::writeAtomicallyUnsynced(folder / (key + ".body"), kept->body, 0600))
+        if (!files::writeAtomicallyUnsynced(folder / (key + ".body"), kept->body, 0600)
+            || !files::writeAtomicallyUnsynced(folder / (key + ".json"), description, 0600)) {
+            // Nothing half-written stays: a body without its description
+            // would never be served.
+            if (isOutOfSpace(files::lastWriteError()))
+                logLine(std::string("A picture was not kept in the cache: ") + kOutOfSpaceMessage);
+            removeFiles(key);
             return;
-        files::writeAtomicallyUnsynced(folder / (key + ".json"), description, 0600);
+        }
         noteUse(folder / key, true);
         evictWhileOverLimit();
     });
@@ -227,6 +235,21 @@ void HttpDiskCache::removeFiles(std::string const& key)
     }
 }
 
+namespace {
+
+// What a file takes on the disk: its allocated blocks, never less than its
+// length rounded up to whole blocks (a file just written may not have its
+// blocks yet). Many small pictures take far more than their lengths.
+std::uintmax_t bytesOnDisk(struct stat const& info)
+{
+    auto const allocated = static_cast<std::uintmax_t>(info.st_blocks) * 512;
+    auto const block = info.st_blksize > 0 ? static_cast<std::uintmax_t>(info.st_blksize) : 4096;
+    auto const length = static_cast<std::uintmax_t>(info.st_size);
+    return std::max(allocated, (length + block - 1) / block * block);
+}
+
+}
+
 // What the stores hold, read once, on the writer thread, the first time it
 // needs to know; the order of use follows the files' modification times.
 void HttpDiskCache::loadUsage()
@@ -247,7 +270,7 @@ void HttpDiskCache::loadUsage()
             if (::lstat((folder / name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
                 continue;
             auto& entry = found[folder / name.substr(0, name.rfind('.'))];
-            entry.bytes += static_cast<std::uintmax_t>(info.st_size);
+            entry.bytes += bytesOnDisk(info);
             std::int64_t const modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
             entry.lastUse = std::max(entry.lastUse, modified);
         }
@@ -271,7 +294,7 @@ void HttpDiskCache::noteUse(std::filesystem::path const& entry, bool written)
         for (auto const* suffix : { ".body", ".json" }) {
             struct stat info { };
             if (::stat((entry.string() + suffix).c_str(), &info) == 0)
-                bytes += static_cast<std::uintmax_t>(info.st_size);
+                bytes += bytesOnDisk(info);
         }
         m_usage[entry.native()] = { bytes, ++m_lastUse };
         m_usedBytes += bytes;

@@ -24,8 +24,9 @@ namespace platform {
 // scrolling in new pictures never waits for the disk. Until a change is on
 // disk the cache answers from what it was asked to do.
 //
-// The files are bounded: past the size limit, the entries used longest ago
-// are removed. Use is counted from the files' times, so it lasts across runs.
+// The files are bounded by what they take on the disk (their allocated
+// blocks, not their lengths): past the size limit, the entries used longest
+// ago are removed. Use is counted from the files' times, so it lasts across runs.
 class HttpDiskCache {
 public:
     enum class StoragePolicy { Session, Permanent };

@@ -211,23 +211,23 @@ struct AccountCase {
     bool signsOutAtOnce;
 };
 
-TEST_F(ReplyRouter, SignInAnswersGoToTheDelegateAndAFailedTokenSignInSignsOutAtOnce)
+TEST_F(ReplyRouter, SignInAnswersGoToTheDelegateAndOnlyAnEndedSessionSignsATokenSignInOut)
 {
     std::string const unreadable = DataSource::kUnreadableAnswerMessage;
     AccountCase const cases[] = {
         { "a password refused", false, R"({"error":"Bad password"})", { "didGetLoginResponse:no,Bad password" }, { "Error|Bad password|[OK]" }, false, false },
-        { "a token refused", true, R"({"error":"Bad token"})", { "didGetLoginResponse:no,Bad token" }, { "Error|Bad token|[OK]" }, false, true },
+        { "a token refused", true, R"({"error":"Bad token"})", { "didGetLoginResponse:no,Bad token" }, { "Error|Bad token|[OK]" }, false, false },
         { "a password refused as an ended session", false, R"({"error":"Gone","error_code":"102"})", { "didGetLoginResponse:no,Gone" }, { "Error|Gone|[OK]" }, false, false },
         { "a token refused as an ended session", true, R"({"error":"Gone","error_code":"102"})", { "didGetLoginResponse:no,Gone" }, { "Error|Gone|[OK]" }, false, true },
         { "an answer with neither", false, R"({"hello":"1"})", { "didGetLoginResponse:no," + unreadable }, { "Error|" + unreadable + "|[OK]" }, false, false },
-        { "a token answer with neither", true, "not json", { "didGetLoginResponse:no," + unreadable }, { "Error|" + unreadable + "|[OK]" }, false, true },
+        { "a token answer with neither", true, "not json", { "didGetLoginResponse:no," + unreadable }, { "Error|" + unreadable + "|[OK]" }, false, false },
         { "a password sign-in that cannot connect", false, kFailure, { "didGetLoginResponse:no,Connection Failed" }, { kConnectionAlert }, false, false },
-        { "a token sign-in that cannot connect", true, kFailure, { "didGetLoginResponse:no,Connection Failed" }, { kConnectionAlert }, false, true },
+        { "a token sign-in that cannot connect", true, kFailure, { "didGetLoginResponse:no,Connection Failed" }, { kConnectionAlert }, false, false },
         { "a success", false, R"({"success":"TOK","userID":"42","username":"kim"})", { "didGetLoginResponse:yes,(none)" }, {}, true, false },
         // A forty-digit token as a JSON number has already lost its last digits.
         { "a token written as a number", false, R"({"success":1234567890123456789012345678901234567890,"userID":"42"})",
             { "didGetLoginResponse:no," + unreadable }, { "Error|" + unreadable + "|[OK]" }, false, false },
-        { "a small number as a token", true, R"({"success":7,"userID":"42"})", { "didGetLoginResponse:no," + unreadable }, { "Error|" + unreadable + "|[OK]" }, false, true },
+        { "a small number as a token", true, R"({"success":7,"userID":"42"})", { "didGetLoginResponse:no," + unreadable }, { "Error|" + unreadable + "|[OK]" }, false, false },
         { "a token that is not text", false, R"({"success":{"t":"TOK"}})", { "didGetLoginResponse:no," + unreadable }, { "Error|" + unreadable + "|[OK]" }, false, false },
         { "a token of forty digits", false, R"({"success":"1234567890123456789012345678901234567890","userID":"42"})", { "didGetLoginResponse:yes,(none)" }, {}, true, false },
     };

@@ -203,6 +203,66 @@ struct RecordingUpload : UploadRequestDelegate {
 // request's failure path (its alert, its failure callback) and never its
 // success path; an ended session signs out a second later and tells the
 // screens that wait.
+// The service keeps a save but its answer is cut: sent again, the save is
+// first looked for in what the service answers, and found, so it lands once.
+TEST_F(DataSourceAgainstService, ASaveWhoseAnswerWasCutLandsOnceWhenSentAgain)
+{
+    using S = DataSource::Sender;
+    struct Save {
+        char const* name;
+        char const* action;
+        std::function<void(DataSource&, S const&)> send;
+        // What the screen hears the second time, before the id.
+        std::string landed;
+        bool signedOut { false };
+    };
+    platform::Json const newTheme { { "meta", { { "title", "Sent Twice, Kept Once" }, { "category", "Nature" } } } };
+    Save const saves[] = {
+        { "a new builder theme", "builder.save", [&](DataSource& d, S const& s) { d.saveThemeWithData(newTheme, s); }, "didSaveThemeWithID:" },
+        { "a theme comment", "user.theme.comments.post", [](DataSource& d, S const& s) { d.postThemeComment("Only once, please", "101", s); },
+            "didPostComment:" },
+        { "a profile comment", "user.profile.comments.post", [](DataSource& d, S const& s) { d.postProfileComment("Only once, please", "2", s); },
+            "didPostComment:" },
+        { "a sign-up", "register", [](DataSource& d, S const&) { d.signUpWithUsername("once_only", "secret1", "once@example.org"); },
+            "didGetSignUpResponse:yes,Your account has been created.", true },
+    };
+    auto sentActions = [&](std::string const& action) {
+        httplib::Client client(service.host(), service.port());
+        auto result = client.Get("/test/journal");
+        int count = 0;
+        platform::Json const journal = platform::parseJson(result ? result->body : "").value_or(platform::Json::object());
+        for (auto const& request : journal.value("requests", platform::Json::array())) {
+            for (auto const& field : request["fields"])
+                count += field.value("name", "") == "action" && field.value("value", "") == action ? 1 : 0;
+        }
+        return count;
+    };
+    for (auto const& save : saves) {
+        SCOPED_TRACE(save.name);
+        core_testing::closeAllPrompts();
+        source().setDelegate(screen);
+        if (!source().isLoggedIn())
+            signInAsDemo();
+        if (save.signedOut)
+            source().signOut();
+        source().setDelegate(screen);
+        screen->heard.clear();
+        control("/test/fail", { { "count", 1 }, { "mode", "cut-after-saving" }, { "action", save.action } });
+
+        save.send(source(), screen);
+        ASSERT_TRUE(waitUntilHeard(1, 15));
+        EXPECT_TRUE(screen->heard[0].find(":no,") != std::string::npos || screen->heard[0].starts_with("didFail")) << screen->heard[0];
+        core_testing::closeAllPrompts();
+        screen->heard.clear();
+
+        save.send(source(), screen);
+        ASSERT_TRUE(waitUntilHeard(1, 15));
+        EXPECT_TRUE(screen->heard[0].starts_with(save.landed)) << screen->heard[0];
+        EXPECT_EQ(sentActions(save.action), 1) << "sent once, found the second time\n" << ::testing::PrintToString(platform::DeviceLog::shared().recentLines());
+        EXPECT_TRUE(alertTexts().empty());
+    }
+}
+
 TEST_F(DataSourceAgainstService, NoFailedAnswerReachesARequestsSuccessPath)
 {
     using S = DataSource::Sender;

@@ -279,6 +279,39 @@ TEST_F(SocketClientTest, RetriesWaitTwiceAsLongEachTimeUpToAMinute)
     EXPECT_EQ(client().socketIO().connectionsOpened(), 1 + static_cast<int>(std::size(ceilings))) << "one attempt at sign-in, one after each wait";
 }
 
+// A host that takes each connection and drops it at once is dialled ever
+// more slowly, up to the longest wait; only a connection that stays up for a
+// while starts the waits again from the first.
+TEST_F(SocketClientTest, AHostThatDropsEveryConnectionAtOnceIsDialledAtTheLongestWait)
+{
+    ASSERT_TRUE(host.post("/control/close-new", Json { { "on", true } }));
+    signIn();
+    double const ceilings[] = { 1, 2, 4, 8, 16, 32, 60, 60 };
+    std::size_t attempts = 0;
+    for (double ceiling : ceilings) {
+        SCOPED_TRACE(ceiling);
+        ++attempts;
+        ASSERT_TRUE(waitUntil([&] { return host.eventsNamed("closed at once").size() == attempts; }, 30)) << "every attempt reaches the host";
+        ASSERT_TRUE(waitUntil([&] { return client().pendingRetryDelay().has_value(); }, 30));
+        double const wait = *client().pendingRetryDelay();
+        EXPECT_GE(wait, ceiling / 2);
+        EXPECT_LE(wait, ceiling);
+        handset.clock().advance(wait);
+    }
+    ASSERT_TRUE(waitUntil([&] { return host.eventsNamed("closed at once").size() == attempts + 1; }, 30));
+
+    // The host keeps the next connection: once it has stayed up long enough,
+    // a drop is retried after the first wait again.
+    ASSERT_TRUE(host.post("/control/close-new", Json { { "on", false } }));
+    ASSERT_TRUE(waitUntil([&] { return client().pendingRetryDelay().has_value(); }, 30));
+    handset.clock().advance(*client().pendingRetryDelay());
+    ASSERT_TRUE(waitUntil([&] { return host.devices().size() == 1; }, 30));
+    handset.clock().advance(SocketClient::kConnectionKeptLongEnough);
+    host.post("/control/disconnect", Json { { "token", "TOKEN-1" } });
+    ASSERT_TRUE(waitUntil([&] { return client().pendingRetryDelay().has_value(); }, 30));
+    EXPECT_LE(*client().pendingRetryDelay(), SocketClient::kFirstRetryDelay);
+}
+
 TEST_F(SocketClientTest, NoRetryWaitsAfterSigningOutOrWhileTheApplicationIsNotActive)
 {
     signInAndIdentify();

@@ -11,6 +11,7 @@
 #include "platform/net/HttpClient.h"
 #include "tests/socketio/PushHostProcess.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/SmallFileSystem.h"
 
 #include <sys/stat.h>
 
@@ -277,6 +278,39 @@ TEST_F(TransferQueueTest, ErrorAlertsOfferRetryAndCancelForTheirOwnJob)
     EXPECT_EQ(field(*sent.back(), "theme"), "2") << "Cancel starts the next job";
 }
 
+// A full disk met while the archive comes in, or while it unpacks (many
+// small files take far more room than they declare), is named as such, not
+// blamed on the line or the archive, and no part of the theme stays.
+TEST_F(TransferQueueTest, AFullDiskIsNamedAsSuchAndLeavesNoPartOfTheThemeBehind)
+{
+    makeArchive("many.zip", "mkdir -p Many.theme && for i in $(seq 1 300); do echo x > Many.theme/f$i.txt; done");
+    struct Case {
+        char const* name;
+        std::uintmax_t leave;
+    };
+    Case const cases[] = {
+        { "while the archive comes in", 0 },
+        { "while it unpacks", 256 * 1024 },
+    };
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        testing_support::SmallFileSystem small(themes(), 2 * 1024 * 1024);
+        if (!small.mounted())
+            GTEST_SKIP() << small.why();
+        ASSERT_TRUE(small.fill(test.leave));
+        queue().transferThemeWithID("7", "Many", "");
+        ASSERT_TRUE(answerDownloadInfo("7", "many.zip"));
+        ASSERT_TRUE(waitUntil([] { return !core_testing::visiblePrompts().empty(); }));
+        EXPECT_EQ(alertTitles(), std::vector<std::string> { "Error|Failed to install theme: Many.\n\nThere is not enough space left on this handset. Free some space and try again." });
+        auto left = themeFolders();
+        std::erase_if(left, [](std::string const& name) { return name.starts_with(".small-file-system"); });
+        EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+        core_testing::visiblePrompts().front()->pressButtonWithTitle("Cancel");
+        EXPECT_TRUE(queue().transferList().empty());
+    }
+}
+
 TEST_F(TransferQueueTest, PushedThemesThatFailLeaveTheQueueWithOneAlertAndThePushesBehindThemGoOn)
 {
     makeThemeArchive("9.zip");
@@ -536,6 +570,51 @@ TEST_F(TransferQueueTest, AnUnpackedThemeHoldingAnythingButFilesAndFoldersIsRefu
 
 namespace {
 
+// The archive comes over a poor line: a few bytes a second, steadily.
+class SlowLineInstalls : public TransferQueueTest {
+protected:
+    static constexpr double kSeconds = 36;
+
+    void SetUp() override
+    {
+        // Not a file of the served folder, which would go out at once.
+        server.server().Get("/slow/5.zip", [this](httplib::Request const&, httplib::Response& response) {
+            auto const bytes = std::make_shared<std::string>(files::readFile(served / "slow.zip").value_or(""));
+            std::size_t const step = bytes->size() / std::size_t(kSeconds) + 1;
+            response.set_content_provider(bytes->size(), "application/zip", [this, bytes, step](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                if (!server.pause(1.0))
+                    return false;
+                return sink.write(bytes->data() + offset, std::min(step, length));
+            });
+        });
+        TransferQueueTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        server.stop();
+        TransferQueueTest::TearDown();
+    }
+};
+
+}
+
+// Well under a kilobyte a second for longer than half a minute: the install
+// still ends, since bytes keep coming.
+TEST_F(SlowLineInstalls, AnArchiveThatComesSlowlyButSteadilyIsInstalled)
+{
+    makeThemeArchive("slow.zip");
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    queue().transferThemeWithID("5", "Slow", "");
+    ASSERT_TRUE(answerDownloadInfo("5", "slow/5.zip"));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return TransferQueue::shared().transferList().empty() || !core_testing::visiblePrompts().empty(); },
+        kSeconds * 3));
+    EXPECT_TRUE(alertTitles().empty()) << ::testing::PrintToString(alertTitles());
+    EXPECT_EQ(themeFolders(), std::vector<std::string> { "Slow" });
+}
+
+namespace {
+
 class ApplyingThemes : public TransferQueueTest {
 protected:
     static std::filesystem::path preferencesFile() { return platform::handsetPath(TransferQueue::kWinterBoardPreferences); }
@@ -778,6 +857,42 @@ TEST_F(ApplyingThemes, APushedApplyThatAKillCutShortIsMadeAtTheNextLaunch)
     EXPECT_FALSE(platform::UserDefaults::standard().object(TransferQueue::kPendingAppliesKey)) << "nothing waits any more";
     queue().applyPendingPushedThemes();
     EXPECT_EQ(launcher->others.size(), 2u);
+}
+
+// WinterBoard's preferences on a full disk: a theme applied from the prompt
+// says why it was not; a pushed one says so too and waits for the next start.
+TEST_F(ApplyingThemes, AnApplyThatFindsTheDiskFullSaysSoAndAPushedOneWaitsForTheNextStart)
+{
+    installFromList("1", "One");
+    makeThemeArchive("9.zip");
+    queue().transferThemeWithID("9", "Pushed", "", true);
+    ASSERT_TRUE(answerDownloadInfo("9", "9.zip"));
+    ASSERT_TRUE(waitUntil([] { return TransferQueue::shared().transferList().empty(); }));
+
+    launcher->others.clear();
+    {
+        testing_support::SmallFileSystem small(preferencesFile().parent_path(), 1024 * 1024);
+        if (!small.mounted())
+            GTEST_SKIP() << small.why();
+        // The pending apply was written down before the disk filled.
+        ASSERT_TRUE(small.fill());
+
+        core_testing::visiblePrompts().front()->pressButtonWithTitle("Apply");
+        EXPECT_EQ(alertTitles().back(), "Error|\"One\" could not be applied: there is not enough space left on this handset.");
+
+        handset.clock().advance(ThemeApplier::kPushedApplyDelay);
+        EXPECT_EQ(alertTitles().back(), "Error|\"Pushed\" could not be applied: there is not enough space left on this handset. It will be applied when the app next starts.");
+        EXPECT_TRUE(launcher->others.empty()) << "nothing restarts";
+        EXPECT_FALSE(files::exists(preferencesFile()));
+        auto left = files::listFolder(preferencesFile().parent_path()).value_or(std::vector<std::string> {});
+        EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](std::string const& name) { return files::isInterruptedWrite(name); }))
+            << ::testing::PrintToString(left);
+    }
+    // The next start, with room again.
+    platform::UserDefaults::resetForTesting();
+    queue().applyPendingPushedThemes();
+    EXPECT_EQ(themesList(), std::vector<std::string> { "Pushed:1" });
+    EXPECT_FALSE(platform::UserDefaults::standard().object(TransferQueue::kPendingAppliesKey)) << "nothing waits any more";
 }
 
 TEST_F(ApplyingThemes, AReinstallKeepsTheThemeUntilItsNewCopyIsWholeThenTakesItsPlace)

@@ -1,8 +1,11 @@
 #include "platform/foundation/Files.h"
+#include "platform/foundation/OutOfSpace.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -238,4 +241,51 @@ TEST(HandsetFiles, OnlyRegularFilesUnderTheRootWithinTheLimitAreRead)
             EXPECT_EQ(*bytes, "0123456789");
         }
     }
+}
+
+// A write that finds the disk full is named as such, whatever writes it, and
+// leaves nothing half-written behind.
+TEST(OutOfSpaceTest, AWriteIntoAFullFileSystemIsNamedAsOutOfSpaceAndLeavesNothingBehind)
+{
+    testing_support::TemporaryFolder folder;
+    testing_support::SmallFileSystem small(folder / "small", 256 * 1024);
+    if (!small.mounted())
+        GTEST_SKIP() << small.why();
+    ASSERT_TRUE(platform::files::writeAtomically(small.folder() / "kept.txt", "the old content"));
+    auto const before = platform::files::listFolder(small.folder());
+    ASSERT_TRUE(small.fill());
+
+    for (bool const synced : { true, false }) {
+        SCOPED_TRACE(synced ? "flushed to the disk" : "not flushed");
+        std::string const bytes(64 * 1024, 'x');
+        bool const written = synced ? platform::files::writeAtomically(small.folder() / "kept.txt", bytes)
+                                    : platform::files::writeAtomicallyUnsynced(small.folder() / "kept.txt", bytes);
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(platform::isOutOfSpace(platform::files::lastWriteError())) << platform::files::lastWriteError().message();
+        EXPECT_EQ(platform::files::readFile(small.folder() / "kept.txt"), "the old content");
+        auto after = platform::files::listFolder(small.folder());
+        ASSERT_TRUE(after);
+        std::erase_if(*after, [](std::string const& name) { return name.starts_with(".small-file-system"); });
+        EXPECT_EQ(after, before);
+    }
+
+    small.empty();
+    EXPECT_TRUE(platform::files::writeAtomically(small.folder() / "kept.txt", "new"));
+    EXPECT_FALSE(platform::files::lastWriteError());
+}
+
+TEST(OutOfSpaceTest, WhatCountsAsAFullDisk)
+{
+    EXPECT_TRUE(platform::isOutOfSpace(ENOSPC));
+    EXPECT_TRUE(platform::isOutOfSpace(EDQUOT));
+    EXPECT_FALSE(platform::isOutOfSpace(EACCES));
+    EXPECT_FALSE(platform::isOutOfSpace(0));
+    EXPECT_TRUE(platform::isOutOfSpace(std::error_code(ENOSPC, std::generic_category())));
+    EXPECT_FALSE(platform::isOutOfSpace(std::error_code()));
+    // Info-ZIP's unzip stops with status 50 when the disk fills.
+    EXPECT_TRUE(platform::unzipReportsOutOfSpace(50, ""));
+    EXPECT_TRUE(platform::unzipReportsOutOfSpace(1, "error:  write error (disk full?).  Continue? (y/n/^C)"));
+    EXPECT_FALSE(platform::unzipReportsOutOfSpace(9, "cannot find zipfile directory"));
+    EXPECT_EQ(platform::outOfSpaceSentence("\"Glass\" could not be applied"),
+        "\"Glass\" could not be applied: there is not enough space left on this handset.");
 }

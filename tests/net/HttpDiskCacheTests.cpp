@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <sys/stat.h>
 
 using namespace platform;
 using testing_support::Outcome;
@@ -145,6 +146,41 @@ TEST_F(HttpDiskCacheTest, SessionEntriesLastOneRunAndPermanentOnesStay)
     EXPECT_TRUE(nextRun.cachedResponse(permanent.finalUrl));
 }
 
+namespace {
+
+// What the files below a folder take on the disk: their allocated blocks.
+std::uintmax_t allocatedUnder(std::filesystem::path const& folder)
+{
+    std::uintmax_t bytes = 0;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        struct stat info { };
+        if (entry.is_regular_file() && ::lstat(entry.path().c_str(), &info) == 0)
+            bytes += static_cast<std::uintmax_t>(info.st_blocks) * 512;
+    }
+    return bytes;
+}
+
+}
+
+// Thousands of small thumbnails take blocks of the disk each, far more than
+// their lengths: the limit holds for what the disk gives them.
+TEST_F(HttpDiskCacheTest, ManySmallEntriesAreCountedByWhatTheyTakeOnTheDisk)
+{
+    std::uintmax_t const limit = 64 * 1024;
+    HttpDiskCache cache(folder, {}, limit);
+    for (int number = 1; number <= 100; ++number) {
+        auto response = answer({});
+        response.finalUrl = "http://127.0.0.1/thumbs/small-" + std::to_string(number) + ".png";
+        response.body = std::string(100, 's');
+        cache.store(response, HttpDiskCache::StoragePolicy::Permanent);
+    }
+    cache.waitForWrites();
+    EXPECT_LE(allocatedUnder(folder), limit);
+    auto last = answer({});
+    last.finalUrl = "http://127.0.0.1/thumbs/small-100.png";
+    EXPECT_TRUE(cache.cachedResponse(last.finalUrl)) << "the newest entry stays";
+}
+
 TEST_F(HttpDiskCacheTest, PastItsLimitTheEntriesUsedLongestAgoGoAndTheOrderLastsIntoTheNextRun)
 {
     auto const picture = [](int number) {
@@ -153,12 +189,18 @@ TEST_F(HttpDiskCacheTest, PastItsLimitTheEntriesUsedLongestAgoGoAndTheOrderLasts
         response.body = std::string(3000, 'p');
         return response;
     };
-    auto const onDisk = [&] {
-        std::uintmax_t bytes = 0;
-        for (auto const& entry : std::filesystem::recursive_directory_iterator(folder))
-            bytes += entry.is_regular_file() ? entry.file_size() : 0;
-        return bytes;
-    };
+    auto const onDisk = [&] { return allocatedUnder(folder); };
+    // What one entry (body and description) takes on this disk.
+    std::uintmax_t entryBytes = 0;
+    {
+        HttpDiskCache probe(folder);
+        probe.store(picture(0), HttpDiskCache::StoragePolicy::Permanent);
+        probe.waitForWrites();
+        entryBytes = onDisk();
+        probe.clear(HttpDiskCache::StoragePolicy::Permanent);
+        probe.waitForWrites();
+    }
+    ASSERT_GT(entryBytes, 0u);
     auto const kept = [&](HttpDiskCache& cache, std::vector<int> const& numbers) {
         std::vector<int> found;
         for (int number : numbers) {
@@ -167,7 +209,7 @@ TEST_F(HttpDiskCacheTest, PastItsLimitTheEntriesUsedLongestAgoGoAndTheOrderLasts
         }
         return found;
     };
-    std::uintmax_t const limit = 4 * 3500; // four entries, body and description
+    std::uintmax_t const limit = 4 * entryBytes; // four entries, body and description
     {
         HttpDiskCache cache(folder, {}, limit);
         for (int number = 1; number <= 4; ++number)
@@ -187,10 +229,10 @@ TEST_F(HttpDiskCacheTest, PastItsLimitTheEntriesUsedLongestAgoGoAndTheOrderLasts
         for (auto const* suffix : { ".body", ".json" })
             std::filesystem::last_write_time(folder / "PermanentStore" / (platform::MD5Encode(picture(number).finalUrl) + suffix), base + std::chrono::minutes(number));
     }
-    HttpDiskCache nextRun(folder, {}, 2 * 3500);
+    HttpDiskCache nextRun(folder, {}, 2 * entryBytes);
     nextRun.store(picture(6), HttpDiskCache::StoragePolicy::Permanent);
     nextRun.waitForWrites();
-    EXPECT_LE(onDisk(), 2 * 3500u);
+    EXPECT_LE(onDisk(), 2 * entryBytes);
     EXPECT_EQ(kept(nextRun, { 1, 3, 4, 5, 6 }), (std::vector<int> { 5, 6 }));
 }
 

@@ -1,11 +1,14 @@
 #include "BrowseFixture.h"
 
+#include "Classes/core/InstalledThemeRegistry.h"
 #include "Classes/core/TransferQueue.h"
 #include "Classes/builder/DesignerViewController.h"
 #include "Classes/store/CommentsViewController.h"
 #include "Classes/store/ContentFromViewController.h"
 #include "Classes/store/ThemeViewerCell.h"
 #include "Classes/store/ThemeViewerController.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ActionSheet.h"
@@ -43,8 +46,12 @@ protected:
         BrowseFixture::TearDown();
     }
 
-    void openPage(std::string const& themeID = "101")
+    // `scanned`: the launch's look at the installed themes is in, as it is
+    // a moment after every start.
+    void openPage(std::string const& themeID = "101", bool scanned = true)
     {
+        if (scanned)
+            DataSource::sharedDataSource().installedThemes().scanIfNeverScanned();
         page = std::dynamic_pointer_cast<ThemeViewerController>(tabs->makeThemePage(themeID));
         ASSERT_TRUE(page);
         tabs->tab2()->pushViewController(page, false);
@@ -354,6 +361,24 @@ TEST_F(ThemeViewerControllerTest, LikeAndUnlikeChangeAtOnceAndAFailurePutsEveryt
         tabs->tab2()->popToRootViewController(false);
         TouchDriver::wait(0.1);
     }
+}
+
+// Right after a start, the page of a theme installed earlier offers no
+// INSTALL while the installed themes are being looked at, and MODIFY once
+// they are known.
+TEST_F(ThemeViewerControllerTest, UntilTheLaunchsLookAtTheInstalledThemesIsInThePageOffersNoInstall)
+{
+    auto const folder = platform::handsetPath(DataSource::kThemesFolder) / "Aurora";
+    ASSERT_TRUE(platform::files::createFolder(folder));
+    ASSERT_TRUE(InstalledThemeRegistry::writeMetadata(Json { { "id", "101" }, { "title", "Aurora" } }, folder));
+    openPage("101", false);
+    showTheme(theme());
+    EXPECT_TRUE(header()->installButton()->isHidden());
+
+    DataSource::sharedDataSource().scanInstalledThemesInBackground();
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return DataSource::sharedDataSource().installedThemesKnown(); }, 10));
+    EXPECT_FALSE(header()->installButton()->isHidden());
+    EXPECT_EQ(header()->installButton()->title(), "MODIFY");
 }
 
 TEST_F(ThemeViewerControllerTest, InstallWaitsOneAndAHalfSecondsAfterQueueingAndThenReadsModify)

@@ -143,6 +143,12 @@ class PushHost {
   }
 
   welcome(socket) {
+    if (this.closeNew) {
+      // A host that takes the connection and drops it at once.
+      this.record('closed at once', null, {});
+      socket.disconnect();
+      return;
+    }
     this.sockets.add(socket);
     let answered = false;
 
@@ -272,6 +278,10 @@ function controlRoutes(host) {
         return;
       }
       reply(200, { delivered: host.push(body.token, pushPayload(body)) });
+    },
+    'POST /control/close-new': (body, reply) => {
+      host.closeNew = body.on === true;
+      reply(200, { closeNew: host.closeNew });
     },
     'POST /control/disconnect': (body, reply) => {
       if (typeof body.token !== 'string') {

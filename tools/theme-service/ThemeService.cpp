@@ -175,7 +175,8 @@ void ThemeService::handlePost(httplib::Request const& request, httplib::Response
         return;
     }
     m_journal.record("POST", path, form, request.is_multipart_form_data() ? "multipart" : "urlencoded");
-    if (applyFaults(response))
+    bool cutAfter = false;
+    if (applyFaults(response, &cutAfter, form.valueOr("action")))
         return;
 
     std::string base = m_apiPath.substr(0, m_apiPath.size() - 1);
@@ -197,19 +198,32 @@ void ThemeService::handlePost(httplib::Request const& request, httplib::Response
         std::lock_guard guard(m_lock);
         answer = isSync ? m_actions->performSync(form) : m_actions->perform(form);
     }
+    if (cutAfter) {
+        // Done and kept, but the answer never arrives whole.
+        dropBeforeBody(response);
+        return;
+    }
     answerJson(response, answer, true);
 }
 
-bool ThemeService::applyFaults(httplib::Response& response)
+void ThemeService::dropBeforeBody(httplib::Response& response)
+{
+    response.set_content_provider(
+        1024, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+}
+
+bool ThemeService::applyFaults(httplib::Response& response, bool* cutAfter, std::string const& action)
 {
     double delay = 0;
     std::optional<FailureMode> failure;
     {
         std::lock_guard guard(m_lock);
         delay = m_delaySeconds;
-        if (m_failuresLeft > 0) {
+        if (m_failuresLeft > 0 && (m_failAction.empty() || m_failAction == action)) {
             --m_failuresLeft;
             failure = m_failureMode;
+            if (failure == FailureMode::Hang)
+                delay += m_hangSeconds;
         }
     }
     if (delay > 0)
@@ -225,9 +239,21 @@ bool ThemeService::applyFaults(httplib::Response& response)
         response.set_content("[]", "application/json");
         return true;
     }
+    if (*failure == FailureMode::HtmlPage) {
+        // What a captive portal or a proxy's error page answers.
+        response.set_content("<html><head><title>Sign in to the network</title></head><body><h1>Sign in to the network</h1></body></html>", "text/html");
+        return true;
+    }
+    if (*failure == FailureMode::EmptyBody) {
+        response.set_content("", "application/json");
+        return true;
+    }
+    if (*failure == FailureMode::CutAfterSaving && cutAfter) {
+        *cutAfter = true;
+        return false;
+    }
     // The headers go out, then the connection drops before the promised body.
-    response.set_content_provider(
-        1024, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+    dropBeforeBody(response);
     return true;
 }
 
@@ -506,14 +532,26 @@ void ThemeService::handleTestPost(std::string const& path, std::string const& bo
         return;
     }
     if (path == "/test/fail") {
+        static std::map<std::string, FailureMode> const modes {
+            { "close", FailureMode::CloseConnection },
+            { "500", FailureMode::ServerError },
+            { "list", FailureMode::NotAnObject },
+            { "html", FailureMode::HtmlPage },
+            { "empty", FailureMode::EmptyBody },
+            { "cut-after-saving", FailureMode::CutAfterSaving },
+            { "hang", FailureMode::Hang },
+        };
         std::string mode = platform::jsonTextOr(*request, "mode", "close");
-        if (mode != "close" && mode != "500" && mode != "list") {
-            answer(Json { { "error", "mode is \"close\", \"500\" or \"list\"" } }, 400);
+        auto const chosen = modes.find(mode);
+        if (chosen == modes.end()) {
+            answer(Json { { "error", "mode is \"close\", \"500\", \"list\", \"html\", \"empty\", \"cut-after-saving\" or \"hang\"" } }, 400);
             return;
         }
         std::lock_guard guard(m_lock);
         m_failuresLeft = std::max(0, static_cast<int>(number("count", 1)));
-        m_failureMode = mode == "500" ? FailureMode::ServerError : mode == "list" ? FailureMode::NotAnObject : FailureMode::CloseConnection;
+        m_failureMode = chosen->second;
+        m_hangSeconds = std::clamp(number("seconds", 15), 0.0, 60.0);
+        m_failAction = platform::jsonTextOr(*request, "action");
         answer(Json { { "failing", m_failuresLeft }, { "mode", mode } }, 200);
         return;
     }

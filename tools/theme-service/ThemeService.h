@@ -51,13 +51,16 @@ public:
     void stop();
 
 private:
-    enum class FailureMode { CloseConnection, ServerError, NotAnObject };
+    enum class FailureMode { CloseConnection, ServerError, NotAnObject, HtmlPage, EmptyBody, CutAfterSaving, Hang };
 
     void handlePost(httplib::Request const& request, httplib::Response& response, httplib::ContentReader const& reader);
     void handleGet(httplib::Request const& request, httplib::Response& response);
     // Fails, delays or lets the request through; answers true when it was
-    // answered here.
-    bool applyFaults(httplib::Response& response);
+    // answered here. `cutAfter` is set when the request is to be carried out
+    // and its answer then cut (an action only; for anything else the
+    // connection drops at once).
+    bool applyFaults(httplib::Response& response, bool* cutAfter = nullptr, std::string const& action = {});
+    static void dropBeforeBody(httplib::Response& response);
     void answerJson(httplib::Response& response, platform::Json const& answer, bool mayBeMalformed);
 
     using ControlAnswer = std::function<void(platform::Json const&, int status)>;
@@ -85,6 +88,9 @@ private:
     std::mutex m_lock;
     int m_failuresLeft { 0 };
     FailureMode m_failureMode { FailureMode::CloseConnection };
+    double m_hangSeconds { 0 };
+    // Only posts of this action fail, when it is set.
+    std::string m_failAction;
     double m_delaySeconds { 0 };
     double m_archiveBytesPerSecond { 0 };
     int m_malformedLeft { 0 };

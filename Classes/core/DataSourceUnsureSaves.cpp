@@ -1,0 +1,173 @@
+// Saves whose answer was lost: a new builder theme, a comment, a sign-up.
+// The service may have kept one although its answer never came whole; the
+// same save asked again first looks for it in what the service already
+// answers, and is sent only when it is not there, so nothing lands twice.
+#include "DataSource.h"
+
+#include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/OutsideNumber.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpRequest.h"
+
+#include <algorithm>
+
+using platform::jsonMember;
+using platform::jsonText;
+using platform::jsonTextOr;
+using Route = DataSourceRequestTag::Route;
+using Kind = DataSourceRequest::Kind;
+
+namespace {
+
+// The lists looked in: the newest page is where a save just made shows.
+constexpr char const* kLookPageSize = "20";
+// The service stamps a new theme with its own clock, which may run a little
+// behind ours.
+constexpr std::int64_t kClockSlack = 5;
+// Saves remembered as unsure at once; the oldest goes first.
+constexpr std::size_t kMostUnsureSaves = 8;
+constexpr char const* kAccountMadeMessage = "Your account has been created.";
+
+std::int64_t unixNow()
+{
+    return static_cast<std::int64_t>(platform::RunLoop::main().clock().unixTime());
+}
+
+Kind kindOf(DataSourceRequestTag const& tag)
+{
+    return tag.request ? tag.request->kind : Kind::MyThemes;
+}
+
+platform::Json const* listIn(platform::Json const& answer, std::string_view outer, std::string_view inner)
+{
+    auto const* page = jsonMember(answer, outer);
+    auto const* list = page && page->is_object() ? jsonMember(*page, inner) : nullptr;
+    return list && list->is_array() ? list : nullptr;
+}
+
+}
+
+void DataSource::noteUnsureSave(DataSourceRequestTag const& tag)
+{
+    if (tag.savedText.empty())
+        return;
+    m_unsureSaves.push_back({ tag.route, tag.request, tag.savedOn, tag.savedText, tag.sentAt, tag.route == Route::Signup ? m_signUpPassword : std::string() });
+    if (m_unsureSaves.size() > kMostUnsureSaves)
+        m_unsureSaves.erase(m_unsureSaves.begin());
+}
+
+std::optional<DataSource::UnsureSave> DataSource::takeUnsureSave(DataSourceRequestTag const& tag)
+{
+    auto const found = std::find_if(m_unsureSaves.rbegin(), m_unsureSaves.rend(), [&](UnsureSave const& unsure) {
+        return unsure.route == tag.route && unsure.request == tag.request && unsure.savedOn == tag.savedOn && unsure.savedText == tag.savedText;
+    });
+    if (found == m_unsureSaves.rend())
+        return std::nullopt;
+    UnsureSave unsure = *found;
+    m_unsureSaves.erase(std::next(found).base());
+    return unsure;
+}
+
+void DataSource::sendSaveIfNew(Pairs const& pairs, DataSourceRequestTag tag)
+{
+    tag.sentAt = unixNow();
+    auto unsure = takeUnsureSave(tag);
+    if (!unsure) {
+        sendRequest(pairs, std::move(tag));
+        return;
+    }
+    // Newer than the first attempt is what counts.
+    tag.sentAt = unsure->sentAt;
+    sendSaveUnlessLanded(std::move(*unsure), pairs, std::move(tag));
+}
+
+void DataSource::sendSaveUnlessLanded(UnsureSave unsure, Pairs const& pairs, DataSourceRequestTag tag)
+{
+    Pairs look;
+    if (tag.route == Route::Signup) {
+        // The account is there when its name and password sign in.
+        look = { { "action", "login" }, { "u", unsure.savedText }, { "p", unsure.password } };
+    } else if (kindOf(tag) == Kind::BuilderSave) {
+        look = { { "action", std::string(DataSourceRequest::of(Kind::MyThemes).action) }, { "list", "created" }, { "start", "1" }, { "max", kLookPageSize } };
+    } else if (kindOf(tag) == Kind::PostThemeComment) {
+        look = { { "action", std::string(DataSourceRequest::of(Kind::ViewThemeComments).action) }, { "theme", unsure.savedOn }, { "start", "1" },
+            { "max", kLookPageSize } };
+    } else {
+        look = { { "action", std::string(DataSourceRequest::of(Kind::ViewProfileComments).action) }, { "user", unsure.savedOn }, { "start", "1" },
+            { "max", kLookPageSize } };
+    }
+    platform::logLine("An earlier save's answer was lost; looking whether it landed before sending it again");
+    auto request = m_client.request(look);
+    std::weak_ptr<DataSource> weakSelf = weak_from_this();
+    auto settle = [weakSelf, unsure, pairs, tag](std::shared_ptr<platform::HttpRequest> const& done, bool answered) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        // Not reached: nothing; reached, but no answer of the service's: a
+        // null value.
+        std::optional<Json> answer;
+        if (answered)
+            answer = ServiceClient::serviceAnswer(done->response()).value_or(Json());
+        self->settleUnsureSave(unsure, pairs, tag, answer);
+    };
+    m_client.start(
+        request, [settle](std::shared_ptr<platform::HttpRequest> const& done) { settle(done, true); },
+        [settle](std::shared_ptr<platform::HttpRequest> const& done) { settle(done, false); });
+}
+
+void DataSource::settleUnsureSave(UnsureSave const& unsure, Pairs const& pairs, DataSourceRequestTag tag, std::optional<Json> const& answer)
+{
+    if (!answer || !answer->is_object()) {
+        // Still not known: sent blind it could land twice, so it fails as
+        // it did, and stays unsure for the next try.
+        routeFailure(tag, answer ? FailureCause::UnreadableAnswer : FailureCause::NoConnection);
+        return;
+    }
+
+    if (tag.route == Route::Signup) {
+        auto const* token = jsonMember(*answer, "success");
+        if (!token || !token->is_string() || token->get<std::string>().empty()) {
+            sendRequest(pairs, std::move(tag));
+            return;
+        }
+        platform::DeviceLog::shared().registerSecret(token->get<std::string>());
+        platform::logLine("The earlier sign-up had made the account; it is not sent again");
+        if (auto receiver = delegate())
+            receiver->didGetSignUpResponse(true, std::string(kAccountMadeMessage));
+        return;
+    }
+
+    std::optional<std::string> landed;
+    if (kindOf(tag) == Kind::BuilderSave) {
+        if (auto const* themes = listIn(*answer, "created", "themes")) {
+            for (auto const& theme : *themes) {
+                if (!theme.is_object() || jsonTextOr(theme, "name") != unsure.savedText)
+                    continue;
+                auto const created = platform::integerFromText<std::int64_t>(jsonTextOr(theme, "created"));
+                if (created && *created + kClockSlack >= unsure.sentAt) {
+                    landed = jsonTextOr(theme, "id");
+                    break;
+                }
+            }
+        }
+    } else if (auto const* comments = listIn(*answer, "result", "list")) {
+        for (auto const& comment : *comments) {
+            if (comment.is_object() && jsonTextOr(comment, "post") == unsure.savedText && jsonTextOr(comment, "user") == userID()) {
+                landed = jsonTextOr(comment, "id");
+                break;
+            }
+        }
+    }
+    if (!landed || landed->empty()) {
+        sendRequest(pairs, std::move(tag));
+        return;
+    }
+
+    platform::logLine(std::string("The earlier ") + std::string(tag.name()) + " had landed; it is not sent again");
+    auto const& entry = *tag.request;
+    auto sender = tag.sender.lock();
+    if (entry.repointsDelegate && sender)
+        setDelegate(sender);
+    if (entry.success && sender)
+        entry.success(*this, sender.get(), Json { { "success", *landed } }, tag);
+}
