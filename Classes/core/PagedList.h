@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Json.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstddef>
@@ -113,6 +114,19 @@ namespace paging {
 
 using platform::Json;
 
+// A page asks for at most a hundred items, and a list answer is read no
+// further than this many: a record built from an answer takes hundreds of
+// bytes for each byte of `{}` it came from, so a list of millions of empty
+// records would take gigabytes and minutes before a row could show. What
+// lies past the bound is dropped before any record is made of it.
+constexpr std::size_t kMostItemsInAnAnswer = 1000;
+
+// The entries of a list answer that are read: the first kMostItemsInAnAnswer.
+inline std::size_t itemsRead(Json const& items)
+{
+    return std::min(items.size(), kMostItemsInAnAnswer);
+}
+
 // The page a `result` says it is, read as the handset reads a number from
 // text: leading digits, else 0.
 inline long pageNumber(Json const& result)
@@ -149,9 +163,11 @@ inline Page<Json> recordPage(Json const& result, std::string_view itemsKey)
     auto const* items = platform::jsonMember(result, itemsKey);
     if (!items || !items->is_array())
         return page;
-    for (auto const& item : *items) {
-        if (item.is_object())
-            page.items.push_back(item);
+    std::size_t const read = itemsRead(*items);
+    page.items.reserve(read);
+    for (std::size_t index = 0; index < read; ++index) {
+        if ((*items)[index].is_object())
+            page.items.push_back((*items)[index]);
     }
     return page;
 }

@@ -1,5 +1,7 @@
 #include "Records.h"
 
+#include "platform/foundation/OutsideNumber.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -9,6 +11,16 @@ using platform::jsonText;
 using platform::jsonTextOr;
 
 namespace {
+
+// A count as the like button shows it: out-of-range values saturate, and
+// text that is no number counts none.
+long likeCount(std::string_view text)
+{
+    auto const number = platform::numberFromText(text);
+    if (!number)
+        return 0;
+    return platform::checkedInteger<long>(std::clamp(*number, 0.0, double(Theme::kMostLikes))).value_or(0);
+}
 
 bool isYes(Json const& record, std::string_view key)
 {
@@ -52,7 +64,7 @@ Theme Theme::from(Json const& record)
     theme.created = std::strtod(jsonTextOr(record, "created").c_str(), nullptr);
     if (auto const* creator = jsonMember(record, "creator"))
         theme.creator = User::from(*creator);
-    theme.likes = std::strtol(jsonTextOr(record, "likes").c_str(), nullptr, 10);
+    theme.likes = likeCount(jsonTextOr(record, "likes"));
     theme.liked = isYes(record, "ilike");
     theme.views = jsonTextOr(record, "views");
     theme.downloads = jsonTextOr(record, "downloads");
@@ -62,11 +74,8 @@ Theme Theme::from(Json const& record)
     if (jsonMember(record, "contentfrom"))
         theme.contentFrom = jsonTextOr(record, "contentfrom");
     // Every entry makes a row of the sources' list, even one that names
-    // nothing.
-    if (auto const* sources = jsonMember(record, "contentsources"); sources && sources->is_array()) {
-        for (auto const& source : *sources)
-            theme.contentSources.push_back(ContentSource::from(source));
-    }
+    // nothing; the list is bounded like any list answer.
+    theme.contentSources = records::every<ContentSource>(jsonMember(record, "contentsources"));
     theme.folder = jsonTextOr(record, "folder");
     return theme;
 }
@@ -76,7 +85,9 @@ void Theme::setLiked(bool isLiked)
     if (isLiked == liked)
         return;
     liked = isLiked;
-    likes = isLiked ? likes + 1 : std::max(0L, likes - 1);
+    // Saturates: a count held at either end of its range stays there.
+    long const held = std::clamp(likes, 0L, kMostLikes);
+    likes = isLiked ? std::min(held + 1, kMostLikes) : std::max(held - 1, 0L);
 }
 
 Comment Comment::from(Json const& record)

@@ -52,6 +52,9 @@ struct Theme {
     // Seconds since 1970, read from text as the handset reads a decimal.
     double created { 0 };
     User creator;
+    // Read as a whole number from 0 to kMostLikes, the most a like button
+    // shows; a like steps within that range.
+    static constexpr long kMostLikes = 999'999'999;
     long likes { 0 };
     bool liked { false };
     // Shown as the service writes them.
@@ -138,7 +141,8 @@ Page<Record> page(platform::Json const& result, std::string_view itemsKey)
 
 // The records of an array, an item that is no record left out (`Items::Records`)
 // or read as an empty one (`Items::Every`), for lists whose every entry
-// takes a row. Anything but an array reads as none.
+// takes a row. Anything but an array reads as none, and no more entries than
+// a list answer holds (paging::kMostItemsInAnAnswer) are read.
 enum class Items { Records, Every };
 template<typename Record>
 std::vector<Record> read(platform::Json const* array, Items items)
@@ -146,7 +150,10 @@ std::vector<Record> read(platform::Json const* array, Items items)
     std::vector<Record> read;
     if (!array || !array->is_array())
         return read;
-    for (auto const& item : *array) {
+    std::size_t const count = paging::itemsRead(*array);
+    read.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        auto const& item = (*array)[index];
         if (items == Items::Every || item.is_object())
             read.push_back(Record::from(item));
     }

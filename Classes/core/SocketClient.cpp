@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/DisplayText.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SharedSlot.h"
 #include "platform/foundation/Text.h"
@@ -245,7 +246,10 @@ void SocketClient::beginTransfer(platform::SocketIOPacket const& packet)
         platform::logLine("Dropped a pushed theme: its id is missing or not one the queue takes");
         return;
     }
-    std::string const title = platform::jsonTextOr(*theme, "title");
+    // Cut on arrival: the title goes on to the Transfers list, a folder's
+    // name and alerts, and a push of a 100 KB title must not make each of
+    // them carry it.
+    std::string const title = platform::shownText(platform::jsonTextOr(*theme, "title"), platform::kLongestLine);
     std::string const thumbnail = platform::jsonTextOr(*theme, "thumb");
     // The web site may send the flag as a number as well as text.
     bool const apply = platform::jsonText(data, "apply") == "1";

@@ -11,13 +11,14 @@
 #include "platform/foundation/ZipListing.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace files = platform::files;
 
 namespace {
 
-// The main loop waits while a theme unpacks: a theme takes a second or
-// two, so anything slower is not one.
+// A theme takes a second or two to unpack, so anything slower is not one.
+// The unpacking runs off the main loop, which never waits for it.
 constexpr double kUnpackSeconds = 20;
 
 }
@@ -45,17 +46,22 @@ ThemeInstaller::Result ThemeInstaller::install(Json const& record, std::filesyst
         files::removeRecursively(*staging);
         return { std::nullopt, outOfSpace ? Failure::OutOfSpace : Failure::Unpack };
     }
+    return finish(record, *staging, *theme, base);
+}
+
+ThemeInstaller::Result ThemeInstaller::finish(Json const& record, std::filesystem::path const& staging, std::filesystem::path const& theme, std::string const& base)
+{
     m_progress(TransferStatus::Installed, 0.75);
     // A theme without its metadata would be installed but never known as
     // ours: it goes rather than stay half made.
-    if (!InstalledThemeRegistry::writeMetadata(record, *theme)) {
+    if (!InstalledThemeRegistry::writeMetadata(record, theme)) {
         bool const full = platform::isOutOfSpace(files::lastWriteError());
-        files::removeRecursively(*staging);
+        files::removeRecursively(staging);
         return { std::nullopt, full ? Failure::OutOfSpace : Failure::Folder };
     }
 
-    auto name = moveIn(record, *theme, base);
-    files::removeRecursively(*staging);
+    auto name = moveIn(record, theme, base);
+    files::removeRecursively(staging);
     if (!name)
         return { std::nullopt, Failure::Folder };
     return { std::move(name), Failure::None };
@@ -73,21 +79,36 @@ std::optional<std::string> ThemeInstaller::moveIn(Json const& record, std::files
     return name;
 }
 
-// What one theme may unpack to: the setting, and no more than the themes
-// folder has free.
-std::uint64_t ThemeInstaller::unpackRoom(std::filesystem::path const& staging)
+namespace {
+
+std::optional<std::uint64_t>& freeSpaceForTesting()
 {
-    std::uint64_t const allowed = std::uint64_t(platform::Settings::shared().themeUnpackMegabytes) * 1024 * 1024;
+    static std::optional<std::uint64_t> bytes;
+    return bytes;
+}
+
+}
+
+void ThemeInstaller::setFreeSpaceForTesting(std::optional<std::uint64_t> bytes)
+{
+    freeSpaceForTesting() = bytes;
+}
+
+// What the themes folder has free; as good as unbounded when it cannot be
+// told.
+std::uint64_t ThemeInstaller::freeSpace(std::filesystem::path const& staging)
+{
+    if (freeSpaceForTesting())
+        return *freeSpaceForTesting();
     std::error_code error;
     auto const space = std::filesystem::space(staging, error);
-    if (error)
-        return allowed;
-    return std::min<std::uint64_t>(allowed, space.available);
+    return error ? UINT64_MAX : std::uint64_t(space.available);
 }
 
 // Whether every entry stays inside its folder, none is encrypted, and all
-// of them together declare no more than `room`.
-bool ThemeInstaller::archiveFitsIn(std::filesystem::path const& archive, std::uint64_t room)
+// of them together declare no more than a theme may take (`allowed`) and
+// the handset has free with a margin (`available`).
+bool ThemeInstaller::archiveFitsIn(std::filesystem::path const& archive, std::uint64_t allowed, std::uint64_t available, bool* outOfSpace)
 {
     std::string error;
     auto entries = platform::listZipEntries(archive, &error);
@@ -95,8 +116,18 @@ bool ThemeInstaller::archiveFitsIn(std::filesystem::path const& archive, std::ui
         platform::logLine("The theme archive cannot be read: " + error);
         return false;
     }
+    if (entries->size() > kMostEntries) {
+        platform::logLine("The theme archive holds " + std::to_string(entries->size()) + " entries, more than a theme needs");
+        return false;
+    }
     std::uint64_t declared = 0;
     for (auto const& entry : *entries) {
+        auto const depth = std::size_t(std::count(entry.name.begin(), entry.name.end(), '/'));
+        if (entry.name.size() > kLongestEntryPath || depth > kMostEntryDepth) {
+            platform::logLine("The theme archive holds an entry deeper or longer than a theme needs (" + std::to_string(depth) + " folders, "
+                + std::to_string(entry.name.size()) + " bytes)");
+            return false;
+        }
         if (!platform::isContainedZipEntry(entry)) {
             platform::logLine("The theme archive holds an entry that reaches outside its folder: " + entry.name);
             return false;
@@ -107,8 +138,14 @@ bool ThemeInstaller::archiveFitsIn(std::filesystem::path const& archive, std::ui
         }
         declared += entry.unpackedSize;
     }
-    if (declared > room) {
-        platform::logLine("The theme archive would unpack to " + std::to_string(declared) + " bytes, more than the " + std::to_string(room) + " it may take");
+    if (declared > allowed) {
+        platform::logLine("The theme archive would unpack to " + std::to_string(declared) + " bytes, more than the " + std::to_string(allowed) + " it may take");
+        return false;
+    }
+    if (available < kUnpackMarginBytes || declared > available - kUnpackMarginBytes) {
+        platform::logLine("The theme archive would unpack to " + std::to_string(declared) + " bytes, and the handset has " + std::to_string(available) + " free");
+        if (outOfSpace)
+            *outOfSpace = true;
         return false;
     }
     return true;
@@ -136,11 +173,13 @@ bool ThemeInstaller::runUnzip(std::filesystem::path const& archive, std::filesys
     return true;
 }
 
-std::optional<std::filesystem::path> ThemeInstaller::unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& staging,
-    bool* outOfSpace)
+std::optional<std::filesystem::path> ThemeInstaller::unpackTopFolder(std::filesystem::path const& archive, std::filesystem::path const& staging, bool* outOfSpace)
 {
-    std::uint64_t const room = unpackRoom(staging);
-    if (!archiveFitsIn(archive, room) || !runUnzip(archive, staging, room, outOfSpace))
+    // What one theme may unpack to: the setting, and no more than the
+    // themes folder has free.
+    std::uint64_t const allowed = std::uint64_t(platform::Settings::shared().themeUnpackMegabytes) * 1024 * 1024;
+    std::uint64_t const available = freeSpace(staging);
+    if (!archiveFitsIn(archive, allowed, available, outOfSpace) || !runUnzip(archive, staging, std::min(allowed, available), outOfSpace))
         return std::nullopt;
     // The listing cannot promise what the tool made: a link or a device in
     // a theme would let WinterBoard reach outside it.

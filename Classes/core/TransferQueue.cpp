@@ -6,10 +6,13 @@
 #include "TransferIndicator.h"
 
 #include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/DisplayText.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/OutOfSpace.h"
 #include "platform/foundation/SharedSlot.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WorkQueue.h"
 #include "platform/net/DownloadQueue.h"
 #include "platform/net/HttpRequest.h"
 
@@ -26,6 +29,14 @@ constexpr char const* kSignInMessage = "Please sign in to install themes.";
 std::string text(platform::Json const& record, std::string_view key)
 {
     return platform::jsonTextOr(record, key);
+}
+
+// A theme's title within an alert's sentence: a title from outside can be
+// of any length, and the sentence around it must still be read.
+constexpr std::size_t kLongestTitleInAlert = 100;
+std::string alertTitle(platform::Json const& record)
+{
+    return platform::shownTextWithEllipsis(text(record, "title"), kLongestTitleInAlert);
 }
 
 std::string countText(unsigned current, unsigned total)
@@ -191,6 +202,8 @@ void TransferQueue::cancelTransferAtIndex(std::size_t index)
         m_activeDownload->cancel();
         m_activeDownload.reset();
     }
+    if (index == 0)
+        m_unpacking = 0;
     Json const record = m_transferList[index];
     m_transferList.erase(m_transferList.begin() + static_cast<std::ptrdiff_t>(index));
     m_untitled.erase(text(record, "id"));
@@ -242,7 +255,7 @@ void TransferQueue::didFailGettingDownloadInfo(std::string const& themeID, std::
 {
     if (m_transferList.empty() || text(m_transferList.front(), "id") != themeID)
         return;
-    showTransferError("Failed to install theme: " + text(m_transferList.front(), "title") + ".\n\n"
+    showTransferError("Failed to install theme: " + alertTitle(m_transferList.front()) + ".\n\n"
         + (reason.empty() ? "Could not fetch download path. Please be sure you're connected to the Internet, or try again later." : reason));
 }
 
@@ -266,7 +279,7 @@ void TransferQueue::transferDownloadFailed(std::shared_ptr<HttpRequest> const& r
 void TransferQueue::showDownloadFailure(std::shared_ptr<HttpRequest> const& request, std::string const& reason)
 {
     auto const* info = request->context().value("info");
-    std::string const title = info ? text(*info, "title") : std::string();
+    std::string const title = info ? alertTitle(*info) : std::string();
     // A full disk is no fault of the line.
     if (reason == platform::kOutOfSpaceMessage) {
         showTransferError("Failed to install theme: " + title + ".\n\n" + reason);
@@ -289,11 +302,7 @@ void TransferQueue::transferDownloadComplete(std::shared_ptr<HttpRequest> const&
         showDownloadFailure(request, "The server answered with status " + std::to_string(request->statusCode()) + ".");
         return;
     }
-    Json const record = *info;
-    auto const folderName = installTheme(record, request->downloadDestination());
-    if (!folderName)
-        return; // the error alert is open; the job stays first
-    finishInstall(record, *folderName);
+    installTheme(*info, request->downloadDestination());
 }
 
 void TransferQueue::finishInstall(Json const& record, std::string const& folderName)
@@ -313,26 +322,65 @@ void TransferQueue::finishInstall(Json const& record, std::string const& folderN
 
 // --- Installing ---
 
-std::optional<std::string> TransferQueue::installTheme(Json const& record, std::filesystem::path const& archive)
+void TransferQueue::installTheme(Json const& record, std::filesystem::path const& archive)
 {
     auto const themeID = text(record, "id");
     std::string const base = m_untitled.count(themeID) ? "Untitled" : folderNameForTitle(text(record, "title"));
-    ThemeInstaller installer(DataSource::sharedDataSource().installedThemes(), [&](TransferStatus status, double progress) { report(themeID, status, progress); });
-    auto const installed = installer.install(record, archive, base);
-    switch (installed.failure) {
-    case ThemeInstaller::Failure::None:
-        return installed.folderName;
-    case ThemeInstaller::Failure::Folder:
+    report(themeID, TransferStatus::Installing, 0.0);
+    // The theme is made whole in a folder of ours and only then moved into
+    // place, so a crash never leaves a half-unpacked theme for WinterBoard.
+    auto const staging = ThemeFolders::createStagingFolder();
+    report(themeID, TransferStatus::Installing, 0.25);
+    if (!staging) {
+        platform::files::unlink(archive);
         showFolderError(base);
-        return std::nullopt;
-    case ThemeInstaller::Failure::Unpack:
-        showTransferError(kUnpackFailedMessage);
-        return std::nullopt;
-    case ThemeInstaller::Failure::OutOfSpace:
-        showTransferError("Failed to install theme: " + text(record, "title") + ".\n\n" + platform::kOutOfSpaceMessage);
-        return std::nullopt;
+        return;
     }
-    return std::nullopt;
+    std::uint64_t const unpack = ++m_unpacks;
+    m_unpacking = unpack;
+    std::weak_ptr<TransferQueue> weakSelf = weak_from_this();
+    // The loop is named here, on its own thread: the worker answers through
+    // a handle that knows when the loop has gone.
+    platform::WorkQueue::shared().post([weakSelf, unpack, record, base, archive, staging = *staging, loop = platform::RunLoop::main().handle()] {
+        bool outOfSpace = false;
+        auto theme = ThemeInstaller::unpackTopFolder(archive, staging, &outOfSpace);
+        platform::files::unlink(archive);
+        loop.post([weakSelf, unpack, record, base, staging, theme = std::move(theme), outOfSpace] {
+            if (auto self = weakSelf.lock())
+                self->unpackFinished(unpack, record, base, staging, theme, outOfSpace);
+            else
+                platform::files::removeRecursively(staging);
+        });
+    });
+}
+
+void TransferQueue::unpackFinished(std::uint64_t unpack, Json const& record, std::string const& base, std::filesystem::path const& staging,
+    std::optional<std::filesystem::path> const& theme, bool outOfSpace)
+{
+    bool const current = unpack == m_unpacking && !m_transferList.empty() && text(m_transferList.front(), "id") == text(record, "id");
+    if (!current) {
+        platform::files::removeRecursively(staging);
+        return;
+    }
+    m_unpacking = 0;
+    if (!theme) {
+        platform::files::removeRecursively(staging);
+        // A full handset is said as such, never blamed on the archive.
+        showTransferError(outOfSpace ? "Failed to install theme: " + alertTitle(record) + ".\n\n" + platform::kOutOfSpaceMessage : std::string(kUnpackFailedMessage));
+        return; // the error alert is open; the job stays first
+    }
+    auto const themeID = text(record, "id");
+    ThemeInstaller installer(DataSource::sharedDataSource().installedThemes(), [&](TransferStatus status, double progress) { report(themeID, status, progress); });
+    auto const installed = installer.finish(record, staging, *theme, base);
+    if (installed.failure == ThemeInstaller::Failure::OutOfSpace) {
+        showTransferError("Failed to install theme: " + alertTitle(record) + ".\n\n" + platform::kOutOfSpaceMessage);
+        return;
+    }
+    if (!installed.folderName) {
+        showFolderError(base);
+        return;
+    }
+    finishInstall(record, *installed.folderName);
 }
 
 void TransferQueue::showFolderError(std::string const& base)
@@ -354,7 +402,7 @@ void TransferQueue::offerOrApply(Json const& record, std::string const& folderNa
     if (!prompts)
         return;
     std::weak_ptr<TransferQueue> weakSelf = weak_from_this();
-    prompts->ask({ "Theme Installed", text(record, "title") + " has installed. Apply this theme to your device now?", "Don't Show Again", { "Apply", "Close" }, kThemeInstalledTag },
+    prompts->ask({ "Theme Installed", alertTitle(record) + " has installed. Apply this theme to your device now?", "Don't Show Again", { "Apply", "Close" }, kThemeInstalledTag },
         [weakSelf, folderName](int index) {
             if (auto self = weakSelf.lock())
                 self->answerThemeInstalled(folderName, index);
@@ -461,7 +509,7 @@ void TransferQueue::answerPushFailures(std::vector<Json> const& records, int ind
         message = "Failed to install " + std::to_string(waiting.size()) + " themes pushed from the web site: ";
         std::size_t const named = std::min<std::size_t>(waiting.size(), 3);
         for (std::size_t i = 0; i < named; ++i)
-            message += (i ? ", " : "") + text(waiting[i], "title");
+            message += (i ? ", " : "") + alertTitle(waiting[i]);
         if (waiting.size() > named)
             message += " and " + std::to_string(waiting.size() - named) + " more";
         message += ".\n\nPlease be sure you're connected to the Internet, or try again later.";

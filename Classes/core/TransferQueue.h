@@ -9,6 +9,7 @@
 #include "platform/net/DownloadQueueDelegate.h"
 #include "platform/net/HttpProgressReceiver.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -104,9 +105,12 @@ private:
     void refreshDelegateTransfers();
     void transferQueueFinished();
     void jobLeftTheQueue();
-    // Unpacks the archive into a new theme folder; answers its name, or shows
-    // the transfer error and answers nothing.
-    std::optional<std::string> installTheme(Json const& record, std::filesystem::path const& archive);
+    // Unpacks the archive into a new theme folder off the main loop (the
+    // unzip tool may take its whole time limit over a hostile archive), then
+    // moves it in or shows the transfer error.
+    void installTheme(Json const& record, std::filesystem::path const& archive);
+    void unpackFinished(std::uint64_t unpack, Json const& record, std::string const& base, std::filesystem::path const& staging,
+        std::optional<std::filesystem::path> const& theme, bool outOfSpace);
     void finishInstall(Json const& record, std::string const& folderName);
     void showFolderError(std::string const& base);
     void offerOrApply(Json const& record, std::string const& folderName);
@@ -136,6 +140,10 @@ private:
     unsigned m_totalTransfers { 0 };
     double m_currentTransferProgress { 0 };
     bool m_isWorking { false };
+    // The unpacking under way for the first job, 0 for none; one that ends
+    // after its job was cancelled is thrown away.
+    std::uint64_t m_unpacking { 0 };
+    std::uint64_t m_unpacks { 0 };
     bool m_shouldUpdateInstalled { true };
     // Whether the pushed themes that failed are being asked about; those that
     // fail meanwhile wait in m_pushFailuresWaiting.

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <optional>
 
+#include <unicode/uchar.h>
+
 namespace platform {
 
 namespace {
@@ -94,6 +96,73 @@ std::optional<std::uint32_t> numericReference(std::string_view body)
     return code;
 }
 
+// The code point of the sequence at `text`'s start, or none when broken.
+std::optional<std::uint32_t> leadingCodePoint(std::string_view text, std::size_t length)
+{
+    auto const lead = static_cast<unsigned char>(text[0]);
+    if (length == 1)
+        return lead < 0x80 ? std::optional<std::uint32_t>(lead) : std::nullopt;
+    std::uint32_t code = lead & (0xFF >> (length + 1));
+    for (std::size_t at = 1; at < length; ++at)
+        code = (code << 6) | (static_cast<unsigned char>(text[at]) & 0x3F);
+    return code;
+}
+
+// Drawn on or between the characters around it rather than on its own.
+bool isMark(std::uint32_t code)
+{
+    auto const mask = U_GET_GC_MASK(static_cast<UChar32>(code));
+    return (mask & (U_GC_M_MASK | U_GC_CF_MASK)) != 0;
+}
+
+}
+
+namespace {
+
+// shownText, also telling whether anything but surplus marks was left off.
+std::string boundedText(std::string_view text, std::size_t units, bool* cut)
+{
+    std::string out;
+    std::size_t at = 0;
+    std::size_t counted = 0;
+    std::size_t marks = 0;
+    while (at < text.size()) {
+        std::size_t const length = std::min(utf8SequenceLength(static_cast<unsigned char>(text[at])), text.size() - at);
+        std::size_t const weight = length == 4 ? 2 : 1;
+        auto const code = leadingCodePoint(text.substr(at), length);
+        bool const mark = code && isMark(*code);
+        marks = mark ? marks + 1 : 0;
+        if (mark && marks > kMostMarksPerCharacter) {
+            at += length;
+            continue;
+        }
+        if (counted + weight > units)
+            break;
+        counted += weight;
+        out.append(text.substr(at, length));
+        at += length;
+    }
+    if (cut)
+        *cut = at < text.size();
+    return out;
+}
+
+}
+
+std::string shownText(std::string_view text, std::size_t units)
+{
+    return boundedText(text, units, nullptr);
+}
+
+std::string shownTextWithEllipsis(std::string_view text, std::size_t units)
+{
+    if (units == 0)
+        return {};
+    bool cut = false;
+    std::string shown = boundedText(text, units, &cut);
+    if (!cut)
+        return shown;
+    return boundedText(shown, units - 1, nullptr) + "\xE2\x80\xA6";
 }
 
 std::string decodingHTMLEntities(std::string_view text)

@@ -11,6 +11,23 @@ namespace platform {
 // megabyte, or of tens of thousands of combining marks, would take seconds.
 constexpr std::size_t kLongestLine = 512;
 
+// A text of several lines (a description, a bio, an alert's message) is cut
+// to this many UTF-16 units: more than a screen holds at any size.
+constexpr std::size_t kLongestText = 4096;
+
+// Combining marks and invisible format characters (direction marks, joiners)
+// kept after one character: real writing stacks a few, and pango lays out a
+// run of tens of thousands of them for seconds.
+constexpr std::size_t kMostMarksPerCharacter = 6;
+
+// `text` as it may be laid out: at most `units` UTF-16 units, cut between
+// characters, with every run of marks after a character cut to
+// kMostMarksPerCharacter. Linear in what is kept, however long `text` is.
+std::string shownText(std::string_view text, std::size_t units = kLongestText);
+// The same, cut to `units` with "…" at the end when it was longer, for
+// places that show the whole text (an alert, a sheet's title).
+std::string shownTextWithEllipsis(std::string_view text, std::size_t units);
+
 // A one-line text from the service as it is shown: its HTML character
 // references turned back into characters (the named ones the service
 // writes, &amp; &lt; &gt; &quot; &apos; &nbsp;, and numeric ones, &#38;

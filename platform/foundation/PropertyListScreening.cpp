@@ -99,6 +99,19 @@ public:
         return result;
     }
 
+    // The bytes an object unpacks to on its own: a text's or data's length,
+    // a few for any other value.
+    std::uint64_t ownBytes(std::size_t at) const
+    {
+        auto const type = byte(at) >> 4;
+        if (type != 0x4 && type != 0x5 && type != 0x6 && type != 0x7)
+            return 16;
+        auto const units = length(at);
+        if (!units)
+            return 16;
+        return 16 + (type == 0x6 ? *units * 2 : *units);
+    }
+
     // A UTF-16 text inside the object area and free of U+0000, and a date
     // the library's 32-bit seconds hold; any other object passes.
     bool isSafeValue(std::size_t at) const
@@ -155,7 +168,9 @@ bool isBinaryPropertyListReadable(std::string_view bytes)
     std::vector<Seen> seen(table->count(), Seen::Not);
     std::vector<int> height(table->count(), 0);
     std::vector<std::size_t> values(table->count(), 0);
+    std::vector<std::uint64_t> unpackedBytes(table->count(), 0);
     std::vector<Frame> path;
+    std::uint64_t references = 0;
 
     auto enter = [&](std::uint64_t object) {
         auto at = table->offset(object);
@@ -164,6 +179,10 @@ bool isBinaryPropertyListReadable(std::string_view bytes)
         auto children = table->children(*at);
         if (!children)
             return false;
+        references += children->size();
+        if (references > kMaximumPropertyListReferences)
+            return false;
+        unpackedBytes[object] = table->ownBytes(*at);
         seen[object] = Seen::OnPath;
         path.push_back({ object, std::move(*children) });
         return true;
@@ -187,14 +206,17 @@ bool isBinaryPropertyListReadable(std::string_view bytes)
         }
         int deepest = 0;
         std::size_t total = 1;
+        std::uint64_t unpacked = unpackedBytes[frame.object];
         for (auto child : frame.children) {
             deepest = std::max(deepest, height[child]);
             total += values[child];
-            if (total > kMaximumPropertyListValues)
+            unpacked += unpackedBytes[child];
+            if (total > kMaximumPropertyListValues || unpacked > kMaximumPropertyListBytes)
                 return false;
         }
         height[frame.object] = deepest + 1;
         values[frame.object] = total;
+        unpackedBytes[frame.object] = unpacked;
         seen[frame.object] = Seen::Done;
         path.pop_back();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
@@ -14,9 +15,17 @@ namespace platform {
 // would make the library unpack from a few hundred bytes.
 inline constexpr int kMaximumPropertyListDepth = 512;
 inline constexpr std::size_t kMaximumPropertyListValues = std::size_t(1) << 18;
+// A binary list refers to its objects by number, so one object of a few KB
+// referred to a hundred thousand times unpacks to gigabytes from a file of a
+// few hundred KB. What the texts and data unpack to, each counted once per
+// reference, and the references the file holds, are bounded well above any
+// list a handset keeps.
+inline constexpr std::uint64_t kMaximumPropertyListBytes = std::uint64_t(32) << 20;
+inline constexpr std::uint64_t kMaximumPropertyListReferences = std::uint64_t(1) << 16;
 
 // A binary list whose table can be walked in bounds, whose objects form no
-// cycle, nest no deeper and unpack to no more values than the bounds above,
+// cycle, nest no deeper, unpack to no more values and bytes and hold no
+// more references than the bounds above,
 // whose UTF-16 texts hold no U+0000 and whose dates fit 32-bit seconds.
 bool isBinaryPropertyListReadable(std::string_view bytes);
 

@@ -1,5 +1,6 @@
 #include "ActionSheet.h"
 
+#include "platform/foundation/DisplayText.h"
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/TextMeasurer.h"
 
@@ -18,7 +19,7 @@ ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> d
     std::string destructiveButtonTitle, std::vector<std::string> otherButtonTitles)
     : m_delegate(std::move(delegate))
 {
-    m_title = std::move(title);
+    m_title = shownTextWithEllipsis(title, kLongestTitle);
     if (!destructiveButtonTitle.empty())
         m_destructiveIndex = addButtonWithTitle(std::move(destructiveButtonTitle));
     for (auto& other : otherButtonTitles) {

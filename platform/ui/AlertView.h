@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ButtonPanel.h"
+#include "ScrollView.h"
 
 namespace platform {
 
@@ -15,7 +16,9 @@ public:
 };
 
 // A message box in the middle of the screen. The cancel button, when there is
-// one, has index 0; the other buttons follow in the order given.
+// one, has index 0; the other buttons follow in the order given. A message
+// taller than the screen leaves scrolls in its place, so the buttons stay on
+// the screen.
 class AlertView final : public ButtonPanel {
 public:
     AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate, std::string cancelButtonTitle = {},
@@ -33,6 +36,9 @@ public:
 
     int defaultButtonIndex() const override;
     void layoutSubviews() override;
+    // The scrolling message, while the message is too tall to show whole;
+    // null otherwise.
+    std::shared_ptr<ScrollView> const& messageScroller() const { return m_messageScroller; }
 
 protected:
     void draw(Painter& painter, Rect const& rect) override;
@@ -41,11 +47,21 @@ protected:
     void tellDidDismiss(int index) override;
 
 private:
-    Rect boxFrame() const;
+    struct Layout {
+        Rect box;
+        Rect message;
+        // The message's whole height, more than `message` holds when it
+        // scrolls.
+        double messageHeight { 0 };
+        bool scrolls { false };
+    };
+    Layout layout() const;
 
     std::string m_message;
     std::weak_ptr<AlertViewDelegate> m_delegate;
     int m_firstOther { ButtonPanel::kNoButton };
+    std::shared_ptr<ScrollView> m_messageScroller;
+    std::shared_ptr<Label> m_messageLabel;
 };
 
 }

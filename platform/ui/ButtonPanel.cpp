@@ -1,5 +1,7 @@
 #include "ButtonPanel.h"
 
+#include "platform/foundation/DisplayText.h"
+
 #include "Screen.h"
 #include "Window.h"
 
@@ -28,7 +30,7 @@ ButtonPanel::ButtonPanel()
 
 void ButtonPanel::setTitle(std::string title)
 {
-    m_title = std::move(title);
+    m_title = shownTextWithEllipsis(title, kLongestTitle);
     setNeedsLayout();
 }
 

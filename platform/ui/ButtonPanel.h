@@ -16,6 +16,11 @@ namespace platform {
 class ButtonPanel : public View {
 public:
     static constexpr int kNoButton = -1;
+    // A panel's title, and an alert's message, can carry a text from outside
+    // (a theme's name): they are cut to these many UTF-16 units with an
+    // ellipsis, so that no text makes a panel that cannot be read or closed.
+    static constexpr std::size_t kLongestTitle = 200;
+    static constexpr std::size_t kLongestMessage = 2000;
 
     std::string const& title() const { return m_title; }
     void setTitle(std::string title);

@@ -1,6 +1,7 @@
 #include "Label.h"
 
 #include "platform/graphics/Painter.h"
+#include "platform/foundation/DisplayText.h"
 #include "platform/graphics/TextMeasurer.h"
 
 #include <algorithm>
@@ -23,8 +24,16 @@ Label::Label(Rect const& frame)
 
 void Label::setText(std::string text)
 {
-    m_text = std::move(text);
+    m_text = platform::shownText(text, kLongestText);
+    m_lineLength = platform::shownText(m_text, kLongestLine).size();
+    m_shrunk.reset();
     setNeedsDisplay();
+}
+
+std::string_view Label::shownText() const
+{
+    std::string_view const text = m_text;
+    return m_lines == 1 ? text.substr(0, m_lineLength) : text;
 }
 
 void Label::setFont(Font const& font)
@@ -97,12 +106,34 @@ Font Label::effectiveFont() const
 {
     if (!m_adjustsFontSize || m_lines != 1 || m_text.empty())
         return m_font;
+    std::string_view const text = shownText();
+    double const width = bounds().width();
+    double const minimum = std::max(m_minimumFontSize, 1.0);
+    if (m_shrunk && m_shrunk->text.data() == text.data() && m_shrunk->text.size() == text.size() && m_shrunk->font == m_font
+        && m_shrunk->width == width && m_shrunk->minimum == minimum)
+        return m_shrunk->shrunk;
+    // The sizes tried are the font's size less whole points down to the
+    // minimum; the largest that fits is found by halving, so a text costs a
+    // handful of measurements whatever the font's size.
     auto& measurer = TextMeasurer::shared();
-    double width = bounds().width();
-    Font font = m_font;
-    while (font.size > std::max(m_minimumFontSize, 1.0) && measurer.widthOf(m_text, font) > width)
-        font = font.withSize(std::max(font.size - 1, std::max(m_minimumFontSize, 1.0)));
-    return font;
+    auto const sizeAt = [&](long step) { return std::max(m_font.size - double(step), minimum); };
+    auto const fits = [&](long step) { return measurer.widthOf(text, m_font.withSize(sizeAt(step))) <= width; };
+    long const lastStep = m_font.size > minimum ? long(std::ceil(m_font.size - minimum)) : 0;
+    long low = 0;
+    long high = lastStep;
+    if (lastStep > 0 && !fits(0)) {
+        low = 1;
+        while (low < high) {
+            long const middle = low + (high - low) / 2;
+            if (fits(middle))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+    }
+    Font const shrunk = low == 0 ? m_font : m_font.withSize(sizeAt(low));
+    m_shrunk = ShrunkFont { text, m_font, width, minimum, shrunk };
+    return shrunk;
 }
 
 int Label::linesShown(Rect const& bounds) const
@@ -121,7 +152,7 @@ int Label::linesShown(Rect const& bounds) const
 Rect Label::textRect(Rect const& bounds) const
 {
     Font font = effectiveFont();
-    Size size = TextMeasurer::shared().sizeOf(m_text, font, bounds.width(), linesShown(bounds));
+    Size size = TextMeasurer::shared().sizeOf(shownText(), font, bounds.width(), linesShown(bounds));
     double height = std::min(size.height, bounds.height());
     return { bounds.x(), bounds.y() + (bounds.height() - height) / 2, bounds.width(), height };
 }
@@ -130,8 +161,8 @@ Size Label::sizeThatFits(Size size) const
 {
     auto& measurer = TextMeasurer::shared();
     if (m_lines == 1)
-        return { measurer.widthOf(m_text, m_font), measurer.lineHeight(m_font) };
-    return measurer.sizeOf(m_text, m_font, size.width > 0 ? size.width : 0, m_lines);
+        return { measurer.widthOf(shownText(), m_font), measurer.lineHeight(m_font) };
+    return measurer.sizeOf(shownText(), m_font, size.width > 0 ? size.width : 0, m_lines);
 }
 
 void Label::draw(Painter& painter, Rect const& rect)
@@ -146,7 +177,7 @@ void Label::drawText(Painter& painter, Rect const& rect)
         color = color.withAlpha(color.alpha * 0.44);
     if (m_shadowColor)
         painter.setTextShadow(Shadow { *m_shadowColor, m_shadowOffset, 0 });
-    painter.drawText(m_text, effectiveFont(), rect, color, TextStyle { m_alignment, m_lineBreak, linesShown(bounds()) });
+    painter.drawText(shownText(), effectiveFont(), rect, color, TextStyle { m_alignment, m_lineBreak, linesShown(bounds()) });
     painter.setTextShadow(std::nullopt);
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -16,6 +17,9 @@ public:
     Label();
     explicit Label(Rect const& frame);
 
+    // The text as it is laid out: outside texts can be of any length, so it
+    // is cut to platform::kLongestText units (to kLongestLine for a label of
+    // one line, see shownText()) with runs of combining marks bounded.
     std::string const& text() const { return m_text; }
     void setText(std::string text);
     Font const& font() const { return m_font; }
@@ -59,11 +63,25 @@ public:
     void draw(Painter& painter, Rect const& rect) override;
 
 protected:
+    // What is measured and drawn: a line's worth for a label of one line.
+    std::string_view shownText() const;
     // Draws the text into `rect`; subclasses wrap it (a shadow, say).
     virtual void drawText(Painter& painter, Rect const& rect);
 
 private:
     std::string m_text;
+    // The bytes of m_text that make a line's worth.
+    std::size_t m_lineLength { 0 };
+    // The last shrink-to-fit, kept while its inputs stay: drawing asks for
+    // the font several times.
+    struct ShrunkFont {
+        std::string_view text;
+        Font font;
+        double width;
+        double minimum;
+        Font shrunk;
+    };
+    mutable std::optional<ShrunkFont> m_shrunk;
     Font m_font { Font::system(17) };
     Color m_textColor { Color::black() };
     std::optional<Color> m_highlightedTextColor;

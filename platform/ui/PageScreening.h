@@ -25,7 +25,13 @@ struct PageScreening {
     static constexpr int kMaxTableCells = 20000;
     // Tables inside tables: each level measures the one inside it more
     // than once, so the work doubles with every level.
+    // A table made by CSS (an element whose style gives it a display of
+    // table or inline-table) counts as one: past the depth its display is
+    // left out.
     static constexpr int kMaxTableDepth = 6;
+    // Words and the spaces between them each become an element of their own
+    // in the layout; past this many words the text is left out.
+    static constexpr int kMaxWords = 20000;
 
     static constexpr std::size_t kMaxStyleSheetBytes = 512 * 1024;
     static constexpr int kMaxStyleRules = 4000;

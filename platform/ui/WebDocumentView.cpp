@@ -13,6 +13,14 @@
 #include "platform/net/HttpRequest.h"
 
 #include <litehtml/litehtml.h>
+#include <litehtml/el_anchor.h>
+#include <litehtml/el_body.h>
+#include <litehtml/el_div.h>
+#include <litehtml/el_font.h>
+#include <litehtml/el_para.h>
+#include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
+#include <litehtml/el_tr.h>
 #include <litehtml/url.h>
 
 #include <algorithm>
@@ -111,6 +119,70 @@ struct LayoutTooSlow { };
 
 constexpr char const* kTooComplex = "The page is too complex to show.";
 
+using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+void checkDeadline(Deadline const& deadline)
+{
+    if (deadline && std::chrono::steady_clock::now() > *deadline)
+        throw LayoutTooSlow {};
+}
+
+// An element of the page that looks at the clock each time it is laid out.
+// The engine asks nothing of the app while it lays out boxes (texts are
+// measured once, before), and nested tables, CSS ones too, are laid out
+// again and again inside each other: without this a page could hold the
+// layout thread for minutes, and every later page behind it.
+template<typename Element>
+class TimedElement final : public Element {
+public:
+    TimedElement(std::shared_ptr<litehtml::document> const& document, Deadline const& deadline)
+        : Element(document)
+        , m_deadline(deadline)
+    {
+    }
+
+    int render(int x, int y, int maxWidth, bool secondPass) override
+    {
+        checkDeadline(m_deadline);
+        return Element::render(x, y, maxWidth, secondPass);
+    }
+
+    int render_inline(litehtml::element::ptr const& container, int maxWidth) override
+    {
+        checkDeadline(m_deadline);
+        return Element::render_inline(container, maxWidth);
+    }
+
+private:
+    // The page's, which outlives its elements.
+    Deadline const& m_deadline;
+};
+
+// The engine's own element for `name`, timed; null for those that hold no
+// others (a picture, a line break, a style sheet...), which the engine makes.
+std::shared_ptr<litehtml::element> timedElement(std::string_view name, std::shared_ptr<litehtml::document> const& document, Deadline const& deadline)
+{
+    if (name == "br" || name == "img" || name == "link" || name == "title" || name == "style" || name == "base" || name == "script")
+        return nullptr;
+    if (name == "p")
+        return std::make_shared<TimedElement<litehtml::el_para>>(document, deadline);
+    if (name == "table")
+        return std::make_shared<TimedElement<litehtml::el_table>>(document, deadline);
+    if (name == "td" || name == "th")
+        return std::make_shared<TimedElement<litehtml::el_td>>(document, deadline);
+    if (name == "a")
+        return std::make_shared<TimedElement<litehtml::el_anchor>>(document, deadline);
+    if (name == "tr")
+        return std::make_shared<TimedElement<litehtml::el_tr>>(document, deadline);
+    if (name == "body")
+        return std::make_shared<TimedElement<litehtml::el_body>>(document, deadline);
+    if (name == "div")
+        return std::make_shared<TimedElement<litehtml::el_div>>(document, deadline);
+    if (name == "font")
+        return std::make_shared<TimedElement<litehtml::el_font>>(document, deadline);
+    return std::make_shared<TimedElement<litehtml::html_tag>>(document, deadline);
+}
+
 double& layoutSeconds()
 {
     static double seconds = 0;
@@ -162,6 +234,9 @@ struct WebDocumentView::Page {
     double height { 0 };
     // Why the page is not shown; empty when it is.
     std::string refusal;
+    // The layout's deadline while the page is being laid out; none once it
+    // is, so that a tap's restyling on the main loop is never cut short.
+    Deadline deadline;
 
     ~Page()
     {
@@ -361,9 +436,11 @@ public:
         client = { 0, 0, m_layout.width, int(m_layout.screen.height()) };
     }
 
-    std::shared_ptr<litehtml::element> create_element(char const*, litehtml::string_map const&, std::shared_ptr<litehtml::document> const&) override
+    std::shared_ptr<litehtml::element> create_element(char const* name, litehtml::string_map const&, std::shared_ptr<litehtml::document> const& document) override
     {
-        return nullptr;
+        // No clock here: the engine's parser holds memory of its own until
+        // every element is made, and gives it back only if none throws.
+        return timedElement(name ? name : "", document, m_page.deadline);
     }
 
     void get_media_features(litehtml::media_features& media) const override
@@ -398,11 +475,7 @@ public:
     }
 
 private:
-    void checkTime() const
-    {
-        if (m_layout.deadline && std::chrono::steady_clock::now() > *m_layout.deadline)
-            throw LayoutTooSlow {};
-    }
+    void checkTime() const { checkDeadline(m_page.deadline); }
 
     std::shared_ptr<Image> pictureAt(std::string const& address) const
     {
@@ -733,6 +806,7 @@ std::shared_ptr<WebDocumentView::Page> WebDocumentView::makePage(std::shared_ptr
         return page;
     }
     page->container = std::make_unique<Container>(*page, *layout);
+    page->deadline = layout->deadline;
     try {
         page->document = litehtml::document::createFromUTF8(page->html.c_str(), page->container.get(), &page->container->m_context);
         if (page->document) {
@@ -743,6 +817,7 @@ std::shared_ptr<WebDocumentView::Page> WebDocumentView::makePage(std::shared_ptr
         page->document.reset();
         page->refusal = kTooComplex;
     }
+    page->deadline.reset();
     return page;
 }
 

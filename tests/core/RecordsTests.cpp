@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +58,12 @@ TEST(RecordsTest, ThemesReadEveryFieldTheScreensShowAndShrugOffOddMembers)
         { "an empty or odd content line still says the theme credits others", { { "contentfrom", nullptr }, { "contentsources", { 1, "x" } } },
             "", "", 0, "", 0, false, "", std::nullopt, "", 2 },
         { "no record at all", Json("theme"), "", "", 0, "", 0, false, "", std::nullopt, std::nullopt, 0 },
+        { "the largest long saturates at what a like button shows", { { "likes", "9223372036854775807" } }, "", "", 0, "", Theme::kMostLikes, false,
+            "", std::nullopt, std::nullopt, 0 },
+        { "a count past every integer saturates too", { { "likes", "1e300" } }, "", "", 0, "", Theme::kMostLikes, false, "", std::nullopt,
+            std::nullopt, 0 },
+        { "a negative count reads as none", { { "likes", "-5" } }, "", "", 0, "", 0, false, "", std::nullopt, std::nullopt, 0 },
+        { "a count that is no number reads as none", { { "likes", "many" } }, "", "", 0, "", 0, false, "", std::nullopt, std::nullopt, 0 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,6 +104,10 @@ TEST(RecordsTest, ALikeFlipsTheFlagAndTheCountOnce)
         { 42, true, false, 41 },
         { 5, true, true, 5 },
         { 0, true, false, 0 },
+        { Theme::kMostLikes, false, true, Theme::kMostLikes },
+        // A count set by hand beyond the range steps from its nearest end.
+        { LONG_MAX, false, true, Theme::kMostLikes },
+        { LONG_MIN, true, false, 0 },
     };
     for (auto const& c : cases) {
         Theme theme;

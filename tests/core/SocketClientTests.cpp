@@ -3,6 +3,7 @@
 #include "Classes/core/SocketClient.h"
 #include "Classes/core/TransferQueue.h"
 #include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/DisplayText.h"
 #include "platform/net/HttpClient.h"
 #include "tests/socketio/PushHostProcess.h"
 
@@ -106,6 +107,9 @@ TEST_F(SocketClientTest, APushedThemeReachesTheTransferQueueWithItsApplyFlag)
         { { { "apply", 1 }, { "theme", { { "id", "44" }, { "title", "Number flag" }, { "thumb", "x" } } } }, { "44", "Number flag", "x", true } },
         { { { "apply", 2 }, { "theme", { { "id", "45" }, { "title", "Number no" }, { "thumb", "x" } } } }, { "45", "Number no", "x", false } },
         { { { "apply", true }, { "theme", { { "id", "46" }, { "title", "Boolean flag" }, { "thumb", "x" } } } }, { "46", "Boolean flag", "x", false } },
+        // A title of 100 KB is cut to a line's worth as it arrives.
+        { { { "theme", { { "id", "47" }, { "title", std::string(100'000, 'T') }, { "thumb", "x" } } } },
+            { "47", std::string(platform::kLongestLine, 'T'), "x", false } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.push.dump());
@@ -116,7 +120,7 @@ TEST_F(SocketClientTest, APushedThemeReachesTheTransferQueueWithItsApplyFlag)
         ASSERT_TRUE(waitUntil([&] { return handoffs.size() == 1; }));
         EXPECT_EQ(handoffs[0], c.expected);
     }
-    EXPECT_EQ(logLinesStartingWith("Packet: toDevice beginTransfer, "), 6);
+    EXPECT_EQ(logLinesStartingWith("Packet: toDevice beginTransfer, "), 7);
 }
 
 TEST_F(SocketClientTest, BadPushesAreDroppedWithALogLine)

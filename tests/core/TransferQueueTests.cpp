@@ -1,6 +1,8 @@
 #include "CoreFixture.h"
 
+#include "platform/foundation/OutOfSpace.h"
 #include "Classes/core/ThemeFolders.h"
+#include "Classes/core/ThemeInstaller.h"
 #include "Classes/core/TransferQueue.h"
 #include "Classes/core/TransferIndicator.h"
 #include "platform/foundation/Files.h"
@@ -311,6 +313,17 @@ TEST_F(TransferQueueTest, AFullDiskIsNamedAsSuchAndLeavesNoPartOfTheThemeBehind)
     }
 }
 
+// A pushed theme's title can be of any length: its failure alert names it cut
+// with an ellipsis, and still says why it failed.
+TEST_F(TransferQueueTest, AFailureAlertCutsAnOutsideTitleAndKeepsItsReason)
+{
+    queue().transferThemeWithID("404", std::string(5000, 'N'), "", false);
+    auto request = lastSent("user.theme.download");
+    ASSERT_TRUE(request);
+    answer(request, R"({"error":"That theme does not exist."})");
+    ASSERT_EQ(alertTitles(), std::vector<std::string> { "Error|Failed to install theme: " + std::string(99, 'N') + "\u2026.\n\nThat theme does not exist." });
+}
+
 TEST_F(TransferQueueTest, PushedThemesThatFailLeaveTheQueueWithOneAlertAndThePushesBehindThemGoOn)
 {
     makeThemeArchive("9.zip");
@@ -513,6 +526,12 @@ TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutIns
             "mkdir T && head -c 100000000 /dev/zero > T/zeros && zip -qrX ../lie.zip T && rm -r T && size=$(stat -c%s ../lie.zip)"
             " && cd=$(od -An -tu4 -j $((size-6)) -N4 ../lie.zip | tr -d ' ')"
             " && printf '\\020\\000\\000\\000' | dd of=../lie.zip bs=1 seek=$((cd+72)) conv=notrunc status=none" },
+        // More than a theme needs, refused from the listing before the tool
+        // spends seconds on them.
+        { "an entry hundreds of folders deep", "deep.zip", "mkdir -p T/$(printf 'd/%.0s' $(seq 200)) && zip -qr ../deep.zip T" },
+        { "an entry with a path longer than a theme's", "long.zip",
+            "p=T; for i in 1 2 3 4 5; do p=$p/$(printf 'n%.0s' $(seq 240)); done; mkdir -p $p && echo x > $p/f && zip -qr ../long.zip T" },
+        { "tens of thousands of entries", "many.zip", "mkdir T && (cd T && seq 12000 | xargs touch) && zip -qr ../many.zip T" },
     };
     auto settings = platform::Settings::shared();
     settings.themeUnpackMegabytes = 1;
@@ -536,6 +555,94 @@ TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutIns
         EXPECT_TRUE(launcher->others.empty()) << "nothing is applied";
         core_testing::visiblePrompts().front()->pressButtonWithTitle("Cancel");
     }
+}
+
+// The unzip tool can take its whole time limit over a hostile archive: the
+// main loop goes on meanwhile, and a job cancelled while it unpacks leaves
+// nothing behind.
+// Free space is looked at before unpacking: an archive that declares more
+// than the handset has free, less a margin, is refused with the
+// out-of-space message, and nothing is unpacked.
+TEST_F(TransferQueueTest, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeUnpackingAsOutOfSpace)
+{
+    makeArchive("big.zip", "mkdir T && head -c 3000000 /dev/zero > T/zeros");
+    struct FreeSpaceBack {
+        ~FreeSpaceBack() { ThemeInstaller::setFreeSpaceForTesting(std::nullopt); }
+    } freeSpaceBack;
+    int unzipped = 0;
+    launcher->afterUnzip = [&](std::filesystem::path const&) { ++unzipped; };
+    ThemeInstaller::setFreeSpaceForTesting(ThemeInstaller::kUnpackMarginBytes + 2'000'000);
+    queue().transferThemeWithID("1", "Big", "");
+    ASSERT_TRUE(answerDownloadInfo("1", "big.zip"));
+    ASSERT_TRUE(waitUntil([] { return !core_testing::visiblePrompts().empty(); }));
+    EXPECT_EQ(alertTitles(), std::vector<std::string> { std::string("Error|Failed to install theme: Big.\n\n") + platform::kOutOfSpaceMessage });
+    EXPECT_EQ(unzipped, 0) << "the unzip tool never started";
+    EXPECT_TRUE(themeFolders().empty());
+
+    // With room for it and its margin, the same archive installs.
+    ThemeInstaller::setFreeSpaceForTesting(ThemeInstaller::kUnpackMarginBytes + 4'000'000);
+    core_testing::visiblePrompts().front()->pressButtonWithTitle("Retry");
+    ASSERT_TRUE(answerDownloadInfo("1", "big.zip"));
+    ASSERT_TRUE(waitUntil([] { return queue().transferList().empty(); }));
+    EXPECT_EQ(themeFolders(), std::vector<std::string> { "Big" });
+    launcher->afterUnzip = nullptr;
+}
+
+TEST_F(TransferQueueTest, TheMainLoopGoesOnWhileAThemeUnpacks)
+{
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool unpacking = false;
+    bool released = false;
+    bool releasedInTime = false;
+    launcher->afterUnzip = [&](std::filesystem::path const&) {
+        std::unique_lock held(lock);
+        unpacking = true;
+        changed.notify_all();
+        // Only the main loop lets the tool end: a main loop that waits for
+        // the tool cannot.
+        releasedInTime = changed.wait_for(held, std::chrono::seconds(30), [&] { return released; });
+    };
+    auto isUnpacking = [&] {
+        std::lock_guard held(lock);
+        return unpacking;
+    };
+    auto release = [&] {
+        std::lock_guard held(lock);
+        released = true;
+        changed.notify_all();
+    };
+    struct Case {
+        char const* name;
+        bool cancel;
+        std::vector<std::string> folders;
+    } const cases[] = {
+        { "an install", false, { "One" } },
+        { "a job cancelled while it unpacks", true, { "One" } },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        auto const& c = cases[i];
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard held(lock);
+            unpacking = released = releasedInTime = false;
+        }
+        std::string const id = std::to_string(300 + i);
+        makeThemeArchive(id + ".zip");
+        queue().transferThemeWithID(id, c.cancel ? "Two" : "One", "");
+        ASSERT_TRUE(answerDownloadInfo(id, id + ".zip"));
+        ASSERT_TRUE(waitUntil(isUnpacking));
+        if (c.cancel)
+            queue().cancelTransferAtIndex(0);
+        release();
+        ASSERT_TRUE(waitUntil([] { return queue().transferList().empty(); }));
+        // A cancelled job's unpacking is thrown away once it ends.
+        EXPECT_TRUE(waitUntil([&] { return themeFolders() == c.folders; })) << testing::PrintToString(themeFolders());
+        EXPECT_TRUE(releasedInTime) << "the main loop waited for the unzip tool";
+        EXPECT_TRUE(core_testing::visiblePrompts().empty());
+    }
+    launcher->afterUnzip = nullptr;
 }
 
 TEST_F(TransferQueueTest, AnUnpackedThemeHoldingAnythingButFilesAndFoldersIsRefused)

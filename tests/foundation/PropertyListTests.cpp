@@ -221,6 +221,34 @@ TEST(PropertyList, SharedObjectsThatWouldUnpackToMillionsOfValuesAreUnreadable)
     EXPECT_TRUE(parsePropertyList(binaryList(objects)));
 }
 
+// One object referred to many times: the file stays small, the unpacked
+// list does not.
+TEST(PropertyList, OneObjectReferredToOverAndOverIsUnreadablePastTheBounds)
+{
+    auto bomb = [](std::uint64_t references, std::uint64_t objectBytes) {
+        std::string array = "af12" + hex(references, 4);
+        for (std::uint64_t index = 0; index < references; ++index)
+            array += hex(1, 4);
+        std::string const data = "4f13" + hex(objectBytes, 8) + std::string(objectBytes * 2, '7');
+        return binaryList({ array, data }, 4);
+    };
+    struct Case {
+        char const* name;
+        std::string bytes;
+        bool readable;
+    } const cases[] = {
+        { "4 KB referred to 2,000 times", bomb(2000, 4096), true },
+        { "4 KB referred to 20,000 times (80 MB unpacked)", bomb(20000, 4096), false },
+        { "a small value referred to 70,000 times", bomb(70000, 1), false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = parsePropertyList(c.bytes);
+        EXPECT_EQ(result.value.has_value(), c.readable) << result.message;
+        EXPECT_LT(c.bytes.size(), std::size_t(300'000)) << "the file itself is small";
+    }
+}
+
 TEST(PropertyList, XmlNestedPastTheBoundIsUnreadableAndTagsInCommentsDoNotCount)
 {
     // Arrays and dictionaries in turn, `depth` of them, around one value.

@@ -282,3 +282,18 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
         }
     }
 }
+
+// A list answer padded with empty records, as a hostile service could send
+// it: the list keeps no more than a list answer holds, the page's own themes
+// first, and the screen stays usable.
+TEST_F(ThemeListsAgainstService, AListAnswerOfMillionsOfEmptyRecordsIsCutBeforeItsRecordsAreMade)
+{
+    settle();
+    control("/test/flood", { { "count", 1 }, { "items", 200'000 } });
+    auto screen = pushCategory();
+    ASSERT_TRUE(waitForList(*screen));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->resultThemes().hasThemes(); }, 60));
+    EXPECT_LE(screen->resultThemes().count(), paging::kMostItemsInAnAnswer);
+    EXPECT_FALSE(screen->resultThemes().themeAt(0)->id.empty()) << "the service's own themes come first";
+    EXPECT_TRUE(alertTexts().empty());
+}

@@ -1,6 +1,8 @@
 #include "UiFixture.h"
 
+#include "platform/foundation/UTF8.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Window.h"
@@ -178,4 +180,64 @@ TEST_F(AlertTest, ASheetShownFromTheTabBarIsPressedLikeAPersonWould)
     button->tap();
     EXPECT_EQ(listener->heard, (std::vector<Heard> { { "sheet clicked", 3030, 2 }, { "sheet dismissed", 3030, 2 } }));
     EXPECT_TRUE(ActionSheet::visibleSheets().empty());
+}
+
+// An alert can carry a text from outside (a theme's name in a failure): a
+// long one is cut with an ellipsis, and a message still taller than the
+// screen scrolls in its place, so OK stays on the screen and can be tapped.
+TEST_F(AlertTest, AnAlertWithAMessageTallerThanTheScreenScrollsItAndKeepsItsButtonsOnTheScreen)
+{
+    std::string name;
+    for (int word = 0; word < 1000; ++word)
+        name += "Name ";
+    struct Case {
+        char const* what;
+        std::string title;
+        std::string message;
+        bool scrolls;
+    };
+    Case const cases[] = {
+        { "a short message", "Error", "Could not connect.", false },
+        { "an outside name in the message", "Error", "Failed to install theme: " + name + ".", true },
+        { "an outside name in the title", name, "Could not connect.", false },
+        { "a message of many short lines", "Error", [] {
+              std::string lines;
+              for (int i = 0; i < 200; ++i)
+                  lines += "line\n";
+              return lines;
+          }(),
+            true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto alert = std::make_shared<AlertView>(c.title, c.message, listener, "OK");
+        alert->show();
+        alert->layoutIfNeeded();
+        EXPECT_LE(utf16Length(alert->title()), ButtonPanel::kLongestTitle);
+        EXPECT_LE(utf16Length(alert->message()), ButtonPanel::kLongestMessage);
+        if (c.message.size() > ButtonPanel::kLongestMessage) {
+            EXPECT_TRUE(alert->message().ends_with("\u2026")) << "a cut text says so";
+        }
+        EXPECT_EQ(alert->messageScroller() != nullptr, c.scrolls);
+
+        // OK is where a person can touch it.
+        std::shared_ptr<Button> button;
+        for (auto const& view : alert->subviews()) {
+            if (auto found = std::dynamic_pointer_cast<Button>(view))
+                button = found;
+        }
+        ASSERT_TRUE(button);
+        Rect const onScreen = button->convertRect(button->bounds(), nullptr);
+        EXPECT_TRUE(window->bounds().contains(onScreen.origin) && onScreen.maxY() <= window->bounds().maxY()) << "OK is off the screen";
+        auto hit = std::dynamic_pointer_cast<Button>(window->hitTest({ onScreen.midX(), onScreen.midY() }));
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->currentTitle(), "OK");
+        if (auto scroller = alert->messageScroller()) {
+            EXPECT_GT(scroller->contentSize().height, scroller->bounds().height());
+            scroller->setContentOffset({ 0, scroller->contentSize().height - scroller->bounds().height() });
+            EXPECT_GT(scroller->contentOffset().y, 0) << "the message's end can be scrolled to";
+        }
+        hit->tap();
+        EXPECT_TRUE(AlertView::visibleAlerts().empty());
+    }
 }

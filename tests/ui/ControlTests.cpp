@@ -1,5 +1,8 @@
 #include "UiFixture.h"
 
+#include "platform/foundation/DisplayText.h"
+#include "platform/foundation/UTF8.h"
+#include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/graphics/ImageCanvas.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Button.h"
@@ -224,6 +227,98 @@ TEST_F(ControlTest, ALabelShrinksItsFontToFitButNotBelowTheMinimum)
     EXPECT_EQ(label->effectiveFont().size, 18) << "multi-line labels wrap instead";
     Rect text = label->textRect(label->bounds());
     EXPECT_EQ(text.height(), 20) << "clipped to the label";
+}
+
+// Another measurer's metrics, counting what is measured.
+class CountingMeasurer final : public TextMeasurer {
+public:
+    explicit CountingMeasurer(std::shared_ptr<TextMeasurer> measurer)
+        : m_measurer(std::move(measurer))
+    {
+    }
+
+    int measurements { 0 };
+    std::size_t longest { 0 };
+
+    double widthOf(std::string_view text, Font const& font) override
+    {
+        note(text);
+        return m_measurer->widthOf(text, font);
+    }
+    Size sizeOf(std::string_view text, Font const& font, double width, int lines) override
+    {
+        note(text);
+        return m_measurer->sizeOf(text, font, width, lines);
+    }
+    double lineHeight(Font const& font) override { return m_measurer->lineHeight(font); }
+
+private:
+    void note(std::string_view text)
+    {
+        ++measurements;
+        longest = std::max(longest, text.size());
+    }
+    std::shared_ptr<TextMeasurer> m_measurer;
+};
+
+// A text from outside can be a megabyte of combining accents and direction
+// marks: the label lays out only what its place shows, with a few marks per
+// character, and shrinks to fit in a handful of measurements; with fixed
+// metrics and with the real fonts, which took seconds over such a text.
+TEST_F(ControlTest, ALabelOfAHugeOutsideTextLaysOutAShortTextInAFewMeasurements)
+{
+    TextMeasurer::replaceForTesting(nullptr);
+    std::shared_ptr<TextMeasurer> const measurers[] = { std::make_shared<FixedTextMeasurer>(), TextMeasurer::forAnotherThread() };
+    std::string accents;
+    std::string kept;
+    for (std::size_t i = 0; i < 50'000; ++i) {
+        char const* mark = i % 2 ? "\u0301" : "\u200F";
+        accents += mark;
+        if (i < kMostMarksPerCharacter)
+            kept += mark;
+    }
+    std::string const hostile = "a" + accents + std::string(200'000, 'x');
+    for (auto const& measurer : measurers) {
+        auto counting = std::make_shared<CountingMeasurer>(measurer);
+        TextMeasurer::replaceForTesting(counting);
+
+        auto label = std::make_shared<Label>(Rect { 0, 0, 100, 20 });
+        label->setFont(Font::system(100));
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setText(hostile);
+        EXPECT_LE(utf16Length(label->text()), kLongestText);
+        EXPECT_EQ(label->text().substr(0, 2 + kept.size()), "a" + kept + "x") << "the first marks stay, the rest of the run goes";
+
+        EXPECT_LT(label->effectiveFont().size, 100);
+        EXPECT_LE(counting->measurements, 8) << "shrinking halves the sizes left rather than trying each";
+        EXPECT_LE(counting->longest, kLongestLine * 3) << "a label of one line measures a line's worth";
+        int const measured = counting->measurements;
+        label->textRect(label->bounds());
+        EXPECT_LE(counting->measurements, measured + 1) << "the shrunk font is kept while nothing changes";
+
+        label->setNumberOfLines(0);
+        label->textRect(label->bounds());
+        EXPECT_LE(counting->longest, kLongestText * 3) << "a label of many lines measures a bounded text";
+    }
+    TextMeasurer::replaceForTesting(std::make_shared<FixedTextMeasurer>());
+}
+
+// Shrinking finds the same size as trying every point down from the font's.
+TEST_F(ControlTest, ALabelShrinksToTheLargestSizeThatFits)
+{
+    for (double minimum : { 0.0, 6.0, 9.5, 30.0 }) {
+        for (int characters = 1; characters <= 60; characters += 7) {
+            auto label = std::make_shared<Label>(Rect { 0, 0, 100, 20 });
+            label->setFont(Font::system(23.5));
+            label->setAdjustsFontSizeToFitWidth(true);
+            label->setMinimumFontSize(minimum);
+            label->setText(std::string(std::size_t(characters), 'w'));
+            double expected = 23.5;
+            while (expected > std::max(minimum, 1.0) && characters * expected * 0.5 > 100)
+                expected = std::max(expected - 1, std::max(minimum, 1.0));
+            EXPECT_EQ(label->effectiveFont().size, expected) << characters << " characters, minimum " << minimum;
+        }
+    }
 }
 
 TEST_F(ControlTest, ALabelCentresItsTextVertically)

@@ -54,6 +54,11 @@ TEST(PageScreening, WhatTheLayoutCannotTakeIsLeftOutAndTheTextKept)
         { "elements", repeated("<p>p</p>", 50000), "<p>", PageScreening::kMaxElements, "ppp" },
         { "nested tables", repeated("<table><tr><td>", 100) + "cell", "<table>", PageScreening::kMaxTableDepth, "cell" },
         { "table cells", "<table>" + repeated("<tr>" + repeated("<td>c", 100), 1000) + "</table>", "<td>", PageScreening::kMaxTableCells, "ccc" },
+        { "tables made by CSS", repeated("<div style=\"color: red; display: table\"><div style='display:table-cell'>", 100) + "cell", "display: table",
+            PageScreening::kMaxTableDepth, "cell" },
+        { "tables inside tables made by CSS", repeated("<div style=\"display:inline-table !important\"><table><tr><td>", 100) + "cell", "<table>",
+            PageScreening::kMaxTableDepth / 2, "cell" },
+        { "words", "<b>first</b>" + repeated("ab ", 100000) + "<p>last</p>", "ab", PageScreening::kMaxWords, "<b>first</b>ab ab" },
         { "scripts", "<script>alert('<p>')</script>text", "alert", 0, "text" },
         { "selectors", "<style>" + repeated("a ", 100) + "{color:red} p{color:blue}</style>", "a a a", 0, "p{color:blue}" },
     };

@@ -337,6 +337,59 @@ TEST_F(WebViewTest, APageWhoseLayoutTakesTooLongIsGivenUp)
     EXPECT_EQ(web->documentTitle(), "Page B");
 }
 
+// Pages whose layout runs far past its budget: tables made by CSS nested
+// deep (laid out again inside each other at every level) and a page of
+// short words. The layout stops at its budget inside the engine's work, or
+// the screening makes the page small enough, and the plain page opened next
+// shows at once rather than waiting minutes behind the first.
+TEST_F(WebViewTest, APageLaidOutPastItsBudgetStopsAndThePlainPageAfterItShows)
+{
+    auto nested = [](std::string const& table, std::string const& cell) {
+        std::string page;
+        for (int level = 0; level < 14; ++level)
+            page += "<div " + table + "><div " + cell + ">level " + std::to_string(level) + " ";
+        for (int level = 0; level < 14; ++level)
+            page += "</div></div>";
+        return page;
+    };
+    std::string words;
+    while (words.size() < 500 * 1024)
+        words += "ab cd ";
+    struct Case {
+        char const* name;
+        std::string page;
+    };
+    std::vector<Case> const cases {
+        { "CSS tables from a style sheet",
+            "<style>.t { display: table; width: 100%; } .c { display: table-cell; padding: 1px; }</style>" + nested("class=t", "class=c") },
+        { "CSS tables from style attributes", nested("style=\"display: table; width: 100%\"", "style=\"display:table-cell\"") },
+        { "half a megabyte of short words", "<p>" + words + "</p>" },
+    };
+    testing_support::LoopbackServer hostile;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        hostile.server().Get("/" + std::to_string(index), [&cases, index](httplib::Request const&, httplib::Response& response) {
+            response.set_content(cases[index].page, "text/html");
+        });
+    }
+    hostile.start();
+    WebDocumentView::setLayoutSecondsForTesting(1);
+    struct BudgetBack {
+        ~BudgetBack() { WebDocumentView::setLayoutSecondsForTesting(0); }
+    } budgetBack;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(cases[index].name);
+        web->loadRequest(hostile.url("/" + std::to_string(index)));
+        ASSERT_TRUE(waitForEnd());
+        web->loadRequest(site.url("/b"));
+        // Shown in a moment; the bound is only there for a machine loaded
+        // with other work, and is far below the minutes a layout left
+        // running would hold the next page back.
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading() && web->documentTitle() == "Page B"; }, 30))
+            << web->documentTitle() << ": " << web->documentView()->text().substr(0, 200);
+    }
+    hostile.stop();
+}
+
 TEST_F(WebViewTest, AnAddressIsPercentEscapedBeforeItIsAskedFor)
 {
     web->loadRequest(site.url("/b") + "?q=two words");

@@ -203,6 +203,7 @@ void ThemeService::handlePost(httplib::Request const& request, httplib::Response
         dropBeforeBody(response);
         return;
     }
+    flood(answer);
     answerJson(response, answer, true);
 }
 
@@ -255,6 +256,25 @@ bool ThemeService::applyFaults(httplib::Response& response, bool* cutAfter, std:
     // The headers go out, then the connection drops before the promised body.
     dropBeforeBody(response);
     return true;
+}
+
+void ThemeService::flood(Json& answer)
+{
+    std::size_t items = 0;
+    {
+        std::lock_guard guard(m_lock);
+        auto* result = answer.is_object() && answer.contains("result") ? &answer["result"] : nullptr;
+        if (m_floodsLeft <= 0 || !result || !result->is_object())
+            return;
+        --m_floodsLeft;
+        items = m_floodItems;
+    }
+    for (auto& [key, member] : answer["result"].items()) {
+        if (!member.is_array())
+            continue;
+        for (std::size_t added = 0; added < items; ++added)
+            member.push_back(Json::object());
+    }
 }
 
 void ThemeService::answerJson(httplib::Response& response, Json const& answer, bool mayBeMalformed)
@@ -571,6 +591,13 @@ void ThemeService::handleTestPost(std::string const& path, std::string const& bo
         std::lock_guard guard(m_lock);
         m_malformedLeft = std::max(0, static_cast<int>(number("count", 1)));
         answer(Json { { "malformed", m_malformedLeft } }, 200);
+        return;
+    }
+    if (path == "/test/flood") {
+        std::lock_guard guard(m_lock);
+        m_floodsLeft = std::max(0, static_cast<int>(number("count", 1)));
+        m_floodItems = static_cast<std::size_t>(std::clamp(number("items", 1000), 0.0, 10'000'000.0));
+        answer(Json { { "flooding", m_floodsLeft }, { "items", m_floodItems } }, 200);
         return;
     }
     if (path == "/test/expire") {

@@ -62,6 +62,9 @@ private:
     bool applyFaults(httplib::Response& response, bool* cutAfter = nullptr, std::string const& action = {});
     static void dropBeforeBody(httplib::Response& response);
     void answerJson(httplib::Response& response, platform::Json const& answer, bool mayBeMalformed);
+    // Pads every list of the answer's `result` with empty records while a
+    // flood is asked for.
+    void flood(platform::Json& answer);
 
     using ControlAnswer = std::function<void(platform::Json const&, int status)>;
     void handleTestPost(std::string const& path, std::string const& body, httplib::Response& response);
@@ -94,6 +97,8 @@ private:
     double m_delaySeconds { 0 };
     double m_archiveBytesPerSecond { 0 };
     int m_malformedLeft { 0 };
+    int m_floodsLeft { 0 };
+    std::size_t m_floodItems { 0 };
     std::map<std::int64_t, std::string> m_archiveOverrides;
 };
 
