@@ -100,9 +100,7 @@ std::uint64_t ThemeInstaller::freeSpace(std::filesystem::path const& staging)
 {
     if (freeSpaceForTesting())
         return *freeSpaceForTesting();
-    std::error_code error;
-    auto const space = std::filesystem::space(staging, error);
-    return error ? UINT64_MAX : std::uint64_t(space.available);
+    return platform::freeSpaceAt(staging).value_or(UINT64_MAX);
 }
 
 // Whether every entry stays inside its folder, none is encrypted, and all
