@@ -9,6 +9,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/PhotoAlbumViewController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -495,7 +496,7 @@ bool ScriptRunner::settle() const
     TouchDriver::wait(0);
     // A screen that keeps moving (a transfer's bar filling) is shot as it is
     // after a moment; pictures get their full time.
-    auto const loading = [] { return Application::shared().isNetworkActivityIndicatorVisible(); };
+    auto const loading = [] { return Application::shared().isNetworkActivityIndicatorVisible() || PhotoAlbumViewController::thumbnailsBeingMade() > 0; };
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPictureSeconds);
     // A screen that comes to rest may only then ask for its pictures (a
     // presented form lays its rows out as it lands), so rest and pictures

@@ -3,6 +3,7 @@
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/Navigator.h"
 #include "Classes/shell/QVBarButton.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Keyboard.h"
@@ -118,6 +119,8 @@ void CommentsPostViewController::didPostComment(std::string const& commentID)
     m_progressOverlay->hide(true);
     if (auto listener = delegate())
         listener->finishPostingComment(m_textView->text(), commentID);
+    NotificationCenter::shared().post(DataSource::kPostedCommentNotification,
+        DataSource::PostedComment { m_themeID, m_themeID.empty() ? m_userID : std::string() });
     close();
 }
 

@@ -252,6 +252,21 @@ protected:
                                                       "tap-text Choose\n"
                                                       "wait 1\n";
 
+    // Script steps: on the builder, Save opens the New Theme form, which
+    // gets the first category (chosen while no keyboard covers its row), a
+    // title and a description.
+    static std::string newThemeFormSteps(std::string const& title, std::string const& description)
+    {
+        return "press-button Save\n"
+               "wait-text New Theme 30\n"
+               "tap 160 296\n"
+               "wait 1\n"
+               "expect-text Abstract\n"
+               "tap-text Title\n"
+               "type "
+            + title + "\nreturn\ntype " + description + "\n";
+    }
+
     // A form field of a request in the service's journal.
     static std::string fieldOf(platform::Json const& request, std::string const& name)
     {

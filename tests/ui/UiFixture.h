@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Settings.h"
+#include "platform/graphics/ImageMemoryCache.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/ui/Application.h"
@@ -28,6 +29,7 @@ public:
         settings.screenScale = screenScale;
         platform::Settings::install(settings);
         platform::ImageRegistry::resetForTesting();
+        platform::ImageMemoryCache::resetSharedForTesting();
         platform::TextMeasurer::replaceForTesting(std::make_shared<platform::FixedTextMeasurer>());
         platform::ButtonPanel::resetForTesting();
         platform::Application::resetForTesting();
@@ -42,6 +44,7 @@ public:
         platform::TextMeasurer::replaceForTesting(nullptr);
         platform::Settings::install(platform::Settings());
         platform::ImageRegistry::resetForTesting();
+        platform::ImageMemoryCache::resetSharedForTesting();
     }
 
 private:
