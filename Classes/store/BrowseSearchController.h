@@ -50,9 +50,9 @@ protected:
     std::string emptyText() const override { return kEmptyText; }
     double emptyRowInset() const override { return kEmptyRowInset; }
     double installRectTop() const override { return kInstallRectTop; }
-    // "No results" says what a search found: it shows once one has
-    // answered, and never while the field is empty.
-    bool showsEmptyRow() const override { return m_searchAnswered && m_sBar && !m_sBar->text().empty(); }
+    // The row says what a search found, or that it failed: it shows once
+    // one has answered or failed, and never while the field is empty.
+    bool showsEmptyRow() const override { return (m_searchAnswered || loadFailed()) && m_sBar && !m_sBar->text().empty(); }
 
 private:
     class SearchRequest;
