@@ -10,6 +10,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/PhotoAlbumViewController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenUpdates.h"
@@ -596,10 +597,11 @@ bool ScriptRunner::settle(double seconds, bool requestsToo) const
 {
     auto window = m_driver.window();
     // A screen that keeps moving (a transfer's bar filling) is shot as it is
-    // after a moment; pictures (and the requests, when asked) get their full
-    // time.
+    // after a moment; pictures (the network's and the photo chooser's
+    // thumbnails, and the requests, when asked) get their full time.
     auto const loading = [requestsToo] {
-        return Application::shared().isNetworkActivityIndicatorVisible() || (requestsToo && HttpClient::shared().hasUnansweredRequests());
+        return Application::shared().isNetworkActivityIndicatorVisible() || PhotoAlbumViewController::thumbnailsBeingMade() > 0
+            || (requestsToo && HttpClient::shared().hasUnansweredRequests());
     };
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     // A screen that comes to rest may only then ask for its pictures (a

@@ -3,6 +3,7 @@
 #include "Classes/shell/QVTabBarController.h"
 #include "Classes/shell/Navigator.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/BarButtonItem.h"
@@ -144,7 +145,14 @@ void DesignerSaveViewController::didSaveThemeWithID_dismiss(std::string const&)
 {
     m_dismissTimer = 0;
     NotificationCenter::shared().post(kCreatedThemeNotification);
-    if (auto bar = Navigator::current() ? Navigator::current()->customTabBar() : nullptr)
+    auto navigator = Navigator::current();
+    // The tab opens on My Themes itself, where Created lists the new theme,
+    // whatever page the person left open there (a profile, a theme).
+    if (auto tabs = navigator ? navigator->rootTabBar() : nullptr; tabs && !tabs->viewControllers().empty()) {
+        if (auto myThemes = std::dynamic_pointer_cast<NavigationController>(tabs->viewControllers().front()))
+            myThemes->popToRootViewController(false);
+    }
+    if (auto bar = navigator ? navigator->customTabBar() : nullptr)
         bar->pressTabBarButton(0);
     if (auto navigation = navigationController())
         navigation->dismiss(true);

@@ -12,6 +12,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/net/HttpProgressReceiver.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,6 +53,14 @@ public:
     // Posted after every sign-in the service accepted, so that a screen whose
     // request waited for it, or failed with the session, can ask again.
     static constexpr char const* kSignedInNotification = "QVAccount_SignedIn";
+    // Posted when a comment of the signed-in user went up, with the
+    // PostedComment, so that the pages that count comments count it.
+    static constexpr char const* kPostedCommentNotification = "QVAccount_PostedComment";
+    struct PostedComment {
+        // One of the two: the theme commented on, or the user on whose wall.
+        std::string themeID;
+        std::string userID;
+    };
     static constexpr char const* kUnreadableAnswerMessage = ServiceClient::kUnreadableAnswerMessage;
 
     static DataSource& sharedDataSource();
@@ -79,6 +88,9 @@ public:
     void setSyncAppsAsked(bool asked) { m_session.setSyncAppsAsked(asked); }
 
     bool isLoggedIn() const { return m_session.isLoggedIn(); }
+    // How many sign-ins the service has accepted so far, so that a screen
+    // told of one, and then of the same one again, acts once.
+    std::uint64_t signInCount() const { return m_signInCount; }
     // A sign-in request has been sent and not yet answered.
     bool isSigningIn() const { return m_session.isSigningIn(); }
     bool isJailbroken() const { return true; }
@@ -249,6 +261,7 @@ private:
     // account.
     std::string m_signUpPassword;
     AccountSession m_session;
+    std::uint64_t m_signInCount { 0 };
     RequestSigner m_signer { m_session };
     ServiceClient m_client { m_signer };
     InstalledThemeRegistry m_installedThemes;

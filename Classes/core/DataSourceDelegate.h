@@ -30,6 +30,8 @@ public:
     virtual void didFailGettingThemeList() { }
     virtual void didGetThemeInfo(Json const& /*answer*/) { }
     virtual void didFailGettingThemeInfo() { }
+    // The service answered that it has no such theme to show, in `message`.
+    virtual void didGetThemeInfoRefusal(std::string const& /*message*/) { }
     virtual void didGetThemeComments(Json const& /*result*/) { }
     // A theme's or a profile's comments that never came.
     virtual void didFailGettingComments() { }

@@ -89,8 +89,8 @@ void DataSource::routeError(DataSourceRequestTag const& tag, Json const& answer,
 
     if (entry.alertsOnError)
         ServiceClient::showErrorAlert(message);
-    if (entry.failure && sender)
-        entry.failure(*sender, tag, message);
+    if (auto const told = entry.refusal ? entry.refusal : entry.failure; told && sender)
+        told(*sender, tag, message);
 }
 
 void DataSource::routeLoginAnswer(Json const& answer, DataSourceRequestTag const& tag)
@@ -106,6 +106,7 @@ void DataSource::routeLoginAnswer(Json const& answer, DataSourceRequestTag const
     }
 
     m_session.adoptSignIn(*token, answer);
+    ++m_signInCount;
     if (auto receiver = delegate())
         receiver->didGetLoginResponse(true, std::nullopt);
     SocketClient::sharedInstance().connect();

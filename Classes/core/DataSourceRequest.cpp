@@ -94,6 +94,7 @@ constexpr DataSourceRequest kRequests[] = {
     { .kind = Kind::ViewTheme, .tag = "ViewTheme", .action = "user.theme",
         .success = [](DataSource&, Screen* s, Json const& answer, Tag const&) { s->didGetThemeInfo(answer); },
         .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingThemeInfo(); },
+        .refusal = [](Screen& s, Tag const&, std::string const& message) { s.didGetThemeInfoRefusal(message); },
         .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "theme" },
     { .kind = Kind::ViewProfile, .tag = "ViewProfile", .action = "my.profile", .otherAction = "user.profile",
         .success = [](DataSource&, Screen* s, Json const& answer, Tag const&) { s->didGetProfileInfo(answer); },

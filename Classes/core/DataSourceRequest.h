@@ -105,6 +105,10 @@ struct DataSourceRequest {
     std::string_view otherAction {};
     Success success { nullptr };
     Failure failure { nullptr };
+    // What the sender hears when the service itself refuses the request with
+    // its message (a theme that does not exist): asking again would meet the
+    // same answer. Null: `failure`, as for every other failure.
+    Failure refusal { nullptr };
     // A success makes the sender the delegate, so that it hears of the next
     // sign-in made on its behalf; this happens even when nothing is delivered.
     bool repointsDelegate { false };

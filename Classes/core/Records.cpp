@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 using platform::Json;
 using platform::jsonMember;
@@ -136,6 +137,16 @@ Json const* array(Json const& answer, std::string_view key)
 {
     auto const* member = jsonMember(answer, key);
     return member && member->is_array() ? member : nullptr;
+}
+
+std::string countChangedBy(std::string const& count, long by)
+{
+    if (count.empty())
+        return std::to_string(std::max(0L, by));
+    auto const read = platform::integerFromText<long>(count);
+    if (!read || *read < 0 || std::to_string(*read) != count || (by > 0 && *read > std::numeric_limits<long>::max() - by))
+        return count;
+    return std::to_string(std::max(0L, *read + by));
 }
 
 }

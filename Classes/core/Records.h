@@ -169,4 +169,9 @@ platform::Json const* object(platform::Json const& answer, std::string_view key)
 // The array under `key` of an answer; null when it is missing or no array.
 platform::Json const* array(platform::Json const& answer, std::string_view key);
 
+// A count as the service writes it, after the user's own change of `by`:
+// a missing count is 0, none goes below 0, and text that is no count is
+// left as it was.
+std::string countChangedBy(std::string const& count, long by);
+
 }

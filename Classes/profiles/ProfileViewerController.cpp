@@ -11,6 +11,7 @@
 #include "Classes/shell/WebAddress.h"
 #include "Classes/shell/lists/CommentBadge.h"
 #include "Classes/shell/lists/GroupedRowPictures.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OutsideNumber.h"
 #include "platform/foundation/UTF8.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -102,6 +103,16 @@ void ProfileViewerController::viewDidLoad()
     if (own)
         m_userID = DataSource::sharedDataSource().userID();
     setTitle(own ? "My Profile" : "Profile");
+    // The page does not ask for the profile again, so a comment the user
+    // put on this wall is counted into what it shows.
+    NotificationCenter::shared().addObserver(std::weak_ptr<void>(self), DataSource::kPostedCommentNotification, [weakSelf](Notification const& posted) {
+        auto const* comment = std::any_cast<DataSource::PostedComment>(&posted.object);
+        auto page = weakSelf.lock();
+        if (!page || !comment || comment->userID.empty() || comment->userID != page->m_userID || !page->m_infoLoaded)
+            return;
+        page->m_userData->commentCount = records::countChangedBy(page->m_userData->commentCount, 1);
+        page->m_infoTableView->reloadData();
+    });
     m_infoTableView->reloadData();
     m_request->send();
 }
@@ -199,9 +210,15 @@ void ProfileViewerController::didFailGettingProfileInfo()
     m_request->failed();
 }
 
+// The page does not ask for the profile again after a follow change, so the
+// user's own follow is counted into the followers shown.
 void ProfileViewerController::didFinishSettingFollow()
 {
-    setFollowButton(!m_userData->followed, true);
+    bool const followed = !m_userData->followed;
+    setFollowButton(followed, true);
+    m_userData->followers = records::countChangedBy(m_userData->followers, followed ? 1 : -1);
+    if (m_infoTableView && m_infoLoaded)
+        m_infoTableView->reloadData();
 }
 
 void ProfileViewerController::didFailSettingFollow()

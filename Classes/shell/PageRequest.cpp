@@ -52,3 +52,12 @@ void PageRequest::failed()
     m_look.label->setHidden(false);
     m_retry->setHidden(false);
 }
+
+void PageRequest::refused(std::string const& message)
+{
+    m_awaitingRetry = false;
+    m_retry->setHidden(true);
+    m_look.spinner->stopAnimating();
+    m_look.label->setText(message);
+    m_look.label->setHidden(false);
+}

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace platform {
 class TableView;
@@ -31,6 +32,10 @@ public:
     // The answer is in: the look goes and `table` shows it.
     void answered(platform::TableView* table);
     void failed();
+    // The service will not give what was asked (it does not exist): the
+    // page says so in its `message`, and offers no retry that could only
+    // meet the same answer.
+    void refused(std::string const& message);
 
     QVViewController::LoadingLook const& look() const { return m_look; }
     std::shared_ptr<platform::Button> const& retryButton() const { return m_retry; }

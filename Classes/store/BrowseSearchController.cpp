@@ -150,6 +150,7 @@ void BrowseSearchController::didGetSearchAnswer(unsigned number, Json const& ans
     DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
     if (number != m_searchNumber || !m_infoTableView)
         return;
+    m_searchAnswered = true;
     // A new search's results start at their top, wherever the last
     // search's list was scrolled to.
     if (showAnswer(answer) && m_resultThemes.page() <= 1)
@@ -179,6 +180,7 @@ void BrowseSearchController::didGetLoginResponse(bool, std::optional<std::string
 void BrowseSearchController::showNoSearch()
 {
     forgetSearchesOut();
+    m_searchAnswered = false;
     emptyResults();
     m_isLoading->stopAnimating();
     m_isLoading2->setHidden(true);

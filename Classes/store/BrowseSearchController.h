@@ -50,7 +50,9 @@ protected:
     std::string emptyText() const override { return kEmptyText; }
     double emptyRowInset() const override { return kEmptyRowInset; }
     double installRectTop() const override { return kInstallRectTop; }
-    bool showsEmptyRow() const override { return !m_sBar || !m_sBar->text().empty(); }
+    // The row says what a search found, or that it failed: it shows once
+    // one has answered or failed, and never while the field is empty.
+    bool showsEmptyRow() const override { return (m_searchAnswered || loadFailed()) && m_sBar && !m_sBar->text().empty(); }
 
 private:
     class SearchRequest;
@@ -71,6 +73,9 @@ private:
     // Which search the held results belong to; an answer carries the number
     // of the search that asked for it.
     unsigned m_searchNumber { 0 };
+    // Whether the results held are a search's answer, rather than the
+    // nothing before the first search or after the field was emptied.
+    bool m_searchAnswered { false };
     // The senders of the pages asked for in this search: a request holds its
     // sender only weakly.
     std::vector<std::shared_ptr<SearchRequest>> m_searchesOut;

@@ -15,6 +15,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/SystemSounds.h"
 
+
 using namespace platform;
 
 namespace {
@@ -57,9 +58,12 @@ void BrowseViewController::viewDidLoad()
     std::weak_ptr<BrowseViewController> weakSelf = self;
     NotificationCenter::shared().addObserver(weakSelf, DataSource::kSignedInNotification, [weakSelf](Notification const&) {
         if (auto home = weakSelf.lock())
-            home->retryFailedList();
+            home->signedIn();
     });
     DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
+    // Loading is a start of its own: the news of a sign-in made before it
+    // may still be on its way.
+    m_startedOverAtSignIn = DataSource::sharedDataSource().signInCount();
     m_featured.clear();
     m_popular.clear();
     m_adverts.clear();
@@ -413,13 +417,13 @@ void BrowseViewController::listFailed(Segment segment)
     m_segmentedControl->setSelectedSegmentTappable(true);
 }
 
-void BrowseViewController::retryFailedList()
+// The session tells the screen it asked for of a sign-in first, and then
+// everyone: Home starts over once either way.
+void BrowseViewController::signedIn()
 {
-    std::size_t const shown = m_lastSelectedSegmentIndex;
-    if (!m_infoTableView || shown >= Search || !m_loadFailed[shown] || shownCount() > 0 || !DataSource::sharedDataSource().isLoggedIn())
+    if (m_startedOverAtSignIn == DataSource::sharedDataSource().signInCount())
         return;
-    showLoadingState();
-    askForFirstPage(shown);
+    didGetLoginResponse(true, std::nullopt);
 }
 
 void BrowseViewController::didGetLoginResponse(bool success, std::optional<std::string> const&)
@@ -433,6 +437,7 @@ void BrowseViewController::didGetLoginResponse(bool success, std::optional<std::
             listFailed(Segment(m_lastSelectedSegmentIndex));
         return;
     }
+    m_startedOverAtSignIn = DataSource::sharedDataSource().signInCount();
     forgetLists();
     askForFirstPage(Featured);
     m_isLoading->startAnimating();
@@ -449,7 +454,7 @@ void BrowseViewController::startOverForNextAccount()
     m_categoryList.clear();
     m_infoTableView->setContentOffset({ 0, 0 });
     showLoadingState();
-    // Taken as failed, the sign-in's notice asks for it again.
+    // Taken as failed until the next sign-in starts Home over.
     m_loadFailed[Featured] = true;
 }
 

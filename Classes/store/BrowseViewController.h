@@ -13,6 +13,7 @@
 #include "platform/ui/Label.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,8 +65,8 @@ public:
     void didGetBrowseFeatured(Json const& answer) override;
     void didGetBrowsePopular(Json const& answer) override;
     void didGetBrowseCategories(Json const& answer) override;
-    // The list says so; a tap on it, on its segment or a new sign-in asks
-    // again. A failed next page says so in its "Show more..." row.
+    // The list says so; a tap on it or on its segment asks again, and a new
+    // sign-in starts over on Featured. A failed next page says so in its "Show more..." row.
     void didFailGettingBrowseFeatured() override;
     void didFailGettingBrowsePopular() override;
     void didFailGettingBrowseCategories() override;
@@ -91,9 +92,10 @@ private:
     void keepOffsetWithinList();
     void askForFirstPage(std::size_t segment);
     void listFailed(Segment segment);
-    // After a sign-in: the shown list that failed is asked for again.
-    void retryFailedList();
     void forgetLists();
+    // Every sign-in starts Home over on Featured, also one made while
+    // another screen was the one told of it (after a session ended).
+    void signedIn();
     // The held Featured or Popular list; null for any other segment.
     ThemeListPage* heldList(std::size_t segment);
     ThemeListPage* shownThemeList() { return heldList(m_lastSelectedSegmentIndex); }
@@ -126,4 +128,6 @@ private:
     std::vector<Theme> m_adverts;
     // Per segment: its last request failed, and nothing is out for it.
     std::array<bool, Search> m_loadFailed {};
+    // The sign-in for which Home last started over.
+    std::optional<std::uint64_t> m_startedOverAtSignIn;
 };

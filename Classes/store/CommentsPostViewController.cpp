@@ -132,6 +132,8 @@ void CommentsPostViewController::didPostComment(std::string const& commentID)
     m_progressOverlay->hide(true);
     if (auto listener = delegate())
         listener->finishPostingComment(m_textView->text(), commentID);
+    NotificationCenter::shared().post(DataSource::kPostedCommentNotification,
+        DataSource::PostedComment { m_themeID, m_themeID.empty() ? m_userID : std::string() });
     close();
 }
 

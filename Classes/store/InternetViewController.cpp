@@ -67,14 +67,16 @@ void InternetViewController::viewDidLoad()
 
     m_webView->setDelegate(std::weak_ptr<WebViewDelegate>(self));
     std::string const address = addressFor(m_loadWithURL);
-    m_webView->loadRequest(address);
-    // An address that is no web page was handed on (or refused) above; the
-    // page says where it went instead of staying blank.
-    if (!opensAddress(address)) {
-        bool const handedOn = kindOfAddress(address) != AddressKind::Refused;
-        m_webView->showMessage(handedOn ? "Opened Elsewhere" : "Cannot Open Link", handedOn ? "This address opens outside the browser." : "This link cannot be opened here.", address);
-        setTitle(m_webView->documentTitle());
+    if (opensAddress(address)) {
+        m_webView->loadRequest(address);
+        return;
     }
+    // An address that is no web page (or none at all) is handed on or
+    // refused at once, and the page says which: that one message is all,
+    // where a link tapped on a page is answered with an alert.
+    bool const handedOn = handOn(address);
+    m_webView->showMessage(handedOn ? "Opened Elsewhere" : "Cannot Open Link", handedOn ? "This address opens outside the browser." : "This link cannot be opened here.", address);
+    setTitle(m_webView->documentTitle());
 }
 
 // Later loads no longer change the title or the toolbar once the screen goes.
@@ -123,16 +125,22 @@ bool InternetViewController::shouldStartLoadWithRequest(WebView&, std::string co
         setToolbarRefreshButton(false);
         return true;
     }
+    if (!handOn(address))
+        std::make_shared<AlertView>("Cannot Open Link", "This link cannot be opened here.", std::weak_ptr<AlertViewDelegate> {}, "OK")->show();
+    return false;
+}
+
+bool InternetViewController::handOn(std::string const& address)
+{
     switch (kindOfAddress(address)) {
     case AddressKind::Mail:
         URLOpener::shared().open(address);
-        break;
+        return true;
     case AddressKind::App:
         Application::shared().openURL(address);
-        break;
+        return true;
     case AddressKind::Web:
     case AddressKind::Refused:
-        std::make_shared<AlertView>("Cannot Open Link", "This link cannot be opened here.", std::weak_ptr<AlertViewDelegate> {}, "OK")->show();
         break;
     }
     return false;

@@ -53,6 +53,9 @@ public:
     void didFailLoadWithError(platform::WebView& webView, std::string const& reason) override;
 
 private:
+    // A mail address goes to the mail program and one of our own links opens
+    // its screen; answers whether the address went somewhere.
+    static bool handOn(std::string const& address);
     void updateHistoryButtons(platform::WebView& webView);
 
     std::string m_loadWithURL;

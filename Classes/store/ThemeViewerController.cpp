@@ -6,6 +6,7 @@
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/shell/QVShareController.h"
 #include "Classes/shell/Navigator.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OutsideNumber.h"
 #include "platform/foundation/DisplayText.h"
 #include "platform/foundation/RunLoop.h"
@@ -81,6 +82,17 @@ void ThemeViewerController::viewDidLoad()
             page->shareOptions();
     });
     navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(share));
+
+    // The page does not ask for the theme again, so the user's own comment
+    // is counted into what it shows.
+    NotificationCenter::shared().addObserver(std::weak_ptr<void>(self), DataSource::kPostedCommentNotification, [weakSelf](Notification const& posted) {
+        auto const* comment = std::any_cast<DataSource::PostedComment>(&posted.object);
+        auto page = weakSelf.lock();
+        if (!page || !comment || comment->themeID != page->m_themeID || !page->infoLoaded())
+            return;
+        page->m_theme.comments = records::countChangedBy(page->m_theme.comments, 1);
+        page->m_infoTableView->reloadData();
+    });
 
     m_infoTableView->reloadData();
     DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
@@ -209,6 +221,13 @@ void ThemeViewerController::didFailGettingThemeInfo()
     if (infoLoaded() || !m_request)
         return;
     m_request->failed();
+}
+
+void ThemeViewerController::didGetThemeInfoRefusal(std::string const& message)
+{
+    if (infoLoaded() || !m_request)
+        return;
+    m_request->refused(message);
 }
 
 void ThemeViewerController::didRecognizeNewThemes()

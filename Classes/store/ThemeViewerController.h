@@ -63,6 +63,8 @@ public:
     void didGetThemeInfo(Json const& answer) override;
     // The page says so and a tap asks again; so does a new sign-in.
     void didFailGettingThemeInfo() override;
+    // A theme the service does not have: the page says so, with no retry.
+    void didGetThemeInfoRefusal(std::string const& message) override;
     void didRecognizeNewThemes() override;
 
     // Table.

@@ -10,10 +10,13 @@
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedResets.h"
 #include "platform/foundation/WorkQueue.h"
+#include "platform/graphics/ImageMemoryCache.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace platform {
 
@@ -22,6 +25,8 @@ namespace {
 constexpr char const* kCellIdentifier = "Photo";
 
 }
+
+int PhotoAlbumViewController::s_thumbnailsBeingMade = 0;
 
 PhotoAlbumViewController::PhotoAlbumViewController()
     : m_layout(std::make_shared<CollectionViewFlowLayout>())
@@ -123,8 +128,10 @@ PhotoAlbumViewController::Thumbnail PhotoAlbumViewController::makeThumbnail(std:
     auto bytes = readHandsetFile(handsetPath, PhotoLibrary::kMaxPictureBytes, &error);
     auto picture = bytes ? Image::decode(*bytes, 1, &error) : nullptr;
     auto thumbnail = picture ? thumbnailOf(*picture->upright(), scale) : nullptr;
-    if (thumbnail)
+    if (thumbnail) {
+        logLine("PhotoAlbum: made the thumbnail of " + handsetPath);
         return { thumbnail, {} };
+    }
     logLine("PhotoAlbum: left out " + handsetPath + ": " + error);
     // The reader and the decoder both say "too large" for a file or a
     // picture beyond what the chooser takes; anything else is no picture
@@ -132,28 +139,60 @@ PhotoAlbumViewController::Thumbnail PhotoAlbumViewController::makeThumbnail(std:
     return { nullptr, error.find("too large") != std::string::npos ? kTooLarge : kNotAPicture };
 }
 
+std::optional<std::string> PhotoAlbumViewController::thumbnailKey(std::string const& handsetPath, double scale)
+{
+    std::error_code error;
+    auto const file = platform::handsetPath(handsetPath);
+    auto const size = std::filesystem::file_size(file, error);
+    if (error)
+        return std::nullopt;
+    auto const written = std::filesystem::last_write_time(file, error);
+    if (error)
+        return std::nullopt;
+    return "photo-thumbnail:" + std::to_string(scale) + ":" + std::to_string(size) + ":" + std::to_string(written.time_since_epoch().count()) + ":" + handsetPath;
+}
+
 void PhotoAlbumViewController::reloadPictures()
 {
     ++m_generation;
-    // What was made for a picture still in the folder is kept.
+    double const scale = Screen::scale();
+    auto const& cache = ImageMemoryCache::shared();
+    // What was made for a picture still in the folder is kept, and so is
+    // what an earlier opening made of a file that has not changed since.
     std::vector<Picture> before = std::move(m_pictures);
     m_pictures.clear();
+    std::vector<std::optional<std::string>> keys;
     for (auto const& path : PhotoLibrary::picturePaths()) {
         auto kept = std::find_if(before.begin(), before.end(), [&](Picture const& picture) { return picture.path == path && picture.status != Status::Coming; });
-        m_pictures.push_back(kept != before.end() ? *kept : Picture { path, nullptr, Status::Coming, {} });
+        auto key = thumbnailKey(path, scale);
+        if (kept != before.end())
+            m_pictures.push_back(*kept);
+        else if (auto made = key ? cache->image(*key) : nullptr)
+            m_pictures.push_back(Picture { path, made, Status::Shown, {} });
+        else
+            m_pictures.push_back(Picture { path, nullptr, Status::Coming, {} });
+        keys.push_back(std::move(key));
     }
-    double const scale = Screen::scale();
     std::weak_ptr<PhotoAlbumViewController> weakSelf = std::static_pointer_cast<PhotoAlbumViewController>(shared_from_this());
     // The answers go to the loop of the moment, named here on its own thread
     // and held weakly: a thumbnail that ends after the loop has gone is
-    // dropped.
+    // dropped (and the count of those on their way starts again with the
+    // next loop's state).
     auto const answer = RunLoop::main().handle();
-    for (auto const& picture : m_pictures) {
+    registerReset(ResetStage::State, "PhotoAlbumViewController thumbnails being made", [] { s_thumbnailsBeingMade = 0; });
+    for (std::size_t index = 0; index < m_pictures.size(); ++index) {
+        auto const& picture = m_pictures[index];
         if (picture.status != Status::Coming)
             continue;
-        WorkQueue::shared().post([weakSelf, generation = m_generation, path = picture.path, scale, answer] {
+        ++s_thumbnailsBeingMade;
+        WorkQueue::shared().post([weakSelf, generation = m_generation, path = picture.path, key = keys[index], scale, answer] {
             auto made = makeThumbnail(path, scale);
-            answer.post([weakSelf, generation, path, made] {
+            answer.post([weakSelf, generation, path, key, made] {
+                --s_thumbnailsBeingMade;
+                // Kept even when the chooser has closed meanwhile: the next
+                // one shows it at once.
+                if (key && made.image)
+                    ImageMemoryCache::shared()->store(*key, made.image);
                 if (auto self = weakSelf.lock())
                     self->thumbnailArrived(generation, path, made);
             });

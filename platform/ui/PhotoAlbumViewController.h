@@ -4,6 +4,7 @@
 #include "ViewController.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     std::string leftOutReason(std::string const& handsetPath) const;
     // Whether some thumbnail is still being made.
     bool isMakingThumbnails() const;
+    // Thumbnails on their way in any chooser, open or closed since: pictures
+    // a shot of the screen waits for, as for those from the network.
+    static int thumbnailsBeingMade() { return s_thumbnailsBeingMade; }
     // Brings the picture into view.
     void scrollToPicture(std::string const& handsetPath);
     std::shared_ptr<CollectionView> const& collectionView() const { return m_grid; }
@@ -70,6 +74,11 @@ private:
     };
 
     std::shared_ptr<ImagePickerController> picker() const;
+    // Under what a thumbnail made of the file as it is now is kept in the
+    // program's picture cache, so that the chooser opened again shows it at
+    // once; a file changed since gets a new key. Absent when the file cannot
+    // be looked at.
+    static std::optional<std::string> thumbnailKey(std::string const& handsetPath, double scale);
     // On the work queue: the file read, decoded and cut to its thumbnail.
     static Thumbnail makeThumbnail(std::string const& handsetPath, double scale);
     static std::shared_ptr<Image> thumbnailOf(Image const& picture, double scale);
@@ -85,6 +94,8 @@ private:
     // Counts the folder's readings, so that a thumbnail made for an earlier
     // one is not shown in a later one's place.
     unsigned m_generation { 0 };
+    // Main loop only.
+    static int s_thumbnailsBeingMade;
 };
 
 }

@@ -211,3 +211,26 @@ TEST(RecordsTest, AnAvatarUploadAnswerSaysWhetherItWasTakenAndWhere)
         EXPECT_EQ(upload.userIcon, c.userIcon);
     }
 }
+
+TEST(RecordsTest, ACountTakesTheUsersOwnChangeAndLeavesTextThatIsNoCountAlone)
+{
+    struct Case {
+        char const* count;
+        long by;
+        char const* shown;
+    };
+    Case const cases[] = {
+        { "7", 1, "8" },
+        { "3", -1, "2" },
+        { "", 1, "1" },
+        { "0", -1, "0" },
+        { "", -1, "0" },
+        { "1.2k", 1, "1.2k" },
+        { "many", -1, "many" },
+        { "-4", 1, "-4" },
+        { "007", 1, "007" },
+        { "9223372036854775807", 1, "9223372036854775807" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(records::countChangedBy(c.count, c.by), c.shown) << c.count << " by " << c.by;
+}

@@ -533,6 +533,47 @@ TEST_F(FaultJourney, AFailedInstallIsRetriedAndAnEndedSessionOrAFailedSignInGoes
     expectNoSecretShows({});
 }
 
+TEST_F(FaultJourney, ASignInAfterAnEndedSessionTakesHomeBackToFeatured)
+{
+    // Home on Popular when the service ends the session; Categories is the
+    // request that meets the end.
+    std::string const script = "wait-text 20 Aurora Glass\n"
+                               "tap-text Popular\n"
+                               "wait-text 20 Sunday Drive\n"
+                               "mark mark-expire\n"
+                               "wait 1\n"
+                               "tap-text Categories\n"
+                               "wait-text 20 Don't have an account?\n"
+                               "wait 1\n"
+                               "tap-text Username\n"
+                               "type "
+        + std::string(kName) + "\nreturn\ntype " + kPassword
+        + "\nreturn\n"
+          "wait-for-no-text 20 Don't have an account? Sign Up\n"
+          "wait-text 20 Aurora Glass\n"
+          "expect-no-text Sunday Drive\n"
+          "expect-no-text Abstract\n"
+          "shot featured-again Browse: Featured, signed in again\n";
+    headGallery("signed-in-again", "After the service ended the session, signing in again starts Browse over on Featured");
+    ASSERT_EQ(runWithFaults("signed-in-again", script, { { "mark-expire", "/test/expire", Json { { "user", kName } } } }), 0)
+        << output("signed-in-again.output");
+
+    // After the password sign-in, the one list asked for is Featured's first
+    // page.
+    std::vector<std::string> afterSignIn;
+    bool signedIn = false;
+    Json const journal = client->journal();
+    for (auto const& request : journal["requests"]) {
+        std::string const action = fieldOf(request, "action");
+        if (action == "login" && !fieldOf(request, "p").empty())
+            signedIn = true;
+        else if (signedIn && action.starts_with("charts."))
+            afterSignIn.push_back(action + " " + fieldOf(request, "start"));
+    }
+    EXPECT_EQ(afterSignIn, std::vector<std::string> { "charts.featured 1" });
+    expectNoSecretShows({});
+}
+
 namespace {
 
 // The builder on the 568-point handset: window points (the status bar and
@@ -622,18 +663,8 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
           // A swipe that starts off the slider's thumb pages the card.
           "drag 280 412 40 412 0.3\n"
           "shot builder-label-colours Theme Builder: the labels' colour outside the dock\n"
-          "press-button Save\n"
-          "wait-text 10 New Theme\n"
-          // The category first, while no keyboard covers its row.
-          "tap-text Choose\n"
-          "expect-text Abstract\n"
-          "tap-text Title\n"
-          "type "
-        + title
-        + "\n"
-          "return\n"
-          "type Built on the way home\n"
-          "shot builder-save-form New Theme: title, description and category\n"
+        + newThemeFormSteps(title, "Built on the way home")
+        + "shot builder-save-form New Theme: title, description and category\n"
           "press-button Save\n"
           "wait-text 10 Saving...\n"
           "wait-for-no-text 20 New Theme\n"

@@ -117,17 +117,17 @@ TEST_F(NothingLostEndToEnd, AFailedSignInAtLaunchKeepsTheStoredSessionUnlessTheS
         ASSERT_FALSE(token.empty());
         test.fault();
 
-        std::string script = "wait-text Error 40\n"
+        std::string script = "wait-text 40 Error\n"
                              "expect-text "
             + test.message + "\npress-alert OK\nwait 0.5\n";
         if (test.signsOut) {
-            script += "wait-text " + std::string(kSignInForm) + " 10\n";
+            script += "wait-text 10 " + std::string(kSignInForm) + "\n";
         } else {
             script += "expect-no-text " + std::string(kSignInForm) + "\n"
-                      "wait-text Loading failed. Tap to retry. 10\n";
+                      "wait-text 10 Loading failed. Tap to retry.\n";
             // Back in front, the app signs in again with what it kept.
             if (!test.offline)
-                script += "background\nforeground\nwait-text Aurora Glass 40\nexpect-no-text Error\n";
+                script += "background\nforeground\nwait-text 40 Aurora Glass\nexpect-no-text Error\n";
         }
         std::string printed;
         int status = runWith(test.offline ? settingsWithoutService() : settingsFile(), script, printed);
@@ -166,7 +166,7 @@ TEST_F(NothingLostEndToEnd, APendingPushedApplyThatMeetsAFullDiskWaitsForTheNext
 
     std::string printed;
     int status = runWith(settingsFile(),
-        "wait-text Error 30\n"
+        "wait-text 30 Error\n"
         "expect-text \"Aurora Glass\" could not be applied: there is not enough space left on this handset. It will be applied when the app next starts.\n"
         "press-alert OK\n",
         printed, "full", full);
@@ -192,10 +192,10 @@ TEST_F(NothingLostEndToEnd, AnInstalledThemesPageSaysModifyRightAfterAStart)
 
     std::string printed;
     int status = runWith(settingsFile(),
-        "wait-text Aurora Glass 40\n"
+        "wait-text 40 Aurora Glass\n"
         "open-url quorvalent://theme/101\n"
-        "wait-text Details 40\n"
-        "wait-text MODIFY 20\n"
+        "wait-text 40 Details\n"
+        "wait-text 20 MODIFY\n"
         "expect-no-text INSTALL\n",
         printed);
     EXPECT_EQ(status, 0) << printed;
@@ -215,25 +215,25 @@ TEST_F(NothingLostEndToEnd, ACommentWhoseAnswerWasCutIsNotPostedTwice)
     // at the bar's right.
     std::string printed;
     int status = runWith(settingsFile(),
-        "wait-text Aurora Glass 60\n"
+        "wait-text 60 Aurora Glass\n"
         "drag 60 252 220 252 0.2\n"
         "wait 0.5\n"
         "tap 224 252\n"
-        "wait-text New comment... 60\n"
+        "wait-text 60 New comment...\n"
         "tap 160 89\n"
         "wait 1\n"
         "type "
             + comment
             + "\n"
               "tap 285 42\n"
-              "wait-text Error 40\n"
+              "wait-text 40 Error\n"
               "expect-text "
             + DataSource::kConnectionFailedMessage
             + "\n"
               "press-alert OK\n"
               "wait 0.5\n"
               "tap 285 42\n"
-              "wait-text just now 60\n"
+              "wait-text 60 just now\n"
               "expect-text "
             + comment + "\n",
         printed, "comment");

@@ -298,6 +298,21 @@ protected:
             std::chrono::seconds(60));
     }
 
+    // Script steps: on the builder, Save opens the New Theme form, which
+    // gets the first category (chosen while no keyboard covers its row), a
+    // title and a description.
+    static std::string newThemeFormSteps(std::string const& title, std::string const& description)
+    {
+        return "press-button Save\n"
+               "wait-text 30 New Theme\n"
+               // The category first, while no keyboard covers its row.
+               "tap-text Choose\n"
+               "expect-text Abstract\n"
+               "tap-text Title\n"
+               "type "
+            + title + "\nreturn\ntype " + description + "\n";
+    }
+
     // A form field of a request in the service's journal.
     static std::string fieldOf(platform::Json const& request, std::string const& name)
     {

@@ -52,3 +52,19 @@ TEST_F(SearchEndToEnd, SearchingForAWordInTwoThemeNamesShowsBoth)
     }
     EXPECT_EQ(searches, (std::vector<std::string> { "Classic" })) << "typing asks nothing; Search asks once";
 }
+
+TEST_F(SearchEndToEnd, TypingAsTheSearchOpensShowsNoRowUntilASearchHasAnswered)
+{
+    // The letters go in while the search is still sliding in.
+    std::string const script = "wait-text 60 Featured\n"
+                               "tap 300 86\n"
+                               "type zzzq\n"
+                               "wait 1\n"
+                               "expect-no-text No results for that search.\n"
+                               "shot typed\n"
+                               "return\n"
+                               "wait-text 60 No results for that search.\n"
+                               "shot nothing-found\n";
+    std::string output;
+    ASSERT_EQ(runScript(script, output), 0) << output;
+}

@@ -322,7 +322,7 @@ TEST_F(ProfileViewerControllerTest, FollowWaitsForTheServiceAndUnfollowAsksFirst
     EXPECT_EQ(page->barButton()->frame().width(), 76);
     EXPECT_TRUE(page->barButton()->isEnabled());
     EXPECT_TRUE(page->userData().followed);
-    EXPECT_EQ(profileCell(0)->followersButton()->title(), "12") << "the count stays as loaded";
+    EXPECT_EQ(profileCell(0)->followersButton()->title(), "13") << "the user's own follow is counted in";
 
     // Unfollow opens sheet 13 first; Cancel changes nothing.
     sent.clear();
@@ -358,6 +358,8 @@ TEST_F(ProfileViewerControllerTest, FollowWaitsForTheServiceAndUnfollowAsksFirst
     answer(unfollow, R"({"success":"1"})");
     EXPECT_EQ(barTitle(), "Follow");
     EXPECT_TRUE(page->barButton()->isEnabled());
+    EXPECT_EQ(profileCell(0)->followersButton()->title(), "12");
+    EXPECT_FALSE(lastSent("user.profile")) << "counted without asking for the profile again";
 }
 
 TEST_F(ProfileViewerControllerTest, AFailedFollowEnablesTheButtonAgainInItsOldState)
@@ -389,6 +391,7 @@ TEST_F(ProfileViewerControllerTest, AFailedFollowEnablesTheButtonAgainInItsOldSt
         EXPECT_EQ(barTitle(), c.title);
         EXPECT_EQ(page->barButton()->isEnabled(), c.enabled);
         EXPECT_EQ(!core_testing::alertTexts().empty(), c.alert);
+        EXPECT_EQ(profileCell(0)->followersButton()->title(), c.title == "Unfollow" ? "13" : "12") << "only a follow that went through counts";
         TouchDriver::pressAlertButton("OK");
         TouchDriver::wait(0.5);
         tabs->tab2()->popViewController(false);

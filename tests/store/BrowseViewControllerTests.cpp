@@ -380,26 +380,64 @@ TEST_F(BrowseViewControllerTest, AFailedNextPageSaysSoInItsRowAndATapAsksAgain)
     EXPECT_EQ(listRows(), 25);
 }
 
-// The sign-in after an ended session may be answered to another screen;
-// Home asks again for the list that failed all the same.
-TEST_F(BrowseViewControllerTest, AListThatFailedWithTheSessionComesBackAfterTheNextSignIn)
-{
-    showFeatured(3);
-    ASSERT_TRUE(driver->tapText("Popular"));
-    answer(lastSent("charts.popular"), R"({"error":"Your session has expired.","error_code":"102"})");
-    EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
-    TouchDriver::wait(2.5); // the sign-out, and the tabs going back to their roots
+namespace {
 
-    ASSERT_FALSE(source().isLoggedIn());
+// Home on Popular when the service ends the session; the sign-in that
+// follows may be answered to another screen, or to Home itself.
+class HomeAfterAnEndedSessionTest : public BrowseViewControllerTest {
+protected:
+    void endTheSessionOnPopular()
+    {
+        showFeatured(3);
+        ASSERT_TRUE(driver->tapText("Popular"));
+        answer(lastSent("charts.popular"), R"({"error":"Your session has expired.","error_code":"102"})");
+        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+        TouchDriver::wait(2.5); // the sign-out, and the tabs going back to their roots
+        ASSERT_FALSE(source().isLoggedIn());
+    }
+
+    // A password sign-in, with what it leads to kept among the requests.
+    void signInKeepingRequests()
+    {
+        sent.clear();
+        source().loginWithUsername("kim", "hunter2");
+        answer(lastSent("login"), R"({"success":"TOKEN-2","userID":"42","username":"kim","usericon":"http://i/kim.png","syncapps":"1","syncapps_asked":"1"})");
+    }
+
+    // Either way Home starts over on Featured, asked once.
+    void expectHomeOnFeatured()
+    {
+        TouchDriver::wait(0.1);
+        EXPECT_EQ(countSent("charts.popular"), 0);
+        ASSERT_EQ(countSent("charts.featured"), 1);
+        EXPECT_EQ(field(*lastSent("charts.featured"), "start"), "1");
+        EXPECT_EQ(home->segmentedControl()->selectedSegmentIndex(), 0u);
+        EXPECT_EQ(home->lastSelectedSegmentIndex(), 0u);
+        EXPECT_TRUE(home->isLoading()->isAnimating());
+        answer(lastSent("charts.featured"), pageAnswer("1", themes(50, 3), "0"));
+        EXPECT_EQ(home->featured().count(), 3u);
+        EXPECT_EQ(featuredRecord(0)->id, "50");
+        EXPECT_FALSE(table().isHidden());
+    }
+};
+
+}
+
+TEST_F(HomeAfterAnEndedSessionTest, ASignInToldToAnotherScreenStartsHomeOverOnFeatured)
+{
+    endTheSessionOnPopular();
     auto other = std::make_shared<core_testing::RecordingScreen>();
     source().setDelegate(other);
-    signIn(); // forgets what was sent before
-    TouchDriver::wait(0.1);
-    EXPECT_EQ(countSent("charts.popular"), 1);
-    EXPECT_TRUE(home->isLoading()->isAnimating());
-    answer(lastSent("charts.popular"), pageAnswer("1", themes(50, 3), "0"));
-    EXPECT_EQ(home->popular().count(), 3u);
-    EXPECT_FALSE(table().isHidden());
+    signInKeepingRequests();
+    expectHomeOnFeatured();
+}
+
+TEST_F(HomeAfterAnEndedSessionTest, ASignInToldToHomeStartsItOverOnceOnly)
+{
+    endTheSessionOnPopular();
+    source().setDelegate(std::weak_ptr<DataSourceDelegate>(home));
+    signInKeepingRequests();
+    expectHomeOnFeatured();
 }
 
 TEST_F(BrowseViewControllerTest, AShortListShownAfterALongScrolledOneShowsItsRows)

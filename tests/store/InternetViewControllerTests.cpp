@@ -116,6 +116,7 @@ TEST_F(InternetViewControllerTest, OnlyWebAddressesAreOpenedAndTheOthersSayWhere
     };
     std::vector<Case> const cases {
         { "file:///etc/passwd", Outcome::Refused },
+        { "", Outcome::Refused },
         { "javascript:alert(1)", Outcome::Refused },
         { "JavaScript:alert(1)", Outcome::Refused },
         { "data:text/html,<b>x</b>", Outcome::Refused },
@@ -148,13 +149,26 @@ TEST_F(InternetViewControllerTest, OnlyWebAddressesAreOpenedAndTheOthersSayWhere
         case Outcome::Refused:
             EXPECT_EQ(browser->title(), "Cannot Open Link");
             EXPECT_NE(text.find("cannot be opened here"), std::string::npos) << text;
-            ASSERT_EQ(AlertView::visibleAlerts().size(), 1u);
-            EXPECT_EQ(AlertView::visibleAlerts().front()->message(), "This link cannot be opened here.");
-            AlertView::visibleAlerts().front()->pressButtonWithTitle("OK");
+            EXPECT_TRUE(AlertView::visibleAlerts().empty()) << "the page says so once; no alert says it again";
             break;
         }
         navigation()->popViewController(false);
     }
+}
+
+// A link on a page that cannot be followed leaves the page as it is, so an
+// alert says why nothing happened.
+TEST_F(InternetViewControllerTest, ALinkOnAPageThatCannotBeOpenedIsAnsweredWithOneAlert)
+{
+    auto browser = openBrowser(themePage());
+    ASSERT_TRUE(waitForPage(*browser));
+    std::string const title = browser->title();
+    EXPECT_FALSE(browser->shouldStartLoadWithRequest(*browser->webView(), "javascript:alert(1)", WebNavigationType::LinkClicked));
+    ASSERT_EQ(AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(AlertView::visibleAlerts().front()->message(), "This link cannot be opened here.");
+    AlertView::visibleAlerts().front()->pressButtonWithTitle("OK");
+    EXPECT_EQ(browser->title(), title);
+    EXPECT_EQ(browser->webView()->currentAddress(), themePage());
 }
 
 TEST_F(InternetViewControllerTest, AnAddressWithoutASchemeIsTakenForTheWeb)

@@ -9,6 +9,7 @@
 #include "Classes/store/ThemeViewerController.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ActionSheet.h"
@@ -443,7 +444,6 @@ TEST_F(ThemeViewerControllerTest, APageWhoseRecordNeverCameSaysSoAndATapAsksAgai
         { "JSON that is no object", [&](auto const& request) { answer(request, "[]"); } },
         { "a theme that is a list", [&](auto const& request) { answer(request, R"({"theme":[1,2]})"); } },
         { "a theme that is text", [&](auto const& request) { answer(request, R"({"theme":"101"})"); } },
-        { "the service's own error", [&](auto const& request) { answer(request, R"({"error":"That theme does not exist.","error_code":"103"})"); } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,6 +469,29 @@ TEST_F(ThemeViewerControllerTest, APageWhoseRecordNeverCameSaysSoAndATapAsksAgai
         tabs->tab2()->popToRootViewController(false);
         TouchDriver::wait(0.1);
     }
+}
+
+// The service's own answer that it has no such theme is final: the page
+// says so in the service's words, and neither a tap nor a sign-in asks again.
+TEST_F(ThemeViewerControllerTest, AThemeTheServiceRefusesSaysSoWithoutARetry)
+{
+    openPage();
+    answer(lastSent("user.theme"), R"({"error":"That theme does not exist.","error_code":"103"})");
+    EXPECT_EQ(alertTexts(), (std::vector<std::string> { "Error|That theme does not exist.|[OK]" }));
+    TouchDriver::pressAlertButton("OK");
+    EXPECT_FALSE(page->isLoading()->isAnimating());
+    EXPECT_FALSE(page->isLoading2()->isHidden());
+    EXPECT_EQ(page->isLoading2()->text(), "That theme does not exist.");
+    EXPECT_FALSE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+    EXPECT_EQ(table().numberOfRowsInSection(0), 0);
+
+    int const asked = countSent("user.theme");
+    driver->tap(table().convertPoint({ 160, 150 }, nullptr));
+    TouchDriver::wait(0.5);
+    platform::NotificationCenter::shared().post(DataSource::kSignedInNotification);
+    TouchDriver::wait(0.1);
+    EXPECT_EQ(countSent("user.theme"), asked);
+    EXPECT_EQ(page->isLoading2()->text(), "That theme does not exist.");
 }
 
 TEST_F(ThemeViewerControllerTest, APageOpenedSignedOutLoadsOnceTheUserSignsIn)

@@ -9,6 +9,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhotoAlbumViewController.h"
 #include "platform/ui/PhotoCropViewController.h"
@@ -274,6 +275,48 @@ TEST_F(ImagePickerTest, ThumbnailsEndingAfterTheirLoopHasGoneAreDroppedAndTouchN
     WorkQueue::shared().finish();
     EXPECT_FALSE(RunLoop::main().runPending()) << "nothing of the loop before reaches the new one";
     EXPECT_TRUE(picker->isMakingThumbnails()) << "the thumbnails never arrived";
+}
+
+TEST_F(ImagePickerTest, AThumbnailMadeOnceShowsAtOnceWhenTheChooserOpensAgainUntilItsFileChanges)
+{
+    std::string const photo = "/private/var/mobile/Media/DCIM/100APPLE/IMG_0001.PNG";
+    put(photo, coordinatePicture(400, 300));
+    // The first thumbnail in the grid, with nothing posted let in.
+    auto const firstThumbnail = [&]() -> std::shared_ptr<Image> {
+        auto shown = grid();
+        if (!shown)
+            return nullptr;
+        shown->layoutIfNeeded();
+        auto cell = shown->cellForItemAtIndexPath(IndexPath::forItem(0, 0));
+        auto view = cell ? std::dynamic_pointer_cast<ImageView>(cell->contentView()->viewWithTag(PhotoAlbumViewController::kThumbnailTag)) : nullptr;
+        return view ? view->image() : nullptr;
+    };
+    auto const openAgain = [&] {
+        auto picker = std::make_shared<ImagePickerController>();
+        picker->setDelegate(std::static_pointer_cast<ImagePickerControllerDelegate>(chooser));
+        root->present(picker, false);
+        return picker;
+    };
+
+    auto first = present();
+    ASSERT_TRUE(firstThumbnail());
+    first->cancel();
+    TouchDriver::wait(1);
+
+    auto second = openAgain();
+    EXPECT_FALSE(second->isMakingThumbnails());
+    EXPECT_TRUE(firstThumbnail()) << "the thumbnail shows as the grid stands";
+    second->cancel();
+    TouchDriver::wait(1);
+
+    // A file changed since is made anew: the grey square, then the new
+    // thumbnail.
+    put(photo, coordinatePicture(300, 300));
+    auto third = openAgain();
+    EXPECT_TRUE(third->isMakingThumbnails());
+    EXPECT_FALSE(firstThumbnail());
+    waitForThumbnails(*third);
+    EXPECT_TRUE(firstThumbnail());
 }
 
 TEST_F(ImagePickerTest, AnEmptyFolderSaysSo)

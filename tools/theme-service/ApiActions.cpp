@@ -214,6 +214,12 @@ int ApiActions::expireSessions(std::string const& userOrToken)
     return count;
 }
 
+bool ApiActions::setContentSources(std::int64_t theme, std::string const& contentFrom, platform::Json const& sources)
+{
+    m_database.execute("UPDATE themes SET contentfrom = ?, contentsources = ? WHERE id = ?", { contentFrom, sources.dump(), theme });
+    return m_database.changes() == 1;
+}
+
 platform::Json ApiActions::applicationLists(std::string const& user)
 {
     Json lists = Json::array();

@@ -37,6 +37,9 @@ public:
     // Ends the sessions of a user (by name or id) or one session by token;
     // answers how many ended.
     int expireSessions(std::string const& userOrToken);
+    // Gives a theme the content-from line and the sources (a JSON array) a
+    // test wants; answers whether the theme exists.
+    bool setContentSources(std::int64_t theme, std::string const& contentFrom, platform::Json const& sources);
     // The application lists a user (by name or id) sent, oldest first, each
     // as {"source": "sync" or "appsync", "content": the text as received}.
     platform::Json applicationLists(std::string const& user);

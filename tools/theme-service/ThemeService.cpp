@@ -606,6 +606,18 @@ void ThemeService::handleTestPost(std::string const& path, std::string const& bo
         answer(Json { { "expired", m_actions->expireSessions(who) } }, 200);
         return;
     }
+    if (path == "/test/sources") {
+        auto theme = numberIn(platform::jsonTextOr(*request, "theme"));
+        auto const* sources = platform::jsonMember(*request, "sources");
+        if (!theme || !sources || !sources->is_array()) {
+            answer(Json { { "error", "theme is an id and sources an array" } }, 400);
+            return;
+        }
+        std::lock_guard guard(m_lock);
+        bool const set = m_actions->setContentSources(*theme, platform::jsonTextOr(*request, "contentfrom", "Content from others"), *sources);
+        answer(Json { { "set", set } }, set ? 200 : 404);
+        return;
+    }
     if (path == "/test/archive") {
         replaceArchive(*request, answer);
         return;

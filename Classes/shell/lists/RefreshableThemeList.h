@@ -94,6 +94,8 @@ protected:
     virtual double installRectTop() const = 0;
     // Whether an empty list shows its one row with the empty text.
     virtual bool showsEmptyRow() const { return true; }
+    // The last list asked for failed, and the empty row says so.
+    bool loadFailed() const { return m_loadFailed; }
 
     std::shared_ptr<QVSwipeableTableView> m_infoTableView;
     std::shared_ptr<platform::RefreshHeaderView> m_refreshHeaderView;
