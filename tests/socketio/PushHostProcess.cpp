@@ -13,7 +13,9 @@
 namespace testing_support {
 
 namespace {
-constexpr auto kStartLimit = std::chrono::seconds(8);
+// Node takes well under a second to listen on a quiet machine, and many
+// times that beside other builds.
+constexpr auto kStartLimit = std::chrono::seconds(30);
 constexpr auto kStopLimit = std::chrono::seconds(3);
 }
 

@@ -342,7 +342,7 @@ describe('the push host process', { concurrency: true }, () => {
     try {
       const { client } = await connectAnswering(host, 'session-token-21');
       client.answerHeartbeats = false;
-      await client.waitClosed(5000);
+      await client.waitClosed(30000);
       await host.eventually(() => host.devices(), (devices) => devices.length === 0);
     } finally {
       await host.stop();

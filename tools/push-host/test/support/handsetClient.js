@@ -8,7 +8,8 @@ const { EventEmitter } = require('events');
 const http = require('http');
 const net = require('net');
 
-const defaultWaitMs = 3000;
+// Only how long a failure waits: a quiet machine answers in milliseconds.
+const defaultWaitMs = 30000;
 
 // type:id(+)?:endpoint(:data)?
 const packetPattern = /^([0-9]+):([0-9]*)(\+)?:([^:]*):?([\s\S]*)$/;

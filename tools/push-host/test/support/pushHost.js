@@ -10,8 +10,10 @@ const path = require('path');
 
 const script = path.join(__dirname, '..', '..', 'push-host.js');
 const prefix = 'testprefix7Hq2Lw9Xc4Vb8Nm1Kj5Gf3Ds6Az0PoIuYtReWqAsDfGhJkLzXcVbNm';
-const startWaitMs = 5000;
-const requestWaitMs = 3000;
+// Bounds for what takes milliseconds on a quiet machine and may take many
+// seconds beside other builds: they only say how long a failure waits.
+const startWaitMs = 30000;
+const requestWaitMs = 30000;
 
 function signature(token, signingPrefix = prefix) {
   return crypto.createHash('md5').update(signingPrefix + token).digest('hex');
