@@ -400,7 +400,7 @@ std::vector<std::string> TouchDriver::misplacedControls() const
                     seen = true;
                 } else if (why.empty()) {
                     Rect const over = hit->convertRect(hit->bounds(), nullptr);
-                    char place[96];
+                    char place[160];
                     std::snprintf(place, sizeof place, "(%g, %g) lies under a view at (%g, %g, %g x %g)", spot.x, spot.y, over.x(), over.y(), over.width(), over.height());
                     why = place;
                 }
