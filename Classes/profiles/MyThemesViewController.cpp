@@ -108,13 +108,20 @@ void MyThemesViewController::startOver()
 {
     if (!m_infoTableView)
         return;
+    forgetAccountsLists();
+    askForBothFirstPages();
+    showLoadingState();
+}
+
+// Created shows again, with the installed themes as they are and nothing of
+// the account's lists until they are asked for.
+void MyThemesViewController::forgetAccountsLists()
+{
     m_infoTableView->setHidden(true);
     m_lists.clearAccount();
     rereadInstalled();
     m_infoTableView->reloadData();
     m_segmentedControl->setSelectedSegmentIndex(0);
-    askForBothFirstPages();
-    showLoadingState();
 }
 
 // The next account's lists are asked for as the tab next shows, once it has
@@ -123,12 +130,8 @@ void MyThemesViewController::startOverForNextAccount()
 {
     if (!m_infoTableView)
         return;
-    m_infoTableView->setHidden(true);
-    m_lists.clearAccount();
-    rereadInstalled();
-    m_infoTableView->reloadData();
+    forgetAccountsLists();
     m_infoTableView->setContentOffset({ 0, 0 });
-    m_segmentedControl->setSelectedSegmentIndex(0);
     showLoadingState();
     m_firstPagesUnsent = true;
 }

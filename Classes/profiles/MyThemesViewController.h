@@ -51,6 +51,7 @@ protected:
 private:
     // Back to Created with the loading look, asking both first pages again.
     void startOver();
+    void forgetAccountsLists();
     void askForBothFirstPages();
     void rereadInstalled();
 

@@ -131,7 +131,11 @@ TEST_F(BuilderApplicationListTest, TheIconIsTheSharpestPictureTheInfoPlistNames)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        testing_support::HandsetFixture freshHandset;
+        // A handset of its own for each case, with the same screen.
+        testing_support::TemporaryFolder freshRoot;
+        auto settings = platform::Settings::shared();
+        settings.handsetRoot = freshRoot.path();
+        platform::Settings::install(settings);
         auto info = c.info;
         info.dictionary()->set("CFBundleIdentifier", "com.example.pictured");
         auto const bundle = HandsetBundles::write(HandsetBundles::storeBundle("Pictured"), info);

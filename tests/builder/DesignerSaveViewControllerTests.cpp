@@ -196,7 +196,12 @@ TEST_F(DesignerSaveForm, SavingSendsTheDocumentWithItsMetaAndThePublicChoice)
             fillIn("  Dusk ", "Dark\nand calm");
         if (publicSwitch().isOn() != c.publicOn)
             touch(publicSwitch());
+        int const looks = countSent("my.themes");
         pressSave();
+        // After a save whose answer never came, the user's created themes
+        // are looked through first; the theme is not there, so it is sent.
+        if (countSent("my.themes") > looks)
+            answer(lastSent("my.themes"), R"({"created":{"themes":[],"page":"1","more":"0"}})");
         EXPECT_EQ(sentThemeData(), (Json { { "homescreen", { { "background", "http://i/wall.png" } } },
                                        { "meta", { { "title", "  Dusk " }, { "description", "Dark\nand calm" }, { "category", "Abstract" }, { "public", c.sent } } } }));
         // The form waits for the answer behind its overlay.

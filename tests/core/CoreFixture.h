@@ -227,10 +227,22 @@ protected:
     {
         request->response().statusCode = status;
         request->response().body = std::move(body);
-        source().requestFinished(request);
+        // Through the request's own handler, as the HTTP client answers: a
+        // look the model makes for itself (whether a save landed) has one of
+        // its own.
+        if (auto finished = request->onFinished)
+            finished(request);
+        else
+            source().requestFinished(request);
     }
 
-    void fail(std::shared_ptr<platform::HttpRequest> const& request) { source().requestFailed(request); }
+    void fail(std::shared_ptr<platform::HttpRequest> const& request)
+    {
+        if (auto failed = request->onFailed)
+            failed(request);
+        else
+            source().requestFailed(request);
+    }
 
     // Signs in with a password and answers it as the service does.
     void signIn(std::string token = "TOKEN-1")

@@ -106,7 +106,12 @@ TEST_F(CommentEditor, TheOverlayIsReleasedWheneverThePostDoesNotSucceed)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         write("Kept text");
+        int const looks = countSent("user.theme.comments");
         post();
+        // After an answer that never came whole, the comments are looked
+        // through first; the text is not there, so it is posted.
+        if (countSent("user.theme.comments") > looks)
+            answer(lastSent("user.theme.comments"), commentsAnswer(comments(0)));
         auto request = lastSent("user.theme.comments.post");
         ASSERT_TRUE(request);
         ASSERT_TRUE(overlay().isShowing());
@@ -188,7 +193,13 @@ TEST_F(CommentEditor, AFailedPostCanBeSentAgain)
     fail(lastSent("user.theme.comments.post"));
     TouchDriver::pressAlertButton("OK");
     TouchDriver::wait(0.5);
+    // The post may have reached the service although no answer came: the
+    // theme's comments are looked through first, and without the text
+    // there it is posted again.
+    int const looks = countSent("user.theme.comments");
     post();
+    ASSERT_EQ(countSent("user.theme.comments"), looks + 1);
+    answer(lastSent("user.theme.comments"), commentsAnswer(comments(0)));
     EXPECT_EQ(countSent("user.theme.comments.post"), 2);
     answer(lastSent("user.theme.comments.post"), R"({"success":"5"})");
     TouchDriver::wait(0.6);

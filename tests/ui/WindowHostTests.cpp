@@ -134,6 +134,24 @@ protected:
 
     // The window pixel that shows a point of the handset's screen.
     Point pixelOf(Point point) const { return testing_support::windowPixel(*host, point); }
+
+    // The photo chooser presented over a bare screen, with one photo of
+    // `width` x `height` in the folder, picked: its square to move and scale
+    // is up.
+    std::shared_ptr<ImagePickerController> openMoveAndScale(std::shared_ptr<ViewController> const& root, int width, int height)
+    {
+        auto folder = handsetPath(PhotoLibrary::kImportFolder);
+        EXPECT_TRUE(files::createFolder(folder));
+        EXPECT_TRUE(files::writeAtomically(folder / "IMG_0001.PNG", testing_support::coordinatePicture(width, height)));
+        window->setRootViewController(root);
+        auto chooser = std::make_shared<ImagePickerController>();
+        chooser->setAllowsEditing(true);
+        root->present(chooser, false);
+        host->pumpOnce();
+        chooser->pickPicture(std::string(PhotoLibrary::kImportFolder) + "/IMG_0001.PNG");
+        ui.clock().advance(1);
+        return chooser;
+    }
 };
 
 }
@@ -636,17 +654,8 @@ TEST_F(WindowHostTest, AFileDroppedWhileThePhotoChooserShowsGoesIntoThePhotoFold
 
 TEST_F(WindowHostTest, EscapeLeavesThePhotoChooserTheWayItsButtonsWould)
 {
-    auto folder = handsetPath(PhotoLibrary::kImportFolder);
-    ASSERT_TRUE(files::createFolder(folder));
-    ASSERT_TRUE(files::writeAtomically(folder / "IMG_0001.PNG", testing_support::coordinatePicture(40, 30)));
     auto root = std::make_shared<ViewController>();
-    window->setRootViewController(root);
-    auto chooser = std::make_shared<ImagePickerController>();
-    chooser->setAllowsEditing(true);
-    root->present(chooser, false);
-    host->pumpOnce();
-    chooser->pickPicture(std::string(PhotoLibrary::kImportFolder) + "/IMG_0001.PNG");
-    ui.clock().advance(1);
+    auto chooser = openMoveAndScale(root, 40, 30);
     ASSERT_EQ(chooser->viewControllers().size(), 2u) << "the square to move is up";
 
     push(testing_support::keyEvent(SDLK_ESCAPE));
@@ -750,17 +759,8 @@ TEST_F(WindowHostTest, AnOpenAlertOrSheetTakesEveryKey)
 // picture under it stays there, between the whole height and a quarter of it.
 TEST_F(WindowHostTest, TheWheelZoomsMoveAndScaleAroundThePointer)
 {
-    auto folder = handsetPath(PhotoLibrary::kImportFolder);
-    ASSERT_TRUE(files::createFolder(folder));
-    ASSERT_TRUE(files::writeAtomically(folder / "IMG_0001.PNG", testing_support::coordinatePicture(200, 100)));
     auto root = std::make_shared<ViewController>();
-    window->setRootViewController(root);
-    auto chooser = std::make_shared<ImagePickerController>();
-    chooser->setAllowsEditing(true);
-    root->present(chooser, false);
-    host->pumpOnce();
-    chooser->pickPicture(std::string(PhotoLibrary::kImportFolder) + "/IMG_0001.PNG");
-    ui.clock().advance(1);
+    auto chooser = openMoveAndScale(root, 200, 100);
     auto crop = std::dynamic_pointer_cast<PhotoCropViewController>(chooser->topViewController());
     ASSERT_TRUE(crop);
     window->layoutTree();
