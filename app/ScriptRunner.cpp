@@ -529,7 +529,9 @@ bool isMoving(View& view, double largeArea)
     Size const size = view.bounds().size;
     if (size.width * size.height >= largeArea && view.layer().isAnimating())
         return true;
-    if (auto const* list = dynamic_cast<ScrollView const*>(&view); list && list->isDecelerating())
+    // A list sent to a row with an animation has not moved yet in the frame
+    // the animation starts: its offset alone would call it still.
+    if (auto const* list = dynamic_cast<ScrollView const*>(&view); list && list->isMovingByItself())
         return true;
     return std::any_of(view.subviews().begin(), view.subviews().end(), [largeArea](auto const& subview) { return isMoving(*subview, largeArea); });
 }

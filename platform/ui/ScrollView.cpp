@@ -183,11 +183,18 @@ void ScrollView::stopMotion()
 
 void ScrollView::touchWentDown(Point)
 {
-    // A finger on moving content holds it where it is.
-    if (m_decelerating) {
-        stopMotion();
-        if (auto delegate = m_delegate.lock())
+    // A finger on moving content holds it where it is, whether the content
+    // coasts after a fling or glides to a row it was sent to: a tap meant
+    // for a field in the list then lands where it was aimed.
+    if (!m_timer)
+        return;
+    bool const coasting = m_decelerating;
+    stopMotion();
+    if (auto delegate = m_delegate.lock()) {
+        if (coasting)
             delegate->scrollViewDidEndDecelerating(*this);
+        else
+            delegate->scrollViewDidEndScrollingAnimation(*this);
     }
 }
 

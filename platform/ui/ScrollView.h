@@ -68,6 +68,9 @@ public:
 
     bool isDragging() const { return m_dragging; }
     bool isDecelerating() const { return m_decelerating; }
+    // Moving with no finger on it: coasting after a fling, bouncing back,
+    // or gliding to an offset it was sent to with an animation.
+    bool isMovingByItself() const { return m_timer != 0; }
     // The smallest and largest offsets the content rests at.
     Point minimumOffset() const;
     Point maximumOffset() const;

@@ -308,10 +308,6 @@ protected:
                // The category first, while no keyboard covers its row.
                "tap-text Choose\n"
                "expect-text Abstract\n"
-               // A first tap on Title may only put the category picker away
-               // (seen once in a loaded full run); a second one on the field
-               // is harmless when the first already took it.
-               "tap-text Title\n"
                "tap-text Title\n"
                "type "
             + title + "\nreturn\ntype " + description + "\n";

@@ -198,11 +198,13 @@ TEST(PushThroughTheHost, APushReachesTheSignedInHandsetThroughTheRealPushHost)
         std::to_string(pushPort), token, platform::jsonTextOr(*settings, "push_prefix") }));
     ASSERT_EQ(handset.readLine(), "identified");
 
-    // The host may still be checking the acknowledgement; ask until it counts the handset.
+    // The host may still be checking the acknowledgement; ask until it counts
+    // the handset, for as long as a loaded machine may need.
     Json answer;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
         answer = client.control("/test/push", { { "user", "demo" }, { "theme", "104" }, { "apply", "1" } });
-        if (platform::jsonTextOr(answer, "delivered") == "1")
+        if (platform::jsonTextOr(answer, "delivered") == "1" || std::chrono::steady_clock::now() > deadline)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -229,6 +230,31 @@ TEST_F(ScriptRunnerTest, ATouchWaitsForAListScrollingItselfToStop)
     EXPECT_EQ(run("tap-text Below"), 0) << printed.str();
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(list->contentOffset().y, 1000) << "the finger came down while the list still scrolled";
+}
+
+TEST_F(ScriptRunnerTest, ATouchWaitsForAGlideThatStartsAsASlideEnds)
+{
+    // As a form does when its picker has slid in: the slide's end sends the
+    // list to a row with an animation, which has not moved in the frame it
+    // starts. A tap judged at that frame found the field where it was about
+    // to leave.
+    auto list = std::make_shared<ScrollView>(Rect { 0, 64, 320, 300 });
+    list->setContentSize({ 320, 3000 });
+    screen->view()->addSubview(list);
+    int presses = 0;
+    auto inside = std::make_shared<Button>(Rect { 20, 200, 120, 40 });
+    inside->setTitle("Inside");
+    inside->addTarget({}, TouchUpInside, [&presses](Control&) { ++presses; });
+    list->addSubview(inside);
+    auto sliding = std::make_shared<View>(Rect { 0, 480, 320, 216 });
+    screen->view()->addSubview(sliding);
+    RunLoop::main().runPending();
+    Animator::animate(
+        0.3, [&] { sliding->setFrame({ 0, 264, 320, 216 }); }, [list](bool) { list->setContentOffset({ 0, 100 }, true); });
+
+    EXPECT_EQ(run("tap-text Inside"), 0) << printed.str();
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(list->contentOffset().y, 100) << "the finger came down before the list had reached its row";
 }
 
 TEST_F(ScriptRunnerTest, ScrollToTextDragsTheListEitherWayUntilTheTextShows)

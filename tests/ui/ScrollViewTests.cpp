@@ -134,6 +134,27 @@ TEST_F(ScrollViewTest, ScrollingToARectangleAnimatesAndTellsTheDelegate)
     EXPECT_EQ(log->events, (std::vector<std::string> { "end animation" }));
 }
 
+TEST_F(ScrollViewTest, AFingerOnAListGlidingToARowHoldsItWhereItIs)
+{
+    // A form sent to a row with an animation, then a click on a field in it
+    // before the glide ends: the content stops under the finger, so the
+    // click lands where it was aimed.
+    scroll->setContentOffset({ 0, 600 }, true);
+    ui.clock().advance(0.1);
+    double const caught = scroll->contentOffset().y;
+    EXPECT_GT(caught, 0);
+    EXPECT_LT(caught, 600);
+    EXPECT_TRUE(scroll->isMovingByItself());
+
+    driver.touchDown({ 160, 200 });
+    EXPECT_FALSE(scroll->isMovingByItself());
+    ui.clock().advance(1);
+    driver.touchUp({ 160, 200 });
+    ui.clock().advance(1);
+    EXPECT_EQ(scroll->contentOffset().y, caught);
+    EXPECT_EQ(log->events, (std::vector<std::string> { "end animation" })) << "whoever waits for the glide's end hears of it";
+}
+
 TEST_F(ScrollViewTest, AButtonInTheContentIsTappedButLosesADrag)
 {
     auto button = std::make_shared<Button>(Rect { 60, 100, 200, 60 });
