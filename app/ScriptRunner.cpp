@@ -476,7 +476,7 @@ int ScriptRunner::shotCommand(Line const& line, std::optional<double> scale)
     if (!shoot(line.name, line.text.empty() ? line.name : line.text, false, scale))
         return fail(line.number, "could not write " + (m_shots / (line.name + ".png")).string(), 2);
     if (!settled)
-        return fail(line.number, "pictures on the screen were still loading after " + std::to_string(int(kPictureSeconds)) + " seconds", 1);
+        return fail(line.number, "pictures on the screen were still loading after " + std::to_string(int(kPictureSeconds)) + " seconds (" + stillLoading() + ")", 1);
     return 0;
 }
 
@@ -554,6 +554,21 @@ std::string fingerprintOf(Image const& picture)
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
+}
+
+// What still loads, in words, for a failure's message: which of the waits
+// did not end tells where to look.
+std::string stillLoading()
+{
+    std::string what;
+    auto const add = [&what](std::string const& part) { what += (what.empty() ? "" : ", ") + part; };
+    if (Application::shared().isNetworkActivityIndicatorVisible())
+        add("the network indicator is on");
+    if (int const thumbnails = PhotoAlbumViewController::thumbnailsBeingMade(); thumbnails > 0)
+        add(std::to_string(thumbnails) + " photo thumbnail(s) on their way");
+    if (HttpClient::shared().hasUnansweredRequests())
+        add("a request is unanswered");
+    return what.empty() ? "nothing by now" : what;
 }
 
 }
@@ -724,7 +739,7 @@ void ScriptRunner::shootIfTheScreenChanged()
     // pictures.
     TouchDriver::wait(0.3);
     if (!settle(kPictureSeconds))
-        m_out << "pictures on the screen were still loading after " << int(kPictureSeconds) << " seconds; shot as it was\n";
+        m_out << "pictures on the screen were still loading after " << int(kPictureSeconds) << " seconds (" << stillLoading() << "); shot as it was\n";
     m_lastScreenKey = screenKey();
     auto const caption = screenCaption();
     std::string number = std::to_string(++m_shotCount);

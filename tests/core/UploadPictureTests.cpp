@@ -23,48 +23,61 @@ std::shared_ptr<Image> noise(int width, int height, PictureFormat format = Pictu
 // A picture that fits goes as it is, in the format it was picked in; one that
 // does not is brought to the screen's pixels it is given (640 x 960, a
 // 320 x 480-point screen at two pixels a point) and smaller still until it fits, keeping its proportions.
-TEST_F(UploadPictureTest, APictureLargerThanTheLimitIsScaledDownInItsOwnFormat)
+namespace {
+
+struct FittingCase {
+    char const* name;
+    int width;
+    int height;
+    ImageFormat format;
+    bool coversScreen;
+    std::size_t limit;
+    // Zero: smaller than the screen's size, in proportion.
+    int sentWidth;
+    int sentHeight;
+};
+
+constexpr std::size_t kLimit = 5 * 1024 * 1024;
+
+FittingCase const fittingCases[] = {
+    { "ASmallPicture", 100, 60, ImageFormat::PNG, true, kLimit, 100, 60 },
+    { "ASmallJpeg", 100, 60, ImageFormat::JPEG, true, kLimit, 100, 60 },
+    { "AWallpaperTooLarge", 1600, 1600, ImageFormat::PNG, true, kLimit, 960, 960 },
+    { "ATallWallpaper", 1200, 2400, ImageFormat::PNG, true, kLimit, 640, 1280 },
+    { "ADockTooLarge", 1600, 1000, ImageFormat::PNG, false, kLimit, 640, 400 },
+    { "AWallpaperStillTooLargeAtTheScreensSize", 1600, 1600, ImageFormat::PNG, true, 1024 * 1024, 0, 0 },
+    { "AJpegWallpaper", 1600, 1600, ImageFormat::JPEG, true, 512 * 1024, 0, 0 },
+};
+
+// One picture each: encoding noise over and over under the sanitizers is
+// slow, and all seven in one case passed a case's limit on a loaded machine.
+class UploadPictureFitting : public UploadPictureTest, public ::testing::WithParamInterface<FittingCase> { };
+
+}
+
+TEST_P(UploadPictureFitting, APictureLargerThanTheLimitIsScaledDownInItsOwnFormat)
 {
-    std::size_t const limit = UploadPicture::kUploadLimit;
-    struct Case {
-        char const* name;
-        int width;
-        int height;
-        ImageFormat format;
-        bool coversScreen;
-        std::size_t limit;
-        // Zero: smaller than the screen's size, in proportion.
-        int sentWidth;
-        int sentHeight;
-    } const cases[] = {
-        { "a small picture", 100, 60, ImageFormat::PNG, true, limit, 100, 60 },
-        { "a small JPEG", 100, 60, ImageFormat::JPEG, true, limit, 100, 60 },
-        { "a wallpaper too large", 1600, 1600, ImageFormat::PNG, true, limit, 960, 960 },
-        { "a tall wallpaper", 1200, 2400, ImageFormat::PNG, true, limit, 640, 1280 },
-        { "a dock too large", 1600, 1000, ImageFormat::PNG, false, limit, 640, 400 },
-        { "a wallpaper still too large at the screen's size", 1600, 1600, ImageFormat::PNG, true, 1024 * 1024, 0, 0 },
-        { "a JPEG wallpaper", 1600, 1600, ImageFormat::JPEG, true, 512 * 1024, 0, 0 },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto picture = noise(c.width, c.height, c.format == ImageFormat::JPEG ? PictureFormat::JPEG : PictureFormat::PNG);
-        ASSERT_TRUE(picture);
-        auto const upload = UploadPicture::fitting(*picture, c.format, c.coversScreen, { 640, 960 }, c.limit);
-        EXPECT_LE(upload.bytes.size(), c.limit);
-        EXPECT_EQ(Image::formatOf(upload.bytes), c.format);
-        EXPECT_EQ(upload.fileName, c.format == ImageFormat::JPEG ? "upload.jpg" : "upload.png");
-        EXPECT_EQ(upload.contentType, c.format == ImageFormat::JPEG ? "image/jpeg" : "image/png");
-        auto const sent = Image::decode(upload.bytes);
-        ASSERT_TRUE(sent);
-        if (c.sentWidth) {
-            EXPECT_EQ(sent->pixelWidth(), c.sentWidth);
-            EXPECT_EQ(sent->pixelHeight(), c.sentHeight);
-        } else {
-            EXPECT_LT(sent->pixelWidth(), 960);
-            EXPECT_NEAR(double(sent->pixelWidth()) / sent->pixelHeight(), double(c.width) / c.height, 0.01);
-        }
+    auto const& c = GetParam();
+    auto picture = noise(c.width, c.height, c.format == ImageFormat::JPEG ? PictureFormat::JPEG : PictureFormat::PNG);
+    ASSERT_TRUE(picture);
+    auto const upload = UploadPicture::fitting(*picture, c.format, c.coversScreen, { 640, 960 }, c.limit);
+    EXPECT_LE(upload.bytes.size(), c.limit);
+    EXPECT_EQ(Image::formatOf(upload.bytes), c.format);
+    EXPECT_EQ(upload.fileName, c.format == ImageFormat::JPEG ? "upload.jpg" : "upload.png");
+    EXPECT_EQ(upload.contentType, c.format == ImageFormat::JPEG ? "image/jpeg" : "image/png");
+    auto const sent = Image::decode(upload.bytes);
+    ASSERT_TRUE(sent);
+    if (c.sentWidth) {
+        EXPECT_EQ(sent->pixelWidth(), c.sentWidth);
+        EXPECT_EQ(sent->pixelHeight(), c.sentHeight);
+    } else {
+        EXPECT_LT(sent->pixelWidth(), 960);
+        EXPECT_NEAR(double(sent->pixelWidth()) / sent->pixelHeight(), double(c.width) / c.height, 0.01);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(UploadPictureTest, UploadPictureFitting, ::testing::ValuesIn(fittingCases),
+    [](::testing::TestParamInfo<FittingCase> const& info) { return std::string(info.param.name); });
 
 // The builder's upload goes out as the picker hands it over: a JPEG as JPEG,
 // brought within the service's limit.

@@ -122,6 +122,9 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
                                "scroll-to-text Show more...\n"
                                "shot popular-end Popular, scrolled to Show more...\n"
                                "tap-text Show more...\n"
+                               // The second page has to have arrived before the
+                               // list is searched for a theme on it.
+                               "wait-for-quiet 30\n"
                                "scroll-to-text "
         + theme + "\nshot popular-page-2 Popular, with its second page\ntap-text " + theme
         + "\n"

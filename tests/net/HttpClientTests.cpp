@@ -330,7 +330,10 @@ TEST_F(HttpClientTest, AServerThatTricklesForEverMeetsTheDeadlineOrTheMinimumRat
     Case const cases[] = {
         { "a deadline", "/trickle", 1, std::nullopt, "The server took too long to answer." },
         { "a minimum rate", "/trickle", HttpRequest::kNoDeadline, HttpRequest::MinimumRate { 1000, 0.5 }, "The server is sending too slowly for the transfer to finish." },
-        { "a fast answer under a minimum rate", "/big", HttpRequest::kNoDeadline, HttpRequest::MinimumRate { 1000, 0.5 }, nullptr },
+        // Averaged over a window longer than a loaded machine may leave the
+        // test's threads unscheduled: a half-second window was missed
+        // under sixteen busy loops by a 4 MB loopback answer.
+        { "a fast answer under a minimum rate", "/big", HttpRequest::kNoDeadline, HttpRequest::MinimumRate { 1000, 10 }, nullptr },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);

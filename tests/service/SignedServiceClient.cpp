@@ -16,8 +16,10 @@ SignedServiceClient::SignedServiceClient(testing_support::ThemeServiceProcess co
         clientKey = settings->clientKey;
         signingSecret = settings->signingSecret;
     }
-    m_http.set_connection_timeout(5);
-    m_http.set_read_timeout(15);
+    // Bounds for a loaded machine under the sanitizers: a control that
+    // builds a 24 MB archive took longer than 15 s there.
+    m_http.set_connection_timeout(30);
+    m_http.set_read_timeout(120);
 }
 
 std::string SignedServiceClient::signatureOver(Pairs const& pairs) const

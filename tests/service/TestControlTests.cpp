@@ -56,7 +56,9 @@ public:
     }
 
     // The next line, or empty after `limit`.
-    std::string readLine(std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
+    // Node starting and loading its packages on a loaded machine may take
+    // many seconds; a line that never comes fails only after 30.
+    std::string readLine(std::chrono::milliseconds limit = std::chrono::milliseconds(30000))
     {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (m_buffer.find('\n') == std::string::npos) {

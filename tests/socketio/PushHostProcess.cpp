@@ -66,8 +66,8 @@ void PushHostProcess::resume()
 std::optional<platform::Json> PushHostProcess::get(std::string const& path) const
 {
     httplib::Client client("127.0.0.1", m_port);
-    client.set_connection_timeout(2);
-    client.set_read_timeout(2);
+    client.set_connection_timeout(30);
+    client.set_read_timeout(30);
     auto answer = client.Get(path);
     if (!answer)
         return std::nullopt;
@@ -77,8 +77,8 @@ std::optional<platform::Json> PushHostProcess::get(std::string const& path) cons
 std::optional<platform::Json> PushHostProcess::post(std::string const& path, platform::Json const& body) const
 {
     httplib::Client client("127.0.0.1", m_port);
-    client.set_connection_timeout(2);
-    client.set_read_timeout(2);
+    client.set_connection_timeout(30);
+    client.set_read_timeout(30);
     auto answer = client.Post(path, platform::writeJson(body), "application/json");
     if (!answer)
         return std::nullopt;

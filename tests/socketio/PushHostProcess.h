@@ -45,7 +45,7 @@ public:
 
     // Polls `accept` every 20 ms for at most `seconds`, running the main
     // loop's posted work in between; answers its last say.
-    static bool eventually(std::function<bool()> const& accept, double seconds = 3);
+    static bool eventually(std::function<bool()> const& accept, double seconds = 30);
 
 private:
     bool startOn(int port, std::string* error);

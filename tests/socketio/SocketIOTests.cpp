@@ -79,7 +79,7 @@ protected:
         };
     }
 
-    bool waitUntil(std::function<bool()> const& accept, double seconds = 3) { return PushHostProcess::eventually(accept, seconds); }
+    bool waitUntil(std::function<bool()> const& accept, double seconds = 30) { return PushHostProcess::eventually(accept, seconds); }
 
     void connectIdentified()
     {
@@ -187,7 +187,7 @@ TEST_F(SocketIOTest, HeartbeatsKeepTheChannelOpenAndASilentServerIsGivenUp)
     EXPECT_EQ(host.devices().size(), 1u);
 
     host.pause();
-    EXPECT_TRUE(waitUntil([&] { return delegate->count("disconnect") == 1; }, 4));
+    EXPECT_TRUE(waitUntil([&] { return delegate->count("disconnect") == 1; }));
     host.resume();
 }
 
@@ -258,7 +258,7 @@ TEST_F(SocketIOTest, TLSToAServerThatSpeaksNoTLSFailsCleanly)
     options.secure = true;
     options.connectTimeout = 2;
     client->connectToHost("127.0.0.1", host.port(), options);
-    ASSERT_TRUE(waitUntil([&] { return delegate->count("disconnect") == 1; }, 4));
+    ASSERT_TRUE(waitUntil([&] { return delegate->count("disconnect") == 1; }));
     EXPECT_EQ(delegate->count("connect"), 0);
     EXPECT_TRUE(host.devices().empty());
 }
@@ -520,7 +520,7 @@ TEST_F(TLSTest, AnUntrustedCertificateOrAnotherNameIsRefused)
         delegate->heard.clear();
         ScriptedServer server(frame(R"(5:::{"name":"never"})"), "77:2:2:websocket", context);
         client->connectToHost(c.host, server.port(), options(c.trusted));
-        ASSERT_TRUE(waitUntil([&] { return delegate->count("disconnect") == 1; }, 4));
+        ASSERT_TRUE(waitUntil([&] { return delegate->count("disconnect") == 1; }));
         EXPECT_EQ(delegate->heard, std::vector<std::string> { "disconnect" });
     }
 }

@@ -254,7 +254,15 @@ TEST_F(WebViewTest, ALongPageScrollsUnderAFingerAndItsLinksAreTappedWhereTheySho
 // stack, tables whose grid would take gigabytes, selectors whose matching
 // would take minutes. Each is flattened or refused, and the view stays
 // usable: the next page loads as usual.
-TEST_F(WebViewTest, HostilePagesAreFlattenedOrRefusedAndTheViewStaysUsable)
+namespace {
+
+struct HostilePage {
+    char const* name;
+    std::string page;
+    char const* shown; // text the page shows, or a refusal's words
+};
+
+std::vector<HostilePage> const& hostilePages()
 {
     auto repeated = [](std::string const& piece, int times) {
         std::string text;
@@ -262,24 +270,32 @@ TEST_F(WebViewTest, HostilePagesAreFlattenedOrRefusedAndTheViewStaysUsable)
             text += piece;
         return text;
     };
-    struct Case {
-        char const* name;
-        std::string page;
-        char const* shown; // text the page shows, or a refusal's words
+    static std::vector<HostilePage> const pages {
+        { "UnclosedBold", "<p>deep</p>" + repeated("<b>", 50000) + "end", "end" },
+        { "NestedSpans", repeated("<span>", 100000) + "spans", "spans" },
+        { "NestedLists", repeated("<ul><li>", 20000) + "items", "items" },
+        { "NestedDivs", repeated("<div>", 100000) + "divs", "divs" },
+        { "NestedTables", repeated("<table><tr><td>", 5000) + "cells", "cells" },
+        { "UnclosedLinks", repeated("<a href=/b>x", 20000) + "links", "links" },
+        { "HugeColspan", "<table><tr><td colspan=2147483647>wide</td></tr><tr><td rowspan=99999999>tall</td></tr></table>", "wide" },
+        { "LargeTable", "<table>" + repeated("<tr>" + repeated("<td>c</td>", 100), 2000) + "</table>", "c" },
+        { "LongSelector", "<style>" + repeated("div ", 20000) + "{color:red}</style><p>styled</p>", "styled" },
+        { "HugeFont", "<p style=\"font-size: 99999999999pt\">big</p><p style=\"font-size: 3000000px\">bigger</p>", "bigger" },
+        { "TooLarge", std::string(3 * 1024 * 1024, 'x'), "too large to show" },
     };
-    std::vector<Case> const cases {
-        { "unclosed bold", "<p>deep</p>" + repeated("<b>", 50000) + "end", "end" },
-        { "nested spans", repeated("<span>", 100000) + "spans", "spans" },
-        { "nested lists", repeated("<ul><li>", 20000) + "items", "items" },
-        { "nested divs", repeated("<div>", 100000) + "divs", "divs" },
-        { "nested tables", repeated("<table><tr><td>", 5000) + "cells", "cells" },
-        { "unclosed links", repeated("<a href=/b>x", 20000) + "links", "links" },
-        { "huge colspan", "<table><tr><td colspan=2147483647>wide</td></tr><tr><td rowspan=99999999>tall</td></tr></table>", "wide" },
-        { "large table", "<table>" + repeated("<tr>" + repeated("<td>c</td>", 100), 2000) + "</table>", "c" },
-        { "long selector", "<style>" + repeated("div ", 20000) + "{color:red}</style><p>styled</p>", "styled" },
-        { "huge font", "<p style=\"font-size: 99999999999pt\">big</p><p style=\"font-size: 3000000px\">bigger</p>", "bigger" },
-        { "too large", std::string(3 * 1024 * 1024, 'x'), "too large to show" },
-    };
+    return pages;
+}
+
+}
+
+// One page each, so that a loaded machine under the sanitizers runs each
+// in its own process and time, well inside a case's limit (the eleven in one
+// case once passed it under sixteen busy loops).
+class HostilePageTest : public WebViewTest, public ::testing::WithParamInterface<std::size_t> { };
+
+TEST_P(HostilePageTest, IsFlattenedOrRefusedAndTheViewStaysUsable)
+{
+    auto const& hostilePage = hostilePages()[GetParam()];
     // What is checked here is the screening, not the layout's time budget
     // (the next test gives a layout none): a loaded machine under the
     // sanitizers took over the five seconds for twenty thousand links.
@@ -288,23 +304,21 @@ TEST_F(WebViewTest, HostilePagesAreFlattenedOrRefusedAndTheViewStaysUsable)
         ~BudgetBack() { WebDocumentView::setLayoutSecondsForTesting(0); }
     } budgetBack;
     testing_support::LoopbackServer hostile;
-    for (std::size_t index = 0; index < cases.size(); ++index) {
-        hostile.server().Get("/" + std::to_string(index), [&cases, index](httplib::Request const&, httplib::Response& response) {
-            response.set_content(cases[index].page, "text/html");
-        });
-    }
+    hostile.server().Get("/hostile", [&hostilePage](httplib::Request const&, httplib::Response& response) {
+        response.set_content(hostilePage.page, "text/html");
+    });
     hostile.start();
-    for (std::size_t index = 0; index < cases.size(); ++index) {
-        SCOPED_TRACE(cases[index].name);
-        web->loadRequest(hostile.url("/" + std::to_string(index)));
-        ASSERT_TRUE(waitForEnd());
-        EXPECT_NE(web->documentView()->text().find(cases[index].shown), std::string::npos)
-            << web->documentTitle() << ": " << web->documentView()->text().substr(0, 300);
-        load("/b");
-        EXPECT_EQ(web->documentTitle(), "Page B");
-    }
+    web->loadRequest(hostile.url("/hostile"));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_NE(web->documentView()->text().find(hostilePage.shown), std::string::npos)
+        << web->documentTitle() << ": " << web->documentView()->text().substr(0, 300);
+    load("/b");
+    EXPECT_EQ(web->documentTitle(), "Page B");
     hostile.stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(WebViewTest, HostilePageTest, ::testing::Range(std::size_t { 0 }, hostilePages().size()),
+    [](::testing::TestParamInfo<std::size_t> const& info) { return std::string(hostilePages()[info.param].name); });
 
 TEST_F(WebViewTest, APageThatCannotBeShownSaysSoWithATitleOfItsOwn)
 {

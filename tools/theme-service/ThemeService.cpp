@@ -726,8 +726,10 @@ void ThemeService::forwardPush(Json const& request, httplib::Response& response,
     }
     Json push { { "token", *token }, { "apply", platform::jsonTextOr(request, "apply", "2") }, { "theme", theme } };
     httplib::Client client("127.0.0.1", m_options.pushPort);
-    client.set_connection_timeout(2);
-    client.set_read_timeout(5);
+    // A push host on a loaded machine may be slow to answer; a wrong port
+    // still fails at once.
+    client.set_connection_timeout(30);
+    client.set_read_timeout(30);
     auto result = client.Post("/control/push", platform::writeJson(push), "application/json");
     if (!result) {
         answer(Json { { "error", "The push host does not answer on port " + std::to_string(m_options.pushPort) + "." } }, 502);
