@@ -8,12 +8,12 @@
 // wheel and follows a drag.
 
 #include "tests/builder/BuilderFixture.h"
-#include "tests/builder/DesignerSaveFixture.h"
-#include "tests/builder/PickerFixture.h"
+#include "tests/builder/save/DesignerSaveFixture.h"
+#include "tests/builder/picker/PickerFixture.h"
 #include "tests/profiles/ProfilesFixture.h"
 #include "tests/store/CommentsFixture.h"
 
-#include "Classes/builder/DesignerPickerView.h"
+#include "Classes/builder/picker/DesignerPickerView.h"
 #include "Classes/builder/DesignerViewController.h"
 #include "Classes/profiles/ProfileEdit.h"
 #include "Classes/shell/SignUpViewController.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppIcon.h"
+#include "Classes/builder/apps/AppIcon.h"
 
 #include "Classes/shell/QVNetworkImageView.h"
 #include "platform/graphics/Image.h"

@@ -1,6 +1,6 @@
-#include "BuilderScreenFixture.h"
+#include "tests/builder/BuilderScreenFixture.h"
 
-#include "Classes/builder/DesignerCollectionViewWidgetCell.h"
+#include "Classes/builder/grid/DesignerCollectionViewWidgetCell.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Renderer.h"

@@ -1,6 +1,6 @@
 #include "DesignerCollectionViewIconOptionsCell.h"
 
-#include "ThemeEditsDocument.h"
+#include "Classes/builder/ThemeEditsDocument.h"
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageRegistry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/builder/DesignerPickerView.h"
+#include "Classes/builder/picker/DesignerPickerView.h"
 #include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Screen.h"

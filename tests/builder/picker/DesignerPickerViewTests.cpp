@@ -1,8 +1,8 @@
 #include "PickerFixture.h"
 
-#include "Classes/builder/DesignerPickerEmptyCell.h"
-#include "Classes/builder/DesignerPickerImageCell.h"
-#include "Classes/builder/DesignerPickerUploadView.h"
+#include "Classes/builder/picker/DesignerPickerEmptyCell.h"
+#include "Classes/builder/picker/DesignerPickerImageCell.h"
+#include "Classes/builder/picker/DesignerPickerUploadView.h"
 #include "Classes/shell/QVViewController.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ImagePickerController.h"

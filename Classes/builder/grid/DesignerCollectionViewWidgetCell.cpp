@@ -1,6 +1,6 @@
 #include "DesignerCollectionViewWidgetCell.h"
 
-#include "ThemeEditsDocument.h"
+#include "Classes/builder/ThemeEditsDocument.h"
 
 #include "platform/graphics/ImageRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "Classes/builder/DesignerCollectionViewFlowLayout.h"
+#include "Classes/builder/grid/DesignerCollectionViewFlowLayout.h"
 #include "platform/ui/CollectionView.h"
 #include "tests/ui/UiFixture.h"
 

@@ -1,7 +1,7 @@
 // The desktop window around the handset, opened on SDL's dummy video driver
 // and driven with the events a desktop would send it.
 
-#include "UiFixture.h"
+#include "tests/ui/UiFixture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestPictures.h"
 

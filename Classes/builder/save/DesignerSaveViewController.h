@@ -3,7 +3,7 @@
 #include "DesignerSaveCellDelegate.h"
 #include "DesignerSaveProgress.h"
 #include "DesignerSaveTableViewCell.h"
-#include "ThemeEditsDocument.h"
+#include "Classes/builder/ThemeEditsDocument.h"
 
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/shell/QVViewController.h"

@@ -7,7 +7,7 @@
 
 #include "WindowHost.h"
 
-#include "Classes/builder/DesignerPickerView.h"
+#include "Classes/builder/picker/DesignerPickerView.h"
 #include "Classes/core/DataSource.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"

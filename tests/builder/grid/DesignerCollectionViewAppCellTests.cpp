@@ -1,6 +1,6 @@
-#include "BuilderScreenFixture.h"
+#include "tests/builder/BuilderScreenFixture.h"
 
-#include "Classes/builder/DesignerCollectionViewAppCell.h"
+#include "Classes/builder/grid/DesignerCollectionViewAppCell.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Renderer.h"
 #include "platform/graphics/ImageRegistry.h"

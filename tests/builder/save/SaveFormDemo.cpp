@@ -3,8 +3,8 @@
 // sliders, press Save for the form), or with --shots DIR to write pictures
 // of both in their states.
 
-#include "Classes/builder/DesignerCollectionViewIconOptionsCell.h"
-#include "Classes/builder/DesignerSaveViewController.h"
+#include "Classes/builder/grid/DesignerCollectionViewIconOptionsCell.h"
+#include "Classes/builder/save/DesignerSaveViewController.h"
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/shell/QVViewController.h"
 #include "WindowHost.h"

@@ -1,6 +1,6 @@
 #include "DesignerSaveFixture.h"
 
-#include "Classes/builder/DesignerSaveProgress.h"
+#include "Classes/builder/save/DesignerSaveProgress.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/PickerView.h"

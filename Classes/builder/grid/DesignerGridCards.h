@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApplicationEntry.h"
+#include "Classes/builder/apps/ApplicationEntry.h"
 
 class DesignerCollectionViewAppCell;
 class DesignerCollectionViewIconOptionsCell;

@@ -2,7 +2,7 @@
 // label, taps and bar buttons by their titles, lists scrolled to a text, and
 // failures that say what the screen showed.
 
-#include "UiFixture.h"
+#include "tests/ui/UiFixture.h"
 
 #include "ScriptRunner.h"
 

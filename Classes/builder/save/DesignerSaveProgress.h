@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ThemeEditsDocument.h"
+#include "Classes/builder/ThemeEditsDocument.h"
 
 #include "Classes/core/DataSource.h"
 #include "platform/ui/ProgressOverlay.h"

@@ -1,4 +1,4 @@
-#include "Classes/builder/DesignerImageEditorViewController.h"
+#include "Classes/builder/picker/DesignerImageEditorViewController.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Renderer.h"

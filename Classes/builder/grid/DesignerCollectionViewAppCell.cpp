@@ -1,6 +1,6 @@
 #include "DesignerCollectionViewAppCell.h"
 
-#include "AppIcon.h"
+#include "Classes/builder/apps/AppIcon.h"
 
 #include "platform/graphics/ImageRegistry.h"
 

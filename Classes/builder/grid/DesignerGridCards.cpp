@@ -3,7 +3,7 @@
 #include "DesignerCollectionViewAppCell.h"
 #include "DesignerCollectionViewIconOptionsCell.h"
 #include "DesignerCollectionViewWidgetCell.h"
-#include "ThemeEditsDocument.h"
+#include "Classes/builder/ThemeEditsDocument.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "Classes/builder/DesignerCollectionViewIconOptionsCell.h"
+#include "Classes/builder/grid/DesignerCollectionViewIconOptionsCell.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageRegistry.h"

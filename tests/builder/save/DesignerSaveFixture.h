@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/builder/DesignerSaveViewController.h"
+#include "Classes/builder/save/DesignerSaveViewController.h"
 #include "Classes/builder/ThemeEditsDocument.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"

@@ -1,7 +1,7 @@
-#include "BuilderScreenFixture.h"
+#include "tests/builder/BuilderScreenFixture.h"
 
-#include "Classes/builder/DesignerAppListCell.h"
-#include "Classes/builder/DesignerAppListCellView.h"
+#include "Classes/builder/apps/DesignerAppListCell.h"
+#include "Classes/builder/apps/DesignerAppListCellView.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/net/HttpClient.h"

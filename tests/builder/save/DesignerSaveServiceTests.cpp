@@ -1,6 +1,6 @@
 // The New Theme form and the edited theme's save against the real local
 // theme service.
-#include "Classes/builder/DesignerSaveViewController.h"
+#include "Classes/builder/save/DesignerSaveViewController.h"
 #include "Classes/core/DataSource.h"
 #include "Classes/app/QuorvalentAppDelegate.h"
 #include "platform/foundation/RunLoop.h"

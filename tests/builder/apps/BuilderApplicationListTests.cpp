@@ -1,6 +1,6 @@
-#include "BuilderFixture.h"
+#include "tests/builder/BuilderFixture.h"
 
-#include "Classes/builder/BuilderApplicationList.h"
+#include "Classes/builder/apps/BuilderApplicationList.h"
 #include "platform/foundation/Settings.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,10 +1,10 @@
 // The image picker against the real local theme service and the real photo
 // chooser over the handset's photo folder.
-#include "BuilderFixture.h"
+#include "tests/builder/BuilderFixture.h"
 #include "PickerFixture.h"
 
-#include "Classes/builder/DesignerPickerImageCell.h"
-#include "Classes/builder/DesignerPickerUploadView.h"
+#include "Classes/builder/picker/DesignerPickerImageCell.h"
+#include "Classes/builder/picker/DesignerPickerUploadView.h"
 #include "Classes/core/UploadPicture.h"
 #include "platform/foundation/Files.h"
 #include "platform/ui/ImagePickerController.h"

@@ -1,6 +1,6 @@
 #include "DesignerPickerImageCell.h"
 
-#include "IconCornerRule.h"
+#include "Classes/builder/apps/IconCornerRule.h"
 
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/Animator.h"
