@@ -6,7 +6,7 @@
 // and shows what came back. With --shot it presents the chooser, writes the
 // screen to FILE and ends, without a window.
 
-#include "WindowHost.h"
+#include "app/WindowHost.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"

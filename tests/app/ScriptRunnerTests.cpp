@@ -4,7 +4,7 @@
 
 #include "tests/ui/UiFixture.h"
 
-#include "ScriptRunner.h"
+#include "app/ScriptRunner.h"
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
@@ -516,8 +516,8 @@ TEST_F(ScriptRunnerTest, AWindowShotIsDrawnAtTheWindowsScale)
     auto const desktop = Image::load(shots.path() / "window.png");
     ASSERT_TRUE(handset && desktop);
     EXPECT_EQ(handset->pixelWidth(), int(std::round(window->bounds().width() * Screen::scale())));
-    EXPECT_NEAR(desktop->pixelWidth(), window->bounds().width() * ScriptRunner::kWindowScale, 1);
-    EXPECT_NEAR(desktop->pixelHeight(), window->bounds().height() * ScriptRunner::kWindowScale, 1);
+    EXPECT_NEAR(desktop->pixelWidth(), window->bounds().width() * (768.0 / 568.0), 1);
+    EXPECT_NEAR(desktop->pixelHeight(), window->bounds().height() * (768.0 / 568.0), 1);
     std::ifstream listing(shots.path() / "shots.txt");
     std::string const listed { std::istreambuf_iterator<char>(listing), std::istreambuf_iterator<char>() };
     EXPECT_NE(listed.find("window.png\tThe window's scale\t"), std::string::npos) << listed;

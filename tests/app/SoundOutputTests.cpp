@@ -1,7 +1,7 @@
 // The window's sounds: one audio device for every sound, and SDL's silent
 // driver, said once in the device log, where no device opens.
 
-#include "SoundOutput.h"
+#include "app/SoundOutput.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestPictures.h"
 
-#include "WindowHost.h"
+#include "app/WindowHost.h"
 #include "tests/support/WindowEvents.h"
 
 #include "platform/foundation/Files.h"
@@ -515,7 +515,7 @@ TEST_F(WindowHostTest, TheMouseWheelDragsTheListUnderThePointerAndLetsGoWhenItRe
     push(wheel(over, -1));
     push(wheel(over, -1));
     host->pumpOnce();
-    EXPECT_DOUBLE_EQ(list->contentOffset().y, 2 * WindowHost::kWheelNotch) << "two notches towards the user";
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 2 * 40) << "two notches towards the user";
     EXPECT_EQ(journal->events, (std::vector<std::string> { "begin" })) << "one drag while the wheel turns";
 
     TouchDriver::wait(TouchDriver::kWheelRest + 0.05);
@@ -562,7 +562,7 @@ TEST_F(WindowHostTest, TheMouseAndTheDriverShareTheWindowsOneTouch)
     EXPECT_FALSE(driver->isTouching());
     push(wheel(over, -2));
     host->pumpOnce();
-    EXPECT_DOUBLE_EQ(list->contentOffset().y, 2 * WindowHost::kWheelNotch);
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 2 * 40);
 }
 
 TEST_F(WindowHostTest, AStillWindowSleepsUntilItsNextTimerAndDrawsOnlyAfterAChange)
@@ -791,7 +791,7 @@ TEST_F(WindowHostTest, TheWheelZoomsMoveAndScaleAroundThePointer)
     EXPECT_NEAR(after.y, before.y, 1);
 
     turn(30);
-    EXPECT_EQ(crop->cropRect().width, int(100 / PhotoCropViewController::kMaxZoom)) << "no further than the largest zoom";
+    EXPECT_EQ(crop->cropRect().width, 25) << "no further than the largest zoom";
     turn(-60);
     EXPECT_EQ(crop->cropRect().width, 100) << "never less than the whole height";
     EXPECT_EQ(crop->cropRect().height, 100);

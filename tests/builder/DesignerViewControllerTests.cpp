@@ -17,7 +17,7 @@
 #include "platform/ui/SearchBarButtonAppearance.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestPictures.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/app/TabsFixture.h"
 
 using namespace builder_testing;
 using namespace platform;
@@ -28,7 +28,7 @@ namespace {
 // A signed-in handset of 320 x 480 points with the given applications
 // installed (store applications, by display name) and the builder
 // presented over the tabs in its own navigation stack.
-class DesignerViewControllerTest : public shell_testing::TabsFixture {
+class DesignerViewControllerTest : public app_testing::TabsFixture {
 protected:
     std::shared_ptr<DesignerViewController> builder;
 

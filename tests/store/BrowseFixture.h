@@ -12,7 +12,7 @@
 #include "platform/ui/SystemSounds.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/app/TabsFixture.h"
 
 #include <filesystem>
 #include <memory>
@@ -43,7 +43,7 @@ inline std::string pageAnswer(std::string const& page, Json const& list, std::st
 
 // A signed-in handset of 320 x 480 points showing the root tab bar
 // controller, whose Browse tab holds Home; requests are recorded.
-class BrowseFixture : public shell_testing::TabsFixture {
+class BrowseFixture : public app_testing::TabsFixture {
 protected:
     std::shared_ptr<BrowseViewController> home;
 

@@ -195,7 +195,7 @@ TEST_F(BrowseViewControllerTest, RemoveThatCannotRemoveTheFolderSaysSoAndReinsta
     EXPECT_EQ(sheets[0]->buttonTitleAtIndex(1), "Remove");
     ASSERT_TRUE(TouchDriver::pressAlertButton("Remove"));
     TouchDriver::wait(0.5);
-    EXPECT_EQ(core_testing::alertTexts(), std::vector<std::string> { std::string("Error|") + ThemeRowActions::kRemoveFailedMessage + "|[OK]" });
+    EXPECT_EQ(core_testing::alertTexts(), std::vector<std::string> { std::string("Error|Unable to delete. Quorvalent may have incorrect file permissions, or the theme may not exist.|[OK]") });
     EXPECT_TRUE(queuedIDs().empty());
     EXPECT_TRUE(source().recognizedInstalledThemes().contains("1")) << "the map keeps its entry";
     ASSERT_TRUE(TouchDriver::pressAlertButton("OK"));
@@ -304,12 +304,12 @@ TEST_F(BrowseViewControllerTest, AnswersOfUnexpectedShapesSayTheListFailed)
         ASSERT_NO_THROW(home->didGetBrowseFeatured(*parsed)) << body;
         EXPECT_EQ(listRows(), 1) << body;
         EXPECT_EQ(table().numberOfRowsInSection(0), 0) << body;
-        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText)) << body;
+        EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry.")) << body;
     }
     // A list whose parts have odd types is a list all the same.
     home->didGetBrowseFeatured(*parseJson(R"({"result":{"themes":{"a":1},"page":[],"more":{}},"adverts":"x"})"));
     EXPECT_EQ(listRows(), 1);
-    EXPECT_TRUE(driver->isTextVisible(BrowseViewController::kFeaturedEmptyText));
+    EXPECT_TRUE(driver->isTextVisible("No themes are featured.\n\nQuorvalent or your Internet\nconnection may be experiencing issues."));
 }
 
 TEST_F(BrowseViewControllerTest, AListThatFailsSaysSoAndATapOnItOrItsSegmentAsksAgain)
@@ -335,10 +335,10 @@ TEST_F(BrowseViewControllerTest, AListThatFailsSaysSoAndATapOnItOrItsSegmentAsks
         EXPECT_FALSE(table().isHidden());
         EXPECT_FALSE(home->isLoading()->isAnimating());
         EXPECT_EQ(listRows(), 1);
-        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText)) << driver->describeScreen();
+        EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry.")) << driver->describeScreen();
 
         // A tap on the failure asks again, and shows the loading look.
-        ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+        ASSERT_TRUE(driver->tapText("Loading failed. Tap to retry."));
         EXPECT_EQ(countSent(c.action), asked + 1);
         EXPECT_TRUE(table().isHidden());
         EXPECT_TRUE(home->isLoading()->isAnimating());
@@ -346,13 +346,13 @@ TEST_F(BrowseViewControllerTest, AListThatFailsSaysSoAndATapOnItOrItsSegmentAsks
         // So does the selected segment, touched again.
         answer(lastSent(c.action), "<html>Internal Server Error</html>", 500);
         TouchDriver::pressAlertButton("OK");
-        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+        EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry."));
         ASSERT_TRUE(driver->tapText(c.segment));
         EXPECT_EQ(countSent(c.action), asked + 2);
 
         answer(lastSent(c.action), c.list);
         EXPECT_TRUE(driver->isTextVisible("Back Again")) << driver->describeScreen();
-        EXPECT_FALSE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+        EXPECT_FALSE(driver->isTextVisible("Loading failed. Tap to retry."));
         EXPECT_TRUE(alertTexts().empty());
     }
 }
@@ -368,9 +368,9 @@ TEST_F(BrowseViewControllerTest, AFailedNextPageSaysSoInItsRowAndATapAsksAgain)
     TouchDriver::pressAlertButton("OK");
     EXPECT_EQ(listRows(), 21) << "the held themes stay";
     EXPECT_FALSE(row(20)->loadMore()->isAnimating());
-    EXPECT_TRUE(driver->isTextVisible(ThemeRow::kShowMoreFailed)) << driver->describeScreen();
+    EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry.")) << driver->describeScreen();
 
-    ASSERT_TRUE(driver->tapText(ThemeRow::kShowMoreFailed));
+    ASSERT_TRUE(driver->tapText("Loading failed. Tap to retry."));
     EXPECT_EQ(countSent("charts.featured"), 3);
     EXPECT_EQ(field(*lastSent("charts.featured"), "start"), "2");
     EXPECT_TRUE(row(20)->loadMore()->isAnimating());
@@ -391,7 +391,7 @@ protected:
         showFeatured(3);
         ASSERT_TRUE(driver->tapText("Popular"));
         answer(lastSent("charts.popular"), R"({"error":"Your session has expired.","error_code":"102"})");
-        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+        EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry."));
         TouchDriver::wait(2.5); // the sign-out, and the tabs going back to their roots
         ASSERT_FALSE(source().isLoggedIn());
     }

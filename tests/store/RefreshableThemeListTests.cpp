@@ -271,7 +271,7 @@ std::vector<ListAsk> const& ThemeListFaults::asks()
             },
             3, nullptr,
             [](ThemeListFaults& t, RefreshableThemeList&) {
-                EXPECT_TRUE(t.touch().tapText(ThemeRow::kShowMoreFailed)) << "the row says its page failed";
+                EXPECT_TRUE(t.touch().tapText("Loading failed. Tap to retry.")) << "the row says its page failed";
             },
             "2" },
         { "a search", "charts.search",

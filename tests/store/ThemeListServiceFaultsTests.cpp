@@ -131,7 +131,7 @@ TEST_F(ThemeListsAgainstService, EveryFaultOfACategoryEndsWithAListThatCanBePull
         EXPECT_EQ(alertTexts(), c.alerts);
         EXPECT_FALSE(screen->isLoading()->isAnimating());
         ASSERT_EQ(rows(*screen), 1);
-        EXPECT_EQ(emptyRowText(*screen), RefreshableThemeList::kLoadFailedText);
+        EXPECT_EQ(emptyRowText(*screen), "Loading failed. Pull down to retry.");
 
         control("/test/delay", { { "seconds", 0 } });
         TouchDriver::wait(1.1); // an ended session signs out a second later
@@ -157,7 +157,7 @@ TEST_F(ThemeListsAgainstService, ASearchThatFailsSaysSoAndAPullSearchesAgain)
     search(*screen, "a");
     ASSERT_TRUE(waitForList(*screen));
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return !screen->isLoading()->isAnimating(); }, 15));
-    EXPECT_EQ(emptyRowText(*screen), RefreshableThemeList::kLoadFailedText);
+    EXPECT_EQ(emptyRowText(*screen), "Loading failed. Pull down to retry.");
     TouchDriver::pressAlertButton("OK");
 
     pullTo(*screen, -70);
@@ -234,8 +234,8 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
         ASSERT_TRUE(driver->tapText("Popular"));
         ASSERT_TRUE(waitFor([&] { return home->loadFailed(BrowseViewController::Popular); })) << "Popular stayed loading";
         EXPECT_FALSE(home->isLoading()->isAnimating());
-        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText)) << driver->describeScreen();
-        comeBack(fault, [&] { EXPECT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText)); });
+        EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry.")) << driver->describeScreen();
+        comeBack(fault, [&] { EXPECT_TRUE(driver->tapText("Loading failed. Tap to retry.")); });
         if (fault.endsTheSession && !home->popular().hasThemes()) {
             EXPECT_TRUE(driver->tapText("Popular")) << driver->describeScreen(); // the sign-in put Home back on Featured
         }
@@ -250,11 +250,11 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
         settle();
         ButtonPanel::resetForTesting();
         control(fault.control, fault.body);
-        ASSERT_TRUE(driver->tapText(ThemeRow::kShowMore));
+        ASSERT_TRUE(driver->tapText("Show more..."));
         ASSERT_TRUE(waitFor([&] { return home->loadFailed(BrowseViewController::Popular); })) << "Show more... kept turning";
-        EXPECT_TRUE(driver->isTextVisible(ThemeRow::kShowMoreFailed)) << driver->describeScreen();
+        EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry.")) << driver->describeScreen();
         if (!fault.endsTheSession) {
-            comeBack(fault, [&] { EXPECT_TRUE(driver->tapText(ThemeRow::kShowMoreFailed)); });
+            comeBack(fault, [&] { EXPECT_TRUE(driver->tapText("Loading failed. Tap to retry.")); });
             ASSERT_TRUE(waitFor([&] { return home->popular().count() > 20; }));
         }
 
@@ -271,9 +271,9 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
             tabs->tab2()->pushViewController(page, false);
             auto label = comments ? std::static_pointer_cast<CommentsViewController>(page)->isLoading2()
                                   : std::static_pointer_cast<ThemeViewerController>(page)->isLoading2();
-            ASSERT_TRUE(waitFor([&] { return label->text() == QVViewController::kLoadFailedTapText; })) << "the page stayed loading";
+            ASSERT_TRUE(waitFor([&] { return label->text() == "Loading failed. Tap to retry."; })) << "the page stayed loading";
             EXPECT_FALSE(label->isHidden());
-            comeBack(fault, [&] { EXPECT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText)); });
+            comeBack(fault, [&] { EXPECT_TRUE(driver->tapText("Loading failed. Tap to retry.")); });
             auto loaded = [&] {
                 return comments ? std::static_pointer_cast<CommentsViewController>(page)->infoLoaded() : std::static_pointer_cast<ThemeViewerController>(page)->infoLoaded();
             };
@@ -293,7 +293,7 @@ TEST_F(ThemeListsAgainstService, AListAnswerOfMillionsOfEmptyRecordsIsCutBeforeI
     auto screen = pushCategory();
     ASSERT_TRUE(waitForList(*screen));
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->resultThemes().hasThemes(); }, 60));
-    EXPECT_LE(screen->resultThemes().count(), paging::kMostItemsInAnAnswer);
+    EXPECT_LE(screen->resultThemes().count(), 1000u);
     EXPECT_FALSE(screen->resultThemes().themeAt(0)->id.empty()) << "the service's own themes come first";
     EXPECT_TRUE(alertTexts().empty());
 }

@@ -452,13 +452,13 @@ TEST_F(ThemeViewerControllerTest, APageWhoseRecordNeverCameSaysSoAndATapAsksAgai
         TouchDriver::pressAlertButton("OK");
         EXPECT_FALSE(page->isLoading()->isAnimating());
         EXPECT_FALSE(page->isLoading2()->isHidden());
-        EXPECT_EQ(page->isLoading2()->text(), QVViewController::kLoadFailedTapText);
+        EXPECT_EQ(page->isLoading2()->text(), "Loading failed. Tap to retry.");
         EXPECT_EQ(table().numberOfRowsInSection(0), 0) << "no page without its record";
         page->shareOptions();
         EXPECT_TRUE(ActionSheet::visibleSheets().empty());
 
         int const asked = countSent("user.theme");
-        ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+        ASSERT_TRUE(driver->tapText("Loading failed. Tap to retry."));
         EXPECT_EQ(countSent("user.theme"), asked + 1);
         EXPECT_TRUE(page->isLoading()->isAnimating());
         EXPECT_EQ(page->isLoading2()->text(), "Loading...");
@@ -482,7 +482,7 @@ TEST_F(ThemeViewerControllerTest, AThemeTheServiceRefusesSaysSoWithoutARetry)
     EXPECT_FALSE(page->isLoading()->isAnimating());
     EXPECT_FALSE(page->isLoading2()->isHidden());
     EXPECT_EQ(page->isLoading2()->text(), "That theme does not exist.");
-    EXPECT_FALSE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+    EXPECT_FALSE(driver->isTextVisible("Loading failed. Tap to retry."));
     EXPECT_EQ(table().numberOfRowsInSection(0), 0);
 
     int const asked = countSent("user.theme");

@@ -150,7 +150,7 @@ TEST_F(BuilderApplicationListTest, TheIconIsTheSharpestPictureTheInfoPlistNames)
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].image ? entries[0].image->pixelWidth() : 0, c.expectedPixels);
         if (entries[0].image) {
-            EXPECT_EQ(entries[0].image->size().width, BuilderApplicationList::kIconSize);
+            EXPECT_EQ(entries[0].image->size().width, 59);
         }
     }
 }

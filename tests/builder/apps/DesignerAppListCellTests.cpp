@@ -6,7 +6,7 @@
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Renderer.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/ScreenFixture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestPictures.h"
 

@@ -5,7 +5,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/net/HttpClient.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/ScreenFixture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestPictures.h"
 

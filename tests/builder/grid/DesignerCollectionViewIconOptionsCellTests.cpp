@@ -4,7 +4,7 @@
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/ScreenFixture.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "Classes/builder/picker/DesignerPickerUploadView.h"
 #include "tests/support/TestPictures.h"
 #include "platform/ui/TouchDriver.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/ScreenFixture.h"
 
 using namespace platform;
 

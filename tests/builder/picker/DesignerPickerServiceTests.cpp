@@ -193,7 +193,7 @@ TEST_F(DesignerPickerAgainstService, AWallpaperPhotoTooLargeToUploadIsSentSmalle
     auto photo = handsetPath(std::string(PhotoLibrary::kImportFolder) + "/IMG_0002.JPG");
     ASSERT_TRUE(files::createFolder(photo.parent_path()));
     ASSERT_TRUE(files::writeAtomically(photo, testing_support::noisePicture(3000, 2400, testing_support::PictureFormat::JPEG)));
-    ASSERT_GT(files::readFile(photo)->size(), UploadPicture::kUploadLimit) << "the photo must be too large as it is";
+    ASSERT_GT(files::readFile(photo)->size(), (5u * 1024 * 1024)) << "the photo must be too large as it is";
 
     auto picker = openPicker(std::make_shared<DesignerPickerView>(1));
     switchTo(*picker, DesignerPickerView::Upload);

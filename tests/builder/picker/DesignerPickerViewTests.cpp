@@ -206,7 +206,7 @@ TEST_F(DesignerPickerViewTest, AnswersFollowTheListsPagingRules)
     picker->didGetBuilderPresets(Json { { "result", "none" } });
     layout();
     ASSERT_TRUE(emptyCell());
-    EXPECT_EQ(emptyCell()->emptyLabel().text(), QVViewController::kLoadFailedTapText);
+    EXPECT_EQ(emptyCell()->emptyLabel().text(), "Loading failed. Tap to retry.");
     sent.clear();
     EXPECT_TRUE(driver->tap(itemPoint(0)));
     TouchDriver::wait(0.5);
@@ -259,8 +259,8 @@ TEST_F(DesignerPickerViewTest, AFailedListSaysSoAndATapOrComingBackToItAsksAgain
     TouchDriver::wait(0.5);
     EXPECT_FALSE(picker->loadingView()->isAnimating()) << "the spinner stops";
     ASSERT_TRUE(emptyCell());
-    EXPECT_EQ(emptyCell()->emptyLabel().text(), QVViewController::kLoadFailedTapText);
-    EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText)) << driver->describeScreen();
+    EXPECT_EQ(emptyCell()->emptyLabel().text(), "Loading failed. Tap to retry.");
+    EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry.")) << driver->describeScreen();
 
     // A tap on the failure asks again.
     sent.clear();
@@ -273,7 +273,7 @@ TEST_F(DesignerPickerViewTest, AFailedListSaysSoAndATapOrComingBackToItAsksAgain
     answer(lastSent("builder.presets"), "Internal Server Error", 500);
     ASSERT_TRUE(TouchDriver::pressAlertButton("OK"));
     TouchDriver::wait(0.5);
-    EXPECT_EQ(emptyCell()->emptyLabel().text(), QVViewController::kLoadFailedTapText);
+    EXPECT_EQ(emptyCell()->emptyLabel().text(), "Loading failed. Tap to retry.");
     switchTo(DesignerPickerView::Upload);
     switchTo(DesignerPickerView::Browse);
     EXPECT_EQ(countSent("builder.presets"), 2);

@@ -5,7 +5,7 @@
 // button per image kind that signs in as the demo user and slides the picker
 // up, and shows the address that was chosen. Not a test ctest runs.
 
-#include "WindowHost.h"
+#include "app/WindowHost.h"
 
 #include "Classes/builder/picker/DesignerPickerView.h"
 #include "Classes/core/DataSource.h"

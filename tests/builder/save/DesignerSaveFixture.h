@@ -5,7 +5,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TouchDriver.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/app/TabsFixture.h"
 
 #include <memory>
 #include <string>
@@ -15,7 +15,7 @@ namespace builder_testing {
 // The builder open over the tab bar with one picked wallpaper, and the New
 // Theme form pushed onto it with the builder's own document; requests are
 // recorded.
-class DesignerSaveFixture : public shell_testing::TabsFixture {
+class DesignerSaveFixture : public app_testing::TabsFixture {
 protected:
     std::shared_ptr<ThemeEditsDocument> document;
     std::shared_ptr<platform::ViewController> builder;

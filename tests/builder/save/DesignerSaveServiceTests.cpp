@@ -12,7 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/app/TabsFixture.h"
 #include "tests/support/ThemeServiceProcess.h"
 
 #include <httplib.h>
@@ -64,8 +64,8 @@ protected:
         ASSERT_TRUE(*listener->signedIn);
 
         window = std::make_shared<Window>(Screen::bounds());
-        tabs = std::make_shared<shell_testing::TabsWithPlainBrowse>();
-        app = shell_testing::showTabsInKeyWindow(window, tabs);
+        tabs = std::make_shared<app_testing::TabsWithPlainBrowse>();
+        app = app_testing::showTabsInKeyWindow(window, tabs);
         driver = std::make_unique<TouchDriver>(window);
     }
 

@@ -82,7 +82,7 @@ TEST_F(DesignerSaveForm, OnlyTheFirstMissingEntryIsReportedAndNothingIsSent)
             touch(descriptionText());
             EXPECT_EQ(descriptionText().text(), "");
             descriptionText().resignFirstResponder();
-            EXPECT_EQ(descriptionText().text(), DesignerSaveTableViewCell::kDescriptionPlaceholder);
+            EXPECT_EQ(descriptionText().text(), "Description of your theme...");
         }
         if (c.chooseCategory && !form->category())
             tapCategoryRow();
@@ -135,7 +135,7 @@ TEST_F(DesignerSaveForm, TheKeyboardAndThePickerNeverShowTogether)
     tapCategoryRow();
     EXPECT_EQ(driver->firstResponder(), nullptr);
     ASSERT_TRUE(form->pickerView());
-    EXPECT_EQ(descriptionText().text(), DesignerSaveTableViewCell::kDescriptionPlaceholder);
+    EXPECT_EQ(descriptionText().text(), "Description of your theme...");
 
     // The category row sits at the top now; scroll back to the title.
     form->infoTableView()->setContentOffset({ 0, 0 }, false);
@@ -390,7 +390,7 @@ TEST_F(DesignerSaveForm, TypedDescriptionTextIsNotThePlaceholdersGrey)
     EXPECT_EQ(descriptionText().textColor(), titleField().textColor()) << "as the title is typed";
     descriptionText().setText("");
     descriptionText().resignFirstResponder();
-    EXPECT_EQ(descriptionText().text(), DesignerSaveTableViewCell::kDescriptionPlaceholder);
+    EXPECT_EQ(descriptionText().text(), "Description of your theme...");
     EXPECT_EQ(descriptionText().textColor(), placeholderGrey);
 }
 

@@ -7,7 +7,7 @@
 #include "Classes/builder/save/DesignerSaveViewController.h"
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/shell/QVViewController.h"
-#include "WindowHost.h"
+#include "app/WindowHost.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"

@@ -2,8 +2,8 @@
 
 #include "Classes/app/QuorvalentAppDelegate.h"
 #include "Classes/core/TransferQueue.h"
-#include "tests/support/StandInViewController.h"
 #include "Classes/app/StdTabBarController.h"
+#include "tests/support/StandInViewController.h"
 #include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/ui/Screen.h"
@@ -11,26 +11,15 @@
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/shell/ScreenFixture.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace shell_testing {
+namespace app_testing {
 
-// A screen `height` points high at one pixel a point, whose bundle holds the
-// pictures the build drew.
-inline void installScreen(int height)
-{
-    auto settings = platform::Settings::shared();
-    settings.screenHeight = height;
-    settings.screenScale = 1;
-#ifdef QV_BUNDLE_DIR
-    settings.bundlePath = QV_BUNDLE_DIR;
-#endif
-    platform::Settings::install(settings);
-    platform::ImageRegistry::resetForTesting();
-}
+using shell_testing::installScreen;
 
 // The application delegate holding `window` and `tabs`, made the shared
 // one, with the tabs shown in the window, made key.
@@ -44,19 +33,6 @@ inline std::shared_ptr<QuorvalentAppDelegate> showTabsInKeyWindow(std::shared_pt
     window->makeKeyAndVisible();
     return app;
 }
-
-// A handset of 320 x 480 points at one pixel a point whose bundle holds the
-// pictures the build drew, for controls tested on their own.
-class BundleFixture : public core_testing::DataSourceFixture {
-protected:
-    void SetUp() override
-    {
-        DataSourceFixture::SetUp();
-        installScreen(480);
-    }
-
-    static std::shared_ptr<platform::Image> bundleImage(char const* name) { return platform::ImageRegistry::shared().named(name); }
-};
 
 // The root tab bar controller with plain pages for My Themes and Browse:
 // the shell's tests look at the frame, and the real screens would ask the
@@ -76,22 +52,16 @@ public:
 // A handset showing the root tab bar controller in its key window, with the
 // application delegate holding both, fixed text metrics and a DataSource
 // whose requests are recorded.
-class TabsFixture : public core_testing::DataSourceFixture {
+class TabsFixture : public shell_testing::WindowFixture {
 protected:
-    std::shared_ptr<platform::Window> window;
     std::shared_ptr<StdTabBarController> tabs;
     std::shared_ptr<QuorvalentAppDelegate> app;
-    std::unique_ptr<platform::TouchDriver> driver;
 
     void SetUp() override { setUpScreen(480); }
 
     void setUpScreen(int height, double textAdvance = 0.5)
     {
-        DataSourceFixture::SetUp();
-        installScreen(height);
-        platform::TextMeasurer::replaceForTesting(std::make_shared<platform::FixedTextMeasurer>(textAdvance));
-        prepareHandset();
-        window = std::make_shared<platform::Window>(platform::Screen::bounds());
+        setUpWindow(height, textAdvance);
         tabs = makeTabs();
         app = showTabsInKeyWindow(window, tabs);
         driver = std::make_unique<platform::TouchDriver>(window);
@@ -101,11 +71,9 @@ protected:
     {
         driver.reset();
         QuorvalentAppDelegate::setSharedDelegate(nullptr);
-        DataSourceFixture::TearDown();
+        WindowFixture::TearDown();
     }
 
-    // What a fixture needs in place before the tabs load (a session, say).
-    virtual void prepareHandset() { }
     virtual std::shared_ptr<StdTabBarController> makeTabs() { return std::make_shared<TabsWithPlainBrowse>(); }
 
     std::shared_ptr<QVTabBarController> const& bar() const { return tabs->customTabBarController(); }
