@@ -11,6 +11,7 @@
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/core/HandsetThemes.h"
 #include "tests/shell/ScreenFixture.h"
 
 #include <memory>
@@ -94,14 +95,7 @@ protected:
         return { kCentres[index], platform::Screen::bounds().height() - 25 };
     }
 
-    // The ids of the themes the transfer queue holds, in its order.
-    static std::vector<std::string> queuedIDs()
-    {
-        std::vector<std::string> ids;
-        for (auto const& job : TransferQueue::shared().transferList())
-            ids.push_back(platform::jsonTextOr(job, "id"));
-        return ids;
-    }
+    static std::vector<std::string> queuedIDs() { return core_testing::queuedIDs(); }
 };
 
 }

@@ -3,6 +3,7 @@
 #include "Classes/profiles/ProfileFollowersController.h"
 #include "Classes/shell/NoResultsCell.h"
 #include "Classes/shell/SwipableCell.h"
+#include "platform/ui/SystemSounds.h"
 
 using namespace platform;
 using profiles_testing::ProfilesFixture;

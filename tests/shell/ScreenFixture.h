@@ -53,8 +53,9 @@ protected:
 // 101", "profile comments 77", "builder", "builder 5", "content sources 2",
 // "category 4 Dark", "search") and answers with a plain stand-in titled with
 // what was asked, unless the test gives `makePage` for the pages it wants
-// real. Its root is one navigation stack in a plain tab bar controller, in
-// the window the screen shows in.
+// real. Its root is a plain tab bar controller shaped as the app's: the
+// screen's stack is the tab in front, and the first tab, over whose screen
+// the sign-in shows after a sign-out, holds a stand-in.
 class RecordingNavigator final : public Navigator {
 public:
     using PageMaker = std::function<std::shared_ptr<platform::ViewController>(std::string const& asked)>;
@@ -69,7 +70,9 @@ public:
     explicit RecordingNavigator(std::shared_ptr<platform::Window> window)
         : m_window(std::move(window))
     {
-        m_tabs->setViewControllers({ m_stack });
+        m_firstTab->pushViewController(std::make_shared<StandInViewController>("MyThemesViewController", "My Themes"), false);
+        m_tabs->setViewControllers({ m_firstTab, m_stack });
+        m_tabs->setSelectedIndex(1);
     }
 
     std::shared_ptr<platform::NavigationController> const& stack() const { return m_stack; }
@@ -101,12 +104,13 @@ public:
     std::shared_ptr<QVTabBarController> customTabBar() override { return m_bar; }
     std::shared_ptr<platform::Window> window() override { return m_window; }
     void animateInstall(std::shared_ptr<platform::Image>, platform::Rect const& rect) override { installFlights.push_back(rect); }
-    std::shared_ptr<platform::ViewController> signInPresenter() override { return m_stack->topViewController(); }
+    std::shared_ptr<platform::ViewController> signInPresenter() override { return m_firstTab->topViewController(); }
     // As the app's tabs do after a sign-out: back to the first screen,
     // which starts over for the next account.
     void resetTabs() override
     {
         ++tabResets;
+        m_firstTab->popToRootViewController(true);
         m_stack->popToRootViewController(true);
         auto const& screens = m_stack->viewControllers();
         if (auto root = screens.empty() ? nullptr : std::dynamic_pointer_cast<QVViewController>(screens.front()))
@@ -125,6 +129,7 @@ private:
     }
 
     std::shared_ptr<platform::Window> m_window;
+    std::shared_ptr<platform::NavigationController> m_firstTab { std::make_shared<platform::NavigationController>() };
     std::shared_ptr<platform::NavigationController> m_stack { std::make_shared<platform::NavigationController>() };
     std::shared_ptr<platform::TabBarController> m_tabs { std::make_shared<platform::TabBarController>() };
     std::shared_ptr<QVTabBarController> m_bar { std::make_shared<QVTabBarController>() };

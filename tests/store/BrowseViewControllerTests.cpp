@@ -51,8 +51,8 @@ TEST_F(BrowseViewControllerTest, HomeLoadsTheFeaturedListWithItsAdvertsAndPagesO
     auto const& banner = table().cellForRowAtIndexPath(IndexPath::forRow(0, 0))->contentView()->subviews();
     ASSERT_TRUE(driver->tap(*banner[banner.size() - 2]));
     TouchDriver::wait(0.5);
-    EXPECT_EQ(tabs->tab2()->viewControllers().size(), 2u);
-    tabs->tab2()->popViewController(false);
+    EXPECT_EQ(navigation()->viewControllers().size(), 2u);
+    navigation()->popViewController(false);
 
     // The last row asks for the next page once, however often it is tapped.
     scrollListTo(table().contentSize().height - table().frame().height());
@@ -114,8 +114,8 @@ TEST_F(BrowseViewControllerTest, TheSearchSegmentOpensTheSearchAndKeepsTheListOn
     ASSERT_TRUE(driver->tap(*search));
     TouchDriver::wait(0.5);
     EXPECT_EQ(home->segmentedControl()->selectedSegmentIndex(), 0u);
-    ASSERT_EQ(tabs->tab2()->viewControllers().size(), 2u);
-    EXPECT_EQ(tabs->tab2()->topViewController()->title(), "Search");
+    ASSERT_EQ(navigation()->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation()->topViewController()->title(), "Search");
     EXPECT_EQ(listRows(), 3);
 }
 
@@ -158,19 +158,17 @@ TEST_F(BrowseViewControllerTest, InstallAnimatesAtOnceAndQueuesTheThemeAMomentLa
 {
     showFeatured(20);
     scrollListTo(60);
-    auto windowViews = window->subviews().size();
     home->cellButtonPressedWithTag(3, IndexPath::forRow(2, 1));
-    EXPECT_TRUE(tabs->customTabBarController()->isAnimatingTransfer());
+    EXPECT_TRUE(navigator->customTabBar()->isAnimatingTransfer());
     TouchDriver::wait(0.29);
     EXPECT_TRUE(queuedIDs().empty());
     TouchDriver::wait(0.02);
     EXPECT_EQ(queuedIDs(), std::vector<std::string> { "3" });
-    ASSERT_GT(window->subviews().size(), windowViews);
-    // The thumbnail's place: 8 into the row, the row 120 into the list,
-    // less how far the list has scrolled; the flight shrinks the picture
-    // about the middle of (42, y, 64, 43).
+    // The thumbnail sets off from its place: 8 into the row, the row 120
+    // into the list, less how far the list has scrolled. The flight itself
+    // is the app's tabs' (their tests).
     double const y = 8 + 120 + 128 - 60;
-    EXPECT_EQ(window->subviews()[windowViews]->center(), (Point { 42 + 32, y + 21.5 }));
+    EXPECT_EQ(navigator->installFlights, (std::vector<Rect> { { 42, y, 64, 43 } }));
 }
 
 TEST_F(BrowseViewControllerTest, AnInstallKeepsTheThemeThatWasPressedWhenTheListChangesMeanwhile)
@@ -253,15 +251,15 @@ TEST_F(BrowseViewControllerTest, RowButtonsOpenTheThemeItsCommentsAndTheShare)
 
     home->cellButtonPressedWithTag(4, IndexPath::forRow(2, 1));
     TouchDriver::wait(0.5);
-    ASSERT_EQ(tabs->tab2()->viewControllers().size(), 2u);
-    EXPECT_EQ(tabs->tab2()->topViewController()->title(), "Comments");
-    tabs->tab2()->popViewController(false);
+    ASSERT_EQ(navigation()->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation()->topViewController()->title(), "Comments");
+    navigation()->popViewController(false);
 
     ASSERT_TRUE(driver->tapText("Theme 2"));
     TouchDriver::wait(0.5);
-    ASSERT_EQ(tabs->tab2()->viewControllers().size(), 2u);
-    EXPECT_EQ(tabs->tab2()->topViewController()->title(), "Details");
-    auto page = std::dynamic_pointer_cast<ThemeViewerController>(tabs->tab2()->topViewController());
+    ASSERT_EQ(navigation()->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation()->topViewController()->title(), "Details");
+    auto page = std::dynamic_pointer_cast<ThemeViewerController>(navigation()->topViewController());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->themeID(), "2");
 }
@@ -273,8 +271,8 @@ TEST_F(BrowseViewControllerTest, ACategoryRowOpensThatCategory)
     EXPECT_EQ(listRows(), 2);
     ASSERT_TRUE(driver->tapText("Light"));
     TouchDriver::wait(0.5);
-    ASSERT_EQ(tabs->tab2()->viewControllers().size(), 2u);
-    EXPECT_EQ(tabs->tab2()->topViewController()->title(), "Light");
+    ASSERT_EQ(navigation()->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation()->topViewController()->title(), "Light");
 }
 
 TEST_F(BrowseViewControllerTest, ASignInEmptiesTheListsAndAsksForFeaturedAgain)
@@ -461,7 +459,7 @@ TEST_F(BrowseViewControllerTest, WithOneAdvertTheSecondPlaceStaysEmptyAndDoesNot
     EXPECT_EQ(std::dynamic_pointer_cast<Label>(banner[4])->text(), "");
     ASSERT_TRUE(driver->tap(*banner[6]));
     TouchDriver::wait(0.5);
-    EXPECT_EQ(tabs->tab2()->viewControllers().size(), 1u);
+    EXPECT_EQ(navigation()->viewControllers().size(), 1u);
 
     // A later first page with other adverts finds the banner built already.
     home->didGetLoginResponse(true, std::nullopt);

@@ -57,7 +57,7 @@ TEST_F(RefreshableThemeListTest, EachScreenHasItsTitleEmptyTextAndEmptyRowHeight
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        tabs->tab2()->popToRootViewController(false);
+        navigation()->popToRootViewController(false);
         auto screen = c.openEmpty();
         ASSERT_TRUE(screen);
         EXPECT_EQ(screen->title(), c.title);
@@ -143,7 +143,7 @@ TEST_F(RefreshableThemeListTest, LeavingDuringARefreshClosesTheHeader)
     auto screen = categoryShowing(2);
     pullTo(*screen, -70);
     ASSERT_TRUE(screen->reloading());
-    tabs->tab2()->popViewController(false);
+    navigation()->popViewController(false);
     TouchDriver::wait(0.5);
     EXPECT_FALSE(screen->reloading());
     EXPECT_DOUBLE_EQ(screen->infoTableView()->contentInset().top, 0);

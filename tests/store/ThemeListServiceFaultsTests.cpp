@@ -82,7 +82,7 @@ protected:
         auto screen = std::make_shared<BrowseByCategory>();
         screen->setCategoryID("1");
         screen->setCategoryName("Abstract");
-        tabs->tab2()->pushViewController(screen, false);
+        navigation()->pushViewController(screen, false);
         TouchDriver::wait(0.5);
         return screen;
     }
@@ -117,7 +117,7 @@ TEST_F(ThemeListsAgainstService, EveryFaultOfACategoryEndsWithAListThatCanBePull
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        tabs->tab2()->popToRootViewController(false);
+        navigation()->popToRootViewController(false);
         TouchDriver::wait(1.5); // a sign-out put off by the last case happens
         if (!source().isLoggedIn())
             signInAsDemo();
@@ -196,7 +196,7 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
 {
     // Well past the requests' ten-second time-out, for a loaded machine.
     auto waitFor = [](std::function<bool()> const& done) { return RunLoop::main().runUntil(done, 60); };
-    auto home = std::dynamic_pointer_cast<BrowseViewController>(tabs->tab2()->viewControllers().front());
+    auto home = std::dynamic_pointer_cast<BrowseViewController>(navigation()->viewControllers().front());
     ASSERT_TRUE(home);
     // What comes back after the fault: a tap while signed in, or the
     // sign-in that an ended session asks for.
@@ -207,8 +207,8 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
             EXPECT_FALSE(source().isLoggedIn());
             signInAsDemo();
             // The stand-in sign-in screen does not close itself.
-            if (tabs->presentedViewController())
-                tabs->dismiss(false);
+            if (presented())
+                navigator->tabs()->dismiss(false);
             TouchDriver::wait(0.5);
             return;
         }
@@ -216,7 +216,7 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
         tap();
     };
     auto startHomeAfresh = [&] {
-        tabs->tab2()->popToRootViewController(false);
+        navigation()->popToRootViewController(false);
         home->didGetLoginResponse(true, std::nullopt);
         ASSERT_TRUE(waitFor([&] { return home->featured().hasThemes(); }));
         settle();
@@ -263,12 +263,12 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
             SCOPED_TRACE(comments ? "the comments" : "the theme page");
             if (!source().isLoggedIn())
                 signInAsDemo();
-            tabs->tab2()->popToRootViewController(false);
+            navigation()->popToRootViewController(false);
             settle();
             ButtonPanel::resetForTesting();
             control(fault.control, fault.body);
-            auto page = std::dynamic_pointer_cast<QVViewController>(comments ? tabs->makeCommentsPage("101") : tabs->makeThemePage("101"));
-            tabs->tab2()->pushViewController(page, false);
+            auto page = std::dynamic_pointer_cast<QVViewController>(storePage(comments ? "comments 101" : "theme 101"));
+            navigation()->pushViewController(page, false);
             auto label = comments ? std::static_pointer_cast<CommentsViewController>(page)->isLoading2()
                                   : std::static_pointer_cast<ThemeViewerController>(page)->isLoading2();
             ASSERT_TRUE(waitFor([&] { return label->text() == "Loading failed. Tap to retry."; })) << "the page stayed loading";
