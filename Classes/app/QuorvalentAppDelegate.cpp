@@ -9,17 +9,11 @@
 #include "Classes/core/ThemeFolders.h"
 #include "Classes/core/TransferQueue.h"
 #include "Classes/shell/AlertPrompts.h"
-#include "Classes/shell/TabBarLayout.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/SharedSlot.h"
 #include "platform/foundation/Text.h"
 #include "platform/social/FacebookClient.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/BasicAnimation.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/KeyframeAnimation.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/ScreenUpdates.h"
 #include "platform/ui/Window.h"
 
 using namespace platform;
@@ -42,12 +36,20 @@ std::shared_ptr<QuorvalentAppDelegate> QuorvalentAppDelegate::sharedDelegate()
 }
 
 // The shared delegate is the one the model reaches the tab bars through, and
-// the screens each other's pages.
+// its tabs are the navigator through which the screens open each other's
+// pages.
 void QuorvalentAppDelegate::setSharedDelegate(std::shared_ptr<QuorvalentAppDelegate> delegate)
 {
     TransferIndicator::setCurrent(delegate);
-    Navigator::setCurrent(delegate);
+    Navigator::setCurrent(delegate ? delegate->m_tabBarController : nullptr);
     SharedSlot<QuorvalentAppDelegate>::held() = std::move(delegate);
+}
+
+void QuorvalentAppDelegate::setTabBarController(std::shared_ptr<StdTabBarController> controller)
+{
+    m_tabBarController = std::move(controller);
+    if (SharedSlot<QuorvalentAppDelegate>::held().get() == this)
+        Navigator::setCurrent(m_tabBarController);
 }
 
 void QuorvalentAppDelegate::loadMainInterface()
@@ -55,7 +57,7 @@ void QuorvalentAppDelegate::loadMainInterface()
     if (!m_window)
         m_window = std::make_shared<Window>(Screen::bounds());
     if (!m_tabBarController)
-        m_tabBarController = std::make_shared<StdTabBarController>();
+        setTabBarController(std::make_shared<StdTabBarController>());
 }
 
 bool QuorvalentAppDelegate::didFinishLaunching(Application&)
@@ -123,74 +125,6 @@ void QuorvalentAppDelegate::flashTransfers()
         bar->flashTransfersIcon();
 }
 
-std::shared_ptr<ViewController> QuorvalentAppDelegate::signInPresenter()
-{
-    if (!m_tabBarController || !m_tabBarController->tab1())
-        return nullptr;
-    return m_tabBarController->tab1()->topViewController();
-}
-
-void QuorvalentAppDelegate::resetTabs()
-{
-    if (m_tabBarController)
-        m_tabBarController->resetAllTabs();
-}
-
-std::shared_ptr<ViewController> QuorvalentAppDelegate::makeThemePage(std::string const& themeID)
-{
-    return m_tabBarController ? m_tabBarController->makeThemePage(themeID) : nullptr;
-}
-
-std::shared_ptr<ViewController> QuorvalentAppDelegate::makeProfilePage(std::string const& userID)
-{
-    return m_tabBarController ? m_tabBarController->makeProfilePage(userID) : nullptr;
-}
-
-std::shared_ptr<ViewController> QuorvalentAppDelegate::makeWebPage(std::string const& address)
-{
-    return m_tabBarController ? m_tabBarController->makeWebPage(address) : nullptr;
-}
-
-std::shared_ptr<ViewController> QuorvalentAppDelegate::makeCommentsPage(std::string const& themeID)
-{
-    return m_tabBarController ? m_tabBarController->makeCommentsPage(themeID) : nullptr;
-}
-
-std::shared_ptr<ViewController> QuorvalentAppDelegate::makeProfileCommentsPage(std::string const& userID)
-{
-    return m_tabBarController ? m_tabBarController->makeProfileCommentsPage(userID) : nullptr;
-}
-
-std::shared_ptr<ViewController> QuorvalentAppDelegate::makeBuilderPage(std::optional<std::string> const& themeID)
-{
-    return m_tabBarController ? m_tabBarController->makeBuilderPage(themeID) : nullptr;
-}
-
-std::shared_ptr<ViewController> QuorvalentAppDelegate::makeContentSourcesPage(std::vector<ContentSource> const& contentSources)
-{
-    return m_tabBarController ? m_tabBarController->makeContentSourcesPage(contentSources) : nullptr;
-}
-
-std::shared_ptr<ViewController> QuorvalentAppDelegate::makeCategoryPage(std::string const& categoryID, std::string const& categoryName)
-{
-    return m_tabBarController ? m_tabBarController->makeCategoryPage(categoryID, categoryName) : nullptr;
-}
-
-std::shared_ptr<ViewController> QuorvalentAppDelegate::makeSearchPage()
-{
-    return m_tabBarController ? m_tabBarController->makeSearchPage() : nullptr;
-}
-
-std::shared_ptr<TabBarController> QuorvalentAppDelegate::rootTabBar()
-{
-    return m_tabBarController;
-}
-
-std::shared_ptr<QVTabBarController> QuorvalentAppDelegate::customTabBar()
-{
-    return customTabBarOf(m_tabBarController);
-}
-
 void QuorvalentAppDelegate::didBecomeActive(Application&)
 {
     auto& source = DataSource::sharedDataSource();
@@ -221,57 +155,4 @@ void QuorvalentAppDelegate::willTerminate(Application&)
     // The channel's thread ends here, while everything it uses still lives,
     // rather than when the program's statics are torn down around it.
     SocketClient::sharedInstance().disconnect();
-}
-
-// The thumbnail moves along a curve into the Transfers tab, shrinking as it
-// goes, then fades and leaves the window, so that installs do not pile up
-// transparent views over the screens.
-void QuorvalentAppDelegate::animateInstall(std::shared_ptr<Image> image, Rect const& rect)
-{
-    if (!m_window)
-        return;
-    double extra = Screen::bounds().height() > TabBarLayout::kShortScreenHeight ? TabBarLayout::kTallScreenShift : 0;
-    auto thumb = std::make_shared<ImageView>(rect);
-    thumb->setImage(std::move(image));
-    thumb->setContentMode(ContentMode::ScaleAspectFill);
-    thumb->setClipsToBounds(true);
-    m_window->addSubview(thumb);
-
-    Path path;
-    auto const iconSide = TabBarLayout::kIconThumbnailSide;
-    path.moveTo({ rect.width() == iconSide ? TabBarLayout::kIconThumbnailStart.x : rect.x(),
-        rect.height() == iconSide ? TabBarLayout::kIconThumbnailStart.y : rect.y() });
-    path.quadCurveTo(TabBarLayout::kFlightControlPoint, TabBarLayout::kFlightEnd + Point { 0, extra });
-    auto move = std::make_shared<KeyframeAnimation>("position");
-    move->path = path;
-    move->calculationMode = CalculationMode::Paced;
-    move->fillMode = FillMode::Forwards;
-    move->removedOnCompletion = false;
-    move->duration = 1.0;
-
-    Rect shrunk = TabBarLayout::kLandedThumbnail;
-    shrunk.origin.y += extra;
-    auto resize = std::make_shared<BasicAnimation>("bounds");
-    resize->from = thumb->bounds();
-    resize->to = shrunk;
-    resize->duration = 1.0;
-    resize->timingFunction = TimingFunction::easeIn();
-    thumb->setBounds(shrunk);
-
-    thumb->layer().addAnimation(move, "moveAnimate");
-    thumb->layer().addAnimation(resize, "resizeAnimate");
-
-    Animator::begin("fadeOutThumb");
-    Animator::setDelay(1.1);
-    Animator::setDuration(0.4);
-    std::weak_ptr<View> weakThumb = thumb;
-    // The flight is one movement from its start until the thumbnail has gone.
-    auto hold = std::make_shared<std::shared_ptr<void>>(ScreenUpdates::holdMovement());
-    Animator::setCompletion([weakThumb, hold](bool) {
-        if (auto faded = weakThumb.lock())
-            faded->removeFromSuperview();
-        hold->reset();
-    });
-    thumb->setAlpha(0);
-    Animator::commit();
 }

@@ -19,10 +19,16 @@
 #include "platform/foundation/Text.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/BasicAnimation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/KeyframeAnimation.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenUpdates.h"
 #include "platform/ui/TextRange.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 
@@ -98,7 +104,7 @@ void StdTabBarController::tabBarButtonPressedWithIndex(int index)
         setSelectedIndex(std::size_t(index));
 }
 
-void StdTabBarController::resetAllTabs()
+void StdTabBarController::resetTabs()
 {
     for (auto const& tab : { m_tab1, m_tab2, m_tab3 }) {
         tab->popToRootViewController(true);
@@ -249,4 +255,75 @@ std::shared_ptr<ViewController> StdTabBarController::makeBuilderPage(std::option
     if (themeID)
         return std::make_shared<DesignerViewController>(*themeID);
     return std::make_shared<DesignerViewController>();
+}
+
+std::shared_ptr<TabBarController> StdTabBarController::rootTabBar()
+{
+    return std::static_pointer_cast<TabBarController>(shared_from_this());
+}
+
+std::shared_ptr<Window> StdTabBarController::window()
+{
+    // Asking for the view would load the tabs; tabs not yet loaded are in no
+    // window.
+    return isViewLoaded() ? view()->window() : nullptr;
+}
+
+std::shared_ptr<ViewController> StdTabBarController::signInPresenter()
+{
+    return m_tab1 ? m_tab1->topViewController() : nullptr;
+}
+
+// The thumbnail moves along a curve into the Transfers tab, shrinking as it
+// goes, then fades and leaves the window, so that installs do not pile up
+// transparent views over the screens.
+void StdTabBarController::animateInstall(std::shared_ptr<Image> image, Rect const& rect)
+{
+    auto shownIn = window();
+    if (!shownIn)
+        return;
+    double extra = Screen::bounds().height() > TabBarLayout::kShortScreenHeight ? TabBarLayout::kTallScreenShift : 0;
+    auto thumb = std::make_shared<ImageView>(rect);
+    thumb->setImage(std::move(image));
+    thumb->setContentMode(ContentMode::ScaleAspectFill);
+    thumb->setClipsToBounds(true);
+    shownIn->addSubview(thumb);
+
+    Path path;
+    auto const iconSide = TabBarLayout::kIconThumbnailSide;
+    path.moveTo({ rect.width() == iconSide ? TabBarLayout::kIconThumbnailStart.x : rect.x(),
+        rect.height() == iconSide ? TabBarLayout::kIconThumbnailStart.y : rect.y() });
+    path.quadCurveTo(TabBarLayout::kFlightControlPoint, TabBarLayout::kFlightEnd + Point { 0, extra });
+    auto move = std::make_shared<KeyframeAnimation>("position");
+    move->path = path;
+    move->calculationMode = CalculationMode::Paced;
+    move->fillMode = FillMode::Forwards;
+    move->removedOnCompletion = false;
+    move->duration = 1.0;
+
+    Rect shrunk = TabBarLayout::kLandedThumbnail;
+    shrunk.origin.y += extra;
+    auto resize = std::make_shared<BasicAnimation>("bounds");
+    resize->from = thumb->bounds();
+    resize->to = shrunk;
+    resize->duration = 1.0;
+    resize->timingFunction = TimingFunction::easeIn();
+    thumb->setBounds(shrunk);
+
+    thumb->layer().addAnimation(move, "moveAnimate");
+    thumb->layer().addAnimation(resize, "resizeAnimate");
+
+    Animator::begin("fadeOutThumb");
+    Animator::setDelay(1.1);
+    Animator::setDuration(0.4);
+    std::weak_ptr<View> weakThumb = thumb;
+    // The flight is one movement from its start until the thumbnail has gone.
+    auto hold = std::make_shared<std::shared_ptr<void>>(ScreenUpdates::holdMovement());
+    Animator::setCompletion([weakThumb, hold](bool) {
+        if (auto faded = weakThumb.lock())
+            faded->removeFromSuperview();
+        hold->reset();
+    });
+    thumb->setAlpha(0);
+    Animator::commit();
 }

@@ -1,6 +1,6 @@
 #include "BuilderLoader.h"
 
-#include "BuilderApplicationList.h"
+#include "Classes/builder/apps/BuilderApplicationList.h"
 
 #include "Classes/core/DataSource.h"
 

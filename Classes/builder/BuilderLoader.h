@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApplicationEntry.h"
+#include "Classes/builder/apps/ApplicationEntry.h"
 #include "ThemeEditsDocument.h"
 
 #include "Classes/core/DataSourceDelegate.h"

@@ -1,11 +1,11 @@
 #include "DesignerViewController.h"
 
 #include "BuilderBars.h"
-#include "DesignerCollectionViewAppCell.h"
-#include "DesignerCollectionViewIconOptionsCell.h"
-#include "DesignerCollectionViewWidgetCell.h"
-#include "DesignerGridCards.h"
-#include "DesignerSaveViewController.h"
+#include "Classes/builder/grid/DesignerCollectionViewAppCell.h"
+#include "Classes/builder/grid/DesignerCollectionViewIconOptionsCell.h"
+#include "Classes/builder/grid/DesignerCollectionViewWidgetCell.h"
+#include "Classes/builder/grid/DesignerGridCards.h"
+#include "Classes/builder/save/DesignerSaveViewController.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/QVBarButton.h"

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ApplicationEntry.h"
+#include "Classes/builder/apps/ApplicationEntry.h"
 #include "BuilderBars.h"
-#include "BuilderIconSearch.h"
+#include "Classes/builder/apps/BuilderIconSearch.h"
 #include "BuilderLoader.h"
-#include "DesignerCollectionViewFlowLayout.h"
-#include "DesignerCollectionViewWidgetDelegate.h"
-#include "DesignerPickerView.h"
-#include "DesignerPickerViewDelegate.h"
-#include "DesignerSaveProgress.h"
+#include "Classes/builder/grid/DesignerCollectionViewFlowLayout.h"
+#include "Classes/builder/grid/DesignerCollectionViewWidgetDelegate.h"
+#include "Classes/builder/picker/DesignerPickerView.h"
+#include "Classes/builder/picker/DesignerPickerViewDelegate.h"
+#include "Classes/builder/save/DesignerSaveProgress.h"
 #include "ThemeEditsDocument.h"
 
 #include "Classes/shell/QVViewController.h"

@@ -1,6 +1,6 @@
 #include "ThemeEditsDocument.h"
 
-#include "BuilderApplicationList.h"
+#include "Classes/builder/apps/BuilderApplicationList.h"
 
 #include "Classes/core/ApplicationRecord.h"
 #include "platform/foundation/Text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApplicationEntry.h"
+#include "Classes/builder/apps/ApplicationEntry.h"
 
 #include "platform/foundation/Json.h"
 

@@ -18,9 +18,10 @@ class QVTabBarController;
 
 // How a screen reaches what lies outside its own folder: the pages of the
 // store, the profiles and the builder, which never include each other, and
-// the window and tab bars the app puts together. The app delegate stands
-// behind it once it is the shared one; until then there is no navigator,
-// every page is null and a screen's button to another does nothing.
+// the window and tab bars the app puts together. The app's root tab bar
+// controller stands behind it once the app delegate that holds it is the
+// shared one; until then there is no navigator and a screen's button to
+// another does nothing. A screen's test puts a recording one in its place.
 class Navigator {
 public:
     virtual ~Navigator() = default;

@@ -225,6 +225,32 @@ TEST_F(QuorvalentAppDelegateTest, ResigningAndTerminatingReportTheHandsetGoneOnl
     }
 }
 
+// A screen's button to another page works once the app has launched, and
+// opens the page the launched tabs make; another delegate's tabs, or tabs
+// given to the shared delegate later, are found the same way.
+TEST_F(QuorvalentAppDelegateTest, TheSharedDelegatesTabsAreTheNavigator)
+{
+    EXPECT_EQ(Navigator::current(), nullptr) << "before the launch a button to another page does nothing";
+    Application::shared().launch();
+    EXPECT_EQ(Navigator::current(), std::static_pointer_cast<Navigator>(app->tabBarController()));
+    ASSERT_NE(Navigator::current(), nullptr);
+    EXPECT_EQ(Navigator::current()->rootTabBar(), app->tabBarController());
+    EXPECT_EQ(Navigator::current()->window(), app->window()) << "the tabs show in the app's window";
+    EXPECT_EQ(Navigator::current()->signInPresenter(), app->tabBarController()->tab1()->topViewController());
+
+    auto other = std::make_shared<QuorvalentAppDelegate>();
+    other->loadMainInterface();
+    EXPECT_EQ(Navigator::current(), std::static_pointer_cast<Navigator>(app->tabBarController())) << "a delegate not shared changes nothing";
+
+    auto replaced = std::make_shared<StdTabBarController>();
+    app->setTabBarController(replaced);
+    EXPECT_EQ(Navigator::current(), std::static_pointer_cast<Navigator>(replaced));
+    EXPECT_EQ(replaced->window(), nullptr) << "tabs not yet shown are in no window";
+
+    QuorvalentAppDelegate::setSharedDelegate(nullptr);
+    EXPECT_EQ(Navigator::current(), nullptr);
+}
+
 TEST_F(QuorvalentAppDelegateTest, TheInstalledThumbnailFliesIntoTheTransfersTabShrinksAndFades)
 {
     struct Case {
@@ -247,7 +273,8 @@ TEST_F(QuorvalentAppDelegateTest, TheInstalledThumbnailFliesIntoTheTransfersTabS
         Application::shared().launch();
         double extra = test.screenHeight > 480 ? 88 : 0;
         auto const viewsBefore = app->window()->subviews().size();
-        app->animateInstall(Image::blank(40, 40), test.from);
+        ASSERT_NE(Navigator::current(), nullptr) << "the launched app's tabs are the navigator";
+        Navigator::current()->animateInstall(Image::blank(40, 40), test.from);
         ASSERT_EQ(app->window()->subviews().size(), viewsBefore + 1);
 
         auto thumb = std::dynamic_pointer_cast<ImageView>(app->window()->subviews().back());

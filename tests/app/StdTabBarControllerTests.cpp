@@ -1,7 +1,7 @@
 // The root tab bar controller: its three tabs, tab presses, the custom back
 // button, putting the tabs back after a sign-out, and opening deep links.
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/app/TabsFixture.h"
 
 #include "Classes/profiles/ProfileViewerController.h"
 #include "Classes/shell/SignInNewViewController.h"
@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
-using shell_testing::TabsFixture;
+using app_testing::TabsFixture;
 
 namespace {
 
@@ -133,7 +133,7 @@ TEST_F(StdTabBarControllerTest, ResettingTheTabsShowsEveryFirstScreenAndSelectsB
         stack(index)->pushViewController(titled("Deeper"), false);
     driver->tap(tabButtonCentre(2));
 
-    tabs->resetAllTabs();
+    tabs->resetTabs();
     TouchDriver::wait(1);
     for (std::size_t index = 0; index < 3; ++index)
         EXPECT_EQ(stack(index)->viewControllers().size(), 1u) << index;

@@ -8,16 +8,16 @@
 // wheel and follows a drag.
 
 #include "tests/builder/BuilderFixture.h"
-#include "tests/builder/DesignerSaveFixture.h"
-#include "tests/builder/PickerFixture.h"
+#include "tests/builder/save/DesignerSaveFixture.h"
+#include "tests/builder/picker/PickerFixture.h"
 #include "tests/profiles/ProfilesFixture.h"
 #include "tests/store/CommentsFixture.h"
 
-#include "Classes/builder/DesignerPickerView.h"
+#include "Classes/builder/picker/DesignerPickerView.h"
 #include "Classes/builder/DesignerViewController.h"
 #include "Classes/profiles/ProfileEdit.h"
 #include "Classes/shell/SignUpViewController.h"
-#include "WindowHost.h"
+#include "app/WindowHost.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -92,7 +92,7 @@ protected:
 TEST_F(CommentEditorInAWindow, TheTextFillsTheRoomTheKeyboardLeaves)
 {
     double const screenBottom = window->bounds().maxY();
-    EXPECT_DOUBLE_EQ(textBottom(), screenBottom - Keyboard::kHeight) << "typing, the text ends at the keyboard";
+    EXPECT_DOUBLE_EQ(textBottom(), screenBottom - 216) << "typing, the text ends at the keyboard";
     desktop->type("Dusk is here");
     clickPost();
     ASSERT_TRUE(driver->isTextVisible("Posting..."));
@@ -104,7 +104,7 @@ TEST_F(CommentEditorInAWindow, TheTextFillsTheRoomTheKeyboardLeaves)
     desktop->press(SDLK_RETURN);
     TouchDriver::wait(Keyboard::kAnimationDuration + 0.5);
     ASSERT_TRUE(Keyboard::shared().isVisible()) << driver->describeScreen();
-    EXPECT_DOUBLE_EQ(textBottom(), screenBottom - Keyboard::kHeight);
+    EXPECT_DOUBLE_EQ(textBottom(), screenBottom - 216);
     EXPECT_EQ(screen->textView()->text(), "Dusk is here");
 }
 
@@ -141,7 +141,7 @@ TEST_F(CommentEditorInAWindow, TheErrorAlertTakesEveryKeyTypedWhileItIsUp)
 
 // --- The Transfers tab's blink ---
 
-class TabsInAWindow : public shell_testing::TabsFixture {
+class TabsInAWindow : public app_testing::TabsFixture {
 protected:
     std::unique_ptr<DesktopWindow> desktop;
 
@@ -289,7 +289,7 @@ TEST_F(ProfileEditorInAWindow, TabReachesAboutMe)
 
 // --- The builder and its image picker ---
 
-class BuilderInAWindow : public shell_testing::TabsFixture {
+class BuilderInAWindow : public app_testing::TabsFixture {
 protected:
     std::shared_ptr<DesignerViewController> builder;
     std::unique_ptr<DesktopWindow> desktop;

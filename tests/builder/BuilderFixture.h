@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/builder/ApplicationEntry.h"
+#include "Classes/builder/apps/ApplicationEntry.h"
 #include "Classes/core/DataSource.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/applist/ApplicationList.h"

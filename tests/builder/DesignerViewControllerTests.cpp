@@ -1,12 +1,12 @@
 #include "BuilderFixture.h"
 #include "BuilderScreenFixture.h"
-#include "PickerFixture.h"
+#include "tests/builder/picker/PickerFixture.h"
 
-#include "Classes/builder/BuilderApplicationList.h"
-#include "Classes/builder/DesignerCollectionViewAppCell.h"
-#include "Classes/builder/DesignerCollectionViewIconOptionsCell.h"
-#include "Classes/builder/DesignerCollectionViewWidgetCell.h"
-#include "Classes/builder/DesignerSaveViewController.h"
+#include "Classes/builder/apps/BuilderApplicationList.h"
+#include "Classes/builder/grid/DesignerCollectionViewAppCell.h"
+#include "Classes/builder/grid/DesignerCollectionViewIconOptionsCell.h"
+#include "Classes/builder/grid/DesignerCollectionViewWidgetCell.h"
+#include "Classes/builder/save/DesignerSaveViewController.h"
 #include "Classes/builder/DesignerViewController.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Keyboard.h"
@@ -17,7 +17,7 @@
 #include "platform/ui/SearchBarButtonAppearance.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestPictures.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/app/TabsFixture.h"
 
 using namespace builder_testing;
 using namespace platform;
@@ -28,7 +28,7 @@ namespace {
 // A signed-in handset of 320 x 480 points with the given applications
 // installed (store applications, by display name) and the builder
 // presented over the tabs in its own navigation stack.
-class DesignerViewControllerTest : public shell_testing::TabsFixture {
+class DesignerViewControllerTest : public app_testing::TabsFixture {
 protected:
     std::shared_ptr<DesignerViewController> builder;
 

@@ -1,6 +1,6 @@
 #include "BuilderFixture.h"
 
-#include "Classes/builder/BuilderApplicationList.h"
+#include "Classes/builder/apps/BuilderApplicationList.h"
 #include "Classes/builder/ThemeEditsDocument.h"
 #include "tests/support/TestSupport.h"
 

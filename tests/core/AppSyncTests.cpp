@@ -290,7 +290,7 @@ TEST_F(AppSyncTest, ThePromptIsShownOnceAndRefusingSendsNoAndUploadsNothing)
     source().setSyncAppsAsked(false);
     source().setSyncApps(false);
     AppSync::shared().initiateSync();
-    EXPECT_EQ(core_testing::alertTexts(), std::vector<std::string> { std::string(AppSync::kPromptTitle) + "|" + AppSync::kPromptMessage + "|[Don't Allow][OK]" });
+    EXPECT_EQ(core_testing::alertTexts(), std::vector<std::string> { std::string("App Syncing|Quorvalent will sync your iOS apps with the desktop website to make theming building easier.|[Don't Allow][OK]") });
     EXPECT_TRUE(source().syncAppsAsked());
 
     AppSync::shared().initiateSync();
@@ -547,7 +547,7 @@ protected:
     void answerThePrompt(int button)
     {
         AppSync::shared().initiateSync();
-        ASSERT_EQ(core_testing::alertTexts(), std::vector<std::string> { std::string(AppSync::kPromptTitle) + "|" + AppSync::kPromptMessage + "|[Don't Allow][OK]" });
+        ASSERT_EQ(core_testing::alertTexts(), std::vector<std::string> { std::string("App Syncing|Quorvalent will sync your iOS apps with the desktop website to make theming building easier.|[Don't Allow][OK]") });
         core_testing::visiblePrompts()[0]->pressButtonAtIndex(button);
     }
 

@@ -180,7 +180,7 @@ TEST_F(DataSourceAgainstService, AnAnswerLaterThanTheTimeOutEndsOnTheScreensFail
     // Past the request's time-out of ten seconds: no fault may leave it waiting.
     ASSERT_TRUE(waitUntilHeard(1, 15)) << "no answer reached the screen";
     EXPECT_EQ(screen->heard, std::vector<std::string> { "didFailSettingLike" });
-    EXPECT_EQ(alertTexts(), std::vector<std::string> { std::string("Error|") + DataSource::kConnectionFailedMessage + "|[OK]" });
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { std::string("Error|Could not connect to the server. Please be sure you're connected to the Internet or try again later.|[OK]") });
     control("/test/delay", { { "seconds", 0 } });
 }
 

@@ -234,8 +234,8 @@ TEST_F(SocketClientTest, AfterADropTheChannelComesBackByItselfOnceItsWaitIsOver)
 
     auto const wait = client().pendingRetryDelay();
     ASSERT_TRUE(wait);
-    EXPECT_GE(*wait, SocketClient::kFirstRetryDelay / 2);
-    EXPECT_LE(*wait, SocketClient::kFirstRetryDelay);
+    EXPECT_GE(*wait, 0.5);
+    EXPECT_LE(*wait, 1.0);
     EXPECT_FALSE(waitUntil([&] { return !host.devices().empty(); }, 0.5)) << "nothing happens before the wait is over";
     client().transfer("5", TransferStatus::Downloading, 0.0f);
 
@@ -313,7 +313,7 @@ TEST_F(SocketClientTest, AHostThatDropsEveryConnectionAtOnceIsDialledAtTheLonges
     handset.clock().advance(SocketClient::kConnectionKeptLongEnough);
     host.post("/control/disconnect", Json { { "token", "TOKEN-1" } });
     ASSERT_TRUE(waitUntil([&] { return client().pendingRetryDelay().has_value(); }, 30));
-    EXPECT_LE(*client().pendingRetryDelay(), SocketClient::kFirstRetryDelay);
+    EXPECT_LE(*client().pendingRetryDelay(), 1.0);
 }
 
 TEST_F(SocketClientTest, NoRetryWaitsAfterSigningOutOrWhileTheApplicationIsNotActive)

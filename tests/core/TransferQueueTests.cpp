@@ -575,7 +575,7 @@ TEST_F(TransferQueueTest, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeUnpackin
     queue().transferThemeWithID("1", "Big", "");
     ASSERT_TRUE(answerDownloadInfo("1", "big.zip"));
     ASSERT_TRUE(waitUntil([] { return !core_testing::visiblePrompts().empty(); }));
-    EXPECT_EQ(alertTitles(), std::vector<std::string> { std::string("Error|Failed to install theme: Big.\n\n") + platform::kOutOfSpaceMessage });
+    EXPECT_EQ(alertTitles(), std::vector<std::string> { std::string("Error|Failed to install theme: Big.\n\nThere is not enough space left on this handset. Free some space and try again.") });
     EXPECT_EQ(unzipped, 0) << "the unzip tool never started";
     EXPECT_TRUE(themeFolders().empty());
 

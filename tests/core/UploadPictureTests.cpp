@@ -95,7 +95,7 @@ TEST_F(UploadPictureTest, ABuilderUploadSendsTheFittedPicture)
     EXPECT_EQ(file->name, "icon");
     EXPECT_EQ(file->fileName, "upload.jpg");
     EXPECT_EQ(file->contentType, "image/jpeg");
-    EXPECT_LE(file->value.size(), UploadPicture::kUploadLimit);
+    EXPECT_LE(file->value.size(), (5u * 1024 * 1024));
     EXPECT_EQ(Image::formatOf(file->value), ImageFormat::JPEG);
 }
 

@@ -135,7 +135,7 @@ TEST(TextDrawing, ATextDrawsTheSameWhetherItsLayoutWasKeptOrMadeAnew)
 
     for (std::size_t index = 0; index < TextLayoutCache::kCapacity + 10; ++index)
         drawnText("Theme " + std::to_string(index), 2);
-    EXPECT_EQ(cache.count(), TextLayoutCache::kCapacity);
+    EXPECT_EQ(cache.count(), 512u);
     EXPECT_EQ(drawnText("Featured Theme 12", 2), atTwo) << "after its layout was let go";
 }
 

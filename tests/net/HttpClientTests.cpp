@@ -352,7 +352,7 @@ TEST_F(HttpClientTest, AServerThatTricklesForEverMeetsTheDeadlineOrTheMinimumRat
             EXPECT_EQ(request->response().body.size(), kBigSize);
         }
     }
-    EXPECT_EQ(HttpRequest::create(loopback.url("/"))->deadline(), HttpRequest::kDefaultDeadline) << "every request has a deadline unless it opts out";
+    EXPECT_EQ(HttpRequest::create(loopback.url("/"))->deadline(), 60.0) << "every request has a deadline unless it opts out";
 }
 
 TEST_F(HttpClientTest, ARedirectIsFollowedToItsFinalAddressAndHeaders)

@@ -10,7 +10,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/SystemSounds.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/app/TabsFixture.h"
 
 #include <memory>
 #include <string>
@@ -48,7 +48,7 @@ public:
 
 // A signed-in handset of 320 x 480 points with the My Themes tab open and
 // its first request waiting; requests are recorded.
-class MyThemesFixture : public shell_testing::TabsFixture {
+class MyThemesFixture : public app_testing::TabsFixture {
 protected:
     std::shared_ptr<MyThemesViewController> screen;
 

@@ -166,7 +166,7 @@ TEST_F(ProfileEditTest, TheEditorShowsTheAvatarRowAndTheRecordsFieldsInATable)
     EXPECT_TRUE(driver->isTextVisible("Cancel"));
     EXPECT_TRUE(driver->isTextVisible("Save"));
     EXPECT_TRUE(driver->isTextVisible("Profile Icon"));
-    EXPECT_EQ(table().contentInset().bottom, ProfileEdit::kBottomInset);
+    EXPECT_EQ(table().contentInset().bottom, 10);
     EXPECT_EQ(table().numberOfRowsInSection(0), 1);
     EXPECT_EQ(table().numberOfRowsInSection(1), 11);
     EXPECT_EQ(source().delegate(), editor);
@@ -280,7 +280,7 @@ TEST_F(ProfileEditTest, EditingMakesRoomForTheKeyboardAndKeepsTheRowInView)
     ASSERT_TRUE(driver->tap(*location));
     TouchDriver::wait(1);
     EXPECT_TRUE(location->isEditing());
-    EXPECT_EQ(table().contentInset().bottom, ProfileEdit::kEditingBottomInset);
+    EXPECT_EQ(table().contentInset().bottom, 226);
     Rect const row = table().rectForRowAtIndexPath(IndexPath::forRow(ProfileEditFields::kLocationRow, 1));
     auto visibleBottom = [&] { return table().contentOffset().y + table().bounds().height() - table().contentInset().bottom; };
     EXPECT_LE(row.maxY(), visibleBottom() + 0.5) << "the row stands above the keyboard";
@@ -296,7 +296,7 @@ TEST_F(ProfileEditTest, EditingMakesRoomForTheKeyboardAndKeepsTheRowInView)
     TouchDriver::wait(1);
     EXPECT_FALSE(location->isEditing());
     EXPECT_FALSE(Keyboard::shared().isVisible());
-    EXPECT_EQ(table().contentInset().bottom, ProfileEdit::kBottomInset);
+    EXPECT_EQ(table().contentInset().bottom, 10);
 
     // About Me makes room too, and nothing takes it back when it ends.
     table().setContentOffset({ 0, 0 }, false);
@@ -304,12 +304,12 @@ TEST_F(ProfileEditTest, EditingMakesRoomForTheKeyboardAndKeepsTheRowInView)
     ASSERT_TRUE(about);
     ASSERT_TRUE(about->becomeFirstResponder());
     TouchDriver::wait(1);
-    EXPECT_EQ(table().contentInset().bottom, ProfileEdit::kEditingBottomInset);
+    EXPECT_EQ(table().contentInset().bottom, 226);
     Rect const aboutRow = table().rectForRowAtIndexPath(IndexPath::forRow(ProfileEditFields::kAboutMeRow, 1));
     EXPECT_LE(aboutRow.maxY(), visibleBottom() + 0.5);
     about->resignFirstResponder();
     TouchDriver::wait(1);
-    EXPECT_EQ(table().contentInset().bottom, ProfileEdit::kEditingBottomInset);
+    EXPECT_EQ(table().contentInset().bottom, 226);
 }
 
 TEST_F(ProfileEditTest, SaveWithoutAPhotoSendsTheFieldsAtOnceAndTheAnswerReloadsThePage)
@@ -470,7 +470,7 @@ TEST_F(ProfileEditTest, ARefusedUploadOffersRetryAndCancelKeepsThePicture)
     auto retried = sent.back();
     retried->onFailed(retried);
     TouchDriver::wait(0.5);
-    EXPECT_EQ(alertTexts(), std::vector<std::string> { std::string("Error|") + ProfileEdit::kUploadFailedMessage + "|[Cancel][Retry]" });
+    EXPECT_EQ(alertTexts(), std::vector<std::string> { std::string("Error|An error occurred and your icon could not be uploaded.|[Cancel][Retry]") });
     ASSERT_TRUE(TouchDriver::pressAlertButton("Cancel"));
     TouchDriver::wait(0.5);
     EXPECT_TRUE(alertTexts().empty());
@@ -515,7 +515,7 @@ TEST_F(ProfileEditTest, AnswersThatDoNotConfirmThePictureKeepTheOldAvatar)
         EXPECT_TRUE(heard.empty()) << "no notification";
         EXPECT_EQ(source().userIcon(), heldAvatar);
         if (c.failed) {
-            EXPECT_EQ(alertTexts(), std::vector<std::string> { std::string("Error|") + ProfileEdit::kUploadFailedMessage + "|[Cancel][Retry]" });
+            EXPECT_EQ(alertTexts(), std::vector<std::string> { std::string("Error|An error occurred and your icon could not be uploaded.|[Cancel][Retry]") });
             EXPECT_EQ(fieldSaves(), 0);
             EXPECT_TRUE(editor->newIcon()) << "the picture stays for another try";
             TouchDriver::pressAlertButton("Cancel");

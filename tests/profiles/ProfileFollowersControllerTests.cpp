@@ -3,6 +3,7 @@
 #include "Classes/profiles/ProfileFollowersController.h"
 #include "Classes/shell/NoResultsCell.h"
 #include "Classes/shell/SwipableCell.h"
+#include "platform/ui/SystemSounds.h"
 
 using namespace platform;
 using profiles_testing::ProfilesFixture;
@@ -231,10 +232,10 @@ TEST_F(ProfileFollowersControllerTest, RowsThatAreNoUsersAreLeftOutAndAnswersOfT
         if (c.names.empty()) {
             auto empty = std::dynamic_pointer_cast<NoResultsCell>(rowAt(0));
             ASSERT_TRUE(empty);
-            EXPECT_EQ(empty->noResultsLabel()->text() == QVViewController::kLoadFailedTapText, c.failed);
+            EXPECT_EQ(empty->noResultsLabel()->text() == "Loading failed. Tap to retry.", c.failed);
         }
         if (c.failed) {
-            ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+            ASSERT_TRUE(driver->tapText("Loading failed. Tap to retry."));
             EXPECT_EQ(countSent("user.followers"), 2) << "a tap on the failure asks again";
         }
         tabs->tab2()->popViewController(false);
@@ -250,9 +251,9 @@ TEST_F(ProfileFollowersControllerTest, AFailedRequestSaysSoAndATapAsksAgain)
     TouchDriver::pressAlertButton("OK");
     EXPECT_FALSE(table().isHidden());
     EXPECT_FALSE(list->isLoading()->isAnimating());
-    EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+    EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry."));
 
-    ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+    ASSERT_TRUE(driver->tapText("Loading failed. Tap to retry."));
     EXPECT_EQ(countSent("user.followers"), 2);
     EXPECT_TRUE(list->isLoading()->isAnimating());
     answer(lastSent("user.followers"), R"({"result":{"page":"1","more":"2","list":[{"id":"1","username":"a"}]}})");

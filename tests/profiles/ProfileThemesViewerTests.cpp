@@ -5,18 +5,20 @@
 #include "Classes/shell/NoResultsCell.h"
 #include "Classes/shell/SwipableCell.h"
 #include "Classes/shell/lists/ThemeRowActions.h"
+#include "tests/shell/lists/ThemeListAnswers.h"
 #include "platform/foundation/DisplayText.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/SystemSounds.h"
 
 #include <algorithm>
 
 using namespace platform;
 using profiles_testing::ProfilesFixture;
 using profiles_testing::userRecord;
-using store_testing::themes;
+using shell_testing::themes;
 
 namespace {
 

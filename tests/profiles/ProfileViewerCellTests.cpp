@@ -2,7 +2,7 @@
 
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/ScreenFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -455,10 +455,10 @@ TEST_F(ProfileViewerControllerTest, AFailedProfileRequestSaysSoAndATapAsksAgain)
     TouchDriver::pressAlertButton("OK");
     EXPECT_EQ(profileTable().numberOfRowsInSection(0), 0);
     EXPECT_FALSE(page->isLoading()->isAnimating());
-    EXPECT_EQ(page->isLoading2()->text(), QVViewController::kLoadFailedTapText);
+    EXPECT_EQ(page->isLoading2()->text(), "Loading failed. Tap to retry.");
     EXPECT_EQ(page->barButton(), nullptr) << "no Follow before the profile";
 
-    ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+    ASSERT_TRUE(driver->tapText("Loading failed. Tap to retry."));
     EXPECT_EQ(countSent("user.profile"), 2);
     EXPECT_TRUE(page->isLoading()->isAnimating());
     answer(lastSent("user.profile"), userRecord().dump());
@@ -486,8 +486,8 @@ TEST_F(ProfileViewerControllerTest, AnAnswerOfTheWrongShapeShowsAnEmptyProfileAn
         if (!c.shown) {
             // The page says so, and a tap asks again.
             EXPECT_EQ(profileTable().numberOfRowsInSection(0), 0);
-            EXPECT_EQ(page->isLoading2()->text(), QVViewController::kLoadFailedTapText);
-            ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+            EXPECT_EQ(page->isLoading2()->text(), "Loading failed. Tap to retry.");
+            ASSERT_TRUE(driver->tapText("Loading failed. Tap to retry."));
             EXPECT_EQ(countSent("user.profile"), 2);
             answer(lastSent("user.profile"), R"({"username":"seven"})");
             EXPECT_TRUE(page->infoLoaded());

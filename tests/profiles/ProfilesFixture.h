@@ -2,7 +2,9 @@
 
 #include "Classes/profiles/ProfileViewerController.h"
 #include "Classes/shell/QVBarButton.h"
-#include "tests/store/BrowseFixture.h"
+#include "Classes/app/StdTabBarController.h"
+#include "tests/app/TabsFixture.h"
+#include "tests/core/HandsetThemes.h"
 
 #include <memory>
 #include <optional>
@@ -27,16 +29,20 @@ inline Json userRecord(Json extra = Json::object())
     return record;
 }
 
-// The signed-in handset of the store's tests (user 42, "kim") with a
+// A signed-in handset (user 42, "kim") showing the app's tabs, with a
 // profile page pushed on the Browse tab.
-class ProfilesFixture : public store_testing::BrowseFixture {
+class ProfilesFixture : public app_testing::TabsFixture {
 protected:
     std::shared_ptr<ProfileViewerController> page;
+
+    void prepareHandset() override { signIn(); }
+    static std::filesystem::path installThemeFolder(std::string const& id) { return core_testing::installThemeFolder(id); }
+    std::shared_ptr<StdTabBarController> makeTabs() override { return std::make_shared<StdTabBarController>(); }
 
     void TearDown() override
     {
         page.reset();
-        BrowseFixture::TearDown();
+        TabsFixture::TearDown();
     }
 
     // Pushes a profile page made as the openers make it; no id at all is

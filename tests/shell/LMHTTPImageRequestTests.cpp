@@ -247,7 +247,7 @@ TEST_F(LocalPictureTest, OnlyARegularFileUnderTheHandsetRootIsRead)
     {
         int descriptor = ::open((folder / "huge.png").c_str(), O_CREAT | O_WRONLY, 0644);
         ASSERT_GE(descriptor, 0);
-        ASSERT_EQ(::ftruncate(descriptor, off_t(LMHTTPImageRequest::kMaxLocalFileBytes) + 1), 0);
+        ASSERT_EQ(::ftruncate(descriptor, off_t(16 * 1024 * 1024) + 1), 0);
         ::close(descriptor);
     }
     ASSERT_TRUE(files::writeAtomically(folder / "text.png", "not a picture"));

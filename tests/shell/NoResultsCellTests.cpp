@@ -2,7 +2,7 @@
 // height, and the shadow under the text.
 
 #include "Classes/shell/NoResultsCell.h"
-#include "ShellFixture.h"
+#include "ScreenFixture.h"
 
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"

@@ -2,7 +2,7 @@
 // hundredths of a point, and how it moves there.
 
 #include "Classes/shell/ProgressView.h"
-#include "ShellFixture.h"
+#include "ScreenFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // HTTP server on loopback.
 
 #include "Classes/shell/QVAccountBarButton.h"
-#include "ShellFixture.h"
+#include "ScreenFixture.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/LoopbackServer.h"

@@ -2,7 +2,7 @@
 // and how they answer a finger.
 
 #include "Classes/shell/QVBarButton.h"
-#include "ShellFixture.h"
+#include "ScreenFixture.h"
 
 #include <gtest/gtest.h>
 

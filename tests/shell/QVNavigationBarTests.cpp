@@ -2,7 +2,7 @@
 // version 5, left to the bar image from version 5 on, never on a plain bar.
 
 #include "Classes/shell/QVNavigationBar.h"
-#include "ShellFixture.h"
+#include "ScreenFixture.h"
 
 #include "platform/ui/Renderer.h"
 

@@ -2,7 +2,7 @@
 // selection at touch down.
 
 #include "Classes/shell/QVSegmentedControl.h"
-#include "ShellFixture.h"
+#include "ScreenFixture.h"
 
 #include <gtest/gtest.h>
 

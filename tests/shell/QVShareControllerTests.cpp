@@ -3,7 +3,7 @@
 // handed to the desktop), and the address and title it forgets afterwards.
 
 #include "Classes/shell/QVShareController.h"
-#include "ShellFixture.h"
+#include "tests/app/TabsFixture.h"
 
 #include "platform/social/ComposeViewController.h"
 #include "platform/ui/ActionSheet.h"
@@ -22,7 +22,7 @@ namespace {
 
 constexpr char const* kThemePage = "http://127.0.0.1:8080/themes/101";
 
-class QVShareControllerTest : public shell_testing::TabsFixture {
+class QVShareControllerTest : public app_testing::TabsFixture {
 protected:
     void SetUp() override
     {

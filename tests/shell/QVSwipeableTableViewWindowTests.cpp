@@ -2,7 +2,7 @@
 // mouse is the finger, so a drag over a row swipes it and a press selects it.
 
 #include "SwipeFixture.h"
-#include "WindowHost.h"
+#include "app/WindowHost.h"
 #include "tests/support/WindowEvents.h"
 
 #include "platform/net/HttpClient.h"

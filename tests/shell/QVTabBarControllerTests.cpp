@@ -1,7 +1,7 @@
 // The drawn tab bar: choosing tabs, the badge, the install animation and the
 // blink of the Transfers tab.
 
-#include "ShellFixture.h"
+#include "ScreenFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "Classes/shell/QVViewController.h"
 #include "tests/support/StandInViewController.h"
 #include "Classes/store/ThemeViewerController.h"
-#include "ShellFixture.h"
+#include "tests/app/TabsFixture.h"
 
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/BarButtonItem.h"
@@ -31,7 +31,7 @@ public:
 
 // The tabs in a window with a base screen shown as the root of a
 // navigation stack presented over them.
-class QVViewControllerTest : public shell_testing::TabsFixture {
+class QVViewControllerTest : public app_testing::TabsFixture {
 protected:
     std::shared_ptr<PlainScreen> screen;
     std::shared_ptr<NavigationController> stack;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShellFixture.h"
+#include "tests/app/TabsFixture.h"
 
 #include "Classes/shell/SignInNewViewController.h"
 #include "Classes/shell/SignInTextField.h"
@@ -15,7 +15,7 @@ namespace shell_testing {
 
 // The tabs in a window with the shell's prompts showing the real sign-in
 // screen, and a screen on My Themes that asks for a session.
-class SignInFixture : public TabsFixture {
+class SignInFixture : public app_testing::TabsFixture {
 protected:
     std::shared_ptr<core_testing::RecordingScreen> asking;
 
@@ -33,7 +33,7 @@ protected:
 
     void TearDown() override
     {
-        TabsFixture::TearDown();
+        app_testing::TabsFixture::TearDown();
     }
 
     // The sign-in screen shown in front, if any.

@@ -111,7 +111,7 @@ TEST_F(SignInScreenTest, ReturnMovesToThePasswordThenSignsInWithTheTextsAsTyped)
             ButtonPanel::resetForTesting();
         } else if (test.focusAfter == 0) {
             // Nothing to send: the keyboard went and the form came back down.
-            EXPECT_EQ(viewTop(), SignInNewViewController::kRestingTop);
+            EXPECT_EQ(viewTop(), 20);
         }
     }
 }
@@ -277,7 +277,7 @@ TEST_F(SignInFixture, AfterASignOutTheFormShowsAtOnceAndAGoneCallerIsLeftOut)
     EXPECT_FALSE(screen->animateEntrance());
     EXPECT_EQ(screen->modalTransitionStyle(), ModalTransitionStyle::CrossDissolve);
     EXPECT_EQ(screen->view()->frame(), (Rect { 0, 20, 320, 460 })) << "where the first showing stood";
-    EXPECT_EQ(screen->heroLogo()->presentedFrame().y(), SignInNewViewController::kLogoTop);
+    EXPECT_EQ(screen->heroLogo()->presentedFrame().y(), 35);
     for (auto const& part : { std::shared_ptr<View>(screen->heroBackground()), screen->signInFieldset(), std::shared_ptr<View>(screen->signUpButton()) })
         EXPECT_EQ(part->alpha(), 1);
     EXPECT_EQ(screen->callerViewController(), asking);
@@ -327,12 +327,12 @@ TEST_P(SignInFramesTest, TheLogoRisesTheFormFadesInAndOnlyTheSmallScreenSlides)
     EXPECT_EQ(screen->heroLogo()->presentedFrame().y(), expected.loadedLogoTop);
     EXPECT_EQ(screen->slidingView()->frame().height(), expected.formHeight);
     EXPECT_EQ(screen->signInFieldset()->frame().y(), expected.fieldsetTop);
-    EXPECT_EQ(screen->view()->frame().y(), SignInNewViewController::kRestingTop);
+    EXPECT_EQ(screen->view()->frame().y(), 20);
 
     TouchDriver::wait(0.25);
     EXPECT_LT(screen->signInFieldset()->presentedAlpha(), 0.01) << "the form waits for the logo";
     TouchDriver::wait(0.2);
-    EXPECT_EQ(screen->heroLogo()->presentedFrame().y(), SignInNewViewController::kLogoTop);
+    EXPECT_EQ(screen->heroLogo()->presentedFrame().y(), 35);
     TouchDriver::wait(0.2);
     for (auto const& part : { std::shared_ptr<View>(screen->heroBackground()), screen->signInFieldset(), std::shared_ptr<View>(screen->signUpButton()) })
         EXPECT_EQ(part->presentedAlpha(), 1);
@@ -350,7 +350,7 @@ TEST_P(SignInFramesTest, TheLogoRisesTheFormFadesInAndOnlyTheSmallScreenSlides)
 
     screen->signIn();
     TouchDriver::wait(0.3);
-    EXPECT_EQ(screen->view()->presentedFrame().y(), SignInNewViewController::kRestingTop);
+    EXPECT_EQ(screen->view()->presentedFrame().y(), 20);
     EXPECT_FALSE(Keyboard::shared().isVisible() && driver->firstResponder());
 }
 

@@ -3,7 +3,7 @@
 // and Return is the keyboard's return key.
 
 #include "SignInFixture.h"
-#include "WindowHost.h"
+#include "app/WindowHost.h"
 #include "tests/support/WindowEvents.h"
 
 #include "platform/graphics/Image.h"

@@ -1,7 +1,7 @@
 // The sign-up form: its rows, the checks in their order, the request, the
 // answers, the return chain, the room made for the keyboard and the terms.
 
-#include "ShellFixture.h"
+#include "tests/app/TabsFixture.h"
 
 #include "Classes/shell/SignUpViewController.h"
 #include "Classes/store/InternetViewController.h"
@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
-using shell_testing::TabsFixture;
+using app_testing::TabsFixture;
 
 namespace {
 

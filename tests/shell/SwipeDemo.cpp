@@ -4,7 +4,7 @@
 // What the list hears (selections, swipes, buttons) is printed as it comes.
 
 #include "SwipeList.h"
-#include "WindowHost.h"
+#include "app/WindowHost.h"
 
 #include "platform/foundation/Settings.h"
 #include "platform/graphics/Image.h"

@@ -5,7 +5,7 @@
 #include "Classes/shell/NoResultsCell.h"
 #include "Classes/shell/TransfersTableCellView.h"
 #include "Classes/shell/TransfersViewController.h"
-#include "ShellFixture.h"
+#include "tests/app/TabsFixture.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
@@ -22,7 +22,7 @@ namespace {
 
 // The tabs in a window, signed in (so queued jobs ask for their downloads,
 // which are recorded and never answered), showing the Transfers tab.
-class TransfersTest : public shell_testing::TabsFixture {
+class TransfersTest : public app_testing::TabsFixture {
 protected:
     void SetUp() override
     {
@@ -96,7 +96,7 @@ TEST_F(TransfersTest, AnEmptyQueueShowsOneRowAsTallAsTheTableLessEightyWithoutSe
     showTransfers();
     ASSERT_NE(screen(), nullptr);
     EXPECT_TRUE(driver->isTextVisible("Transfers"));
-    EXPECT_TRUE(driver->isTextVisible(TransfersViewController::kEmptyText)) << driver->describeScreen();
+    EXPECT_TRUE(driver->isTextVisible("No pending transfers.")) << driver->describeScreen();
     EXPECT_EQ(table().frame(), (Rect { 0, 0, 320, 480 - 112 }));
     EXPECT_EQ(table().numberOfRowsInSection(0), 1);
     EXPECT_EQ(table().rectForRowAtIndexPath(IndexPath::forRow(0, 0)).height(), 480 - 112 - 80);
@@ -154,7 +154,7 @@ TEST_F(TransfersTest, ListChangesReachTheTableWhileTheTabIsHidden)
     EXPECT_EQ(table().numberOfRowsInSection(0), 1);
     showTransfers();
     EXPECT_TRUE(driver->isTextVisible("Nimbus")) << driver->describeScreen();
-    EXPECT_FALSE(driver->isTextVisible(TransfersViewController::kEmptyText));
+    EXPECT_FALSE(driver->isTextVisible("No pending transfers."));
 }
 
 TEST_F(TransfersTest, SwipingARowNarrowsItForTheDeleteButtonAndEndingTheSwipeRestoresIt)
@@ -203,7 +203,7 @@ TEST_F(TransfersTest, DeletingTheOnlyRowCancelsItsJobAndFadesInTheEmptyRow)
     EXPECT_TRUE(queue().transferList().empty());
     EXPECT_EQ(table().lastRowAnimation(), TableViewRowAnimation::Fade);
     TouchDriver::wait(0.5);
-    EXPECT_TRUE(driver->isTextVisible(TransfersViewController::kEmptyText)) << driver->describeScreen();
+    EXPECT_TRUE(driver->isTextVisible("No pending transfers.")) << driver->describeScreen();
     EXPECT_FALSE(driver->isTextVisible("Aurora"));
     EXPECT_EQ(bar()->badgeNumber(), "0");
 }
@@ -238,7 +238,7 @@ TEST_F(TransfersTest, ConfirmingADeleteOnTheEmptyRowChangesNothing)
     ASSERT_TRUE(driver->tapText("Delete"));
     TouchDriver::wait(0.5);
     EXPECT_EQ(table().numberOfRowsInSection(0), 1);
-    EXPECT_TRUE(driver->isTextVisible(TransfersViewController::kEmptyText));
+    EXPECT_TRUE(driver->isTextVisible("No pending transfers."));
     EXPECT_TRUE(queue().transferList().empty());
 }
 
@@ -246,7 +246,7 @@ TEST_F(TransfersTest, AProgressReportWithTheFirstRowEmptyOrScrolledAwayChangesNo
 {
     showTransfers();
     screen()->updateProgress(0.5);
-    EXPECT_TRUE(driver->isTextVisible(TransfersViewController::kEmptyText));
+    EXPECT_TRUE(driver->isTextVisible("No pending transfers."));
 
     for (int id = 1; id <= 12; ++id)
         queue().transferThemeWithID(std::to_string(id), "Theme " + std::to_string(id), "");

@@ -1,7 +1,7 @@
 #include "Classes/store/BrowseCategoryCell.h"
 
 #include "platform/graphics/ImageRegistry.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/ScreenFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "Classes/app/QuorvalentAppDelegate.h"
 #include "Classes/core/TransferQueue.h"
-#include "Classes/app/StdTabBarController.h"
 #include "Classes/shell/SwipableCell.h"
 #include "Classes/store/BrowseViewController.h"
 #include "platform/graphics/FixedTextMeasurer.h"
@@ -12,7 +10,9 @@
 #include "platform/ui/SystemSounds.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/core/HandsetThemes.h"
+#include "tests/shell/lists/ThemeListAnswers.h"
+#include "tests/store/StoreScreenFixture.h"
 
 #include <filesystem>
 #include <memory>
@@ -22,49 +22,38 @@ namespace store_testing {
 
 using platform::Json;
 
-// `count` theme records with ids from `first` on.
-inline Json themes(int first, int count, std::string const& ilike = "2")
-{
-    Json list = Json::array();
-    for (int id = first; id < first + count; ++id) {
-        list.push_back({ { "id", std::to_string(id) }, { "name", "Theme " + std::to_string(id) }, { "thumb", "" },
-            { "created", "1700000000" }, { "creator", { { "id", "9" }, { "username", "maker" } } }, { "ilike", ilike } });
-    }
-    return list;
-}
+// The lists' answers are the shell's; the store's tests answer with them.
+using shell_testing::pageAnswer;
+using shell_testing::themes;
 
-inline std::string pageAnswer(std::string const& page, Json const& list, std::string const& more, Json adverts = nullptr)
-{
-    Json answer { { "result", { { "themes", list }, { "page", page }, { "more", more } } } };
-    if (!adverts.is_null())
-        answer["adverts"] = adverts;
-    return answer.dump();
-}
-
-// A signed-in handset of 320 x 480 points showing the root tab bar
-// controller, whose Browse tab holds Home; requests are recorded.
-class BrowseFixture : public shell_testing::TabsFixture {
+// A signed-in handset of 320 x 480 points showing Home as the first screen
+// of the stack, as the Browse tab shows it; the store's pages it opens are
+// real, and requests are recorded.
+class BrowseFixture : public StoreScreenFixture {
 protected:
     std::shared_ptr<BrowseViewController> home;
 
     void SetUp() override
     {
         setUpScreen(480);
-        home = std::dynamic_pointer_cast<BrowseViewController>(tabs->tab2()->viewControllers().front());
+        navigator->makePage = storePage;
+        home = std::make_shared<BrowseViewController>();
+        show(home);
     }
 
-    void prepareHandset() override
-    {
-        signIn();
-    }
-
-    std::shared_ptr<StdTabBarController> makeTabs() override { return std::make_shared<StdTabBarController>(); }
+    // Signed in before Home loads, as at a launch with a stored session.
+    void prepareHandset() override { signIn(); }
 
     void TearDown() override
     {
         home.reset();
-        TabsFixture::TearDown();
+        StoreScreenFixture::TearDown();
     }
+
+    // The stack Home is the first screen of.
+    std::shared_ptr<platform::NavigationController> const& navigation() const { return navigator->stack(); }
+    static std::vector<std::string> queuedIDs() { return core_testing::queuedIDs(); }
+    static std::filesystem::path installThemeFolder(std::string const& id) { return core_testing::installThemeFolder(id); }
 
     // Featured's first page of `count` themes from id 1.
     void showFeatured(int count, std::string const& more = "0", Json adverts = nullptr)
@@ -94,24 +83,6 @@ protected:
         platform::TouchDriver::wait(QVSwipeableTableViewCell::kRevealDuration + 0.05);
     }
     void scrollListTo(double y) { table().setContentOffset({ 0, y }, false); }
-
-    // Theme `id` installed as the queue leaves a theme, "Theme <id>.theme"
-    // with our metadata, and known to DataSource; answers its folder.
-    std::filesystem::path installThemeFolder(std::string const& id)
-    {
-        auto const folder = platform::handsetPath(DataSource::kThemesFolder) / ("Theme " + id + ".theme");
-        EXPECT_TRUE(platform::files::createFolder(folder));
-        platform::PlistDictionary meta;
-        meta.set("ID", id);
-        meta.set("Name", "Theme " + id);
-        platform::PlistDictionary root;
-        root.set("GeneratorMeta", platform::PlistValue(std::move(meta)));
-        EXPECT_TRUE(platform::writePropertyList(folder / DataSource::kMetadataFileName, platform::PlistValue(root), platform::PlistFormat::Binary));
-        source().getInstalledThemes();
-        EXPECT_TRUE(source().recognizedInstalledThemes().contains(id));
-        TransferQueue::shared().setShouldUpdateInstalled(false);
-        return folder;
-    }
 };
 
 }

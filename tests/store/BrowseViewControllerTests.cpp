@@ -51,8 +51,8 @@ TEST_F(BrowseViewControllerTest, HomeLoadsTheFeaturedListWithItsAdvertsAndPagesO
     auto const& banner = table().cellForRowAtIndexPath(IndexPath::forRow(0, 0))->contentView()->subviews();
     ASSERT_TRUE(driver->tap(*banner[banner.size() - 2]));
     TouchDriver::wait(0.5);
-    EXPECT_EQ(tabs->tab2()->viewControllers().size(), 2u);
-    tabs->tab2()->popViewController(false);
+    EXPECT_EQ(navigation()->viewControllers().size(), 2u);
+    navigation()->popViewController(false);
 
     // The last row asks for the next page once, however often it is tapped.
     scrollListTo(table().contentSize().height - table().frame().height());
@@ -114,8 +114,8 @@ TEST_F(BrowseViewControllerTest, TheSearchSegmentOpensTheSearchAndKeepsTheListOn
     ASSERT_TRUE(driver->tap(*search));
     TouchDriver::wait(0.5);
     EXPECT_EQ(home->segmentedControl()->selectedSegmentIndex(), 0u);
-    ASSERT_EQ(tabs->tab2()->viewControllers().size(), 2u);
-    EXPECT_EQ(tabs->tab2()->topViewController()->title(), "Search");
+    ASSERT_EQ(navigation()->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation()->topViewController()->title(), "Search");
     EXPECT_EQ(listRows(), 3);
 }
 
@@ -158,19 +158,17 @@ TEST_F(BrowseViewControllerTest, InstallAnimatesAtOnceAndQueuesTheThemeAMomentLa
 {
     showFeatured(20);
     scrollListTo(60);
-    auto windowViews = window->subviews().size();
     home->cellButtonPressedWithTag(3, IndexPath::forRow(2, 1));
-    EXPECT_TRUE(tabs->customTabBarController()->isAnimatingTransfer());
+    EXPECT_TRUE(navigator->customTabBar()->isAnimatingTransfer());
     TouchDriver::wait(0.29);
     EXPECT_TRUE(queuedIDs().empty());
     TouchDriver::wait(0.02);
     EXPECT_EQ(queuedIDs(), std::vector<std::string> { "3" });
-    ASSERT_GT(window->subviews().size(), windowViews);
-    // The thumbnail's place: 8 into the row, the row 120 into the list,
-    // less how far the list has scrolled; the flight shrinks the picture
-    // about the middle of (42, y, 64, 43).
+    // The thumbnail sets off from its place: 8 into the row, the row 120
+    // into the list, less how far the list has scrolled. The flight itself
+    // is the app's tabs' (their tests).
     double const y = 8 + 120 + 128 - 60;
-    EXPECT_EQ(window->subviews()[windowViews]->center(), (Point { 42 + 32, y + 21.5 }));
+    EXPECT_EQ(navigator->installFlights, (std::vector<Rect> { { 42, y, 64, 43 } }));
 }
 
 TEST_F(BrowseViewControllerTest, AnInstallKeepsTheThemeThatWasPressedWhenTheListChangesMeanwhile)
@@ -195,7 +193,7 @@ TEST_F(BrowseViewControllerTest, RemoveThatCannotRemoveTheFolderSaysSoAndReinsta
     EXPECT_EQ(sheets[0]->buttonTitleAtIndex(1), "Remove");
     ASSERT_TRUE(TouchDriver::pressAlertButton("Remove"));
     TouchDriver::wait(0.5);
-    EXPECT_EQ(core_testing::alertTexts(), std::vector<std::string> { std::string("Error|") + ThemeRowActions::kRemoveFailedMessage + "|[OK]" });
+    EXPECT_EQ(core_testing::alertTexts(), std::vector<std::string> { std::string("Error|Unable to delete. Quorvalent may have incorrect file permissions, or the theme may not exist.|[OK]") });
     EXPECT_TRUE(queuedIDs().empty());
     EXPECT_TRUE(source().recognizedInstalledThemes().contains("1")) << "the map keeps its entry";
     ASSERT_TRUE(TouchDriver::pressAlertButton("OK"));
@@ -253,15 +251,15 @@ TEST_F(BrowseViewControllerTest, RowButtonsOpenTheThemeItsCommentsAndTheShare)
 
     home->cellButtonPressedWithTag(4, IndexPath::forRow(2, 1));
     TouchDriver::wait(0.5);
-    ASSERT_EQ(tabs->tab2()->viewControllers().size(), 2u);
-    EXPECT_EQ(tabs->tab2()->topViewController()->title(), "Comments");
-    tabs->tab2()->popViewController(false);
+    ASSERT_EQ(navigation()->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation()->topViewController()->title(), "Comments");
+    navigation()->popViewController(false);
 
     ASSERT_TRUE(driver->tapText("Theme 2"));
     TouchDriver::wait(0.5);
-    ASSERT_EQ(tabs->tab2()->viewControllers().size(), 2u);
-    EXPECT_EQ(tabs->tab2()->topViewController()->title(), "Details");
-    auto page = std::dynamic_pointer_cast<ThemeViewerController>(tabs->tab2()->topViewController());
+    ASSERT_EQ(navigation()->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation()->topViewController()->title(), "Details");
+    auto page = std::dynamic_pointer_cast<ThemeViewerController>(navigation()->topViewController());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->themeID(), "2");
 }
@@ -273,8 +271,8 @@ TEST_F(BrowseViewControllerTest, ACategoryRowOpensThatCategory)
     EXPECT_EQ(listRows(), 2);
     ASSERT_TRUE(driver->tapText("Light"));
     TouchDriver::wait(0.5);
-    ASSERT_EQ(tabs->tab2()->viewControllers().size(), 2u);
-    EXPECT_EQ(tabs->tab2()->topViewController()->title(), "Light");
+    ASSERT_EQ(navigation()->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation()->topViewController()->title(), "Light");
 }
 
 TEST_F(BrowseViewControllerTest, ASignInEmptiesTheListsAndAsksForFeaturedAgain)
@@ -304,12 +302,12 @@ TEST_F(BrowseViewControllerTest, AnswersOfUnexpectedShapesSayTheListFailed)
         ASSERT_NO_THROW(home->didGetBrowseFeatured(*parsed)) << body;
         EXPECT_EQ(listRows(), 1) << body;
         EXPECT_EQ(table().numberOfRowsInSection(0), 0) << body;
-        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText)) << body;
+        EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry.")) << body;
     }
     // A list whose parts have odd types is a list all the same.
     home->didGetBrowseFeatured(*parseJson(R"({"result":{"themes":{"a":1},"page":[],"more":{}},"adverts":"x"})"));
     EXPECT_EQ(listRows(), 1);
-    EXPECT_TRUE(driver->isTextVisible(BrowseViewController::kFeaturedEmptyText));
+    EXPECT_TRUE(driver->isTextVisible("No themes are featured.\n\nQuorvalent or your Internet\nconnection may be experiencing issues."));
 }
 
 TEST_F(BrowseViewControllerTest, AListThatFailsSaysSoAndATapOnItOrItsSegmentAsksAgain)
@@ -335,10 +333,10 @@ TEST_F(BrowseViewControllerTest, AListThatFailsSaysSoAndATapOnItOrItsSegmentAsks
         EXPECT_FALSE(table().isHidden());
         EXPECT_FALSE(home->isLoading()->isAnimating());
         EXPECT_EQ(listRows(), 1);
-        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText)) << driver->describeScreen();
+        EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry.")) << driver->describeScreen();
 
         // A tap on the failure asks again, and shows the loading look.
-        ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+        ASSERT_TRUE(driver->tapText("Loading failed. Tap to retry."));
         EXPECT_EQ(countSent(c.action), asked + 1);
         EXPECT_TRUE(table().isHidden());
         EXPECT_TRUE(home->isLoading()->isAnimating());
@@ -346,13 +344,13 @@ TEST_F(BrowseViewControllerTest, AListThatFailsSaysSoAndATapOnItOrItsSegmentAsks
         // So does the selected segment, touched again.
         answer(lastSent(c.action), "<html>Internal Server Error</html>", 500);
         TouchDriver::pressAlertButton("OK");
-        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+        EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry."));
         ASSERT_TRUE(driver->tapText(c.segment));
         EXPECT_EQ(countSent(c.action), asked + 2);
 
         answer(lastSent(c.action), c.list);
         EXPECT_TRUE(driver->isTextVisible("Back Again")) << driver->describeScreen();
-        EXPECT_FALSE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+        EXPECT_FALSE(driver->isTextVisible("Loading failed. Tap to retry."));
         EXPECT_TRUE(alertTexts().empty());
     }
 }
@@ -368,9 +366,9 @@ TEST_F(BrowseViewControllerTest, AFailedNextPageSaysSoInItsRowAndATapAsksAgain)
     TouchDriver::pressAlertButton("OK");
     EXPECT_EQ(listRows(), 21) << "the held themes stay";
     EXPECT_FALSE(row(20)->loadMore()->isAnimating());
-    EXPECT_TRUE(driver->isTextVisible(ThemeRow::kShowMoreFailed)) << driver->describeScreen();
+    EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry.")) << driver->describeScreen();
 
-    ASSERT_TRUE(driver->tapText(ThemeRow::kShowMoreFailed));
+    ASSERT_TRUE(driver->tapText("Loading failed. Tap to retry."));
     EXPECT_EQ(countSent("charts.featured"), 3);
     EXPECT_EQ(field(*lastSent("charts.featured"), "start"), "2");
     EXPECT_TRUE(row(20)->loadMore()->isAnimating());
@@ -391,7 +389,7 @@ protected:
         showFeatured(3);
         ASSERT_TRUE(driver->tapText("Popular"));
         answer(lastSent("charts.popular"), R"({"error":"Your session has expired.","error_code":"102"})");
-        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+        EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry."));
         TouchDriver::wait(2.5); // the sign-out, and the tabs going back to their roots
         ASSERT_FALSE(source().isLoggedIn());
     }
@@ -461,7 +459,7 @@ TEST_F(BrowseViewControllerTest, WithOneAdvertTheSecondPlaceStaysEmptyAndDoesNot
     EXPECT_EQ(std::dynamic_pointer_cast<Label>(banner[4])->text(), "");
     ASSERT_TRUE(driver->tap(*banner[6]));
     TouchDriver::wait(0.5);
-    EXPECT_EQ(tabs->tab2()->viewControllers().size(), 1u);
+    EXPECT_EQ(navigation()->viewControllers().size(), 1u);
 
     // A later first page with other adverts finds the banner built already.
     home->didGetLoginResponse(true, std::nullopt);

@@ -3,7 +3,7 @@
 // --shots DIR to write a picture of the page once it is in.
 
 #include "Classes/store/InternetViewController.h"
-#include "WindowHost.h"
+#include "app/WindowHost.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowseFixture.h"
+#include "tests/store/StoreScreenFixture.h"
 
 #include "tests/support/StandInViewController.h"
 #include "Classes/store/CommentsPostViewController.h"
@@ -13,6 +13,8 @@
 #include <string>
 
 namespace store_testing {
+
+using platform::Json;
 
 // `count` comment records by users u1, u2, ...
 inline Json comments(int count)
@@ -31,8 +33,8 @@ inline std::string commentsAnswer(Json const& list, std::string const& more = "0
     return Json { { "result", { { "list", list }, { "page", "1" }, { "more", more } } } }.dump();
 }
 
-// Home's handset with a comment list pushed onto the Browse tab.
-class CommentsFixture : public BrowseFixture {
+// A signed-in handset with a comment list pushed over a plain Browse.
+class CommentsFixture : public StoreScreenFixture {
 protected:
     std::shared_ptr<CommentsViewController> list;
 
@@ -40,27 +42,30 @@ protected:
     // instead of waiting on a name look-up.
     static constexpr char const* kOwnAvatar = "http://127.0.0.1:9/kim.png";
 
-    void prepareHandset() override
+    void SetUp() override
     {
-        BrowseFixture::prepareHandset();
+        setUpScreen(480);
+        signIn();
         source().setUserIcon(kOwnAvatar);
+        navigator->makePage = storePage;
+        show(std::make_shared<StandInViewController>("BrowseViewController", "Browse"));
     }
 
     void TearDown() override
     {
         list.reset();
         // Avatars load through the shared client; none may answer the next test.
-        BrowseFixture::TearDown();
+        StoreScreenFixture::TearDown();
     }
 
     void openPage(std::shared_ptr<platform::ViewController> const& page)
     {
         list = std::dynamic_pointer_cast<CommentsViewController>(page);
         ASSERT_TRUE(list);
-        tabs->tab2()->pushViewController(page, false);
+        navigator->stack()->pushViewController(page, false);
         platform::TouchDriver::wait(0.1);
     }
-    void openTheme(std::string const& themeID = "101") { openPage(tabs->makeCommentsPage(themeID)); }
+    void openTheme(std::string const& themeID = "101") { openPage(storePage("comments " + themeID)); }
     // The theme's first page answered with `count` comments.
     void showComments(int count, std::string const& more = "0")
     {
@@ -83,7 +88,6 @@ protected:
         auto const& button = *cell->viewProfileButton();
         return button.convertPoint({ 19, 19 }, nullptr);
     }
-    std::shared_ptr<platform::ViewController> topPage() { return tabs->tab2()->topViewController(); }
 
     // Taps "New comment..." and waits for the editor to come up.
     std::shared_ptr<CommentsPostViewController> openEditor()
@@ -95,7 +99,7 @@ protected:
     }
     std::shared_ptr<CommentsPostViewController> editor()
     {
-        auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(tabs->presentedViewController());
+        auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(presented());
         return navigation ? std::dynamic_pointer_cast<CommentsPostViewController>(navigation->topViewController()) : nullptr;
     }
     void post()

@@ -167,7 +167,7 @@ TEST_F(CommentEditor, ASuccessfulPostTellsTheListAndClosesWithTheOverlayGone)
     post();
     answer(lastSent("user.theme.comments.post"), R"({"success":"314"})");
     TouchDriver::wait(0.6);
-    EXPECT_FALSE(tabs->presentedViewController());
+    EXPECT_FALSE(presented());
     EXPECT_FALSE(overlayOnWindow());
     ASSERT_EQ(list->comments().size(), 2u);
     EXPECT_EQ(list->comments()[0].id, "314");
@@ -180,7 +180,7 @@ TEST_F(CommentEditor, CancelClosesWithoutARequestAndTakesTheOverlayAway)
     write("Never mind");
     driver->tapText("Cancel");
     TouchDriver::wait(0.6);
-    EXPECT_FALSE(tabs->presentedViewController());
+    EXPECT_FALSE(presented());
     EXPECT_FALSE(lastSent("user.theme.comments.post"));
     EXPECT_FALSE(overlayOnWindow());
     EXPECT_EQ(list->comments().size(), 1u);
@@ -203,7 +203,7 @@ TEST_F(CommentEditor, AFailedPostCanBeSentAgain)
     EXPECT_EQ(countSent("user.theme.comments.post"), 2);
     answer(lastSent("user.theme.comments.post"), R"({"success":"5"})");
     TouchDriver::wait(0.6);
-    EXPECT_FALSE(tabs->presentedViewController());
+    EXPECT_FALSE(presented());
 }
 
 }

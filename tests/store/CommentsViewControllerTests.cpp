@@ -1,6 +1,5 @@
 #include "CommentsFixture.h"
 
-#include "Classes/profiles/ProfileViewerController.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextView.h"
@@ -74,7 +73,7 @@ TEST_F(CommentsList, RowsAreTheNewCommentRowThenASeparatorAndARowForEachComment)
         }
         EXPECT_FALSE(list->isLoading()->isAnimating());
         EXPECT_TRUE(list->isLoading2()->isHidden());
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
     }
 }
 
@@ -202,25 +201,25 @@ TEST_F(CommentsList, AFailedLoadSaysSoAndATapAsksAgain)
         TouchDriver::pressAlertButton("OK");
         EXPECT_EQ(rows(), 0);
         EXPECT_FALSE(list->isLoading()->isAnimating());
-        EXPECT_EQ(list->isLoading2()->text(), QVViewController::kLoadFailedTapText);
+        EXPECT_EQ(list->isLoading2()->text(), "Loading failed. Tap to retry.");
         EXPECT_FALSE(driver->isTextVisible("No comments yet. Be the first!"));
 
         int const asked = countSent("user.theme.comments");
-        ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+        ASSERT_TRUE(driver->tapText("Loading failed. Tap to retry."));
         EXPECT_EQ(countSent("user.theme.comments"), asked + 1);
         EXPECT_TRUE(list->isLoading()->isAnimating());
         showComments(2);
         EXPECT_EQ(rows(), 5);
         EXPECT_TRUE(list->isLoading2()->isHidden());
         EXPECT_TRUE(core_testing::alertTexts().empty());
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
 
 TEST_F(CommentsList, AnEmptyThemeSelectsTheProfilesWall)
 {
-    openPage(tabs->makeProfileCommentsPage("77"));
+    openPage(storePage("profile comments 77"));
     EXPECT_FALSE(lastSent("user.theme.comments"));
     auto request = lastSent("user.profile.comments");
     ASSERT_TRUE(request);
@@ -273,7 +272,7 @@ TEST_F(CommentsList, APostedCommentGoesToTheTopAtOnce)
         post();
         answer(lastSent("user.theme.comments.post"), R"({"success":"900"})");
         TouchDriver::wait(0.6);
-        EXPECT_FALSE(tabs->presentedViewController()) << "the editor closed";
+        EXPECT_FALSE(presented()) << "the editor closed";
         EXPECT_EQ(rows(), c.rowsAfter);
         EXPECT_EQ(countSent("user.theme.comments"), 1) << "nothing asked again";
 
@@ -291,7 +290,7 @@ TEST_F(CommentsList, APostedCommentGoesToTheTopAtOnce)
         EXPECT_TRUE(cell->nocomments()->isHidden());
         EXPECT_EQ(cell->icon()->lastPathToNetworkImage(), kOwnAvatar);
         EXPECT_EQ(table().lastRowAnimation(), TableViewRowAnimation::Top);
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         sent.clear();
     }
 }
@@ -302,10 +301,9 @@ TEST_F(CommentsList, AnAvatarOpensItsAuthorsProfileAlsoAfterAPost)
     showComments(2);
     driver->tap(avatarOfRow(4));
     TouchDriver::wait(0.6);
-    auto page = std::dynamic_pointer_cast<ProfileViewerController>(topPage());
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->userID(), "u2");
-    tabs->tab2()->popViewController(false);
+    EXPECT_EQ(navigator->asked, std::vector<std::string> { "profile u2" });
+    EXPECT_EQ(std::dynamic_pointer_cast<StandInViewController>(topPage())->interfaceName(), "profile u2") << "the profile shows";
+    navigator->stack()->popViewController(false);
     TouchDriver::wait(0.1);
 
     openEditor();
@@ -319,16 +317,18 @@ TEST_F(CommentsList, AnAvatarOpensItsAuthorsProfileAlsoAfterAPost)
         std::string user;
     };
     // Row 2 is the comment just posted: its author is the one signed in,
-    // whose profile the empty id opens, under the signed-in user's id.
-    Case const cases[] = { { 4, "u1" }, { 6, "u2" }, { 2, "42" } };
+    // whose own profile the empty id opens.
+    Case const cases[] = { { 4, "u1" }, { 6, "u2" }, { 2, "" } };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.row);
         driver->tap(avatarOfRow(c.row));
         TouchDriver::wait(0.6);
-        auto opened = std::dynamic_pointer_cast<ProfileViewerController>(topPage());
-        ASSERT_TRUE(opened);
-        EXPECT_EQ(opened->userID(), c.user);
-        tabs->tab2()->popViewController(false);
+        ASSERT_FALSE(navigator->asked.empty());
+        EXPECT_EQ(navigator->asked.back(), "profile " + c.user);
+        auto opened = std::dynamic_pointer_cast<StandInViewController>(topPage());
+        ASSERT_TRUE(opened) << "the profile shows";
+        EXPECT_EQ(opened->interfaceName(), "profile " + c.user);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }

@@ -27,8 +27,8 @@ class ContentFromViewControllerTest : public WebPageFixture {
 protected:
     std::shared_ptr<ContentFromViewController> openSources(Json list)
     {
-        auto page = std::dynamic_pointer_cast<ContentFromViewController>(tabs->makeContentSourcesPage(records::every<ContentSource>(&list)));
-        EXPECT_NE(page, nullptr);
+        auto page = std::make_shared<ContentFromViewController>();
+        page->setThemeList(records::every<ContentSource>(&list));
         push(page);
         // As the next frame on screen would.
         page->infoTableView()->layoutIfNeeded();

@@ -57,7 +57,7 @@ TEST_F(RefreshableThemeListTest, EachScreenHasItsTitleEmptyTextAndEmptyRowHeight
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        tabs->tab2()->popToRootViewController(false);
+        navigation()->popToRootViewController(false);
         auto screen = c.openEmpty();
         ASSERT_TRUE(screen);
         EXPECT_EQ(screen->title(), c.title);
@@ -143,7 +143,7 @@ TEST_F(RefreshableThemeListTest, LeavingDuringARefreshClosesTheHeader)
     auto screen = categoryShowing(2);
     pullTo(*screen, -70);
     ASSERT_TRUE(screen->reloading());
-    tabs->tab2()->popViewController(false);
+    navigation()->popViewController(false);
     TouchDriver::wait(0.5);
     EXPECT_FALSE(screen->reloading());
     EXPECT_DOUBLE_EQ(screen->infoTableView()->contentInset().top, 0);
@@ -271,7 +271,7 @@ std::vector<ListAsk> const& ThemeListFaults::asks()
             },
             3, nullptr,
             [](ThemeListFaults& t, RefreshableThemeList&) {
-                EXPECT_TRUE(t.touch().tapText(ThemeRow::kShowMoreFailed)) << "the row says its page failed";
+                EXPECT_TRUE(t.touch().tapText("Loading failed. Tap to retry.")) << "the row says its page failed";
             },
             "2" },
         { "a search", "charts.search",

@@ -23,14 +23,14 @@ protected:
         answer(lastSent("charts.categories"), R"({"result":[{"id":"4","name":"Dark"}]})");
         EXPECT_TRUE(driver->tapText("Dark"));
         platform::TouchDriver::wait(0.5);
-        return std::dynamic_pointer_cast<BrowseByCategory>(tabs->tab2()->topViewController());
+        return std::dynamic_pointer_cast<BrowseByCategory>(navigation()->topViewController());
     }
 
     std::shared_ptr<BrowseSearchController> openSearch()
     {
         EXPECT_TRUE(driver->tap(*home->segmentedControl()->buttons()[3]));
         platform::TouchDriver::wait(0.5);
-        return std::dynamic_pointer_cast<BrowseSearchController>(tabs->tab2()->topViewController());
+        return std::dynamic_pointer_cast<BrowseSearchController>(navigation()->topViewController());
     }
 
     // Types `text` into the search field and presses the keyboard's Search.

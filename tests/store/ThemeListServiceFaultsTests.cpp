@@ -82,7 +82,7 @@ protected:
         auto screen = std::make_shared<BrowseByCategory>();
         screen->setCategoryID("1");
         screen->setCategoryName("Abstract");
-        tabs->tab2()->pushViewController(screen, false);
+        navigation()->pushViewController(screen, false);
         TouchDriver::wait(0.5);
         return screen;
     }
@@ -117,7 +117,7 @@ TEST_F(ThemeListsAgainstService, EveryFaultOfACategoryEndsWithAListThatCanBePull
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        tabs->tab2()->popToRootViewController(false);
+        navigation()->popToRootViewController(false);
         TouchDriver::wait(1.5); // a sign-out put off by the last case happens
         if (!source().isLoggedIn())
             signInAsDemo();
@@ -131,7 +131,7 @@ TEST_F(ThemeListsAgainstService, EveryFaultOfACategoryEndsWithAListThatCanBePull
         EXPECT_EQ(alertTexts(), c.alerts);
         EXPECT_FALSE(screen->isLoading()->isAnimating());
         ASSERT_EQ(rows(*screen), 1);
-        EXPECT_EQ(emptyRowText(*screen), RefreshableThemeList::kLoadFailedText);
+        EXPECT_EQ(emptyRowText(*screen), "Loading failed. Pull down to retry.");
 
         control("/test/delay", { { "seconds", 0 } });
         TouchDriver::wait(1.1); // an ended session signs out a second later
@@ -157,7 +157,7 @@ TEST_F(ThemeListsAgainstService, ASearchThatFailsSaysSoAndAPullSearchesAgain)
     search(*screen, "a");
     ASSERT_TRUE(waitForList(*screen));
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return !screen->isLoading()->isAnimating(); }, 15));
-    EXPECT_EQ(emptyRowText(*screen), RefreshableThemeList::kLoadFailedText);
+    EXPECT_EQ(emptyRowText(*screen), "Loading failed. Pull down to retry.");
     TouchDriver::pressAlertButton("OK");
 
     pullTo(*screen, -70);
@@ -196,7 +196,7 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
 {
     // Well past the requests' ten-second time-out, for a loaded machine.
     auto waitFor = [](std::function<bool()> const& done) { return RunLoop::main().runUntil(done, 60); };
-    auto home = std::dynamic_pointer_cast<BrowseViewController>(tabs->tab2()->viewControllers().front());
+    auto home = std::dynamic_pointer_cast<BrowseViewController>(navigation()->viewControllers().front());
     ASSERT_TRUE(home);
     // What comes back after the fault: a tap while signed in, or the
     // sign-in that an ended session asks for.
@@ -207,8 +207,8 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
             EXPECT_FALSE(source().isLoggedIn());
             signInAsDemo();
             // The stand-in sign-in screen does not close itself.
-            if (tabs->presentedViewController())
-                tabs->dismiss(false);
+            if (presented())
+                navigator->tabs()->dismiss(false);
             TouchDriver::wait(0.5);
             return;
         }
@@ -216,7 +216,7 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
         tap();
     };
     auto startHomeAfresh = [&] {
-        tabs->tab2()->popToRootViewController(false);
+        navigation()->popToRootViewController(false);
         home->didGetLoginResponse(true, std::nullopt);
         ASSERT_TRUE(waitFor([&] { return home->featured().hasThemes(); }));
         settle();
@@ -234,8 +234,8 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
         ASSERT_TRUE(driver->tapText("Popular"));
         ASSERT_TRUE(waitFor([&] { return home->loadFailed(BrowseViewController::Popular); })) << "Popular stayed loading";
         EXPECT_FALSE(home->isLoading()->isAnimating());
-        EXPECT_TRUE(driver->isTextVisible(QVViewController::kLoadFailedTapText)) << driver->describeScreen();
-        comeBack(fault, [&] { EXPECT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText)); });
+        EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry.")) << driver->describeScreen();
+        comeBack(fault, [&] { EXPECT_TRUE(driver->tapText("Loading failed. Tap to retry.")); });
         if (fault.endsTheSession && !home->popular().hasThemes()) {
             EXPECT_TRUE(driver->tapText("Popular")) << driver->describeScreen(); // the sign-in put Home back on Featured
         }
@@ -250,11 +250,11 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
         settle();
         ButtonPanel::resetForTesting();
         control(fault.control, fault.body);
-        ASSERT_TRUE(driver->tapText(ThemeRow::kShowMore));
+        ASSERT_TRUE(driver->tapText("Show more..."));
         ASSERT_TRUE(waitFor([&] { return home->loadFailed(BrowseViewController::Popular); })) << "Show more... kept turning";
-        EXPECT_TRUE(driver->isTextVisible(ThemeRow::kShowMoreFailed)) << driver->describeScreen();
+        EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry.")) << driver->describeScreen();
         if (!fault.endsTheSession) {
-            comeBack(fault, [&] { EXPECT_TRUE(driver->tapText(ThemeRow::kShowMoreFailed)); });
+            comeBack(fault, [&] { EXPECT_TRUE(driver->tapText("Loading failed. Tap to retry.")); });
             ASSERT_TRUE(waitFor([&] { return home->popular().count() > 20; }));
         }
 
@@ -263,17 +263,17 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
             SCOPED_TRACE(comments ? "the comments" : "the theme page");
             if (!source().isLoggedIn())
                 signInAsDemo();
-            tabs->tab2()->popToRootViewController(false);
+            navigation()->popToRootViewController(false);
             settle();
             ButtonPanel::resetForTesting();
             control(fault.control, fault.body);
-            auto page = std::dynamic_pointer_cast<QVViewController>(comments ? tabs->makeCommentsPage("101") : tabs->makeThemePage("101"));
-            tabs->tab2()->pushViewController(page, false);
+            auto page = std::dynamic_pointer_cast<QVViewController>(storePage(comments ? "comments 101" : "theme 101"));
+            navigation()->pushViewController(page, false);
             auto label = comments ? std::static_pointer_cast<CommentsViewController>(page)->isLoading2()
                                   : std::static_pointer_cast<ThemeViewerController>(page)->isLoading2();
-            ASSERT_TRUE(waitFor([&] { return label->text() == QVViewController::kLoadFailedTapText; })) << "the page stayed loading";
+            ASSERT_TRUE(waitFor([&] { return label->text() == "Loading failed. Tap to retry."; })) << "the page stayed loading";
             EXPECT_FALSE(label->isHidden());
-            comeBack(fault, [&] { EXPECT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText)); });
+            comeBack(fault, [&] { EXPECT_TRUE(driver->tapText("Loading failed. Tap to retry.")); });
             auto loaded = [&] {
                 return comments ? std::static_pointer_cast<CommentsViewController>(page)->infoLoaded() : std::static_pointer_cast<ThemeViewerController>(page)->infoLoaded();
             };
@@ -293,7 +293,7 @@ TEST_F(ThemeListsAgainstService, AListAnswerOfMillionsOfEmptyRecordsIsCutBeforeI
     auto screen = pushCategory();
     ASSERT_TRUE(waitForList(*screen));
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->resultThemes().hasThemes(); }, 60));
-    EXPECT_LE(screen->resultThemes().count(), paging::kMostItemsInAnAnswer);
+    EXPECT_LE(screen->resultThemes().count(), 1000u);
     EXPECT_FALSE(screen->resultThemes().themeAt(0)->id.empty()) << "the service's own themes come first";
     EXPECT_TRUE(alertTexts().empty());
 }

@@ -2,7 +2,6 @@
 
 #include "Classes/core/InstalledThemeRegistry.h"
 #include "Classes/core/TransferQueue.h"
-#include "Classes/builder/DesignerViewController.h"
 #include "Classes/store/CommentsViewController.h"
 #include "Classes/store/ContentFromViewController.h"
 #include "Classes/store/ThemeViewerCell.h"
@@ -53,9 +52,9 @@ protected:
     {
         if (scanned)
             DataSource::sharedDataSource().installedThemes().scanIfNeverScanned();
-        page = std::dynamic_pointer_cast<ThemeViewerController>(tabs->makeThemePage(themeID));
+        page = std::dynamic_pointer_cast<ThemeViewerController>(store_testing::storePage("theme " + themeID));
         ASSERT_TRUE(page);
-        tabs->tab2()->pushViewController(page, false);
+        navigation()->pushViewController(page, false);
         TouchDriver::wait(0.1);
     }
     void showTheme(Json const& record)
@@ -87,12 +86,10 @@ protected:
 
 }
 
-TEST_F(ThemeViewerControllerTest, ADeepLinkOpensThePageWhichAsksForItsThemeAndShowsItsRows)
+// The deep link that opens the page is the app's (its tabs' tests).
+TEST_F(ThemeViewerControllerTest, ThePageAsksForItsThemeAndShowsItsRows)
 {
-    app->handleOpenURL("quorvalent://theme/101");
-    TouchDriver::wait(1);
-    page = std::dynamic_pointer_cast<ThemeViewerController>(tabs->tab2()->topViewController());
-    ASSERT_TRUE(page);
+    openPage("101");
     EXPECT_EQ(page->themeID(), "101");
     EXPECT_EQ(page->title(), "Details");
     auto request = lastSent("user.theme");
@@ -161,7 +158,7 @@ TEST_F(ThemeViewerControllerTest, TheDescriptionRowHoldsEveryLineItsTextViewDraw
         ASSERT_GT(ends.withRoom, 0);
         EXPECT_EQ(ends.asLaidOut, ends.withRoom) << "the row cut the text off";
         EXPECT_LT(ends.withRoom, text.frame().height());
-        tabs->tab2()->popViewController(false);
+        navigation()->popViewController(false);
         TouchDriver::wait(0.5);
     }
 }
@@ -199,9 +196,8 @@ TEST_F(ThemeViewerControllerTest, ContentFromIsCutAt60UnitsAndNeverInsideACharac
 
     driver->tap(*row);
     TouchDriver::wait(0.6);
-    auto sources = std::dynamic_pointer_cast<ContentFromViewController>(tabs->tab2()->topViewController());
-    ASSERT_TRUE(sources);
-    EXPECT_EQ(sources->themeList().size(), 1u);
+    EXPECT_EQ(navigator->asked, std::vector<std::string> { "content sources 1" }) << "the page of the one source opens";
+    EXPECT_TRUE(std::dynamic_pointer_cast<StandInViewController>(navigation()->topViewController()));
 }
 
 TEST_F(ThemeViewerControllerTest, TheOnlyCommentsRowSitsLowerAndItsBadgeGrowsWithItsCount)
@@ -237,7 +233,7 @@ TEST_F(ThemeViewerControllerTest, TheOnlyCommentsRowSitsLowerAndItsBadgeGrowsWit
 
     driver->tap(*row);
     TouchDriver::wait(0.6);
-    auto list = std::dynamic_pointer_cast<CommentsViewController>(tabs->tab2()->topViewController());
+    auto list = std::dynamic_pointer_cast<CommentsViewController>(navigation()->topViewController());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->themeID(), "101");
 }
@@ -302,12 +298,11 @@ TEST_F(ThemeViewerControllerTest, EditReplacesLikeOnlyForTheThemesOwnCreator)
     driver->tap(like());
     TouchDriver::wait(0.6);
     EXPECT_EQ(countSent("user.theme.like"), likesBefore) << "Edit sends no like";
-    auto presented = std::dynamic_pointer_cast<NavigationController>(tabs->presentedViewController());
-    ASSERT_TRUE(presented);
-    auto builder = std::dynamic_pointer_cast<DesignerViewController>(presented->viewControllers().front());
-    ASSERT_TRUE(builder);
-    EXPECT_EQ(builder->editingTheme(), std::optional<std::string>(theme()["id"].get<std::string>())) << "the builder opens on this theme";
-    EXPECT_EQ(countSent("user.theme.json"), 1) << "and asks for its data";
+    ASSERT_FALSE(navigator->asked.empty());
+    EXPECT_EQ(navigator->asked.back(), "builder " + theme()["id"].get<std::string>()) << "the builder opens on this theme";
+    auto shown = std::dynamic_pointer_cast<NavigationController>(presented());
+    ASSERT_TRUE(shown) << "the builder comes up in a stack of its own";
+    EXPECT_TRUE(std::dynamic_pointer_cast<StandInViewController>(shown->viewControllers().front()));
     EXPECT_EQ(like().title(), "Edit");
 }
 
@@ -359,7 +354,7 @@ TEST_F(ThemeViewerControllerTest, LikeAndUnlikeChangeAtOnceAndAFailurePutsEveryt
             EXPECT_TRUE(showsPicture(like(), step.picture));
             TouchDriver::pressAlertButton("OK");
         }
-        tabs->tab2()->popToRootViewController(false);
+        navigation()->popToRootViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -388,7 +383,7 @@ TEST_F(ThemeViewerControllerTest, InstallWaitsOneAndAHalfSecondsAfterQueueingAnd
     Button& install = *header()->installButton();
     driver->tap(install);
     EXPECT_FALSE(install.isEnabled());
-    EXPECT_TRUE(tabs->customTabBarController()->isAnimatingTransfer());
+    EXPECT_TRUE(navigator->customTabBar()->isAnimatingTransfer());
     TouchDriver::wait(0.35);
     EXPECT_EQ(queuedIDs(), std::vector<std::string> { "101" });
     driver->tap(install);
@@ -452,13 +447,13 @@ TEST_F(ThemeViewerControllerTest, APageWhoseRecordNeverCameSaysSoAndATapAsksAgai
         TouchDriver::pressAlertButton("OK");
         EXPECT_FALSE(page->isLoading()->isAnimating());
         EXPECT_FALSE(page->isLoading2()->isHidden());
-        EXPECT_EQ(page->isLoading2()->text(), QVViewController::kLoadFailedTapText);
+        EXPECT_EQ(page->isLoading2()->text(), "Loading failed. Tap to retry.");
         EXPECT_EQ(table().numberOfRowsInSection(0), 0) << "no page without its record";
         page->shareOptions();
         EXPECT_TRUE(ActionSheet::visibleSheets().empty());
 
         int const asked = countSent("user.theme");
-        ASSERT_TRUE(driver->tapText(QVViewController::kLoadFailedTapText));
+        ASSERT_TRUE(driver->tapText("Loading failed. Tap to retry."));
         EXPECT_EQ(countSent("user.theme"), asked + 1);
         EXPECT_TRUE(page->isLoading()->isAnimating());
         EXPECT_EQ(page->isLoading2()->text(), "Loading...");
@@ -466,7 +461,7 @@ TEST_F(ThemeViewerControllerTest, APageWhoseRecordNeverCameSaysSoAndATapAsksAgai
         EXPECT_EQ(header()->themeTitle()->text(), "Aurora & Dusk");
         EXPECT_TRUE(page->isLoading2()->isHidden());
         EXPECT_TRUE(alertTexts().empty());
-        tabs->tab2()->popToRootViewController(false);
+        navigation()->popToRootViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -482,7 +477,7 @@ TEST_F(ThemeViewerControllerTest, AThemeTheServiceRefusesSaysSoWithoutARetry)
     EXPECT_FALSE(page->isLoading()->isAnimating());
     EXPECT_FALSE(page->isLoading2()->isHidden());
     EXPECT_EQ(page->isLoading2()->text(), "That theme does not exist.");
-    EXPECT_FALSE(driver->isTextVisible(QVViewController::kLoadFailedTapText));
+    EXPECT_FALSE(driver->isTextVisible("Loading failed. Tap to retry."));
     EXPECT_EQ(table().numberOfRowsInSection(0), 0);
 
     int const asked = countSent("user.theme");

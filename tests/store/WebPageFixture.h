@@ -5,7 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/TouchDriver.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/store/StoreScreenFixture.h"
 #include "tests/support/ThemeServiceProcess.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@
 
 namespace store_testing {
 
-// The root tab bar controller on a 320 x 480 handset beside the real local
-// theme service, whose theme and terms pages the browser shows.
-class WebPageFixture : public shell_testing::TabsFixture {
+// A store screen on a 320 x 480 handset beside the real local theme service,
+// whose theme and terms pages the browser shows.
+class WebPageFixture : public StoreScreenFixture {
 protected:
     testing_support::ThemeServiceProcess service;
 
@@ -25,25 +25,14 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(service.start(&error)) << error;
-        TabsFixture::SetUp();
+        StoreScreenFixture::SetUp();
         QVShareController::resetForTesting();
-        tabs->setSelectedIndex(1);
-        platform::TouchDriver::wait(0.5);
     }
 
-    void TearDown() override
-    {
-        TabsFixture::TearDown();
-    }
+    // The stack on screen.
+    std::shared_ptr<platform::NavigationController> const& navigation() const { return navigator->stack(); }
 
-    // The Browse tab's stack, on screen.
-    std::shared_ptr<platform::NavigationController> const& navigation() const { return tabs->tab2(); }
-
-    void push(std::shared_ptr<platform::ViewController> const& screen)
-    {
-        navigation()->pushViewController(screen, false);
-        platform::TouchDriver::wait(0.5);
-    }
+    void push(std::shared_ptr<platform::ViewController> const& screen) { show(screen); }
 
     // A browser on `address`, pushed.
     std::shared_ptr<InternetViewController> openBrowser(std::string const& address)

@@ -2,7 +2,7 @@
 
 // SDL events as a desktop sends them to the window host, for the tests that
 // drive the host through its own event handling.
-#include "WindowHost.h"
+#include "app/WindowHost.h"
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/TouchDriver.h"

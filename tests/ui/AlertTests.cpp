@@ -213,8 +213,8 @@ TEST_F(AlertTest, AnAlertWithAMessageTallerThanTheScreenScrollsItAndKeepsItsButt
         auto alert = std::make_shared<AlertView>(c.title, c.message, listener, "OK");
         alert->show();
         alert->layoutIfNeeded();
-        EXPECT_LE(utf16Length(alert->title()), ButtonPanel::kLongestTitle);
-        EXPECT_LE(utf16Length(alert->message()), ButtonPanel::kLongestMessage);
+        EXPECT_LE(utf16Length(alert->title()), 200u);
+        EXPECT_LE(utf16Length(alert->message()), 2000u);
         if (c.message.size() > ButtonPanel::kLongestMessage) {
             EXPECT_TRUE(alert->message().ends_with("\u2026")) << "a cut text says so";
         }

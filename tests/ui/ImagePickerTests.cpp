@@ -205,7 +205,7 @@ TEST_F(ImagePickerTest, APictureTooLargeToTakeSaysSoAndATapOnItDoesNothing)
     put("/private/var/mobile/Media/DCIM/100APPLE/IMG_0002.PNG", coordinatePicture(40, 30));
     auto picker = present();
     EXPECT_EQ(picker->shownPicturePaths(), std::vector<std::string> { "/private/var/mobile/Media/DCIM/100APPLE/IMG_0002.PNG" });
-    EXPECT_TRUE(driver.isTextVisible(PhotoAlbumViewController::kTooLarge)) << driver.describeScreen();
+    EXPECT_TRUE(driver.isTextVisible("Too large")) << driver.describeScreen();
     tapThumbnail(0);
     EXPECT_TRUE(chooser->picked.empty());
     EXPECT_TRUE(TouchDriver::alerts().empty());

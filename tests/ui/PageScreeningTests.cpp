@@ -78,7 +78,7 @@ TEST(PageScreening, SpansAreClampedAndLargePagesRefused)
     EXPECT_NE(spans->find("rowspan=\"1\""), std::string::npos) << *spans;
 
     std::string why;
-    EXPECT_FALSE(PageScreening::screenedPage(std::string(PageScreening::kMaxPageBytes + 1, 'x'), &why));
+    EXPECT_FALSE(PageScreening::screenedPage(std::string(2 * 1024 * 1024 + 1, 'x'), &why));
     EXPECT_EQ(why, "The page is too large to show.");
 }
 
@@ -87,6 +87,6 @@ TEST(PageScreening, StyleSheetsKeepTheirRulesWithinTheLimits)
     EXPECT_EQ(PageScreening::screenedStyleSheet("p { color: red } @media screen { a { color: blue } } @import url(x.css);"),
         "p { color: red }@media screen {a { color: blue }}@import url(x.css);");
     std::string const many = repeated("p{color:red}", PageScreening::kMaxStyleRules + 100);
-    EXPECT_EQ(count(PageScreening::screenedStyleSheet(many), "p{"), std::size_t(PageScreening::kMaxStyleRules));
+    EXPECT_EQ(count(PageScreening::screenedStyleSheet(many), "p{"), std::size_t(4000));
     EXPECT_EQ(PageScreening::screenedStyleSheet(repeated("@media screen {", 1000) + "p{}").find("p{"), std::string::npos) << "nested too deep";
 }

@@ -70,7 +70,7 @@ TEST_F(ScreenUpdatesTest, OnlyWhatMovesOnScreenAsksForFrames)
     EXPECT_FALSE(ScreenUpdates::frameInterval(*window)) << "a still screen needs no frames";
 
     Animator::animate(0.5, [&] { label->setFrame({ 10, 200, 200, 20 }); });
-    EXPECT_EQ(ScreenUpdates::frameInterval(*window), ScreenUpdates::kAnimationFrame);
+    EXPECT_EQ(ScreenUpdates::frameInterval(*window), (1.0 / 60));
     ScreenUpdates::didDraw();
     ui.clock().advance(0.5);
     EXPECT_TRUE(ScreenUpdates::hasChanges()) << "the end of a move is drawn";
@@ -84,7 +84,7 @@ TEST_F(ScreenUpdatesTest, OnlyWhatMovesOnScreenAsksForFrames)
     fade->fillMode = FillMode::Forwards;
     fade->removedOnCompletion = false;
     label->layer().addAnimation(fade, "fade");
-    EXPECT_EQ(ScreenUpdates::frameInterval(*window), ScreenUpdates::kAnimationFrame);
+    EXPECT_EQ(ScreenUpdates::frameInterval(*window), (1.0 / 60));
     ui.clock().advance(0.3);
     ASSERT_FALSE(label->layer().animationKeys().empty());
     EXPECT_FALSE(ScreenUpdates::frameInterval(*window)) << "a held animation asks for no frames";
@@ -94,7 +94,7 @@ TEST_F(ScreenUpdatesTest, OnlyWhatMovesOnScreenAsksForFrames)
     overlay->addSubview(spinner);
     window->addSubview(overlay);
     spinner->startAnimating();
-    EXPECT_EQ(ScreenUpdates::frameInterval(*window), ScreenUpdates::kSpinnerFrame);
+    EXPECT_EQ(ScreenUpdates::frameInterval(*window), (1.0 / 12));
     overlay->setHidden(true);
     EXPECT_FALSE(ScreenUpdates::frameInterval(*window)) << "a spinner nobody sees needs no frames";
     overlay->setHidden(false);

@@ -310,7 +310,7 @@ TEST_F(TableViewTest, GroupedSectionsStackWithTitlesAndInsetRows)
     grouped->reloadData();
     // 10 header, 44 row, 10 footer, 34 titled header, two rows.
     EXPECT_EQ(grouped->rectForRowAtIndexPath({ 1, 0 }).y(), 10 + 44 + 10 + 34);
-    EXPECT_EQ(grouped->cellForRowAtIndexPath({ 1, 1 })->frame().x(), TableView::kGroupedMargin);
+    EXPECT_EQ(grouped->cellForRowAtIndexPath({ 1, 1 })->frame().x(), 10);
     EXPECT_TRUE(driver.isTextVisible("Password"));
 }
 

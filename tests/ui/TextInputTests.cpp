@@ -339,7 +339,7 @@ TEST_F(TextInputTest, TextViewsFitTheirTextAndFindLinks)
     view->setText("one two three four");
     Size fitting = view->sizeThatFits({ 100, 0 });
     EXPECT_EQ(fitting.width, 100);
-    EXPECT_NEAR(fitting.height, 3 * 20.4 + 2 * TextView::kPadding, 0.01);
+    EXPECT_NEAR(fitting.height, 3 * 20.4 + 2 * 8, 0.01);
     EXPECT_NEAR(view->contentSize().height, fitting.height, 0.01);
 
     view->setEditable(false);

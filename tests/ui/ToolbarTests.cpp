@@ -32,7 +32,7 @@ TEST(ToolbarTest, FlexibleSpacesShareWhatFixedItemsLeave)
     for (auto const& testCase : cases) {
         EXPECT_EQ(testCase.item->view()->frame().x(), testCase.x);
         EXPECT_EQ(testCase.item->view()->frame().width(), testCase.width);
-        EXPECT_EQ(testCase.item->view()->frame().midY(), Toolbar::kHeight / 2) << "centred on the bar";
+        EXPECT_EQ(testCase.item->view()->frame().midY(), 22) << "centred on the bar";
         EXPECT_EQ(testCase.item->view()->superview(), toolbar);
     }
 

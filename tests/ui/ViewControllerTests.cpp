@@ -290,7 +290,7 @@ TEST_F(ViewControllerTest, TabsReportOnlyTheUsersChoiceAndTheirBarCanMove)
     EXPECT_EQ(tabs->tabBarView()->frame(), (Rect { 0, 480, 320, 0 }));
     tabs->view()->layoutIfNeeded();
     // The tabs fill the screen below the status bar, as a window's root does.
-    EXPECT_EQ(tabs->selectedViewController()->view()->frame(), (Rect { 0, 0, 320, 460 - TabBar::kHeight }));
+    EXPECT_EQ(tabs->selectedViewController()->view()->frame(), (Rect { 0, 0, 320, 411 }));
 }
 
 TEST_F(ViewControllerTest, MemoryWarningsReachEveryScreen)
