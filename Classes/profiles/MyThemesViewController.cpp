@@ -88,9 +88,9 @@ MyThemesViewController::Segment MyThemesViewController::selectedSegment() const
 
 // --- Answers and events ---
 
-void MyThemesViewController::didGetMyThemes(Json const& answer)
+void MyThemesViewController::didGetMyThemes(ThemeLists const& lists)
 {
-    showLists(answer);
+    showLists(lists);
 }
 
 void MyThemesViewController::didGetLoginResponse(bool success, std::optional<std::string> const&)

@@ -79,15 +79,11 @@ void ProfileFollowersController::viewDidAppear(bool animated)
 
 // --- Answers ---
 
-// An answer without a list in it is no page: what is held stays.
-void ProfileFollowersController::didGetFollowers(Json const& answer)
+// An answer without a list in it is no page: it arrives as
+// didFailGettingFollowers, and what is held stays.
+void ProfileFollowersController::didGetFollowers(Page<User> const& page)
 {
-    auto const* result = records::object(answer, "result");
-    if (!result) {
-        didFailGettingFollowers();
-        return;
-    }
-    m_users.receive(records::page<User>(*result, "list"));
+    m_users.receive(page);
     showList();
 }
 

@@ -60,7 +60,7 @@ ProfileThemesViewer::Segment ProfileThemesViewer::shownSegment() const
 
 // --- Answers ---
 
-void ProfileThemesViewer::didGetUserThemes(Json const& answer)
+void ProfileThemesViewer::didGetUserThemes(ThemeLists const& lists)
 {
-    showLists(answer);
+    showLists(lists);
 }

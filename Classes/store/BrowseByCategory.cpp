@@ -28,7 +28,7 @@ void BrowseByCategory::askForPage(std::string const& page)
         std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()), m_categoryID, page, ThemeListPage::kPageSize);
 }
 
-void BrowseByCategory::didGetBrowseCategory(Json const& answer)
+void BrowseByCategory::didGetBrowseCategory(Page<Theme> const& page)
 {
-    showAnswer(answer);
+    showPage(page);
 }
