@@ -2,6 +2,7 @@
 
 #include "Classes/core/Records.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,3 +79,12 @@ public:
     virtual void didSaveThemeWithID(std::string const& /*themeID*/) { }
     virtual void didFailSavingTheme() { }
 };
+
+// The sender a screen (or a cell) names when it asks the data source: the
+// object itself, as the delegate its answers reach. The request holds it
+// weakly, so naming it keeps nothing alive.
+template<typename Object>
+std::shared_ptr<DataSourceDelegate> asSender(Object& object)
+{
+    return std::dynamic_pointer_cast<DataSourceDelegate>(object.shared_from_this());
+}

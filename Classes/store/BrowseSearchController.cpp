@@ -147,7 +147,7 @@ void BrowseSearchController::didGetSearchAnswer(unsigned number, Page<Theme> con
 {
     // The answer was routed through the request, which took the place of
     // this screen as the one told of sign-ins and failures.
-    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    DataSource::sharedDataSource().setDelegate(asSender(*this));
     if (number != m_searchNumber || !m_infoTableView)
         return;
     m_searchAnswered = true;
@@ -160,7 +160,7 @@ void BrowseSearchController::didGetSearchAnswer(unsigned number, Page<Theme> con
 
 void BrowseSearchController::didFailSearch(unsigned number)
 {
-    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    DataSource::sharedDataSource().setDelegate(asSender(*this));
     if (number != m_searchNumber)
         return;
     didFailGettingThemeList();

@@ -75,7 +75,7 @@ void BrowseViewController::viewDidLoad()
 void BrowseViewController::viewDidAppear(bool animated)
 {
     QVViewController::viewDidAppear(animated);
-    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    DataSource::sharedDataSource().setDelegate(asSender(*this));
     if (auto selected = m_infoTableView ? m_infoTableView->indexPathForSelectedRow() : std::nullopt)
         m_infoTableView->deselectRowAtIndexPath(*selected, true);
 }
@@ -117,7 +117,7 @@ void BrowseViewController::segmentAction(std::string const& reason)
 
 void BrowseViewController::askForFirstPage(std::size_t segment)
 {
-    auto self = std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this());
+    auto self = asSender(*this);
     auto& source = DataSource::sharedDataSource();
     m_loadFailed[segment] = false;
     if (segment == Featured)
@@ -318,7 +318,7 @@ void BrowseViewController::loadNextPage(IndexPath const& indexPath)
     if (!ThemeRow::startLoadingMore(*m_infoTableView, indexPath))
         return;
     m_loadFailed[m_lastSelectedSegmentIndex] = false;
-    auto self = std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this());
+    auto self = asSender(*this);
     std::string const page = shownThemeList()->nextPage();
     if (m_lastSelectedSegmentIndex == Featured)
         DataSource::sharedDataSource().getBrowseFeatured(self, page, ThemeListPage::kPageSize);

@@ -59,7 +59,7 @@ void CommentsViewController::viewDidLoad()
 
 bool CommentsViewController::askForComments()
 {
-    auto self = std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this());
+    auto self = asSender(*this);
     auto& source = DataSource::sharedDataSource();
     if (!m_themeID.empty())
         return source.getThemeComments(self, m_themeID, kFirstPage, kPageSize);

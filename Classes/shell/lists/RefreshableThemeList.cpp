@@ -42,7 +42,7 @@ void RefreshableThemeList::buildList(Rect const& frame)
 void RefreshableThemeList::viewDidAppear(bool animated)
 {
     QVViewController::viewDidAppear(animated);
-    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    DataSource::sharedDataSource().setDelegate(asSender(*this));
     if (auto selected = m_infoTableView ? m_infoTableView->indexPathForSelectedRow() : std::nullopt)
         m_infoTableView->deselectRowAtIndexPath(*selected, true);
 }
