@@ -5,7 +5,6 @@
 
 #include "Classes/core/DataSourceDelegate.h"
 #include "Classes/core/Records.h"
-#include "platform/foundation/Json.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 

@@ -2,6 +2,7 @@
 
 #include "Classes/builder/apps/BuilderApplicationList.h"
 
+#include "Classes/core/ServiceDocuments.h"
 #include "Classes/core/DataSource.h"
 
 BuilderLoader::BuilderLoader(std::optional<std::string> editingTheme)
@@ -24,9 +25,9 @@ void BuilderLoader::didFinishLoadingApps()
     didFinishLoadingBuilder();
 }
 
-void BuilderLoader::didGetThemeJSON(Json const& data)
+void BuilderLoader::didGetThemeJSON(PublishedTheme const& theme)
 {
-    m_document->setPublishedData(data);
+    m_document->setPublishedData(theme.data);
     m_didLoadData = true;
     didFinishLoadingBuilder();
 }

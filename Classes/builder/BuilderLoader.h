@@ -22,8 +22,6 @@
 // didFailGettingThemeJSON.
 class BuilderLoader : public platform::AlertViewDelegate, public std::enable_shared_from_this<BuilderLoader> {
 public:
-    using Json = platform::Json;
-
     static constexpr int kLoadErrorAlertTag = 1;
 
     // A new theme without an id; a published theme of the user with its id.
@@ -40,7 +38,7 @@ public:
     void load(std::shared_ptr<DataSourceDelegate> const& sender);
     void didFinishLoadingApps();
     // The `data` of the service's answer.
-    void didGetThemeJSON(Json const& data);
+    void didGetThemeJSON(PublishedTheme const& theme);
     void didFailGettingThemeJSON(std::string const& message);
     // Goes on only when everything is there.
     void didFinishLoadingBuilder();

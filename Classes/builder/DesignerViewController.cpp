@@ -216,7 +216,7 @@ void DesignerViewController::didFailSavingTheme()
     m_save.end();
 }
 
-void DesignerViewController::didGetThemeJSON(Json const& data) { m_loader->didGetThemeJSON(data); }
+void DesignerViewController::didGetThemeJSON(PublishedTheme const& theme) { m_loader->didGetThemeJSON(theme); }
 
 void DesignerViewController::didFailGettingThemeJSON(std::string const& message) { m_loader->didFailGettingThemeJSON(message); }
 

@@ -94,7 +94,7 @@ public:
     void actionSheetDidDismiss(platform::ActionSheet& sheet, int index) override;
 
     // The service's answers.
-    void didGetThemeJSON(Json const& data) override;
+    void didGetThemeJSON(PublishedTheme const& theme) override;
     void didFailGettingThemeJSON(std::string const& message) override;
     void didSaveThemeWithID(std::string const& themeID) override;
     void didFailSavingTheme() override;

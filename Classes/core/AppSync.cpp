@@ -3,6 +3,7 @@
 #include "ApplicationRecord.h"
 #include "DataSource.h"
 #include "Prompts.h"
+#include "ServiceDocuments.h"
 
 #include "platform/applist/ApplicationList.h"
 #include "platform/foundation/Crypto.h"
@@ -315,4 +316,4 @@ platform::Json AppSync::libraryRecords() const
     return records;
 }
 
-void AppSync::bundleSync() { DataSource::sharedDataSource().syncAppData(libraryRecords()); }
+void AppSync::bundleSync() { DataSource::sharedDataSource().syncAppData(ApplicationLibrary { libraryRecords() }); }

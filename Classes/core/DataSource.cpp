@@ -12,6 +12,7 @@
 #include "platform/foundation/SharedSlot.h"
 #include "platform/net/HttpRequest.h"
 
+using platform::Json;
 using platform::HttpRequest;
 using Route = DataSourceRequestTag::Route;
 

@@ -9,7 +9,6 @@
 #include "UploadPicture.h"
 
 #include "platform/foundation/Files.h"
-#include "platform/foundation/Json.h"
 #include "platform/net/HttpProgressReceiver.h"
 
 #include <cstdint>
@@ -26,6 +25,8 @@ namespace platform {
 class HttpRequest;
 }
 enum class SignInReason;
+struct ThemeEdits;
+struct ApplicationLibrary;
 
 // Receives the avatar upload's answer directly; the reply router is not
 // involved.
@@ -44,7 +45,6 @@ public:
 class DataSource : public std::enable_shared_from_this<DataSource> {
 public:
     using Pairs = std::vector<std::pair<std::string, std::string>>;
-    using Json = platform::Json;
 
     static constexpr char const* kClientVersion = RequestSigner::kClientVersion;
     static constexpr char const* kThemesFolder = "/private/var/mobile/Library/SummerBoard/Themes";
@@ -172,8 +172,9 @@ public:
     // small enough for the service to take.
     bool uploadBuilderImage(platform::Image const& image, int type, Sender const& sender, platform::ImageFormat format = platform::ImageFormat::PNG);
     bool deleteBuilderImage(std::string const& imageURL, int type, int itemIndex, Sender const& sender);
-    bool saveThemeWithData(Json const& themeEdits, Sender const& sender);
-    bool syncAppData(Json const& applications);
+    // The builder's documents (ServiceDocuments.h).
+    bool saveThemeWithData(ThemeEdits const& theme, Sender const& sender);
+    bool syncAppData(ApplicationLibrary const& library);
 
     // --- Reply router: where every request sent by sendRequest() ends. ---
     void requestFinished(std::shared_ptr<platform::HttpRequest> const& request);
@@ -184,9 +185,10 @@ public:
 
     // --- Installed themes (kept by the registry; these forward to it) ---
     InstalledThemeRegistry& installedThemes() { return m_installedThemes; }
-    // Scans the themes folder: answers the installed-theme records and
-    // rebuilds recognizedInstalledThemes.
-    std::vector<Json> getInstalledThemes();
+    // Scans the themes folder: answers the installed themes, read as any
+    // list answer is, and rebuilds recognizedInstalledThemes. The records as
+    // kept on disk are installedThemes().scan().
+    std::vector<Theme> getInstalledThemes();
     // The same scan without the records, for who needs only the map.
     void refreshInstalledThemes();
     // The first scan, at launch: the themes folder is read on a worker thread
@@ -223,9 +225,9 @@ private:
 
     // Reply router steps.
     using FailureCause = ServiceClient::FailureCause;
-    void routeError(DataSourceRequestTag const& tag, Json const& answer, DataSourceDelegate* sender);
-    void routeSuccess(DataSourceRequestTag const& tag, Json const& answer, Sender const& sender);
-    void routeLoginAnswer(Json const& answer, DataSourceRequestTag const& tag);
+    void routeError(DataSourceRequestTag const& tag, ServiceAnswer const& answer, DataSourceDelegate* sender);
+    void routeSuccess(DataSourceRequestTag const& tag, ServiceAnswer const& answer, Sender const& sender);
+    void routeLoginAnswer(ServiceAnswer const& answer, DataSourceRequestTag const& tag);
     // A request that ended without an answer the app can use: the service
     // was out of reach, or what came back was no answer of the service's.
     void routeFailure(DataSourceRequestTag const& tag, FailureCause cause);
@@ -250,9 +252,10 @@ private:
     // which case the sender hears of it as if its answer had come.
     void sendSaveUnlessLanded(UnsureSave unsure, Pairs const& pairs, DataSourceRequestTag tag);
     void sendSaveIfNew(Pairs const& pairs, DataSourceRequestTag tag);
-    // What the look showed: `answer` is the service's answer to it, absent
-    // when it got none.
-    void settleUnsureSave(UnsureSave const& unsure, Pairs const& pairs, DataSourceRequestTag tag, std::optional<Json> const& answer);
+    // What the look showed: `answer` is the service's answer to it (null
+    // JSON when what came was no answer of the service's), null when it got
+    // none.
+    void settleUnsureSave(UnsureSave const& unsure, Pairs const& pairs, DataSourceRequestTag tag, ServiceAnswer const* answer);
 
     std::weak_ptr<DataSourceDelegate> m_delegate;
     std::vector<UnsureSave> m_unsureSaves;

@@ -1,11 +1,13 @@
 // The action methods of DataSource: one per request a screen can make.
 #include "DataSource.h"
+#include "ServiceDocuments.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Settings.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpRequest.h"
 
+using platform::Json;
 using platform::HttpRequest;
 using Kind = DataSourceRequest::Kind;
 using Tag = DataSourceRequestTag;
@@ -249,8 +251,9 @@ bool DataSource::deleteBuilderImage(std::string const& imageURL, int type, int i
         { .item = itemIndex, .removedImage = imageURL });
 }
 
-bool DataSource::saveThemeWithData(Json const& themeEdits, Sender const& sender)
+bool DataSource::saveThemeWithData(ThemeEdits const& theme, Sender const& sender)
 {
+    auto const& themeEdits = theme.document;
     // A new theme is known by its title in the creator's list; an edit of
     // one lands the same however often it is sent.
     Tag tag;
@@ -260,8 +263,9 @@ bool DataSource::saveThemeWithData(Json const& themeEdits, Sender const& sender)
     return sendAction(Kind::BuilderSave, sender, { { "theme_data", platform::writeJson(themeEdits) } }, std::move(tag));
 }
 
-bool DataSource::syncAppData(Json const& applications)
+bool DataSource::syncAppData(ApplicationLibrary const& library)
 {
+    auto const& applications = library.applications;
     if (!m_session.token())
         return false;
     auto const& entry = DataSourceRequest::of(Kind::BuilderAppSync);

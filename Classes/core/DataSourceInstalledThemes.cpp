@@ -1,16 +1,17 @@
 // Which themes are installed: the registry keeps the list; the data source
 // tells the screen that waits for it.
 #include "DataSource.h"
+#include "RecordReading.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WorkQueue.h"
 
-std::vector<platform::Json> DataSource::getInstalledThemes()
+std::vector<Theme> DataSource::getInstalledThemes()
 {
-    auto themes = m_installedThemes.scan();
+    platform::Json const records(m_installedThemes.scan());
     if (auto receiver = themeRecognizeDelegate())
         receiver->didRecognizeNewThemes();
-    return themes;
+    return records::list<Theme>(&records);
 }
 
 void DataSource::refreshInstalledThemes()

@@ -10,6 +10,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
 
+using platform::Json;
 using platform::HttpRequest;
 using platform::jsonMember;
 using platform::jsonText;
@@ -56,14 +57,15 @@ void DataSource::requestFinished(std::shared_ptr<HttpRequest> const& request)
     }
     auto sender = tag.sender.lock();
     if (tag.route == Route::Signup || !jsonMember(*answer, "error")) {
-        routeSuccess(tag, *answer, sender);
+        routeSuccess(tag, { *answer }, sender);
         return;
     }
-    routeError(tag, *answer, sender.get());
+    routeError(tag, { *answer }, sender.get());
 }
 
-void DataSource::routeError(DataSourceRequestTag const& tag, Json const& answer, DataSourceDelegate* sender)
+void DataSource::routeError(DataSourceRequestTag const& tag, ServiceAnswer const& read, DataSourceDelegate* sender)
 {
+    auto const& answer = read.json;
     std::string const message = jsonTextOr(answer, "error");
     bool const sessionEnded = jsonText(answer, "error_code") == "102";
 
@@ -93,8 +95,9 @@ void DataSource::routeError(DataSourceRequestTag const& tag, Json const& answer,
         told(*sender, tag, message);
 }
 
-void DataSource::routeLoginAnswer(Json const& answer, DataSourceRequestTag const& tag)
+void DataSource::routeLoginAnswer(ServiceAnswer const& read, DataSourceRequestTag const& tag)
 {
+    auto const& answer = read.json;
     // The token is forty digits, more than a JSON number carries exactly, so
     // only text is a token.
     auto const* success = jsonMember(answer, "success");
@@ -115,10 +118,11 @@ void DataSource::routeLoginAnswer(Json const& answer, DataSourceRequestTag const
     PendingProfileSave::resume();
 }
 
-void DataSource::routeSuccess(DataSourceRequestTag const& tag, Json const& answer, Sender const& sender)
+void DataSource::routeSuccess(DataSourceRequestTag const& tag, ServiceAnswer const& read, Sender const& sender)
 {
+    auto const& answer = read.json;
     if (tag.route == Route::Login) {
-        routeLoginAnswer(answer, tag);
+        routeLoginAnswer(read, tag);
         return;
     }
     if (tag.route == Route::Signup) {
@@ -142,7 +146,10 @@ void DataSource::routeSuccess(DataSourceRequestTag const& tag, Json const& answe
         setDelegate(sender);
     if (!entry.success || (entry.answersSender && !sender))
         return;
-    entry.success(*this, sender.get(), answer, tag);
+    // An answer the entry finds nothing of use in is the sender's failure;
+    // the service did answer, so no alert is shown.
+    if (!entry.success(*this, sender.get(), answer, tag) && entry.failure && sender)
+        entry.failure(*sender, tag, ServiceClient::kUnreadableAnswerMessage);
 }
 
 void DataSource::requestFailed(std::shared_ptr<HttpRequest> const& request)

@@ -91,8 +91,11 @@ struct DataSourceRequest {
         BuilderAppSync,
     };
 
-    // A success; `sender` is never null when `answersSender` is set.
-    using Success = void (*)(DataSource&, DataSourceDelegate* sender, platform::Json const& answer, DataSourceRequestTag const& tag);
+    // A success: reads the answer and tells the sender what it read.
+    // `sender` is never null when `answersSender` is set. False: the answer
+    // holds none of what was asked for, and the sender hears `failure`
+    // (without an alert: the answer was the service's, only not of use).
+    using Success = bool (*)(DataSource&, DataSourceDelegate* sender, platform::Json const& answer, DataSourceRequestTag const& tag);
     // An error answer (with the service's text), a failed connection (with
     // `offlineMessage`) or an answer that cannot be read, to the sender.
     using Failure = void (*)(DataSourceDelegate& sender, DataSourceRequestTag const& tag, std::string const& message);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+using platform::Json;
 using platform::jsonMember;
 using platform::jsonText;
 using platform::jsonTextOr;
@@ -105,18 +106,22 @@ void DataSource::sendSaveUnlessLanded(UnsureSave unsure, Pairs const& pairs, Dat
             return;
         // Not reached: nothing; reached, but no answer of the service's: a
         // null value.
-        std::optional<Json> answer;
-        if (answered)
-            answer = ServiceClient::serviceAnswer(done->response()).value_or(Json());
-        self->settleUnsureSave(unsure, pairs, tag, answer);
+        if (!answered) {
+            self->settleUnsureSave(unsure, pairs, tag, nullptr);
+            return;
+        }
+        auto const answer = ServiceClient::serviceAnswer(done->response()).value_or(Json());
+        ServiceAnswer const read { answer };
+        self->settleUnsureSave(unsure, pairs, tag, &read);
     };
     m_client.start(
         request, [settle](std::shared_ptr<platform::HttpRequest> const& done) { settle(done, true); },
         [settle](std::shared_ptr<platform::HttpRequest> const& done) { settle(done, false); });
 }
 
-void DataSource::settleUnsureSave(UnsureSave const& unsure, Pairs const& pairs, DataSourceRequestTag tag, std::optional<Json> const& answer)
+void DataSource::settleUnsureSave(UnsureSave const& unsure, Pairs const& pairs, DataSourceRequestTag tag, ServiceAnswer const* read)
 {
+    auto const* answer = read ? &read->json : nullptr;
     if (!answer || !answer->is_object()) {
         // Still not known: sent blind it could land twice, so it fails as
         // it did, and stays unsure for the next try.

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Json.h"
-
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstddef>
 #include <string>
@@ -108,11 +105,7 @@ private:
     bool m_failed { false };
 };
 
-// Reading a page out of the service's `result`, by the rules of its other
-// fields: any part of an unexpected type counts as absent and never throws.
 namespace paging {
-
-using platform::Json;
 
 // A page asks for at most a hundred items, and a list answer is read no
 // further than this many: a record built from an answer takes hundreds of
@@ -120,56 +113,5 @@ using platform::Json;
 // records would take gigabytes and minutes before a row could show. What
 // lies past the bound is dropped before any record is made of it.
 constexpr std::size_t kMostItemsInAnAnswer = 1000;
-
-// The entries of a list answer that are read: the first kMostItemsInAnAnswer.
-inline std::size_t itemsRead(Json const& items)
-{
-    return std::min(items.size(), kMostItemsInAnAnswer);
-}
-
-// The page a `result` says it is, read as the handset reads a number from
-// text: leading digits, else 0.
-inline long pageNumber(Json const& result)
-{
-    auto text = platform::jsonText(result, "page");
-    if (!text)
-        return 0;
-    std::size_t at = 0;
-    while (at < text->size() && std::isspace(static_cast<unsigned char>((*text)[at])))
-        ++at;
-    bool negative = false;
-    if (at < text->size() && ((*text)[at] == '-' || (*text)[at] == '+'))
-        negative = (*text)[at++] == '-';
-    long value = 0;
-    for (; at < text->size() && std::isdigit(static_cast<unsigned char>((*text)[at])); ++at) {
-        if (value > (LONG_MAX - 9) / 10)
-            break;
-        value = value * 10 + ((*text)[at] - '0');
-    }
-    return negative ? -value : value;
-}
-
-// A further page exists only when `more` reads "1".
-inline bool hasMore(Json const& result)
-{
-    return platform::jsonText(result, "more") == "1";
-}
-
-// The page of records under `itemsKey`; an item that is no record can be
-// neither shown nor chosen, so it is left out.
-inline Page<Json> recordPage(Json const& result, std::string_view itemsKey)
-{
-    Page<Json> page { pageNumber(result), {}, hasMore(result) };
-    auto const* items = platform::jsonMember(result, itemsKey);
-    if (!items || !items->is_array())
-        return page;
-    std::size_t const read = itemsRead(*items);
-    page.items.reserve(read);
-    for (std::size_t index = 0; index < read; ++index) {
-        if ((*items)[index].is_object())
-            page.items.push_back((*items)[index]);
-    }
-    return page;
-}
 
 }

@@ -13,6 +13,16 @@ using platform::Json;
 
 namespace {
 
+// Whether an answer says the service took the change: a JSON object, with no
+// error, under a status below 400.
+std::optional<Json> acceptedAnswer(platform::HttpRequest const& request)
+{
+    auto answer = platform::parseJsonObject(request.response().body);
+    if (!answer || request.statusCode() >= 400 || answer->contains("error"))
+        return std::nullopt;
+    return answer;
+}
+
 std::optional<Json> readPending()
 {
     auto const text = files::readFile(platform::handsetPath(PendingProfileSave::kFile));
@@ -75,14 +85,6 @@ void PendingProfileSave::forget()
 }
 
 bool PendingProfileSave::isPending() { return files::exists(platform::handsetPath(kFile)); }
-
-std::optional<Json> PendingProfileSave::acceptedAnswer(platform::HttpRequest const& request)
-{
-    auto answer = platform::parseJsonObject(request.response().body);
-    if (!answer || request.statusCode() >= 400 || answer->contains("error"))
-        return std::nullopt;
-    return answer;
-}
 
 void PendingProfileSave::resume()
 {

@@ -43,10 +43,6 @@ public:
     void uploadRequestFinished(std::shared_ptr<platform::HttpRequest> const& request) override;
     void uploadRequestFailed(std::shared_ptr<platform::HttpRequest> const& request) override;
 
-    // Whether an answer says the service took the change: a JSON object,
-    // with no error, under a status below 400.
-    static std::optional<platform::Json> acceptedAnswer(platform::HttpRequest const& request);
-
 private:
     void sendEdits();
 

@@ -1,4 +1,4 @@
-#include "Records.h"
+#include "RecordReading.h"
 
 #include "platform/foundation/OutsideNumber.h"
 
@@ -30,7 +30,8 @@ bool isYes(Json const& record, std::string_view key)
 
 }
 
-User User::from(Json const& record)
+template<>
+User records::from<User>(Json const& record)
 {
     User user;
     user.id = jsonTextOr(record, "id");
@@ -49,12 +50,14 @@ User User::from(Json const& record)
     return user;
 }
 
-ContentSource ContentSource::from(Json const& record)
+template<>
+ContentSource records::from<ContentSource>(Json const& record)
 {
     return { jsonTextOr(record, "name"), jsonTextOr(record, "creator"), jsonTextOr(record, "url") };
 }
 
-Theme Theme::from(Json const& record)
+template<>
+Theme records::from<Theme>(Json const& record)
 {
     Theme theme;
     theme.id = jsonTextOr(record, "id");
@@ -64,7 +67,7 @@ Theme Theme::from(Json const& record)
     theme.device = jsonTextOr(record, "device");
     theme.created = std::strtod(jsonTextOr(record, "created").c_str(), nullptr);
     if (auto const* creator = jsonMember(record, "creator"))
-        theme.creator = User::from(*creator);
+        theme.creator = from<User>(*creator);
     theme.likes = likeCount(jsonTextOr(record, "likes"));
     theme.liked = isYes(record, "ilike");
     theme.views = jsonTextOr(record, "views");
@@ -91,18 +94,21 @@ void Theme::setLiked(bool isLiked)
     likes = isLiked ? std::min(held + 1, kMostLikes) : std::max(held - 1, 0L);
 }
 
-Comment Comment::from(Json const& record)
+template<>
+Comment records::from<Comment>(Json const& record)
 {
     return { jsonTextOr(record, "id"), jsonTextOr(record, "user"), jsonTextOr(record, "username"), jsonTextOr(record, "user_icon"),
         jsonTextOr(record, "posted"), jsonTextOr(record, "post") };
 }
 
-Category Category::from(Json const& record)
+template<>
+Category records::from<Category>(Json const& record)
 {
     return { jsonTextOr(record, "id"), jsonTextOr(record, "name") };
 }
 
-BuilderPicture BuilderPicture::from(Json const& record)
+template<>
+BuilderPicture records::from<BuilderPicture>(Json const& record)
 {
     return { jsonTextOr(record, "id"), jsonTextOr(record, "thumb"), jsonTextOr(record, "image"), jsonTextOr(record, "scale") };
 }
@@ -120,7 +126,8 @@ AvatarUpload AvatarUpload::from(std::string_view body)
     return upload;
 }
 
-Transfer Transfer::from(Json const& record)
+template<>
+Transfer records::from<Transfer>(Json const& record)
 {
     return { jsonTextOr(record, "title"), jsonTextOr(record, "thumb") };
 }
@@ -147,6 +154,72 @@ std::string countChangedBy(std::string const& count, long by)
     if (!read || *read < 0 || std::to_string(*read) != count || (by > 0 && *read > std::numeric_limits<long>::max() - by))
         return count;
     return std::to_string(std::max(0L, *read + by));
+}
+
+}
+
+namespace answers {
+
+std::optional<Page<Theme>> themePage(Json const& answer)
+{
+    auto const* result = records::object(answer, "result");
+    if (!result)
+        return std::nullopt;
+    return records::page<Theme>(*result, "themes");
+}
+
+std::optional<FeaturedThemes> featuredThemes(Json const& answer)
+{
+    auto page = themePage(answer);
+    if (!page)
+        return std::nullopt;
+    FeaturedThemes featured { std::move(*page), std::nullopt };
+    // Every entry takes its place on the banner, even one that is no record.
+    if (auto const* adverts = records::array(answer, "adverts"))
+        featured.adverts = records::every<Theme>(adverts);
+    return featured;
+}
+
+namespace {
+
+Page<Theme> sectionOf(Json const& answer, char const* name)
+{
+    auto const* section = records::object(answer, name);
+    return section ? records::page<Theme>(*section, "themes") : Page<Theme> {};
+}
+
+}
+
+ThemeLists themeLists(Json const& answer)
+{
+    return ThemeLists { sectionOf(answer, "created"), sectionOf(answer, "liked") };
+}
+
+std::optional<std::vector<Category>> categories(Json const& answer)
+{
+    auto const* result = records::array(answer, "result");
+    if (!result)
+        return std::nullopt;
+    return records::every<Category>(result);
+}
+
+// A record that is no record would draw an empty page with live buttons.
+std::optional<Theme> themeInfo(Json const& answer)
+{
+    auto const* theme = records::object(answer, "theme");
+    if (!theme)
+        return std::nullopt;
+    return records::from<Theme>(*theme);
+}
+
+// An answer without a list is no list: it must not read as "No comments
+// yet".
+std::optional<Page<Comment>> comments(Json const& answer)
+{
+    auto const* result = jsonMember(answer, "result");
+    if (!result || !records::array(*result, "list"))
+        return std::nullopt;
+    return records::page<Comment>(*result, "list");
 }
 
 }

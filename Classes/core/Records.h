@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Classes/core/PagedList.h"
-#include "platform/foundation/Json.h"
 
 #include <optional>
 #include <string>
@@ -9,9 +8,10 @@
 #include <vector>
 
 // The service's records as the screens read them, each read once from its
-// answer. A member that is missing or of another type reads as empty text,
-// 0 or false, so that no answer can throw; texts keep the service's HTML
-// character references and the screens decode what they show.
+// answer by the request's entry (RecordReading.h), so a screen never sees the
+// answer's JSON. A member that is missing or of another type reads as empty
+// text, 0 or false, so that no answer can throw; texts keep the service's
+// HTML character references and the screens decode what they show.
 
 // A person: a theme's creator, a follower, a profile.
 struct User {
@@ -30,8 +30,6 @@ struct User {
     std::string commentCount;
     bool followed { false };
     bool privateAccount { false };
-
-    static User from(platform::Json const& record);
 };
 
 // One place a theme took its content from, as the theme page lists them.
@@ -39,8 +37,6 @@ struct ContentSource {
     std::string name;
     std::string creator;
     std::string url;
-
-    static ContentSource from(platform::Json const& record);
 };
 
 struct Theme {
@@ -68,8 +64,6 @@ struct Theme {
     std::vector<ContentSource> contentSources;
     // An installed theme's folder under the themes folder.
     std::string folder;
-
-    static Theme from(platform::Json const& record);
     // The like as the cell shows it and the service takes it back.
     void setLiked(bool isLiked);
 };
@@ -82,16 +76,12 @@ struct Comment {
     std::string userIcon;
     std::string posted;
     std::string post;
-
-    static Comment from(platform::Json const& record);
 };
 
 // A category of Home's list, and an advert of its banner.
 struct Category {
     std::string id;
     std::string name;
-
-    static Category from(platform::Json const& record);
 };
 
 // A picture the builder offers: a preset or one of the user's uploads.
@@ -100,8 +90,6 @@ struct BuilderPicture {
     std::string thumb;
     std::string image;
     std::string scale;
-
-    static BuilderPicture from(platform::Json const& record);
 };
 
 // The service's answer to a new avatar: whether it was an answer at all (a
@@ -120,54 +108,23 @@ struct AvatarUpload {
 struct Transfer {
     std::string title;
     std::string thumb;
+};
 
-    static Transfer from(platform::Json const& record);
+// The My Themes tab's answer, and a profile's themes: a page of each list.
+struct ThemeLists {
+    Page<Theme> created;
+    Page<Theme> liked;
+};
+
+// Home's featured list: its page, and the banner's adverts when the answer
+// carries them (every entry takes a place on the banner, even one that is no
+// record).
+struct FeaturedThemes {
+    Page<Theme> themes;
+    std::optional<std::vector<Theme>> adverts;
 };
 
 namespace records {
-
-// The records under `itemsKey` of a service's `result`, with its page and
-// `more`; an item that is no record is left out.
-template<typename Record>
-Page<Record> page(platform::Json const& result, std::string_view itemsKey)
-{
-    auto page = paging::recordPage(result, itemsKey);
-    Page<Record> read { page.number, {}, page.more };
-    read.items.reserve(page.items.size());
-    for (auto const& item : page.items)
-        read.items.push_back(Record::from(item));
-    return read;
-}
-
-// The records of an array, an item that is no record left out (`Items::Records`)
-// or read as an empty one (`Items::Every`), for lists whose every entry
-// takes a row. Anything but an array reads as none, and no more entries than
-// a list answer holds (paging::kMostItemsInAnAnswer) are read.
-enum class Items { Records, Every };
-template<typename Record>
-std::vector<Record> read(platform::Json const* array, Items items)
-{
-    std::vector<Record> read;
-    if (!array || !array->is_array())
-        return read;
-    std::size_t const count = paging::itemsRead(*array);
-    read.reserve(count);
-    for (std::size_t index = 0; index < count; ++index) {
-        auto const& item = (*array)[index];
-        if (items == Items::Every || item.is_object())
-            read.push_back(Record::from(item));
-    }
-    return read;
-}
-template<typename Record>
-std::vector<Record> list(platform::Json const* array) { return read<Record>(array, Items::Records); }
-template<typename Record>
-std::vector<Record> every(platform::Json const* array) { return read<Record>(array, Items::Every); }
-
-// The object under `key` of an answer; null when it is missing or no object.
-platform::Json const* object(platform::Json const& answer, std::string_view key);
-// The array under `key` of an answer; null when it is missing or no array.
-platform::Json const* array(platform::Json const& answer, std::string_view key);
 
 // A count as the service writes it, after the user's own change of `by`:
 // a missing count is 0, none goes below 0, and text that is no count is

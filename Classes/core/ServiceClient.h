@@ -20,6 +20,11 @@ class UploadPicture;
 // the service's, or a failure, either because the service was out of reach
 // or because what came back was no answer of the service's. The failure's
 // texts and the alerts that show them are the same for every request.
+// A service's answer as the reply router reads it.
+struct ServiceAnswer {
+    platform::Json const& json;
+};
+
 class ServiceClient {
 public:
     using Pairs = RequestSigner::Pairs;

@@ -1,4 +1,6 @@
 #include "TransferQueue.h"
+#include "ServiceDocuments.h"
+#include "RecordReading.h"
 
 #include "DataSource.h"
 #include "Prompts.h"
@@ -221,20 +223,25 @@ void TransferQueue::cancelTransferAtIndex(std::size_t index)
     updateBadge();
 }
 
+Transfer TransferQueue::transferAt(std::size_t index) const
+{
+    return index < m_transferList.size() ? records::from<Transfer>(m_transferList[index]) : Transfer {};
+}
+
 // --- The download ---
 
-void TransferQueue::didGetDownloadInfo(Json const& answer, std::string const& themeID)
+void TransferQueue::didGetDownloadInfo(DownloadInfo const& info, std::string const& themeID)
 {
     if (m_transferList.empty() || text(m_transferList.front(), "id") != themeID)
         return;
     auto& record = m_transferList.front();
-    Json const* theme = platform::jsonMember(answer, "theme");
+    Json const* theme = info.theme.is_null() ? nullptr : &info.theme;
     for (auto const* key : { "description", "category", "created" })
         record[key] = theme ? text(*theme, key) : std::string();
     auto const* creator = theme ? platform::jsonMember(*theme, "creator") : nullptr;
     record["creator"] = creator && (creator->is_object() || creator->is_string()) ? *creator : Json("");
 
-    auto request = HttpRequest::create(text(answer, "download"));
+    auto request = HttpRequest::create(info.download);
     request->setDownloadDestination(ThemeFolders::folder() / (std::string(ThemeFolders::kDownloadPrefix) + themeID + ".zip"));
     request->setTimeout(kDownloadSilenceLimit);
     request->setDeadline(HttpRequest::kNoDeadline);

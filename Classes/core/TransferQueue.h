@@ -69,6 +69,10 @@ public:
     std::shared_ptr<TransferQueueDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<TransferQueueDelegate> delegate) { m_delegate = std::move(delegate); }
     std::vector<Json> const& transferList() const { return m_transferList; }
+    // The jobs as the Transfers list shows them, first the one under way.
+    std::size_t transferCount() const { return m_transferList.size(); }
+    // An empty one past the end: a list that shrank shows a blank row.
+    Transfer transferAt(std::size_t index) const;
     double currentTransferProgress() const { return m_currentTransferProgress; }
     unsigned currentTransfer() const { return m_currentTransfer; }
     unsigned totalTransfers() const { return m_totalTransfers; }
@@ -90,7 +94,7 @@ public:
     ThemeApplier::Outcome applyWinterBoardTheme(std::string const& folderName) { return ThemeApplier::applyWinterBoardTheme(folderName); }
 
     // The service client's answers to the download-information request.
-    void didGetDownloadInfo(Json const& answer, std::string const& themeID) override;
+    void didGetDownloadInfo(DownloadInfo const& info, std::string const& themeID) override;
     void didFailGettingDownloadInfo(std::string const& themeID) override;
     void didFailGettingDownloadInfo(std::string const& themeID, std::string const& reason) override;
     // The active download's progress.

@@ -3,22 +3,10 @@
 #include "Classes/shell/lists/ThemeRow.h"
 #include "platform/foundation/DisplayText.h"
 
-using platform::Json;
-
-namespace {
-
-Page<Theme> sectionOf(Json const& answer, char const* name)
+void MyThemesLists::merge(ThemeLists lists)
 {
-    auto const* section = records::object(answer, name);
-    return section ? records::page<Theme>(*section, "themes") : Page<Theme> {};
-}
-
-}
-
-void MyThemesLists::merge(Json const& answer)
-{
-    auto created = sectionOf(answer, "created");
-    auto liked = sectionOf(answer, "liked");
+    auto& created = lists.created;
+    auto& liked = lists.liked;
     if (created.number > 1) {
         m_created.merge(std::move(created));
         return;
@@ -37,10 +25,9 @@ void MyThemesLists::clearAccount()
     m_liked.clear();
 }
 
-void MyThemesLists::setInstalled(std::vector<Json> const& themes)
+void MyThemesLists::setInstalled(std::vector<Theme> themes)
 {
-    Json const list(themes);
-    m_installed.merge(Page<Theme> { 0, records::list<Theme>(&list), false });
+    m_installed.merge(Page<Theme> { 0, std::move(themes), false });
 }
 
 ThemeListPage& MyThemesLists::list(Segment segment)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Classes/shell/lists/ThemeListPage.h"
-#include "platform/foundation/Json.h"
 
 #include <cstddef>
 #include <optional>
@@ -15,8 +14,6 @@
 // pages the same way.
 class MyThemesLists {
 public:
-    using Json = platform::Json;
-
     enum Segment { Created = 0, Installed = 1, Liked = 2 };
 
     // An empty list's one row fills the table but for this much.
@@ -25,9 +22,9 @@ public:
     // A later page of Created appends to Created only; else a later page of
     // Liked appends to Liked only; anything else (page 1, missing or
     // garbage) starts both lists again from the answer.
-    void merge(Json const& answer);
+    void merge(ThemeLists lists);
     void clearAccount();
-    void setInstalled(std::vector<Json> const& themes);
+    void setInstalled(std::vector<Theme> themes);
 
     // The list a segment shows, as the table reads and changes it.
     ThemeListPage& list(Segment segment);

@@ -88,9 +88,9 @@ MyThemesViewController::Segment MyThemesViewController::selectedSegment() const
 
 // --- Answers and events ---
 
-void MyThemesViewController::didGetMyThemes(Json const& answer)
+void MyThemesViewController::didGetMyThemes(ThemeLists const& lists)
 {
-    showLists(answer);
+    showLists(lists);
 }
 
 void MyThemesViewController::didGetLoginResponse(bool success, std::optional<std::string> const&)
@@ -157,7 +157,7 @@ void MyThemesViewController::reloadTableViewDataSource()
 void MyThemesViewController::askForBothFirstPages()
 {
     m_firstPagesUnsent = !DataSource::sharedDataSource().getMyThemes(
-        std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()), ThemeListPage::kFirstPage, ThemeListPage::kPageSize, 0);
+        asSender(*this), ThemeListPage::kFirstPage, ThemeListPage::kPageSize, 0);
 }
 
 void MyThemesViewController::askForPage(std::string const& page)
@@ -166,7 +166,7 @@ void MyThemesViewController::askForPage(std::string const& page)
     if (!request)
         return;
     DataSource::sharedDataSource().getMyThemes(
-        std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()), page, ThemeListPage::kPageSize, request->typeOfThemes);
+        asSender(*this), page, ThemeListPage::kPageSize, request->typeOfThemes);
 }
 
 void MyThemesViewController::rereadInstalled()

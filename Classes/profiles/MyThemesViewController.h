@@ -30,7 +30,7 @@ public:
     Segment selectedSegment() const;
 
     // Answers and events.
-    void didGetMyThemes(Json const& answer) override;
+    void didGetMyThemes(ThemeLists const& lists) override;
     void didGetLoginResponse(bool success, std::optional<std::string> const& message) override;
     void startOverForNextAccount() override;
     void didCreateNewTheme();

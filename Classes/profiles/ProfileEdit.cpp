@@ -3,6 +3,7 @@
 #include "Classes/shell/Navigator.h"
 #include "Classes/shell/QVAccountBarButton.h"
 #include "Classes/shell/QVBarButton.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageRegistry.h"
 #include "platform/net/HttpRequest.h"
@@ -62,17 +63,11 @@ void ProfileEdit::viewDidLoad()
     view()->addSubview(m_infoTableView);
 
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
-    auto action = [weakSelf](void (ProfileEdit::*member)()) {
-        return [weakSelf, member](Control&) {
-            if (auto editor = std::static_pointer_cast<ProfileEdit>(weakSelf.lock()))
-                (editor.get()->*member)();
-        };
-    };
     auto cancel = std::make_shared<QVBarButton>("Cancel", kCancelWidth);
-    cancel->addTarget(weakSelf, TouchUpInside, action(&ProfileEdit::cancelEditingProfile));
+    cancel->addTarget(weakSelf, TouchUpInside, weakAction(*this, &ProfileEdit::cancelEditingProfile));
     navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(cancel));
     auto save = std::make_shared<QVBarButton>("Save", kSaveWidth);
-    save->addTarget(weakSelf, TouchUpInside, action(&ProfileEdit::saveProfile));
+    save->addTarget(weakSelf, TouchUpInside, weakAction(*this, &ProfileEdit::saveProfile));
     navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(save));
 
     DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));

@@ -72,22 +72,18 @@ void ProfileFollowersController::askForPage(std::string const& page)
 void ProfileFollowersController::viewDidAppear(bool animated)
 {
     QVViewController::viewDidAppear(animated);
-    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    DataSource::sharedDataSource().setDelegate(asSender(*this));
     if (auto selected = m_infoTableView ? m_infoTableView->indexPathForSelectedRow() : std::nullopt)
         m_infoTableView->deselectRowAtIndexPath(*selected, true);
 }
 
 // --- Answers ---
 
-// An answer without a list in it is no page: what is held stays.
-void ProfileFollowersController::didGetFollowers(Json const& answer)
+// An answer without a list in it is no page: it arrives as
+// didFailGettingFollowers, and what is held stays.
+void ProfileFollowersController::didGetFollowers(Page<User> const& page)
 {
-    auto const* result = records::object(answer, "result");
-    if (!result) {
-        didFailGettingFollowers();
-        return;
-    }
-    m_users.receive(records::page<User>(*result, "list"));
+    m_users.receive(page);
     showList();
 }
 

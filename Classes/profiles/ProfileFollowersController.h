@@ -43,7 +43,7 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
-    void didGetFollowers(Json const& answer) override;
+    void didGetFollowers(Page<User> const& page) override;
     // The list says so; a tap on it or on its "Show more..." row asks again.
     void didFailGettingFollowers() override;
 

@@ -28,7 +28,7 @@ void ProfileThemesViewer::viewDidLoad()
     m_infoTableView->setHidden(true);
     buildSegments({ std::string("Created"), std::string("Liked") }, m_usesTrash);
 
-    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    DataSource::sharedDataSource().setDelegate(asSender(*this));
     m_lists.clearAccount();
     showLoadingState();
     askForPage(ThemeListPage::kFirstPage);
@@ -40,7 +40,7 @@ void ProfileThemesViewer::askForPage(std::string const& page)
 {
     std::string const list = page == ThemeListPage::kFirstPage ? "both" : shownSegment() == Created ? "created" : "liked";
     DataSource::sharedDataSource().getThemesOfUser(
-        m_userID, list, page, ThemeListPage::kPageSize, std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+        m_userID, list, page, ThemeListPage::kPageSize, asSender(*this));
 }
 
 std::string ProfileThemesViewer::emptyText() const
@@ -60,7 +60,7 @@ ProfileThemesViewer::Segment ProfileThemesViewer::shownSegment() const
 
 // --- Answers ---
 
-void ProfileThemesViewer::didGetUserThemes(Json const& answer)
+void ProfileThemesViewer::didGetUserThemes(ThemeLists const& lists)
 {
-    showLists(answer);
+    showLists(lists);
 }

@@ -26,7 +26,7 @@ public:
 
     void viewDidLoad() override;
 
-    void didGetUserThemes(Json const& answer) override;
+    void didGetUserThemes(ThemeLists const& lists) override;
 
     // The two lists as they stand, the shown one included.
     ThemeListPage const& themesOf(Segment segment) const;

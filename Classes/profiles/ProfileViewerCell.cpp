@@ -110,7 +110,7 @@ std::shared_ptr<ProfileFollowersButton> ProfileViewerCell::makeCountButton(Rect 
     button->setTag(tag);
     giveCountTitleLook(*button, { 0, 0, 10, 0 });
     button->setBackgroundImage(named("profileFollowers.png"));
-    button->addTarget({}, TouchUpInside, [this](Control& sender) {
+    button->addTarget(m_lifetime, TouchUpInside, [this](Control& sender) {
         if (auto delegate = m_delegate.lock())
             delegate->viewFollowers(static_cast<Button&>(sender));
     });

@@ -2,6 +2,7 @@
 
 #include "ProfileFollowersButton.h"
 
+#include "platform/foundation/Lifetime.h"
 #include "Classes/shell/QVNetworkImageView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -69,4 +70,6 @@ private:
     std::shared_ptr<platform::Button> m_badge;
     std::shared_ptr<ProfileFollowersButton> m_followersButton;
     std::shared_ptr<ProfileFollowersButton> m_followingButton;
+    // The controls' actions run only while this lives, as long as the cell.
+    platform::LifetimeToken m_lifetime;
 };

@@ -188,9 +188,9 @@ void ProfileViewerController::viewFollowers(Button& button)
 
 // --- Answers ---
 
-void ProfileViewerController::didGetProfileInfo(Json const& answer)
+void ProfileViewerController::didGetProfileInfo(User const& user)
 {
-    *m_userData = User::from(answer);
+    *m_userData = user;
     m_descriptionHeight = bioRowHeight(m_userData->bio);
     if (isOwnProfile()) {
         setRightButton("Edit", kEditWidth, &ProfileViewerController::editProfile, true);

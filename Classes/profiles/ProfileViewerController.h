@@ -58,7 +58,7 @@ public:
     void actionSheetDidDismiss(platform::ActionSheet& sheet, int index) override;
 
     // Answers.
-    void didGetProfileInfo(Json const& answer) override;
+    void didGetProfileInfo(User const& user) override;
     // The page says so and a tap asks again; so does a new sign-in.
     void didFailGettingProfileInfo() override;
     void didFinishSettingFollow() override;

@@ -38,10 +38,10 @@ void SegmentedThemeList::showSegment()
     m_infoTableView->setSeparatorColor(shownList().hasThemes() ? Color::black() : Color::clear());
 }
 
-void SegmentedThemeList::showLists(Json const& answer)
+void SegmentedThemeList::showLists(ThemeLists const& lists)
 {
     dataSourceDidFinishLoadingNewData();
-    m_lists.merge(answer);
+    m_lists.merge(lists);
     if (!m_infoTableView)
         return;
     showSegment();

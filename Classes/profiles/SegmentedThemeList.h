@@ -41,7 +41,7 @@ protected:
     // The chosen segment's list on show again, its open row closed.
     void showSegment();
     // An answer's pages join the lists and the list shows.
-    void showLists(Json const& answer);
+    void showLists(ThemeLists const& lists);
 
     std::shared_ptr<QVSegmentedControl> m_segmentedControl;
     std::shared_ptr<MyThemesRowActions> m_myThemesRowActions;

@@ -15,9 +15,9 @@ PageRequest::PageRequest(View& view, Rect const& list, std::function<bool()> sen
     m_retry = std::make_shared<Button>(list);
     m_retry->setBackgroundColor(Color::clear());
     m_retry->setHidden(true);
-    m_retry->addTarget(m_owner, TouchUpInside, [this](Control&) { this->send(); });
+    m_retry->addTarget(m_lifetime, TouchUpInside, [this](Control&) { this->send(); });
     view.addSubview(m_retry);
-    NotificationCenter::shared().addObserver(m_owner, DataSource::kSignedInNotification, [this](Notification const&) {
+    NotificationCenter::shared().addObserver(m_lifetime, DataSource::kSignedInNotification, [this](Notification const&) {
         if (m_awaitingRetry)
             this->send();
     });

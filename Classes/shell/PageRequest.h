@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Lifetime.h"
 #include "QVViewController.h"
 
 #include "platform/graphics/Geometry.h"
@@ -46,7 +47,7 @@ private:
     std::function<bool()> m_send;
     // Nothing is out: the request failed, or waits for a sign-in.
     bool m_awaitingRetry { false };
-    // The tap's and the sign-in's calls belong to this token, so that none
-    // reaches a request that has gone.
-    std::shared_ptr<int> m_owner { std::make_shared<int>(0) };
+    // The tap's and the sign-in's calls run only while this lives, so that
+    // none reaches a request that has gone.
+    platform::LifetimeToken m_lifetime;
 };

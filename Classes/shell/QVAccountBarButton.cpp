@@ -45,13 +45,13 @@ QVAccountBarButton::QVAccountBarButton(Rect const&)
     addSubview(m_overlayView);
 
     m_centre = NotificationCenter::sharedPointer();
-    m_centre->addObserver(m_observerToken, kAvatarCleared, [this](Notification const& notification) { clearedAvatarImage(notification); });
-    m_centre->addObserver(m_observerToken, kAvatarUpdated, [this](Notification const& notification) { updatedAvatarImage(notification); });
+    m_centre->addObserver(m_lifetime, kAvatarCleared, [this](Notification const& notification) { clearedAvatarImage(notification); });
+    m_centre->addObserver(m_lifetime, kAvatarUpdated, [this](Notification const& notification) { updatedAvatarImage(notification); });
 }
 
 QVAccountBarButton::~QVAccountBarButton()
 {
-    m_centre->removeObserver(m_observerToken);
+    m_centre->removeObserver(m_lifetime.weak());
 }
 
 void QVAccountBarButton::setHighlighted(bool highlighted)

@@ -3,6 +3,7 @@
 #include "QVNetworkImageView.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/ui/Button.h"
 
 #include <memory>
@@ -42,8 +43,9 @@ private:
     std::shared_ptr<QVNetworkImageView> m_imageView;
     std::shared_ptr<platform::View> m_selectedView;
     std::shared_ptr<platform::ImageView> m_overlayView;
-    // The notifications go to this token, which dies with the button.
-    std::shared_ptr<int> m_observerToken { std::make_shared<int>(0) };
+    // The notifications reach the button only while this lives, as long as
+    // the button.
+    platform::LifetimeToken m_lifetime;
     // The button lives in the root screens, which the application delegate
     // keeps until the process ends, past the shared centre itself.
     std::shared_ptr<platform::NotificationCenter> m_centre;

@@ -69,8 +69,8 @@ void QVSegmentedControl::addSegment(Item const& item, std::size_t index, std::si
         button->setBackgroundImage(background, Highlighted | Disabled);
     }
     button->setAdjustsImageWhenHighlighted(false);
-    button->addTarget(m_actionsOwner, TouchDown, [this](Control& sender) { touchDownAction(static_cast<Button&>(sender)); });
-    button->addTarget(m_actionsOwner, TouchUpInside, [this](Control& sender) { touchUpInsideAction(static_cast<Button&>(sender)); });
+    button->addTarget(m_lifetime, TouchDown, [this](Control& sender) { touchDownAction(static_cast<Button&>(sender)); });
+    button->addTarget(m_lifetime, TouchUpInside, [this](Control& sender) { touchUpInsideAction(static_cast<Button&>(sender)); });
     button->setFrame({ x, kSegmentTop, width, kSegmentHeight });
     // The first segment starts selected.
     if (index == 0)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
+#include "platform/foundation/Lifetime.h"
 
 #include <memory>
 #include <string>
@@ -69,7 +70,7 @@ private:
     std::weak_ptr<QVSegmentedControlDelegate> m_delegate;
     std::vector<std::shared_ptr<platform::Button>> m_buttons;
     std::size_t m_selectedSegmentIndex { 0 };
-    // The segments' actions belong to this token, so that a segment that
-    // outlives its control does nothing.
-    std::shared_ptr<int> m_actionsOwner { std::make_shared<int>(0) };
+    // The segments' actions run only while this lives, so that a segment
+    // that outlives its control does nothing.
+    platform::LifetimeToken m_lifetime;
 };

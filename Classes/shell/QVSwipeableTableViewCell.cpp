@@ -147,7 +147,7 @@ std::shared_ptr<Button> QVSwipeableTableViewCell::makeBackButton(int tag, char c
     auto button = std::make_shared<Button>(frame);
     button->setTag(tag);
     button->setBackgroundImage(bundleImage(image));
-    button->addTarget(m_alive, TouchUpInside, [this](Control& sender) { backViewButtonTapped(sender); });
+    button->addTarget(m_lifetime, TouchUpInside, [this](Control& sender) { backViewButtonTapped(sender); });
     return button;
 }
 

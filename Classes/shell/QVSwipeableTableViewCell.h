@@ -3,6 +3,7 @@
 #include "QVNetworkImageView.h"
 #include "QVSwipeableTableViewCellBackView.h"
 #include "QVSwipeableTableViewCellView.h"
+#include "platform/foundation/Lifetime.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -148,5 +149,5 @@ private:
     platform::TimerHandle m_pendingHide { 0 };
     // The buttons' actions and the delayed close run only while this lives,
     // which is as long as the cell.
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    platform::LifetimeToken m_lifetime;
 };

@@ -7,6 +7,7 @@
 
 #include "Classes/core/AppSync.h"
 #include "Classes/core/DataSource.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/TableView.h"
 #include "platform/graphics/ImageRegistry.h"
@@ -45,19 +46,13 @@ void QVViewController::viewDidLoad()
 void QVViewController::addDefaultButtons()
 {
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
-    auto action = [weakSelf](void (QVViewController::*member)()) {
-        return [weakSelf, member](Control&) {
-            if (auto self = std::dynamic_pointer_cast<QVViewController>(weakSelf.lock()))
-                (self.get()->*member)();
-        };
-    };
 
     m_accountButton = std::make_shared<QVAccountBarButton>(Rect {});
-    m_accountButton->addTarget(weakSelf, TouchUpInside, action(&QVViewController::profileAction));
+    m_accountButton->addTarget(weakSelf, TouchUpInside, weakAction(*this, &QVViewController::profileAction));
     navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(m_accountButton));
 
     auto build = std::make_shared<QVBarButton>("Build", kBuildButtonWidth);
-    build->addTarget(weakSelf, TouchUpInside, action(&QVViewController::builderAction));
+    build->addTarget(weakSelf, TouchUpInside, weakAction(*this, &QVViewController::builderAction));
     navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(build));
 }
 
@@ -102,7 +97,7 @@ void QVViewController::actionSheetDidDismiss(ActionSheet& sheet, int index)
     std::string const entry = sheet.buttonTitleAtIndex(index);
     if (entry == kSignOut) {
         auto& source = DataSource::sharedDataSource();
-        source.setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+        source.setDelegate(asSender(*this));
         source.signOut();
     } else if (entry == kViewProfile) {
         if (auto navigator = Navigator::current())

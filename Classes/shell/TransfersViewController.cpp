@@ -75,12 +75,12 @@ void TransfersViewController::updateProgress(double progress)
 
 bool TransfersViewController::hasTransfers()
 {
-    return !queue().transferList().empty();
+    return queue().transferCount() > 0;
 }
 
 int TransfersViewController::numberOfRowsInSection(TableView&, int)
 {
-    return hasTransfers() ? int(queue().transferList().size()) : 1;
+    return hasTransfers() ? int(queue().transferCount()) : 1;
 }
 
 double TransfersViewController::heightForRowAtIndexPath(TableView& table, IndexPath const&)
@@ -122,8 +122,7 @@ std::shared_ptr<TableViewCell> TransfersViewController::transferCell(TableView& 
     }
     // A list that shrank without telling the table reads as a blank row
     // until the next reload.
-    auto const& list = queue().transferList();
-    auto const transfer = std::size_t(row) < list.size() ? Transfer::from(list[std::size_t(row)]) : Transfer {};
+    auto const transfer = queue().transferAt(std::size_t(row));
     cell->themeNameLabel()->setText(transfer.title);
     cell->themeImageView()->setPathToNetworkImage(transfer.thumb);
     cell->themeImageView()->setHidden(false);

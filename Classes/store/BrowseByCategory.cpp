@@ -17,7 +17,7 @@ void BrowseByCategory::viewDidLoad()
     Rect const screen = Screen::bounds();
     buildList({ 0, 0, screen.width(), screen.height() - 112 });
     m_infoTableView->setHidden(true);
-    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    DataSource::sharedDataSource().setDelegate(asSender(*this));
     showLoadingState();
     askForPage(ThemeListPage::kFirstPage);
 }
@@ -25,10 +25,10 @@ void BrowseByCategory::viewDidLoad()
 void BrowseByCategory::askForPage(std::string const& page)
 {
     DataSource::sharedDataSource().getBrowseCategory(
-        std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()), m_categoryID, page, ThemeListPage::kPageSize);
+        asSender(*this), m_categoryID, page, ThemeListPage::kPageSize);
 }
 
-void BrowseByCategory::didGetBrowseCategory(Json const& answer)
+void BrowseByCategory::didGetBrowseCategory(Page<Theme> const& page)
 {
-    showAnswer(answer);
+    showPage(page);
 }

@@ -21,7 +21,7 @@ public:
     std::string const& categoryName() const { return m_categoryName; }
 
     void viewDidLoad() override;
-    void didGetBrowseCategory(Json const& answer) override;
+    void didGetBrowseCategory(Page<Theme> const& page) override;
 
 protected:
     void askForPage(std::string const& page) override;

@@ -18,10 +18,10 @@ public:
     {
     }
 
-    void didGetBrowseSearch(Json const& answer) override
+    void didGetBrowseSearch(Page<Theme> const& page) override
     {
         if (auto screen = m_screen.lock())
-            screen->didGetSearchAnswer(m_number, answer);
+            screen->didGetSearchAnswer(m_number, page);
     }
 
     void didFailGettingThemeList() override
@@ -138,28 +138,29 @@ void BrowseSearchController::askForPage(std::string const& page)
 
 // --- Answers ---
 
-void BrowseSearchController::didGetBrowseSearch(Json const& answer)
+void BrowseSearchController::didGetBrowseSearch(Page<Theme> const& page)
 {
-    didGetSearchAnswer(m_searchNumber, answer);
+    didGetSearchAnswer(m_searchNumber, page);
 }
 
-void BrowseSearchController::didGetSearchAnswer(unsigned number, Json const& answer)
+void BrowseSearchController::didGetSearchAnswer(unsigned number, Page<Theme> const& page)
 {
     // The answer was routed through the request, which took the place of
     // this screen as the one told of sign-ins and failures.
-    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    DataSource::sharedDataSource().setDelegate(asSender(*this));
     if (number != m_searchNumber || !m_infoTableView)
         return;
     m_searchAnswered = true;
     // A new search's results start at their top, wherever the last
     // search's list was scrolled to.
-    if (showAnswer(answer) && m_resultThemes.page() <= 1)
+    showPage(page);
+    if (m_resultThemes.page() <= 1)
         m_infoTableView->setContentOffset(m_infoTableView->minimumOffset());
 }
 
 void BrowseSearchController::didFailSearch(unsigned number)
 {
-    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    DataSource::sharedDataSource().setDelegate(asSender(*this));
     if (number != m_searchNumber)
         return;
     didFailGettingThemeList();

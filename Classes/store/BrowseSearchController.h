@@ -39,7 +39,7 @@ public:
     void searchBarSearchButtonClicked(platform::SearchBar&) override;
 
     // Answers.
-    void didGetBrowseSearch(Json const& answer) override;
+    void didGetBrowseSearch(Page<Theme> const& page) override;
     void didGetLoginResponse(bool success, std::optional<std::string> const& message) override;
 
     std::shared_ptr<platform::SearchBar> const& sBar() const { return m_sBar; }
@@ -63,7 +63,7 @@ private:
         ++m_searchNumber;
         m_searchesOut.clear();
     }
-    void didGetSearchAnswer(unsigned number, Json const& answer);
+    void didGetSearchAnswer(unsigned number, Page<Theme> const& page);
     void didFailSearch(unsigned number);
     void showNoSearch();
 

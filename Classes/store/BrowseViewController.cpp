@@ -75,7 +75,7 @@ void BrowseViewController::viewDidLoad()
 void BrowseViewController::viewDidAppear(bool animated)
 {
     QVViewController::viewDidAppear(animated);
-    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    DataSource::sharedDataSource().setDelegate(asSender(*this));
     if (auto selected = m_infoTableView ? m_infoTableView->indexPathForSelectedRow() : std::nullopt)
         m_infoTableView->deselectRowAtIndexPath(*selected, true);
 }
@@ -117,7 +117,7 @@ void BrowseViewController::segmentAction(std::string const& reason)
 
 void BrowseViewController::askForFirstPage(std::size_t segment)
 {
-    auto self = std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this());
+    auto self = asSender(*this);
     auto& source = DataSource::sharedDataSource();
     m_loadFailed[segment] = false;
     if (segment == Featured)
@@ -318,7 +318,7 @@ void BrowseViewController::loadNextPage(IndexPath const& indexPath)
     if (!ThemeRow::startLoadingMore(*m_infoTableView, indexPath))
         return;
     m_loadFailed[m_lastSelectedSegmentIndex] = false;
-    auto self = std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this());
+    auto self = asSender(*this);
     std::string const page = shownThemeList()->nextPage();
     if (m_lastSelectedSegmentIndex == Featured)
         DataSource::sharedDataSource().getBrowseFeatured(self, page, ThemeListPage::kPageSize);
@@ -350,52 +350,27 @@ void BrowseViewController::didPressAdvert(int index)
 
 // --- Answers ---
 
-// A page whose `result` is no list leaves the held one as it was.
-bool BrowseViewController::mergeAnswer(ThemeListPage& list, Json const& answer)
+void BrowseViewController::didGetBrowseFeatured(FeaturedThemes const& featured)
 {
-    auto const* result = records::object(answer, "result");
-    if (!result)
-        return false;
-    list.merge(*result);
-    return true;
-}
-
-void BrowseViewController::didGetBrowseFeatured(Json const& answer)
-{
-    if (!mergeAnswer(m_featured, answer)) {
-        didFailGettingBrowseFeatured();
-        return;
-    }
-    if (m_featured.page() <= 1) {
-        // Every entry takes its place on the banner, even one that is no
-        // record.
-        if (auto const* adverts = records::array(answer, "adverts"))
-            m_adverts = records::every<Theme>(adverts);
-    }
+    m_featured.merge(featured.themes);
+    // The banner changes with the first page only.
+    if (m_featured.page() <= 1 && featured.adverts)
+        m_adverts = *featured.adverts;
     m_loadFailed[Featured] = false;
     segmentAction(std::string(kLoaded));
 }
 
-void BrowseViewController::didGetBrowsePopular(Json const& answer)
+void BrowseViewController::didGetBrowsePopular(Page<Theme> const& page)
 {
-    if (!mergeAnswer(m_popular, answer)) {
-        didFailGettingBrowsePopular();
-        return;
-    }
+    m_popular.merge(page);
     m_loadFailed[Popular] = false;
     segmentAction(std::string(kLoaded));
 }
 
-void BrowseViewController::didGetBrowseCategories(Json const& answer)
+void BrowseViewController::didGetBrowseCategories(std::vector<Category> const& categories)
 {
-    // Categories come as a list; anything else is no answer to show.
-    auto const* result = records::array(answer, "result");
-    if (!result) {
-        didFailGettingBrowseCategories();
-        return;
-    }
     m_loadFailed[Categories] = false;
-    m_categoryList = records::every<Category>(result);
+    m_categoryList = categories;
     segmentAction(std::string(kLoaded));
 }
 

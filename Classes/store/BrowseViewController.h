@@ -62,9 +62,9 @@ public:
     void didPressAdvert(int index);
 
     // Answers.
-    void didGetBrowseFeatured(Json const& answer) override;
-    void didGetBrowsePopular(Json const& answer) override;
-    void didGetBrowseCategories(Json const& answer) override;
+    void didGetBrowseFeatured(FeaturedThemes const& featured) override;
+    void didGetBrowsePopular(Page<Theme> const& page) override;
+    void didGetBrowseCategories(std::vector<Category> const& categories) override;
     // The list says so; a tap on it or on its segment asks again, and a new
     // sign-in starts over on Featured. A failed next page says so in its "Show more..." row.
     void didFailGettingBrowseFeatured() override;
@@ -110,7 +110,6 @@ private:
     std::shared_ptr<platform::TableViewCell> themeCell(platform::TableView& table, platform::IndexPath const& indexPath);
     void loadNextPage(platform::IndexPath const& indexPath);
     void rememberOffset();
-    static bool mergeAnswer(ThemeListPage& list, Json const& answer);
 
     std::shared_ptr<QVSwipeableTableView> m_infoTableView;
     std::shared_ptr<QVSegmentedControl> m_segmentedControl;

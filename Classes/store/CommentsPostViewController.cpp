@@ -3,6 +3,7 @@
 #include "Classes/core/DataSource.h"
 #include "Classes/shell/Navigator.h"
 #include "Classes/shell/QVBarButton.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -47,17 +48,11 @@ void CommentsPostViewController::viewDidLoad()
     setTitle("Comment");
 
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
-    auto action = [weakSelf](void (CommentsPostViewController::*member)()) {
-        return [weakSelf, member](Control&) {
-            if (auto self = std::static_pointer_cast<CommentsPostViewController>(weakSelf.lock()))
-                (self.get()->*member)();
-        };
-    };
     auto cancel = std::make_shared<QVBarButton>("Cancel", kCancelWidth);
-    cancel->addTarget(weakSelf, TouchUpInside, action(&CommentsPostViewController::cancelComment));
+    cancel->addTarget(weakSelf, TouchUpInside, weakAction(*this, &CommentsPostViewController::cancelComment));
     navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(cancel));
     auto post = std::make_shared<QVBarButton>("Post", kPostWidth);
-    post->addTarget(weakSelf, TouchUpInside, action(&CommentsPostViewController::postComment));
+    post->addTarget(weakSelf, TouchUpInside, weakAction(*this, &CommentsPostViewController::postComment));
     navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(post));
 
     Rect const screen = Screen::bounds();
@@ -102,7 +97,7 @@ void CommentsPostViewController::postComment()
     // and let the user post again afterwards.
     auto& source = DataSource::sharedDataSource();
     if (!source.successToken()) {
-        source.loginFromSender(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+        source.loginFromSender(asSender(*this));
         return;
     }
     m_progressOverlay->show(true);
@@ -113,7 +108,7 @@ void CommentsPostViewController::postComment()
 
 bool CommentsPostViewController::send(std::string const& text)
 {
-    auto self = std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this());
+    auto self = asSender(*this);
     auto& source = DataSource::sharedDataSource();
     if (!m_themeID.empty())
         return source.postThemeComment(text, m_themeID, self);

@@ -39,7 +39,7 @@ CommentsTableViewCell::CommentsTableViewCell(TableViewCellStyle style, std::stri
 
     m_viewProfile = std::make_shared<Button>(Rect { 15, 7, 38, 38 });
     // The button lives inside the cell, so it never outlives it.
-    m_viewProfile->addTarget(m_alive, TouchUpInside, [this](Control& sender) { viewProfile(static_cast<Button&>(sender)); });
+    m_viewProfile->addTarget(m_lifetime, TouchUpInside, [this](Control& sender) { viewProfile(static_cast<Button&>(sender)); });
     addSubview(m_viewProfile);
 
     m_user = makeShadowedLabel({ 65, 6, 120, 20 }, 15, 238);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Classes/shell/QVNetworkImageView.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -48,5 +49,6 @@ private:
     std::shared_ptr<platform::TextView> m_post;
     std::shared_ptr<platform::Label> m_nocomments;
     std::weak_ptr<CommentsTableViewCellDelegate> m_delegate;
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    // The button's action runs only while this lives, as long as the cell.
+    platform::LifetimeToken m_lifetime;
 };

@@ -59,7 +59,7 @@ void CommentsViewController::viewDidLoad()
 
 bool CommentsViewController::askForComments()
 {
-    auto self = std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this());
+    auto self = asSender(*this);
     auto& source = DataSource::sharedDataSource();
     if (!m_themeID.empty())
         return source.getThemeComments(self, m_themeID, kFirstPage, kPageSize);
@@ -243,17 +243,9 @@ std::optional<int> CommentsViewController::rowOfView(View& view)
 
 // --- Answers ---
 
-void CommentsViewController::didGetThemeComments(Json const& result)
+void CommentsViewController::didGetThemeComments(Page<Comment> const& page)
 {
-    // An answer without a list is no list: it must not read as "No comments
-    // yet".
-    auto const* list = records::array(result, "list");
-    if (!list) {
-        didFailGettingComments();
-        return;
-    }
-    for (auto& comment : records::list<Comment>(list))
-        m_comments.push_back(std::move(comment));
+    m_comments.insert(m_comments.end(), page.items.begin(), page.items.end());
     m_infoLoaded = true;
     m_request->answered(m_infoTableView.get());
 }
@@ -265,9 +257,9 @@ void CommentsViewController::didFailGettingComments()
     m_request->failed();
 }
 
-void CommentsViewController::didGetProfileComments(Json const& result)
+void CommentsViewController::didGetProfileComments(Page<Comment> const& page)
 {
-    didGetThemeComments(result);
+    didGetThemeComments(page);
 }
 
 void CommentsViewController::finishPostingComment(std::string const& text, std::string const& commentID)

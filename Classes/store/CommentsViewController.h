@@ -62,8 +62,8 @@ public:
     void viewProfile(platform::Button& sender) override;
 
     // Answers.
-    void didGetThemeComments(Json const& result) override;
-    void didGetProfileComments(Json const& result) override;
+    void didGetThemeComments(Page<Comment> const& page) override;
+    void didGetProfileComments(Page<Comment> const& page) override;
     // The list says so and a tap asks again; so does a new sign-in.
     void didFailGettingComments() override;
     void finishPostingComment(std::string const& text, std::string const& commentID) override;

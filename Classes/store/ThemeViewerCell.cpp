@@ -149,15 +149,15 @@ void ThemeViewerCell::buildElements()
     }
 }
 
-// The buttons belong to the cell and die with it, so their actions may call
-// back into it directly.
+// The buttons belong to the cell, but a button can be held past it (by a
+// touch under way): their actions run only while the cell lives.
 void ThemeViewerCell::wireActions()
 {
-    m_installButton->addTarget({}, TouchUpInside, [this](Control&) {
+    m_installButton->addTarget(m_lifetime, TouchUpInside, [this](Control&) {
         if (auto delegate = m_delegate.lock())
             delegate->installButtonPressed(*m_installButton);
     });
-    m_like->addTarget({}, TouchUpInside, [this](Control&) { likePressed(); });
+    m_like->addTarget(m_lifetime, TouchUpInside, [this](Control&) { likePressed(); });
 }
 
 void ThemeViewerCell::hideAllElements()
@@ -200,7 +200,7 @@ void ThemeViewerCell::likePressed()
         return;
     }
     bool const liking = m_like->tag() == kNotLikedTag;
-    auto self = std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this());
+    auto self = asSender(*this);
     auto& source = DataSource::sharedDataSource();
     source.setDelegate(self);
     bool const sent = source.setLiked(liking, m_themeID, self);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Lifetime.h"
 #include "Classes/core/DataSourceDelegate.h"
 #include "Classes/core/Records.h"
 #include "Classes/shell/QVNetworkImageView.h"
@@ -106,4 +107,6 @@ private:
     std::shared_ptr<platform::Button> m_like;
     std::shared_ptr<QVNetworkImageView> m_screenshot;
     std::shared_ptr<platform::Button> m_badge;
+    // The controls' actions run only while this lives, as long as the cell.
+    platform::LifetimeToken m_lifetime;
 };

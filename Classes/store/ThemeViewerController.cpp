@@ -198,15 +198,9 @@ void ThemeViewerController::shareOptions()
 
 // --- Answers ---
 
-void ThemeViewerController::didGetThemeInfo(Json const& answer)
+void ThemeViewerController::didGetThemeInfo(Theme const& theme)
 {
-    // A record that is no record would draw an empty page with live buttons.
-    auto const* theme = records::object(answer, "theme");
-    if (!theme) {
-        didFailGettingThemeInfo();
-        return;
-    }
-    m_theme = Theme::from(*theme);
+    m_theme = theme;
     // The service writes its texts with HTML character references; the
     // page shows them as the lists do.
     m_rows.show(m_theme.contentFrom.has_value(), decodingHTMLEntities(m_theme.description));

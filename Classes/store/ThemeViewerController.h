@@ -60,7 +60,7 @@ public:
     void actionSheetDidDismiss(platform::ActionSheet& sheet, int index) override;
 
     // Answers.
-    void didGetThemeInfo(Json const& answer) override;
+    void didGetThemeInfo(Theme const& theme) override;
     // The page says so and a tap asks again; so does a new sign-in.
     void didFailGettingThemeInfo() override;
     // A theme the service does not have: the page says so, with no retry.

@@ -24,7 +24,7 @@ public:
         loader->onCancel = [this] { ++cancels; };
     }
 
-    void didGetThemeJSON(Json const& data) override { loader->didGetThemeJSON(data); }
+    void didGetThemeJSON(PublishedTheme const& theme) override { loader->didGetThemeJSON(theme); }
     void didFailGettingThemeJSON(std::string const& message) override { loader->didFailGettingThemeJSON(message); }
 };
 

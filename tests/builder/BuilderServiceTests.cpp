@@ -2,6 +2,7 @@
 #include "BuilderFixture.h"
 
 #include "Classes/builder/BuilderLoader.h"
+#include "Classes/core/ServiceDocuments.h"
 #include "Classes/core/DataSource.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -40,7 +41,7 @@ public:
     {
     }
 
-    void didGetThemeJSON(Json const& data) override { loader->didGetThemeJSON(data); }
+    void didGetThemeJSON(PublishedTheme const& theme) override { loader->didGetThemeJSON(theme); }
     void didFailGettingThemeJSON(std::string const& message) override { loader->didFailGettingThemeJSON(message); }
     void didSaveThemeWithID(std::string const& themeID) override { saved.push_back(themeID); }
     void didFailSavingTheme() override { ++failures; }
@@ -134,7 +135,7 @@ protected:
     std::string save(std::shared_ptr<BuilderScreen> const& screen)
     {
         screen->saved.clear();
-        source().saveThemeWithData(screen->loader->document().edits(), screen);
+        source().saveThemeWithData(ThemeEdits { screen->loader->document().edits() }, screen);
         EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return !screen->saved.empty() || screen->failures; }, 60));
         EXPECT_EQ(screen->failures, 0);
         return screen->saved.empty() ? std::string() : screen->saved.back();

@@ -2,6 +2,7 @@
 
 #include "RecordingPrompts.h"
 
+#include "Classes/core/ServiceDocuments.h"
 #include "Classes/core/DataSource.h"
 #include "Classes/core/SignOutHook.h"
 #include "Classes/core/SocketClient.h"
@@ -22,6 +23,32 @@ namespace core_testing {
 
 using Pairs = DataSource::Pairs;
 
+// What a screen heard, as short text: a record by its id and what names it,
+// a page by its number, whether more follows and its items.
+inline std::string shown(Theme const& theme) { return theme.id + " " + theme.name; }
+inline std::string shown(User const& user) { return user.id + " " + user.username; }
+inline std::string shown(Comment const& comment) { return comment.id + " " + comment.post; }
+inline std::string shown(Category const& category) { return category.id + " " + category.name; }
+inline std::string shown(BuilderPicture const& picture) { return picture.id + " " + picture.image; }
+template<typename Item>
+std::string shown(std::vector<Item> const& items)
+{
+    std::string text = "[";
+    for (auto const& item : items)
+        text += (text.size() > 1 ? ", " : "") + shown(item);
+    return text + "]";
+}
+template<typename Item>
+std::string shown(Page<Item> const& page)
+{
+    return "page " + std::to_string(page.number) + (page.more ? " more " : " ") + shown(page.items);
+}
+inline std::string shown(ThemeLists const& lists) { return "created " + shown(lists.created) + ", liked " + shown(lists.liked); }
+inline std::string shown(FeaturedThemes const& featured)
+{
+    return shown(featured.themes) + (featured.adverts ? ", adverts " + shown(*featured.adverts) : "");
+}
+
 // A screen that writes down every answer it hears, as "callback:argument".
 class RecordingScreen : public platform::ViewController, public DataSourceDelegate {
 public:
@@ -35,24 +62,24 @@ public:
     {
         heard.push_back(std::string("didGetSignUpResponse:") + (success ? "yes" : "no") + "," + message.value_or("(none)"));
     }
-    void didGetMyThemes(Json const& a) override { heard.push_back("didGetMyThemes:" + a.dump()); }
-    void didGetBrowseFeatured(Json const& a) override { heard.push_back("didGetBrowseFeatured:" + a.dump()); }
-    void didGetBrowsePopular(Json const& a) override { heard.push_back("didGetBrowsePopular:" + a.dump()); }
-    void didGetBrowseSearch(Json const& a) override { heard.push_back("didGetBrowseSearch:" + a.dump()); }
-    void didGetBrowseCategory(Json const& a) override { heard.push_back("didGetBrowseCategory:" + a.dump()); }
-    void didGetBrowseCategories(Json const& a) override { heard.push_back("didGetBrowseCategories:" + a.dump()); }
+    void didGetMyThemes(ThemeLists const& a) override { heard.push_back("didGetMyThemes:" + shown(a)); }
+    void didGetBrowseFeatured(FeaturedThemes const& a) override { heard.push_back("didGetBrowseFeatured:" + shown(a)); }
+    void didGetBrowsePopular(Page<Theme> const& a) override { heard.push_back("didGetBrowsePopular:" + shown(a)); }
+    void didGetBrowseSearch(Page<Theme> const& a) override { heard.push_back("didGetBrowseSearch:" + shown(a)); }
+    void didGetBrowseCategory(Page<Theme> const& a) override { heard.push_back("didGetBrowseCategory:" + shown(a)); }
+    void didGetBrowseCategories(std::vector<Category> const& a) override { heard.push_back("didGetBrowseCategories:" + shown(a)); }
     void didFailGettingThemeList() override { heard.push_back("didFailGettingThemeList"); }
     void didFailGettingBrowseFeatured() override { heard.push_back("didFailGettingBrowseFeatured"); }
     void didFailGettingBrowsePopular() override { heard.push_back("didFailGettingBrowsePopular"); }
     void didFailGettingBrowseCategories() override { heard.push_back("didFailGettingBrowseCategories"); }
-    void didGetThemeInfo(Json const& a) override { heard.push_back("didGetThemeInfo:" + a.dump()); }
+    void didGetThemeInfo(Theme const& a) override { heard.push_back("didGetThemeInfo:" + shown(a)); }
     void didFailGettingThemeInfo() override { heard.push_back("didFailGettingThemeInfo"); }
-    void didGetThemeComments(Json const& a) override { heard.push_back("didGetThemeComments:" + a.dump()); }
+    void didGetThemeComments(Page<Comment> const& a) override { heard.push_back("didGetThemeComments:" + shown(a)); }
     void didFailGettingComments() override { heard.push_back("didFailGettingComments"); }
-    void didGetProfileInfo(Json const& a) override { heard.push_back("didGetProfileInfo:" + a.dump()); }
+    void didGetProfileInfo(User const& a) override { heard.push_back("didGetProfileInfo:" + shown(a)); }
     void didFailGettingProfileInfo() override { heard.push_back("didFailGettingProfileInfo"); }
-    void didGetProfileComments(Json const& a) override { heard.push_back("didGetProfileComments:" + a.dump()); }
-    void didGetThemeJSON(Json const& a) override { heard.push_back("didGetThemeJSON:" + a.dump()); }
+    void didGetProfileComments(Page<Comment> const& a) override { heard.push_back("didGetProfileComments:" + shown(a)); }
+    void didGetThemeJSON(PublishedTheme const& a) override { heard.push_back("didGetThemeJSON:" + a.data.dump()); }
     void didFailGettingThemeJSON(std::string const& m) override { heard.push_back("didFailGettingThemeJSON:" + m); }
     void didFailSettingLike() override { heard.push_back("didFailSettingLike"); }
     void didFailSettingLike(int row, int section) override
@@ -65,17 +92,17 @@ public:
     void didFailPostingComment() override { heard.push_back("didFailPostingComment"); }
     void didFailSettingFollow() override { heard.push_back("didFailSettingFollow"); }
     void didFinishSettingFollow() override { heard.push_back("didFinishSettingFollow"); }
-    void didGetFollowers(Json const& a) override { heard.push_back("didGetFollowers:" + a.dump()); }
+    void didGetFollowers(Page<User> const& a) override { heard.push_back("didGetFollowers:" + shown(a)); }
     void didFailGettingFollowers() override { heard.push_back("didFailGettingFollowers"); }
-    void didGetUserThemes(Json const& a) override { heard.push_back("didGetUserThemes:" + a.dump()); }
+    void didGetUserThemes(ThemeLists const& a) override { heard.push_back("didGetUserThemes:" + shown(a)); }
     void didFinishSavingProfile() override { heard.push_back("didFinishSavingProfile"); }
-    void didGetDownloadInfo(Json const& a, std::string const& id) override { heard.push_back("didGetDownloadInfo:" + id + "," + a.dump()); }
+    void didGetDownloadInfo(DownloadInfo const& a, std::string const& id) override { heard.push_back("didGetDownloadInfo:" + id + "," + a.download + "," + a.theme.dump()); }
     void didFailGettingDownloadInfo(std::string const& id) override { heard.push_back("didFailGettingDownloadInfo:" + id); }
-    void didGetBuilderSchemes(Json const& a) override { heard.push_back("didGetBuilderSchemes:" + a.dump()); }
+    void didGetBuilderSchemes(BuilderSchemes const& a) override { heard.push_back("didGetBuilderSchemes:" + a.list.dump()); }
     void didFailGettingBuilderSchemes(std::string const& m) override { heard.push_back("didFailGettingBuilderSchemes:" + m); }
-    void didGetBuilderPresets(Json const& a) override { heard.push_back("didGetBuilderPresets:" + a.dump()); }
+    void didGetBuilderPresets(Page<BuilderPicture> const& a) override { heard.push_back("didGetBuilderPresets:" + shown(a)); }
     void didFailGettingBuilderPresets() override { heard.push_back("didFailGettingBuilderPresets"); }
-    void didGetBuilderUploads(Json const& a) override { heard.push_back("didGetBuilderUploads:" + a.dump()); }
+    void didGetBuilderUploads(Page<BuilderPicture> const& a) override { heard.push_back("didGetBuilderUploads:" + shown(a)); }
     void didFailGettingBuilderUploads() override { heard.push_back("didFailGettingBuilderUploads"); }
     void didUploadBuilderImage(std::string const& url) override { heard.push_back("didUploadBuilderImage:" + url); }
     void didFailUploadingBuilderImage() override { heard.push_back("didFailUploadingBuilderImage"); }

@@ -82,7 +82,7 @@ std::vector<ActionCase> actionCases()
         { "builder.presets", [](DataSource& d, S const& s) { return d.getBuilderPresets("docks", "1", "20", s); }, "BuilderPresets", { { "type", "docks" }, { "start", "1" }, { "max", "20" } } },
         { "builder.uploads", [](DataSource& d, S const& s) { return d.getBuilderUploads("wallpapers", "1", "20", s); }, "BuilderUploads", { { "type", "wallpapers" }, { "start", "1" }, { "max", "20" } } },
         { "builder.uploads.remove", [](DataSource& d, S const& s) { return d.deleteBuilderImage("http://i/1.png", 2, 4, s); }, "BuilderDeleteUpload", { { "type", "wallpapers" }, { "image", "http://i/1.png" } }, { { "item", "4" }, { "removedImage", "http://i/1.png" } } },
-        { "builder.save", [](DataSource& d, S const& s) { return d.saveThemeWithData(platform::Json { { "b", 1 }, { "a", "x" } }, s); }, "BuilderSave", { { "theme_data", R"({"b":1,"a":"x"})" } } },
+        { "builder.save", [](DataSource& d, S const& s) { return d.saveThemeWithData(ThemeEdits { platform::Json { { "b", 1 }, { "a", "x" } } }, s); }, "BuilderSave", { { "theme_data", R"({"b":1,"a":"x"})" } } },
     };
 }
 
@@ -116,7 +116,7 @@ TEST_F(DataSourceActions, EveryTagAnActionSendsHasExactlyOneEntryInTheReplyTable
     for (auto const& c : actionCases())
         c.send(source(), screen);
     source().uploadBuilderImage(*platform::Image::blank(2, 2), 0, screen);
-    source().syncAppData(platform::Json::array());
+    source().syncAppData(ApplicationLibrary { platform::Json::array() });
 
     std::set<std::string> sentTags;
     for (auto const& request : sent)
@@ -151,12 +151,12 @@ TEST_F(DataSourceActions, WhileSignedOutNothingIsSentAndTheSignInIsAskedForTheAs
 
 TEST_F(DataSourceActions, TheApplicationListIsSentOnlyWhileSignedInAndWithoutATimeLimit)
 {
-    EXPECT_FALSE(source().syncAppData(platform::Json::array({ "com.apple.mobilesafari" })));
+    EXPECT_FALSE(source().syncAppData(ApplicationLibrary { platform::Json::array({ "com.apple.mobilesafari" }) }));
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(signInAsks().empty()) << "nobody is asked to sign in for it";
 
     signIn();
-    EXPECT_TRUE(source().syncAppData(platform::Json::array({ "com.apple.mobilesafari" })));
+    EXPECT_TRUE(source().syncAppData(ApplicationLibrary { platform::Json::array({ "com.apple.mobilesafari" }) }));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(ownFields(*sent[0]), (Pairs { { "action", "builder.appsync" }, { "data", R"(["com.apple.mobilesafari"])" } }));
     EXPECT_EQ(tagName(*sent[0]), "BuilderAppSync");

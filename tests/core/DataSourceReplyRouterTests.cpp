@@ -4,6 +4,7 @@
 #include "platform/foundation/SecureStore.h"
 #include "platform/graphics/Image.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace core_testing;
@@ -54,7 +55,7 @@ Send like = [](DataSource& d, DataSource::Sender const& s) { return d.setLiked(t
 Send likeRow = [](DataSource& d, DataSource::Sender const& s) { return d.setLiked(true, "99", s, 3, 1); };
 Send themeJSON = [](DataSource& d, DataSource::Sender const& s) { return d.getThemeJSON(s, "99"); };
 Send schemes = [](DataSource& d, DataSource::Sender const& s) { return d.getBuilderSchemesList(s); };
-Send save = [](DataSource& d, DataSource::Sender const& s) { return d.saveThemeWithData(platform::Json::object(), s); };
+Send save = [](DataSource& d, DataSource::Sender const& s) { return d.saveThemeWithData(ThemeEdits { platform::Json::object() }, s); };
 Send download = [](DataSource& d, DataSource::Sender const& s) { return d.downloadTheme("99", s); };
 Send comments = [](DataSource& d, DataSource::Sender const& s) { return d.getThemeComments(s, "99", "1", "50"); };
 Send post = [](DataSource& d, DataSource::Sender const& s) { return d.postThemeComment("Hi", "99", s); };
@@ -78,7 +79,7 @@ struct RouteCase {
 TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
 {
     RouteCase const cases[] = {
-        { "a list", featured, R"({"result":{"themes":[]},"page":"1","more":"2"})", { R"(didGetBrowseFeatured:{"result":{"themes":[]},"page":"1","more":"2"})" }, {}, true },
+        { "a list", featured, R"({"result":{"themes":[]},"page":"1","more":"2"})", { "didGetBrowseFeatured:page 0 []" }, {}, true },
         { "a JSON array", featured, "[]", { "didFailGettingBrowseFeatured" }, { kUnreadableAlert }, false },
         { "no JSON at all", featured, "<html>502</html>", { "didFailGettingBrowseFeatured" }, { kUnreadableAlert }, false },
         { "cut-off JSON", featured, R"({"result":{"themes":[{"id":"1")", { "didFailGettingBrowseFeatured" }, { kUnreadableAlert }, false },
@@ -87,7 +88,7 @@ TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
         { "a list's error", featured, R"({"error":"Nope"})", { "didFailGettingBrowseFeatured" }, { kErrorAlert }, false },
         { "an ended session", featured, R"({"error":"Expired","error_code":"102"})", { "didFailGettingBrowseFeatured" }, {}, false, true },
         { "a list's failure", featured, kFailure, { "didFailGettingBrowseFeatured" }, { kConnectionAlert }, false },
-        { "a profile", profile, R"({"user":{"id":"5"}})", { R"(didGetProfileInfo:{"user":{"id":"5"}})" }, {}, true },
+        { "a profile", profile, R"({"user":{"id":"5"}})", { "didGetProfileInfo: " }, {}, true },
         { "a like", like, R"({"success":"1"})", { "didFinishSettingLike" }, {}, true },
         { "a like answer without success", like, R"({"likes":"3"})", { "didFailSettingLike" }, { kUnreadableAlert }, false },
         { "a like's ended session", like, R"({"error":"Expired","error_code":"102"})", { "didFailSettingLike" }, {}, false, true },
@@ -109,12 +110,12 @@ TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
         { "a save answer without the theme's id", save, R"({"page":"1"})", { "didFailSavingTheme" }, { kUnreadableAlert }, false },
         { "a save's ended session", save, R"({"error":"Nope","error_code":"102"})", { "didFailSavingTheme" }, { kErrorAlert }, false },
         { "a save's failure", save, kFailure, { "didFailSavingTheme" }, { kConnectionAlert }, false },
-        { "download information", download, R"({"download":"http://a/1.zip"})", { R"(didGetDownloadInfo:99,{"download":"http://a/1.zip"})" }, {}, false },
+        { "download information", download, R"({"download":"http://a/1.zip"})", { "didGetDownloadInfo:99,http://a/1.zip,null" }, {}, false },
         // The queue's own alert tells the service's reason.
         { "download information's error", download, R"({"error":"Nope"})", { "didFailGettingDownloadInfo:99" }, {}, false },
         { "download information's ended session", download, R"({"error":"x","error_code":"102"})", { "didFailGettingDownloadInfo:99" }, {}, false, true },
         { "download information's failure", download, kFailure, { "didFailGettingDownloadInfo:99" }, {}, false },
-        { "comments", comments, R"({"result":{"list":[]}})", { R"(didGetThemeComments:{"list":[]})" }, {}, true },
+        { "comments", comments, R"({"result":{"list":[]}})", { "didGetThemeComments:page 0 []" }, {}, true },
         { "comments without a result", comments, R"({})", { "didFailGettingComments" }, { kUnreadableAlert }, false },
         { "a comment posted", post, R"({"success":77})", { "didPostComment:77" }, {}, true },
         { "a comment's error", post, R"({"error":"Nope"})", { "didFailPostingComment" }, { kErrorAlert }, false },
@@ -150,6 +151,131 @@ TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
             ASSERT_FALSE(sent.empty());
             EXPECT_EQ(field(*sent[0], "action"), "logout");
         }
+    }
+}
+
+// Each request's answer, in the shape the service sends it, reaches its
+// screen as the records the screen shows. Every request whose answer a
+// screen hears is listed here once.
+TEST_F(ReplyRouter, EachRequestHandsItsScreenTheRecordsOfItsAnswer)
+{
+    using Kind = DataSourceRequest::Kind;
+    using S = DataSource::Sender;
+    struct Case {
+        Kind kind;
+        Send send;
+        char const* body;
+        std::string heard;
+    };
+    char const* const lists = R"({"created":{"themes":[{"id":"1","name":"Aurora"},"x"],"page":"1","more":"1"},"liked":{"themes":[],"page":"1","more":"0"}})";
+    char const* const pictures = R"({"result":{"list":[{"id":"50","image":"i.png"}],"page":"1","more":"1"}})";
+    char const* const comment = R"({"result":{"list":[{"id":"1","post":"Nice"},[]],"page":"2","more":"0"}})";
+    Case const cases[] = {
+        { Kind::MyThemes, [](DataSource& d, S const& s) { return d.getMyThemes(s, "1", "20", 1); }, lists,
+            "didGetMyThemes:created page 1 more [1 Aurora], liked page 1 []" },
+        // Every advert takes a place on the banner, even one that is no record.
+        { Kind::BrowseThemesFeatured, featured, R"({"result":{"themes":[{"id":"7","name":"Dusk"},3],"page":"2","more":"1"},"adverts":[{"id":"9","name":"Ad"},"x"]})",
+            "didGetBrowseFeatured:page 2 more [7 Dusk], adverts [9 Ad,  ]" },
+        { Kind::BrowseThemesPopular, [](DataSource& d, S const& s) { return d.getBrowsePopular(s, "1", "20"); },
+            R"({"result":{"themes":[{"id":"8","name":"Noon"}],"page":"1","more":"0"}})", "didGetBrowsePopular:page 1 [8 Noon]" },
+        { Kind::BrowseThemesCategory, [](DataSource& d, S const& s) { return d.getBrowseCategory(s, "4", "3", "20"); },
+            R"({"result":{"themes":[{"id":"8","name":"Noon"}],"page":"3","more":"1"}})", "didGetBrowseCategory:page 3 more [8 Noon]" },
+        { Kind::BrowseThemesSearch, [](DataSource& d, S const& s) { return d.getBrowseSearch(s, "noon", "1", "20"); },
+            R"({"result":{"themes":[],"page":"1","more":"0"}})", "didGetBrowseSearch:page 1 []" },
+        { Kind::BrowseCategoryList, [](DataSource& d, S const& s) { return d.getBrowseCategories(s); },
+            R"({"result":[{"id":"4","name":"Dark &amp; Moody"},{"id":5}]})", "didGetBrowseCategories:[4 Dark &amp; Moody, 5 ]" },
+        { Kind::FollowerList, [](DataSource& d, S const& s) { return d.getFollowersOfUser("5", "1", "1", "20", s); },
+            R"({"result":{"list":[{"id":"3","username":"kim"}],"page":"1","more":"1"}})", "didGetFollowers:page 1 more [3 kim]" },
+        { Kind::UserThemes, [](DataSource& d, S const& s) { return d.getThemesOfUser("5", "1", "1", "20", s); }, lists,
+            "didGetUserThemes:created page 1 more [1 Aurora], liked page 1 []" },
+        { Kind::ViewTheme, [](DataSource& d, S const& s) { return d.getThemeInfo(s, "99"); },
+            R"({"theme":{"id":"99","name":"Aurora","creator":{"id":"7","username":"kim"}}})", "didGetThemeInfo:99 Aurora" },
+        { Kind::ViewProfile, [](DataSource& d, S const& s) { return d.getUserProfile(s, "5"); },
+            R"({"id":"5","username":"kim","followers":"3"})", "didGetProfileInfo:5 kim" },
+        { Kind::ViewThemeComments, comments, comment, "didGetThemeComments:page 2 [1 Nice]" },
+        { Kind::ViewProfileComments, [](DataSource& d, S const& s) { return d.getProfileComments(s, "5", "1", "50"); }, comment,
+            "didGetProfileComments:page 2 [1 Nice]" },
+        // The builder's document stays as the service wrote it.
+        { Kind::ThemeJSON, themeJSON, R"({"data":{"icons":[],"meta":{"title":"A"}}})", R"(didGetThemeJSON:{"icons":[],"meta":{"title":"A"}})" },
+        { Kind::SetLiked, like, R"({"success":"1"})", "didFinishSettingLike" },
+        { Kind::PostThemeComment, post, R"({"success":"77"})", "didPostComment:77" },
+        { Kind::PostProfileComment, [](DataSource& d, S const& s) { return d.postProfileComment("Hi", "5", s); }, R"({"success":"78"})",
+            "didPostComment:78" },
+        { Kind::SetFollowStatus, follow, R"({"success":"1"})", "didFinishSettingFollow" },
+        { Kind::EditProfile, [](DataSource& d, S const& s) { return d.updateProfile(s, "kim", "Kim", "Hi", "Oslo", "", false); },
+            R"({"success":"1"})", "didFinishSavingProfile" },
+        { Kind::DownloadTheme, download, R"({"download":"http://a/1.zip","theme":{"description":"d"}})",
+            R"(didGetDownloadInfo:99,http://a/1.zip,{"description":"d"})" },
+        { Kind::BuilderSchemes, schemes, R"({"result":[{"id":"1","name":"Classic"}]})", R"(didGetBuilderSchemes:[{"id":"1","name":"Classic"}])" },
+        { Kind::BuilderIcons, [](DataSource& d, S const& s) { return d.getBuilderIconsForBundleIdentifier("com.a", "1", "20", s); }, pictures,
+            "didGetBuilderPresets:page 1 more [50 i.png]" },
+        { Kind::BuilderPresets, [](DataSource& d, S const& s) { return d.getBuilderPresets("icons", "1", "20", s); }, pictures,
+            "didGetBuilderPresets:page 1 more [50 i.png]" },
+        { Kind::BuilderUploads, [](DataSource& d, S const& s) { return d.getBuilderUploads("icons", "1", "20", s); }, pictures,
+            "didGetBuilderUploads:page 1 more [50 i.png]" },
+        { Kind::BuilderImageUpload, upload, R"({"image":"http://i/u.png"})", "didUploadBuilderImage:http://i/u.png" },
+        { Kind::BuilderDeleteUpload, removeUpload, R"({"success":"1"})", "didDeleteBuilderImage:4" },
+        { Kind::BuilderSave, save, R"({"success":"314"})", "didSaveThemeWithID:314" },
+    };
+    for (auto const& entry : DataSourceRequest::all()) {
+        bool const listed = std::ranges::any_of(cases, [&](Case const& c) { return c.kind == entry.kind; });
+        EXPECT_EQ(listed, entry.success && entry.answersSender && entry.kind != Kind::SetLikedRow) << entry.tag;
+    }
+    for (auto const& c : cases) {
+        SCOPED_TRACE(DataSourceRequest::of(c.kind).tag);
+        auto bystander = std::make_shared<RecordingScreen>();
+        auto screen = std::make_shared<RecordingScreen>();
+        auto request = sendAfresh(c.send, screen, bystander);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(DataSource::requestTag(*request)->request, &DataSourceRequest::of(c.kind));
+        answerOrFail(request, c.body);
+        EXPECT_EQ(screen->heard, std::vector<std::string> { c.heard });
+        EXPECT_TRUE(alertTexts().empty());
+    }
+}
+
+// An answer of the service that holds none of what its screen shows (a list
+// that is no list, a record that is no record) is the screen's failure: what
+// the screen holds stays, and as the service did answer, no alert shows.
+TEST_F(ReplyRouter, AnAnswerWithNothingToShowIsItsScreensFailureWithoutAnAlert)
+{
+    using S = DataSource::Sender;
+    struct Case {
+        char const* name;
+        Send send;
+        char const* body;
+        char const* heard;
+    };
+    Case const cases[] = {
+        { "a featured list that is no list", featured, R"({"result":"none"})", "didFailGettingBrowseFeatured" },
+        { "a popular list that is an array", [](DataSource& d, S const& s) { return d.getBrowsePopular(s, "1", "20"); }, R"({"result":[1,2]})",
+            "didFailGettingBrowsePopular" },
+        { "a category's list that is text", [](DataSource& d, S const& s) { return d.getBrowseCategory(s, "4", "1", "20"); }, R"({"result":"x"})",
+            "didFailGettingThemeList" },
+        { "a search's list that is a number", [](DataSource& d, S const& s) { return d.getBrowseSearch(s, "a", "1", "20"); }, R"({"result":3})",
+            "didFailGettingThemeList" },
+        { "categories that are a record", [](DataSource& d, S const& s) { return d.getBrowseCategories(s); }, R"({"result":{}})",
+            "didFailGettingBrowseCategories" },
+        { "followers that are a list", [](DataSource& d, S const& s) { return d.getFollowersOfUser("5", "1", "1", "20", s); },
+            R"({"result":[]})", "didFailGettingFollowers" },
+        { "a theme that is text", [](DataSource& d, S const& s) { return d.getThemeInfo(s, "99"); }, R"({"theme":"x"})", "didFailGettingThemeInfo" },
+        { "comments whose list is text", comments, R"({"result":{"list":"x"}})", "didFailGettingComments" },
+        { "comments without a list", comments, R"({"result":{}})", "didFailGettingComments" },
+        { "presets that are a list", [](DataSource& d, S const& s) { return d.getBuilderPresets("icons", "1", "20", s); }, R"({"result":[]})",
+            "didFailGettingBuilderPresets" },
+        { "uploads without a result", [](DataSource& d, S const& s) { return d.getBuilderUploads("icons", "1", "20", s); }, R"({"success":"1"})",
+            "didFailGettingBuilderUploads" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bystander = std::make_shared<RecordingScreen>();
+        auto screen = std::make_shared<RecordingScreen>();
+        auto request = sendAfresh(c.send, screen, bystander);
+        ASSERT_TRUE(request);
+        answerOrFail(request, c.body);
+        EXPECT_EQ(screen->heard, std::vector<std::string> { c.heard });
+        EXPECT_TRUE(alertTexts().empty());
+        EXPECT_TRUE(bystander->heard.empty());
     }
 }
 
@@ -301,7 +427,7 @@ TEST_F(ReplyRouter, ASavedProfileNameBecomesTheSessionsName)
 TEST_F(ReplyRouter, TheApplicationListsConfirmationIsAnAlert)
 {
     signIn();
-    source().syncAppData(platform::Json::array());
+    source().syncAppData(ApplicationLibrary { platform::Json::array() });
     answer(sent.back(), R"({"success":"1"})");
     EXPECT_EQ(alertTexts(), std::vector<std::string> { "Success|Your app data has been saved.|[OK]" });
 }

@@ -85,11 +85,8 @@ TEST_F(DataSourceAgainstService, TheDemoAccountSignsInAndTheFeaturedListArrives)
     ASSERT_TRUE(source().getBrowseFeatured(screen, "1", "20"));
     ASSERT_TRUE(waitUntilHeard(1));
     auto const& heard = screen->heard.back();
-    ASSERT_EQ(heard.rfind("didGetBrowseFeatured:", 0), 0u) << heard;
-    auto answer = platform::parseJsonObject(heard.substr(heard.find(':') + 1));
-    ASSERT_TRUE(answer);
-    EXPECT_FALSE((*answer)["result"]["themes"].empty());
-    EXPECT_EQ(platform::jsonText((*answer)["result"], "page"), "1");
+    ASSERT_EQ(heard.rfind("didGetBrowseFeatured:page 1 ", 0), 0u) << heard;
+    EXPECT_NE(heard[heard.find('[') + 1], ']') << "the first page has themes: " << heard;
     EXPECT_TRUE(alertTexts().empty());
 
     // The demo password is a common word: the answer's log line keeps it
@@ -218,7 +215,7 @@ TEST_F(DataSourceAgainstService, ASaveWhoseAnswerWasCutLandsOnceWhenSentAgain)
     };
     platform::Json const newTheme { { "meta", { { "title", "Sent Twice, Kept Once" }, { "category", "Nature" } } } };
     Save const saves[] = {
-        { "a new builder theme", "builder.save", [&](DataSource& d, S const& s) { d.saveThemeWithData(newTheme, s); }, "didSaveThemeWithID:" },
+        { "a new builder theme", "builder.save", [&](DataSource& d, S const& s) { d.saveThemeWithData(ThemeEdits { newTheme }, s); }, "didSaveThemeWithID:" },
         { "a theme comment", "user.theme.comments.post", [](DataSource& d, S const& s) { d.postThemeComment("Only once, please", "101", s); },
             "didPostComment:" },
         { "a profile comment", "user.profile.comments.post", [](DataSource& d, S const& s) { d.postProfileComment("Only once, please", "2", s); },
@@ -325,8 +322,8 @@ TEST_F(DataSourceAgainstService, NoFailedAnswerReachesARequestsSuccessPath)
             true, true },
         { "a builder upload", [&](DataSource& d, S const& s) { d.uploadBuilderImage(*picture, 1, s); }, "didFailUploadingBuilderImage", true, "didFailUploadingBuilderImage", true, true },
         { "a builder upload removed", [](DataSource& d, S const& s) { d.deleteBuilderImage("http://127.0.0.1:1/uploads/1.png", 1, 2, s); }, "", true, "", true, true },
-        { "a save", [](DataSource& d, S const& s) { d.saveThemeWithData(platform::Json::object(), s); }, "didFailSavingTheme", true, "didFailSavingTheme", true, true },
-        { "the application list", [](DataSource& d, S const&) { d.syncAppData(platform::Json::array()); }, "", true, "", true, true },
+        { "a save", [](DataSource& d, S const& s) { d.saveThemeWithData(ThemeEdits { platform::Json::object() }, s); }, "didFailSavingTheme", true, "didFailSavingTheme", true, true },
+        { "the application list", [](DataSource& d, S const&) { d.syncAppData(ApplicationLibrary { platform::Json::array() }); }, "", true, "", true, true },
         { "a sign-in", [](DataSource& d, S const&) { d.loginWithUsername("demo", "themes"); }, "didGetLoginResponse:no,MESSAGE", true, "", false, false, true },
         { "a sign-up", [](DataSource& d, S const&) { d.signUpWithUsername("newcomer", "secret", "new@example.com"); }, "didGetSignUpResponse:no,MESSAGE", false, "", false,
             false, true },

@@ -66,8 +66,14 @@ TEST_F(InstalledThemes, TheScanListsOurThemeFoldersAndMapsTheirIdsToNamesWithout
     auto screen = std::make_shared<RecordingScreen>();
     source().setThemeRecognizeDelegate(screen);
     source().recognizedInstalledThemes()["stale"] = "Gone";
-    auto records = source().getInstalledThemes();
+    auto const shown = source().getInstalledThemes();
+    auto records = source().installedThemes().scan();
 
+    // My Themes shows the records as the service's list answers are read.
+    std::vector<std::string> names;
+    for (auto const& theme : shown)
+        names.push_back(theme.id + " " + theme.name + " " + theme.folder + " " + theme.creator.username);
+    EXPECT_EQ(names, (std::vector<std::string> { "101 Aurora Aurora.theme kim", "102 Dunes Dunes sam", "103 Reef Reef.theme.theme " }));
     std::vector<std::string> dumped;
     for (auto const& record : records)
         dumped.push_back(record.dump());
@@ -212,7 +218,7 @@ TEST_F(InstalledThemes, EveryChangeToAThemeFolderShowsInTheNextScan)
         test.make();
         std::vector<std::string> names;
         for (auto const& record : source().getInstalledThemes())
-            names.push_back(record["name"].get<std::string>());
+            names.push_back(record.name);
         EXPECT_EQ(names, test.names) << test.change;
         EXPECT_EQ(source().recognizedInstalledThemes().count("101"), test.names.size()) << test.change;
     }

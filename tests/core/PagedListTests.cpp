@@ -1,4 +1,5 @@
 #include "Classes/core/PagedList.h"
+#include "Classes/core/RecordReading.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Classes/core/Records.h"
+#include "Classes/core/RecordReading.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST(RecordsTest, ThemesReadEveryFieldTheScreensShowAndShrugOffOddMembers)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
-        Theme const theme = Theme::from(c.record);
+        Theme const theme = records::from<Theme>(c.record);
         EXPECT_EQ(theme.id, c.id);
         EXPECT_EQ(theme.name, c.name);
         EXPECT_DOUBLE_EQ(theme.created, c.created);
@@ -79,7 +79,7 @@ TEST(RecordsTest, ThemesReadEveryFieldTheScreensShowAndShrugOffOddMembers)
         EXPECT_EQ(theme.contentFrom, c.contentFrom);
         EXPECT_EQ(theme.contentSources.size(), c.sources);
     }
-    Theme const full = Theme::from(kServiceTheme);
+    Theme const full = records::from<Theme>(kServiceTheme);
     EXPECT_EQ(full.creator.id, "7");
     EXPECT_EQ(full.thumb, "http://127.0.0.1:9/t/101.png");
     EXPECT_EQ(full.description, "Soft &lt;3") << "texts keep their character references for the screens to decode";
@@ -121,7 +121,7 @@ TEST(RecordsTest, ALikeFlipsTheFlagAndTheCountOnce)
 
 TEST(RecordsTest, UsersCommentsAndPicturesReadTheirServiceShapes)
 {
-    User const profile = User::from(Json::parse(R"({"id":"42","username":"kim","icon":"http://i/42.png","location":"Oslo","bio":"Hi",
+    User const profile = records::from<User>(Json::parse(R"({"id":"42","username":"kim","icon":"http://i/42.png","location":"Oslo","bio":"Hi",
         "website":"kim.example","followers":"3","following":"5","created":"2","comments":"9","ifollow":"1","fullname":"Kim K",
         "privateAccount":"2"})"));
     EXPECT_EQ(profile.id, "42");
@@ -137,9 +137,9 @@ TEST(RecordsTest, UsersCommentsAndPicturesReadTheirServiceShapes)
     EXPECT_TRUE(profile.followed);
     EXPECT_EQ(profile.fullName, "Kim K");
     EXPECT_FALSE(profile.privateAccount);
-    EXPECT_FALSE(User::from(Json { { "ifollow", 2 }, { "privateAccount", true } }).followed);
+    EXPECT_FALSE(records::from<User>(Json { { "ifollow", 2 }, { "privateAccount", true } }).followed);
 
-    Comment const comment = Comment::from(Json::parse(R"({"id":"9","user":"42","username":"kim","user_icon":"http://i/42.png",
+    Comment const comment = records::from<Comment>(Json::parse(R"({"id":"9","user":"42","username":"kim","user_icon":"http://i/42.png",
         "posted":"2 hours ago","post":"Nice","likes":"0","replies":"0"})"));
     EXPECT_EQ(comment.id, "9");
     EXPECT_EQ(comment.user, "42");
@@ -148,17 +148,17 @@ TEST(RecordsTest, UsersCommentsAndPicturesReadTheirServiceShapes)
     EXPECT_EQ(comment.posted, "2 hours ago");
     EXPECT_EQ(comment.post, "Nice");
 
-    BuilderPicture const picture = BuilderPicture::from(Json { { "id", 50 }, { "thumb", "t.png" }, { "image", "i.png" }, { "scale", "2" } });
+    BuilderPicture const picture = records::from<BuilderPicture>(Json { { "id", 50 }, { "thumb", "t.png" }, { "image", "i.png" }, { "scale", "2" } });
     EXPECT_EQ(picture.id, "50");
     EXPECT_EQ(picture.thumb, "t.png");
     EXPECT_EQ(picture.image, "i.png");
     EXPECT_EQ(picture.scale, "2");
 
-    Category const category = Category::from(Json { { "id", "4" }, { "name", "Dark &amp; Moody" } });
+    Category const category = records::from<Category>(Json { { "id", "4" }, { "name", "Dark &amp; Moody" } });
     EXPECT_EQ(category.id, "4");
     EXPECT_EQ(category.name, "Dark &amp; Moody");
 
-    Transfer const transfer = Transfer::from(Json { { "title", "Aurora" }, { "thumb", Json::array() } });
+    Transfer const transfer = records::from<Transfer>(Json { { "title", "Aurora" }, { "thumb", Json::array() } });
     EXPECT_EQ(transfer.title, "Aurora");
     EXPECT_EQ(transfer.thumb, "");
 }

@@ -180,7 +180,7 @@ TEST_F(TransferQueueTest, AThemeIsDownloadedUnpackedMarkedAndOffered)
 
     EXPECT_EQ(themeFolders(), std::vector<std::string> { "Aurora Lights" });
     EXPECT_TRUE(files::isRegularFile(themes() / "Aurora Lights/IconBundles/icon.png"));
-    auto records = source().getInstalledThemes();
+    auto records = source().installedThemes().scan();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].dump(), R"({"id":"101","name":"Aurora Lights","folder":"Aurora Lights","description":"Lights","category":"Nature","creator":{"id":"7","username":"kim"},"created":"1330837567","thumb":"http://t/101.png"})");
 
@@ -466,7 +466,7 @@ TEST_F(TransferQueueTest, TheCreatorKeepsItsTypesForMyThemesToReadBack)
     EXPECT_EQ(*written->member("rating"), PlistValue(4.5));
     EXPECT_EQ(written->member("note"), nullptr) << "a property list has no null";
 
-    auto const records = source().getInstalledThemes();
+    auto const records = source().installedThemes().scan();
     ASSERT_EQ(records.size(), 1u);
     auto expected = creator;
     expected.erase("note");

@@ -149,7 +149,7 @@ TEST_F(PushedThemeInstall, AThemePushedWithApplyIsInstalledAppliedAndReportedToT
     auto const served = serviceGet(std::string("/catalogue/themes/") + kThemeID + "/files/Wallpaper.png");
     ASSERT_TRUE(served);
     EXPECT_EQ(files::readFile(installed() / "Wallpaper.png").value_or(""), served->body);
-    auto const records = source().getInstalledThemes();
+    auto const records = source().installedThemes().scan();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["id"], kThemeID);
     EXPECT_EQ(records[0]["name"], kThemeName);

@@ -1,3 +1,4 @@
+#include "Classes/core/RecordReading.h"
 #include "Classes/profiles/MyThemesLists.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,17 @@ Json section(Json page, int first, int count, char const* more = "0")
     return result;
 }
 
+// A `my.themes` answer as the account's request reads it.
+void merge(MyThemesLists& lists, Json const& answer)
+{
+    lists.merge(answers::themeLists(answer));
+}
+
+std::vector<Theme> installedThemes(Json const& records)
+{
+    return records::list<Theme>(&records);
+}
+
 std::vector<std::string> idsOn(MyThemesLists const& lists, Segment segment)
 {
     std::vector<std::string> ids;
@@ -41,7 +53,7 @@ std::vector<std::string> idsOn(MyThemesLists const& lists, Segment segment)
 MyThemesLists firstAnswered()
 {
     MyThemesLists lists;
-    lists.merge({ { "created", section("1", 1, 2, "1") }, { "liked", section("1", 11, 2, "1") } });
+    merge(lists, { { "created", section("1", 1, 2, "1") }, { "liked", section("1", 11, 2, "1") } });
     return lists;
 }
 
@@ -75,7 +87,7 @@ TEST(MyThemesListsTest, AnAnswerAppendsToOneListOrReplacesBoth)
     };
     for (auto const& test : cases) {
         auto lists = firstAnswered();
-        lists.merge(test.answer);
+        merge(lists, test.answer);
         EXPECT_EQ(idsOn(lists, Segment::Created), test.created) << test.what;
         EXPECT_EQ(idsOn(lists, Segment::Liked), test.liked) << test.what;
         EXPECT_EQ(lists.hasMore(Segment::Created), test.createdMore) << test.what;
@@ -92,7 +104,7 @@ TEST(MyThemesListsTest, TheNextPageOfEachList)
         EXPECT_EQ(lists.themeAt(segment, 0), nullptr);
     }
 
-    lists.merge({ { "created", section("1", 1, 20, "1") }, { "liked", section("1", 0, 0, "1") } });
+    merge(lists, { { "created", section("1", 1, 20, "1") }, { "liked", section("1", 0, 0, "1") } });
     ASSERT_TRUE(lists.nextPageRequest(Segment::Created));
     EXPECT_EQ(lists.nextPageRequest(Segment::Created)->page, "2");
     EXPECT_EQ(lists.nextPageRequest(Segment::Created)->typeOfThemes, 1);
@@ -102,10 +114,7 @@ TEST(MyThemesListsTest, TheNextPageOfEachList)
     EXPECT_EQ(lists.nextPageRequest(Segment::Liked)->typeOfThemes, 2);
 
     // Installed is read whole: never a page to ask.
-    std::vector<Json> installed;
-    for (auto const& theme : themes(1, 20))
-        installed.push_back(theme);
-    lists.setInstalled(installed);
+    lists.setInstalled(installedThemes(themes(1, 20)));
     EXPECT_EQ(lists.themeCount(Segment::Installed), 20u);
     EXPECT_FALSE(lists.hasMore(Segment::Installed));
     EXPECT_FALSE(lists.nextPageRequest(Segment::Installed));
@@ -126,14 +135,14 @@ TEST(MyThemesListsTest, DateLinesInAPinnedTimeZone)
     ::setenv("TZ", "UTC", 1);
     ::tzset();
     MyThemesLists lists;
-    lists.merge({ { "created", section("1", 1, 1) }, { "liked", section("1", 2, 1) } });
-    lists.setInstalled({ themes(3, 1)[0] });
+    merge(lists, { { "created", section("1", 1, 1) }, { "liked", section("1", 2, 1) } });
+    lists.setInstalled(installedThemes(themes(3, 1)));
     EXPECT_EQ(lists.dateLine(Segment::Created, 0), "March 1, 2013");
     EXPECT_EQ(lists.dateLine(Segment::Installed, 0), "March 1, 2013 - ana");
     EXPECT_EQ(lists.dateLine(Segment::Liked, 0), "March 1, 2013 - ana");
     EXPECT_EQ(lists.dateLine(Segment::Liked, 5), "");
     // A record that names no creator ends at its date, not at a dangling " - ".
-    lists.setInstalled({ Json { { "id", "7" }, { "name", "Loose" }, { "created", "1362096000" } } });
+    lists.setInstalled(installedThemes(Json::array({ Json { { "id", "7" }, { "name", "Loose" }, { "created", "1362096000" } } })));
     EXPECT_EQ(lists.dateLine(Segment::Installed, 0), "March 1, 2013");
     if (saved)
         ::setenv("TZ", previous.c_str(), 1);
@@ -147,7 +156,7 @@ TEST(MyThemesListsTest, ARowIsFoundAgainByItsThemeAfterTheListChanged)
 {
     auto lists = firstAnswered();
     EXPECT_EQ(lists.rowOfTheme(Segment::Created, "2"), 1u);
-    lists.merge({ { "created", section("1", 2, 1) }, { "liked", section("1", 11, 1) } });
+    merge(lists, { { "created", section("1", 2, 1) }, { "liked", section("1", 11, 1) } });
     EXPECT_EQ(lists.rowOfTheme(Segment::Created, "2"), 0u);
     EXPECT_FALSE(lists.rowOfTheme(Segment::Created, "1"));
     EXPECT_FALSE(lists.rowOfTheme(Segment::Installed, "2"));

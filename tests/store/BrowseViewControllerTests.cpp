@@ -297,15 +297,18 @@ TEST_F(BrowseViewControllerTest, ASignInEmptiesTheListsAndAsksForFeaturedAgain)
 TEST_F(BrowseViewControllerTest, AnswersOfUnexpectedShapesSayTheListFailed)
 {
     for (char const* body : { R"({"result":"none"})", R"({"result":[1,2]})", R"({"page":"1"})" }) {
-        auto parsed = parseJson(body);
-        ASSERT_TRUE(parsed);
-        ASSERT_NO_THROW(home->didGetBrowseFeatured(*parsed)) << body;
+        ASSERT_NO_THROW(answer(lastSent("charts.featured"), body)) << body;
+        TouchDriver::wait(0.1);
+        // An answer without its list at all is also shown as unreadable.
+        while (TouchDriver::pressAlertButton("OK"))
+            TouchDriver::wait(0.5);
         EXPECT_EQ(listRows(), 1) << body;
         EXPECT_EQ(table().numberOfRowsInSection(0), 0) << body;
         EXPECT_TRUE(driver->isTextVisible("Loading failed. Tap to retry.")) << body;
     }
     // A list whose parts have odd types is a list all the same.
-    home->didGetBrowseFeatured(*parseJson(R"({"result":{"themes":{"a":1},"page":[],"more":{}},"adverts":"x"})"));
+    answer(lastSent("charts.featured"), R"({"result":{"themes":{"a":1},"page":[],"more":{}},"adverts":"x"})");
+    TouchDriver::wait(0.1);
     EXPECT_EQ(listRows(), 1);
     EXPECT_TRUE(driver->isTextVisible("No themes are featured.\n\nQuorvalent or your Internet\nconnection may be experiencing issues."));
 }

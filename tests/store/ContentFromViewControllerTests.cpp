@@ -1,5 +1,6 @@
 #include "WebPageFixture.h"
 
+#include "Classes/core/RecordReading.h"
 #include "Classes/store/ContentFromViewController.h"
 #include "Classes/store/ThemeViewerCell.h"
 #include "platform/ui/ImageView.h"

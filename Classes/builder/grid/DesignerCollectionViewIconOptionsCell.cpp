@@ -64,8 +64,9 @@ DesignerCollectionViewIconOptionsCell::DesignerCollectionViewIconOptionsCell(Rec
     m_pageControl->setNumberOfPages(kPageCount);
     m_pageControl->setOpaque(true);
     m_pageControl->setBackgroundColor(cardColor());
-    // The card owns its controls, so an action can never outlive it.
-    m_pageControl->addTarget({}, ValueChanged, [this](Control& sender) { changePage(static_cast<PageControl&>(sender)); });
+    // The card owns its controls; a control held past it (by a touch under
+    // way) calls nothing, as its actions run only while the card lives.
+    m_pageControl->addTarget(m_lifetime, ValueChanged, [this](Control& sender) { changePage(static_cast<PageControl&>(sender)); });
     contentView()->addSubview(m_pageControl);
 
     for (int page = 0; page < kPageCount; ++page)
@@ -105,7 +106,7 @@ void DesignerCollectionViewIconOptionsCell::addOption(int page)
         slider->setMinimumTrackImage(strip, Normal);
         slider->setMaximumTrackImage(strip, Normal);
     }
-    slider->addTarget({}, ValueChanged, [this](Control& sender) { sliderValueChanged(static_cast<Slider&>(sender)); });
+    slider->addTarget(m_lifetime, ValueChanged, [this](Control& sender) { sliderValueChanged(static_cast<Slider&>(sender)); });
     m_scrollView->addSubview(slider);
     m_sliders.push_back(slider);
 }

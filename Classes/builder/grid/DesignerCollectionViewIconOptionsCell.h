@@ -4,6 +4,7 @@
 #include "DesignerCollectionViewIconOptionsView.h"
 #include "DesignerCollectionViewWidgetCellView.h"
 
+#include "platform/foundation/Lifetime.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Label.h"
@@ -79,4 +80,6 @@ private:
     std::shared_ptr<platform::PageControl> m_pageControl;
     std::vector<std::shared_ptr<platform::Label>> m_labels;
     std::vector<std::shared_ptr<DesignerCollectionViewIconOptionsSlider>> m_sliders;
+    // The controls' actions run only while this lives, as long as the cell.
+    platform::LifetimeToken m_lifetime;
 };

@@ -13,13 +13,3 @@ DesignerPickerPaging::Ask DesignerPickerPaging::ask(Section section, long page)
     list.startLoading();
     return fetchedOnce ? Ask::Wait : Ask::Send;
 }
-
-void DesignerPickerPaging::receive(Section section, Json const& answer)
-{
-    auto const* result = records::object(answer, "result");
-    if (!result) {
-        fail(section);
-        return;
-    }
-    m_lists[section].receive(records::page<BuilderPicture>(*result, "list"));
-}

@@ -2,7 +2,6 @@
 
 #include "Classes/core/PagedList.h"
 #include "Classes/core/Records.h"
-#include "platform/foundation/Json.h"
 
 #include <array>
 
@@ -12,7 +11,6 @@
 // are asked for once.
 class DesignerPickerPaging {
 public:
-    using Json = platform::Json;
     using List = PagedList<BuilderPicture>;
 
     enum Section { Browse = 0, Upload = 1 };
@@ -35,9 +33,9 @@ public:
     List& list(Section section) { return m_lists[section]; }
 
     Ask ask(Section section, long page);
-    // The items of an answer's `result` join the section's list. An answer
-    // without a list in it is no page: it counts as a failure.
-    void receive(Section section, Json const& answer);
+    // A page's pictures join the section's list. An answer without a list
+    // in it is no page: it arrives as a failure.
+    void receive(Section section, Page<BuilderPicture> page) { m_lists[section].receive(std::move(page)); }
     void fail(Section section) { m_lists[section].fail(); }
 
 private:

@@ -301,14 +301,14 @@ void DesignerPickerView::sendListRequest(long page)
         source.getBuilderPresets(kind, pageText, kPageSize, makeSender());
 }
 
-void DesignerPickerView::didGetBuilderPresets(Json const& answer)
+void DesignerPickerView::didGetBuilderPresets(Page<BuilderPicture> const& page)
 {
-    mergeAnswer(Browse, answer);
+    mergePage(Browse, page);
 }
 
-void DesignerPickerView::didGetBuilderUploads(Json const& answer)
+void DesignerPickerView::didGetBuilderUploads(Page<BuilderPicture> const& page)
 {
-    mergeAnswer(Upload, answer);
+    mergePage(Upload, page);
 }
 
 // The list shows again as it was held, and can be asked for once more.
@@ -324,9 +324,9 @@ void DesignerPickerView::didFailGettingBuilderUploads()
     showListChange(Upload);
 }
 
-void DesignerPickerView::mergeAnswer(Section section, Json const& answer)
+void DesignerPickerView::mergePage(Section section, Page<BuilderPicture> const& page)
 {
-    m_paging.receive(section, answer);
+    m_paging.receive(section, page);
     showListChange(section);
 }
 

@@ -14,7 +14,6 @@
 #include "Classes/core/DataSourceDelegate.h"
 #include "platform/foundation/ProgressReceiver.h"
 #include "Classes/shell/QVNetworkImageView.h"
-#include "platform/foundation/Json.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
@@ -52,7 +51,6 @@ class DesignerPickerView : public platform::ViewController,
                            public DesignerPickerUploadDelegate,
                            public DesignerPickerOptionDelegate {
 public:
-    using Json = platform::Json;
     using AppIcon = DesignerPickerBars::AppIcon;
 
     using Section = DesignerPickerPaging::Section;
@@ -88,8 +86,8 @@ public:
     std::optional<std::string> const& userDefinedTitle() const { return m_userDefinedTitle; }
 
     // The service's answers, as the picker's requests hand them on.
-    void didGetBuilderPresets(Json const& answer) override;
-    void didGetBuilderUploads(Json const& answer) override;
+    void didGetBuilderPresets(Page<BuilderPicture> const& page) override;
+    void didGetBuilderUploads(Page<BuilderPicture> const& page) override;
     // The list says so; a tap on it, or coming back to its section, asks
     // again.
     void didFailGettingBuilderPresets() override;
@@ -154,7 +152,7 @@ private:
     DesignerPickerBars::Actions barActions();
     void getImagesForPage(long page);
     void sendListRequest(long page);
-    void mergeAnswer(Section section, Json const& answer);
+    void mergePage(Section section, Page<BuilderPicture> const& page);
     void showListChange(Section section);
     void finishSectionSwitch();
     void dismissPickerViewWithImage(std::string const& imageURL);

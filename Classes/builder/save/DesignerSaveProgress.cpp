@@ -1,5 +1,6 @@
 #include "DesignerSaveProgress.h"
 
+#include "Classes/core/ServiceDocuments.h"
 #include "platform/ui/Control.h"
 
 using namespace platform;
@@ -51,7 +52,7 @@ void DesignerSaveProgress::freeze(bool frozen)
 
 bool DesignerSaveProgress::send(ThemeEditsDocument const& document, DataSource::Sender const& sender)
 {
-    if (DataSource::sharedDataSource().saveThemeWithData(document.edits(), sender))
+    if (DataSource::sharedDataSource().saveThemeWithData(ThemeEdits { document.edits() }, sender))
         return true;
     end();
     return false;

@@ -2,6 +2,7 @@
 
 #include "Classes/shell/QVTabBarController.h"
 #include "Classes/shell/Navigator.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/AlertView.h"
@@ -49,18 +50,12 @@ void DesignerSaveViewController::viewDidLoad()
     setTitle("New Theme");
 
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
-    auto action = [weakSelf](void (DesignerSaveViewController::*member)()) {
-        return [weakSelf, member](Control&) {
-            if (auto self = std::static_pointer_cast<DesignerSaveViewController>(weakSelf.lock()))
-                (self.get()->*member)();
-        };
-    };
     m_backButton = std::make_shared<QVBarButton>("Back", kBackWidth);
     m_backButton->setBackButton();
-    m_backButton->addTarget(weakSelf, TouchUpInside, action(&DesignerSaveViewController::cancelButton));
+    m_backButton->addTarget(weakSelf, TouchUpInside, weakAction(*this, &DesignerSaveViewController::cancelButton));
     navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(m_backButton));
     m_saveButton = std::make_shared<QVBarButton>("Save", kSaveWidth);
-    m_saveButton->addTarget(weakSelf, TouchUpInside, action(&DesignerSaveViewController::saveButton));
+    m_saveButton->addTarget(weakSelf, TouchUpInside, weakAction(*this, &DesignerSaveViewController::saveButton));
     navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(m_saveButton));
 
     auto self = std::static_pointer_cast<DesignerSaveViewController>(shared_from_this());
@@ -104,7 +99,7 @@ void DesignerSaveViewController::saveButton()
     // Texts go as typed: a title of spaces is the user's choice.
     m_themeData->setMeta(Json { { "title", title }, { "description", description }, { "category", *m_category },
         { "public", publicRow->publicSwitch()->isOn() ? "1" : "2" } });
-    m_progress.send(*m_themeData, std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    m_progress.send(*m_themeData, asSender(*this));
 }
 
 bool DesignerSaveViewController::entriesAreComplete(std::string const& title, std::string const& description) const

@@ -42,7 +42,7 @@ void RefreshableThemeList::buildList(Rect const& frame)
 void RefreshableThemeList::viewDidAppear(bool animated)
 {
     QVViewController::viewDidAppear(animated);
-    DataSource::sharedDataSource().setDelegate(std::dynamic_pointer_cast<DataSourceDelegate>(shared_from_this()));
+    DataSource::sharedDataSource().setDelegate(asSender(*this));
     if (auto selected = m_infoTableView ? m_infoTableView->indexPathForSelectedRow() : std::nullopt)
         m_infoTableView->deselectRowAtIndexPath(*selected, true);
 }
@@ -60,20 +60,15 @@ void RefreshableThemeList::showLoadingState()
     m_isLoading2->setHidden(false);
 }
 
-bool RefreshableThemeList::showAnswer(Json const& answer)
+// An answer with no list in it (a server error page, cut-off JSON) never
+// comes here: it arrives as didFailGettingThemeList, so it neither wipes what
+// is held nor passes for an empty list.
+void RefreshableThemeList::showPage(Page<Theme> const& page)
 {
-    // An answer with no list in it (a server error page, cut-off JSON) must
-    // neither wipe what is held nor pass for an empty list.
-    auto const* result = records::object(answer, "result");
-    if (!result) {
-        didFailGettingThemeList();
-        return false;
-    }
     dataSourceDidFinishLoadingNewData();
     m_loadFailed = false;
-    m_resultThemes.merge(*result);
+    m_resultThemes.merge(page);
     showList();
-    return true;
 }
 
 void RefreshableThemeList::emptyResults()

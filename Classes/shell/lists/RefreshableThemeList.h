@@ -71,8 +71,8 @@ protected:
     void buildList(platform::Rect const& frame);
     void showLoadingState();
     // The display step after an answer: the header closes, the page joins
-    // the held list and the list shows. False for an answer with no list.
-    bool showAnswer(Json const& answer);
+    // the held list and the list shows.
+    void showPage(Page<Theme> const& page);
     void emptyResults();
 
     // The list the table shows: the one held here, or one of several that

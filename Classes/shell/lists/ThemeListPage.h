@@ -2,7 +2,6 @@
 
 #include "Classes/core/PagedList.h"
 #include "Classes/core/Records.h"
-#include "platform/foundation/Json.h"
 
 #include <cstddef>
 #include <string>
@@ -12,16 +11,12 @@
 // the same way.
 class ThemeListPage {
 public:
-    using Json = platform::Json;
-
     static constexpr char const* kPageSize = "20";
     static constexpr char const* kFirstPage = "1";
 
     // Page 1 or less (or no page at all) starts the list again; a later page
     // adds its themes after the held ones; a page held already changes
-    // nothing. Any part of the answer with an unexpected type counts as
-    // absent, and an item that is no record is left out.
-    PagedList<Theme>::Merge merge(Json const& result);
+    // nothing.
     PagedList<Theme>::Merge merge(Page<Theme> page) { return m_themes.receive(std::move(page)); }
     void clear() { m_themes.clear(); }
 

@@ -112,16 +112,16 @@ protected:
         return attributes ? grid.convertPoint({ attributes->frame.midX(), attributes->frame.midY() }, nullptr) : Point {};
     }
     // The uploads the service lists for the demo user.
-    Json serviceUploads()
+    std::vector<BuilderPicture> serviceUploads()
     {
         struct Lister : DataSourceDelegate {
-            std::optional<Json> answer;
-            void didGetBuilderUploads(Json const& got) override { answer = got; }
+            std::optional<Page<BuilderPicture>> answer;
+            void didGetBuilderUploads(Page<BuilderPicture> const& got) override { answer = got; }
         };
         auto lister = std::make_shared<Lister>();
         source().getBuilderUploads("icons", "1", "20", lister);
         EXPECT_TRUE(RunLoop::main().runUntil([&] { return lister->answer.has_value(); }, 60));
-        return lister->answer ? (*lister->answer)["result"]["list"] : Json();
+        return lister->answer ? lister->answer->items : std::vector<BuilderPicture> {};
     }
 };
 

@@ -183,27 +183,26 @@ TEST_F(DesignerPickerViewTest, AnswersFollowTheListsPagingRules)
     openKind(1);
     answerLast("builder.presets", listAnswer("1", items(1, 20), "1"));
     Json const withoutPage { { "result", { { "list", items(50, 2) } } } };
-    picker->didGetBuilderPresets(withoutPage);
+    answerLast("builder.presets", withoutPage.dump());
     layout();
     EXPECT_EQ(listSize(DesignerPickerView::Browse), 2u) << "an answer without a page replaces the list";
     EXPECT_EQ(picker->presetsList().items()[0].id, "50");
 
     answerLast("builder.presets", listAnswer("1", items(1, 20), "1"));
-    Json const secondPage = Json::parse(listAnswer("2", items(21, 5)));
-    picker->didGetBuilderPresets(secondPage);
-    picker->didGetBuilderPresets(secondPage);
+    answerLast("builder.presets", listAnswer("2", items(21, 5)));
+    answerLast("builder.presets", listAnswer("2", items(21, 5)));
     layout();
     EXPECT_EQ(listSize(DesignerPickerView::Browse), 25u) << "the second page shows once";
     EXPECT_EQ(picker->collectionView()->numberOfItemsInSection(0), 25);
 
-    picker->didGetBuilderPresets(Json { { "success", "1" } });
+    answerLast("builder.presets", R"({"success":"1"})");
     layout();
     EXPECT_EQ(listSize(DesignerPickerView::Browse), 25u) << "an answer without a list keeps what is held";
     EXPECT_TRUE(picker->presetsList().hasFailed());
     picker->view()->removeFromSuperview();
 
     openKind(1);
-    picker->didGetBuilderPresets(Json { { "result", "none" } });
+    answerLast("builder.presets", R"({"result":"none"})");
     layout();
     ASSERT_TRUE(emptyCell());
     EXPECT_EQ(emptyCell()->emptyLabel().text(), "Loading failed. Tap to retry.");

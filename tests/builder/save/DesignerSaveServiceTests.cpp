@@ -1,6 +1,7 @@
 // The New Theme form and the edited theme's save against the real local
 // theme service.
 #include "Classes/builder/save/DesignerSaveViewController.h"
+#include "Classes/core/ServiceDocuments.h"
 #include "Classes/core/DataSource.h"
 #include "Classes/app/QuorvalentAppDelegate.h"
 #include "platform/foundation/RunLoop.h"
@@ -28,12 +29,12 @@ namespace {
 // Hears the answers the form's neighbours ask for.
 struct Listener : platform::ViewController, DataSourceDelegate {
     std::optional<bool> signedIn;
-    std::optional<Json> myThemes;
+    std::optional<ThemeLists> myThemes;
     std::optional<Json> themeData;
     std::vector<std::string> saves;
     void didGetLoginResponse(bool success, std::optional<std::string> const&) override { signedIn = success; }
-    void didGetMyThemes(Json const& answer) override { myThemes = answer; }
-    void didGetThemeJSON(Json const& data) override { themeData = data; }
+    void didGetMyThemes(ThemeLists const& lists) override { myThemes = lists; }
+    void didGetThemeJSON(PublishedTheme const& theme) override { themeData = theme.data; }
     void didSaveThemeWithID(std::string const& id) override { saves.push_back(id); }
     void didFailSavingTheme() override { saves.push_back("failed"); }
 };
@@ -125,18 +126,18 @@ protected:
         return true;
     }
 
-    Json createdThemes()
+    std::vector<Theme> createdThemes()
     {
         listener->myThemes.reset();
         source().getMyThemes(listener, "1", "20", 1);
         EXPECT_TRUE(waitFor([&] { return listener->myThemes.has_value(); }));
-        return listener->myThemes.value_or(Json::object())["created"]["themes"];
+        return listener->myThemes ? listener->myThemes->created.items : std::vector<Theme> {};
     }
-    static std::optional<std::string> idOfTheme(Json const& themes, std::string const& name)
+    static std::optional<std::string> idOfTheme(std::vector<Theme> const& themes, std::string const& name)
     {
         for (auto const& theme : themes) {
-            if (theme.value("name", "") == name)
-                return theme.value("id", "");
+            if (theme.name == name)
+                return theme.id;
         }
         return std::nullopt;
     }
@@ -182,7 +183,7 @@ TEST_F(SaveFormAgainstService, ANewThemeFromTheFormIsCreatedAndThenTakesItsChang
     EXPECT_EQ(data["homescreen"]["background"], service.address() + "/catalogue/wallpapers/1.png");
     // Still one theme of that name: the edit made no new one.
     auto const themes = createdThemes();
-    EXPECT_EQ(std::count_if(themes.begin(), themes.end(), [](Json const& theme) { return theme.value("name", "") == "Form Made"; }), 1);
+    EXPECT_EQ(std::count_if(themes.begin(), themes.end(), [](Theme const& theme) { return theme.name == "Form Made"; }), 1);
 }
 
 TEST_F(SaveFormAgainstService, AFormWhoseSaveFailsStaysOpenWithWhatWasTypedUntilTheServiceTakesIt)

@@ -1,3 +1,4 @@
+#include "Classes/core/RecordReading.h"
 #include "Classes/shell/lists/ThemeListPage.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,12 @@ Json page(Json pageValue, int first, int count, Json more = "0")
     if (!pageValue.is_null())
         result["page"] = pageValue;
     return result;
+}
+
+// A list answer's `result`, read as its request reads it.
+void merge(ThemeListPage& list, Json const& result)
+{
+    list.merge(records::page<Theme>(result, "themes"));
 }
 
 std::vector<std::string> idsOf(ThemeListPage const& list)
@@ -54,8 +61,8 @@ TEST(ThemeListPageTest, AnAnswerReplacesOrAppendsByItsPage)
     };
     for (auto const& test : cases) {
         ThemeListPage list;
-        list.merge(page("1", 1, 3));
-        list.merge(page(test.pageValue, 100, 2));
+        merge(list, page("1", 1, 3));
+        merge(list, page(test.pageValue, 100, 2));
         EXPECT_EQ(idsOf(list), test.ids) << test.what;
         EXPECT_EQ(list.nextPage(), test.nextPage) << test.what;
     }
@@ -64,15 +71,15 @@ TEST(ThemeListPageTest, AnAnswerReplacesOrAppendsByItsPage)
 TEST(ThemeListPageTest, PageAndMoreAreAlwaysTheLatestAnswers)
 {
     ThemeListPage list;
-    list.merge(page("1", 1, 20, "1"));
+    merge(list, page("1", 1, 20, "1"));
     EXPECT_TRUE(list.hasMore());
     EXPECT_EQ(list.count(), 20u);
-    list.merge(page("2", 21, 5, "0"));
+    merge(list, page("2", 21, 5, "0"));
     EXPECT_FALSE(list.hasMore());
     EXPECT_EQ(list.count(), 25u);
     EXPECT_EQ(list.nextPage(), "3");
     // A first page after later ones starts again.
-    list.merge(page("1", 50, 1, 1));
+    merge(list, page("1", 50, 1, 1));
     EXPECT_EQ(idsOf(list), (std::vector<std::string> { "50" }));
     EXPECT_TRUE(list.hasMore());
 }
@@ -89,8 +96,8 @@ TEST(ThemeListPageTest, PartsOfUnexpectedTypesCountAsAbsentAndNeverThrow)
     };
     for (auto const& answer : answers) {
         ThemeListPage list;
-        list.merge(page("1", 1, 2, "1"));
-        EXPECT_NO_THROW(list.merge(answer)) << answer.dump();
+        merge(list, page("1", 1, 2, "1"));
+        EXPECT_NO_THROW(merge(list, answer)) << answer.dump();
         EXPECT_FALSE(list.hasMore()) << answer.dump();
         for (std::size_t index = 0; index < list.count(); ++index)
             EXPECT_NO_THROW(list.themeAt(index)) << answer.dump();
@@ -98,7 +105,7 @@ TEST(ThemeListPageTest, PartsOfUnexpectedTypesCountAsAbsentAndNeverThrow)
     // Items that are no records are left out: a row could show nothing of
     // them.
     ThemeListPage list;
-    list.merge(Json { { "themes", Json::array({ 1, Json { { "id", "7" } } }) }, { "page", "1" } });
+    merge(list, Json { { "themes", Json::array({ 1, Json { { "id", "7" } } }) }, { "page", "1" } });
     ASSERT_EQ(list.count(), 1u);
     ASSERT_NE(list.themeAt(0), nullptr);
     EXPECT_EQ(list.themeAt(0)->id, "7");

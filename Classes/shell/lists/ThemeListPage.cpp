@@ -1,8 +1,0 @@
-#include "ThemeListPage.h"
-
-using platform::Json;
-
-PagedList<Theme>::Merge ThemeListPage::merge(Json const& result)
-{
-    return merge(records::page<Theme>(result, "themes"));
-}
