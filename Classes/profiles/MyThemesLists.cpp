@@ -37,10 +37,17 @@ void MyThemesLists::clearAccount()
     m_liked.clear();
 }
 
+// The handset's own list, every theme of it: the bound on how much of a
+// service's list answer is read is not for what the handset holds.
 void MyThemesLists::setInstalled(std::vector<Json> const& themes)
 {
-    Json const list(themes);
-    m_installed.merge(Page<Theme> { 0, records::list<Theme>(&list), false });
+    std::vector<Theme> installed;
+    installed.reserve(themes.size());
+    for (auto const& record : themes) {
+        if (record.is_object())
+            installed.push_back(Theme::from(record));
+    }
+    m_installed.merge(Page<Theme> { 0, std::move(installed), false });
 }
 
 ThemeListPage& MyThemesLists::list(Segment segment)

@@ -152,3 +152,13 @@ TEST(MyThemesListsTest, ARowIsFoundAgainByItsThemeAfterTheListChanged)
     EXPECT_FALSE(lists.rowOfTheme(Segment::Created, "1"));
     EXPECT_FALSE(lists.rowOfTheme(Segment::Installed, "2"));
 }
+
+// A service's list answer is read to its first thousand entries; the
+// handset's installed themes are listed whole however many there are.
+TEST(MyThemesListsTest, InstalledListsEveryInstalledThemePastTheBoundOfAnAnswer)
+{
+    MyThemesLists lists;
+    auto const installed = themes(1, 1500);
+    lists.setInstalled(std::vector<Json>(installed.begin(), installed.end()));
+    EXPECT_EQ(lists.themeCount(Segment::Installed), 1500u);
+}
