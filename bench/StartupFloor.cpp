@@ -266,7 +266,10 @@ struct Screen {
 
 // What a frame can reuse from the one before, as the app keeps it between
 // frames: each picture scaled once to the pixels it covers, each text laid
-// out once. The first frame makes them all.
+// out once. The first frame makes them all; a single frame makes none, as
+// keeping them would only cost it more.
+bool keepBetweenFrames = false;
+
 struct ScaledKey {
     cairo_surface_t* picture;
     int width;
@@ -288,6 +291,15 @@ void drawPicture(cairo_t* context, cairo_surface_t* picture, double x, double y,
 {
     if (!picture)
         return;
+    if (!keepBetweenFrames) {
+        cairo_save(context);
+        cairo_translate(context, x, y);
+        cairo_scale(context, width / cairo_image_surface_get_width(picture), height / cairo_image_surface_get_height(picture));
+        cairo_set_source_surface(context, picture, 0, 0);
+        cairo_paint(context);
+        cairo_restore(context);
+        return;
+    }
     // The pixels the picture covers on the target.
     double scale = 1;
     double ignored = 0;
@@ -311,10 +323,15 @@ void drawPicture(cairo_t* context, cairo_surface_t* picture, double x, double y,
     cairo_restore(context);
 }
 
-void drawText(cairo_t* context, PangoLayout*, PangoFontDescription* font, std::string const& text, double x, double y, double width)
+void drawText(cairo_t* context, PangoLayout* single, PangoFontDescription* font, std::string const& text, double x, double y, double width)
 {
-    auto& layout = laidOutTexts()[{ text, font, int(width) }];
-    if (!layout) {
+    auto& layout = keepBetweenFrames ? laidOutTexts()[{ text, font, int(width) }] : single;
+    if (!keepBetweenFrames) {
+        pango_layout_set_font_description(layout, font);
+        pango_layout_set_width(layout, int(width * PANGO_SCALE));
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        pango_layout_set_text(layout, text.c_str(), -1);
+    } else if (!layout) {
         layout = pango_cairo_create_layout(context);
         pango_layout_set_font_description(layout, font);
         pango_layout_set_width(layout, int(width * PANGO_SCALE));
@@ -338,7 +355,7 @@ void drawScreen(cairo_t* context, double scale, Screen const& screen, double off
     cairo_set_source_rgb(context, 0.13, 0.14, 0.16);
     cairo_paint(context);
     drawPicture(context, picture("background-568h"), 0, 0, kWidth, kHeight);
-    PangoLayout* const layout = nullptr;
+    PangoLayout* layout = pango_cairo_create_layout(context);
     static PangoFontDescription* const title = pango_font_description_from_string("Nimbus Sans Bold 16px");
     static PangoFontDescription* const name = pango_font_description_from_string("Nimbus Sans Bold 18px");
     static PangoFontDescription* const small = pango_font_description_from_string("Nimbus Sans 12px");
@@ -406,6 +423,7 @@ void drawScreen(cairo_t* context, double scale, Screen const& screen, double off
         cairo_set_source_rgb(context, 0.8, 0.8, 0.8);
         drawText(context, layout, tiny, tabs[index], 26 + 107.0 * index, kListBottom + 36, 60);
     }
+    g_object_unref(layout);
     cairo_restore(context);
 }
 
@@ -562,6 +580,7 @@ int scrollWindow(int argc, char** argv)
     double fit = 1;
     SDL_Window* window = openWindow(fit);
     Screen screen;
+    keepBetweenFrames = true;
     if (frames <= 0 || notches <= 0 || !window || !prepare(argc, argv, 4, screen, 20) || !present(window, fit, screen, 0))
         return 1;
     double longest = 0;
