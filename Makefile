@@ -39,6 +39,7 @@ bench: deps
 	rm -f build/bench/results.tsv
 	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/startup_bench
 	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/installed_themes_bench
+	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/my_themes_bench
 	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/install_bench
 	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/image_processing_bench
 	-QV_BENCH_RESULTS=$(CURDIR)/build/bench/results.tsv build/bench/bench/browse_list_bench

@@ -290,6 +290,15 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
                     Application::shared().becomeActive();
                 return 0;
             } },
+        { "say-shot-time", "", Nothing, 0, 0, "",
+            [](ScriptRunner& runner, Line const& line) {
+                if (!runner.m_shotCompleteAt)
+                    return runner.fail(line.number, "no shot was taken yet", 1);
+                char moment[64];
+                std::snprintf(moment, sizeof moment, "%.6f", std::chrono::duration<double>(runner.m_shotCompleteAt->time_since_epoch()).count());
+                runner.m_out << "shot-time " << moment << std::endl;
+                return 0;
+            } },
         { "say", "TEXT", AnyText, 0, 0, "",
             [](ScriptRunner& runner, Line const& line) {
                 // Flushed at once: whoever drives the app waits for this line
@@ -475,6 +484,7 @@ int ScriptRunner::shotCommand(Line const& line, std::optional<double> scale)
     bool const settled = settle(kPictureSeconds);
     if (!shoot(line.name, line.text.empty() ? line.name : line.text, false, scale))
         return fail(line.number, "could not write " + (m_shots / (line.name + ".png")).string(), 2);
+    m_shotCompleteAt = m_settledAt + m_lastShotDrawing;
     if (!settled)
         return fail(line.number, "pictures on the screen were still loading after " + std::to_string(int(kPictureSeconds)) + " seconds (" + stillLoading() + ")", 1);
     return 0;
@@ -581,7 +591,7 @@ bool ScriptRunner::isAtRest() const
     return !ScreenUpdates::isMovementHeld() && !(window && isMoving(*window, largeArea));
 }
 
-void ScriptRunner::waitForRest() const
+std::chrono::steady_clock::time_point ScriptRunner::waitForRest(std::function<bool()> const& busy) const
 {
     // A list scrolled to a row with an animation neither glides nor
     // animates a layer: it is told by its offset, which must hold still
@@ -596,6 +606,7 @@ void ScriptRunner::waitForRest() const
         return found;
     };
     TouchDriver::wait(0);
+    std::chrono::steady_clock::time_point lastMoved;
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRestSeconds);
     auto last = offsets();
     double still = 0;
@@ -604,13 +615,17 @@ void ScriptRunner::waitForRest() const
         if (auto current = offsets(); current != last) {
             last = std::move(current);
             still = 0;
+            lastMoved = std::chrono::steady_clock::now();
         } else {
             still += kStep;
+            if (!isAtRest() || (busy && busy()))
+                lastMoved = std::chrono::steady_clock::now();
         }
     }
+    return lastMoved;
 }
 
-bool ScriptRunner::settle(double seconds, bool requestsToo) const
+bool ScriptRunner::settle(double seconds, bool requestsToo)
 {
     auto window = m_driver.window();
     // A screen that keeps moving (a transfer's bar filling) is shot as it is
@@ -626,11 +641,18 @@ bool ScriptRunner::settle(double seconds, bool requestsToo) const
     // to the next request, so rest and quiet are waited for again until
     // both hold at once.
     for (;;) {
-        waitForRest();
+        // The screen is complete when its loads have ended and it stopped
+        // moving, whichever came last; the pauses that make sure of it are
+        // not part of that.
+        auto const start = std::chrono::steady_clock::now();
+        m_settledAt = std::max(start, waitForRest(loading));
         double const left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
-        if (!RunLoop::main().runUntil([&] { return !loading(); }, std::max(left, 0.0)))
-            return false;
-        waitForRest();
+        if (loading()) {
+            if (!RunLoop::main().runUntil([&] { return !loading(); }, std::max(left, 0.0)))
+                return false;
+            m_settledAt = std::chrono::steady_clock::now();
+        }
+        m_settledAt = std::max(m_settledAt, waitForRest());
         // Views lay out as they are drawn, and a list's rows ask for their
         // pictures only then: draw once, unseen, before the last look.
         if (window)
@@ -645,9 +667,11 @@ bool ScriptRunner::shoot(std::string const& name, std::string const& caption, bo
 {
     auto window = m_driver.window();
     auto file = m_shots / (name + ".png");
+    auto const start = std::chrono::steady_clock::now();
     auto picture = window ? Renderer::render(*window, scale.value_or(Screen::scale())) : nullptr;
     if (!picture || !picture->writePNG(file))
         return false;
+    m_lastShotDrawing = std::chrono::steady_clock::now() - start;
     // Flushed at once: whoever drives the app may be waiting for the shot.
     m_out << "shot " << file.string() << std::endl;
     // What the shot shows in words, beside it, for a reader who cannot see

@@ -2,6 +2,7 @@
 
 #include "platform/ui/TouchDriver.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -37,6 +38,14 @@ class ScrollView;
 //                              it on a 768-pixel-high display
 //   mark NAME                  writes an empty NAME.mark, for whoever drives
 //                              the app from outside to act at that point
+//   say-shot-time              prints "shot-time T": when the last shot's
+//                              frame was complete, on the system's monotonic
+//                              clock in seconds: the moment its screen came
+//                              to rest with its pictures in, plus the time
+//                              the shot took to draw and write. The fixed
+//                              pauses the runner makes to be sure of the rest
+//                              are left out, for measuring the app from
+//                              outside
 // and, by what the screen shows rather than where:
 //   tap-text TEXT              taps the one visible view reading exactly TEXT
 //   press-button TITLE         taps a bar button by its title; one that shows
@@ -121,15 +130,16 @@ private:
     // Waits up to `seconds` for picture loads (and, with `requestsToo`,
     // every request) to end and for animations and scrolling to stop;
     // answers whether the loads ended in time.
-    bool settle(double seconds, bool requestsToo = false) const;
+    bool settle(double seconds, bool requestsToo = false);
     // Whether no screen, alert, sheet or keyboard is on its way and no list
     // glides.
     bool isAtRest() const;
     // Waits (bounded) for the screen to come to rest and its lists to hold
     // still. A finger waits so before it touches, as a person's does: a view
     // on its way in, or a list scrolling under it, takes no touch where it
-    // will be.
-    void waitForRest() const;
+    // will be. Answers when the screen was last seen moving or `busy`
+    // (the clock's zero when neither was seen).
+    std::chrono::steady_clock::time_point waitForRest(std::function<bool()> const& busy = {}) const;
     bool shoot(std::string const& name, std::string const& caption, bool automatic = false, std::optional<double> scale = std::nullopt);
     void list(std::string const& file, std::string const& caption, bool automatic, platform::Image const& picture);
     void shootIfTheScreenChanged();
@@ -156,6 +166,12 @@ private:
     double m_patience { 0 };
     std::string m_lastScreenKey;
     int m_shotCount { 0 };
+    // When the screen last came to rest with nothing loading, as settle
+    // found it, and when the last shot would have been written from then.
+    std::chrono::steady_clock::time_point m_settledAt;
+    std::optional<std::chrono::steady_clock::time_point> m_shotCompleteAt;
+    // How long the last shot took to draw and write its picture.
+    std::chrono::steady_clock::duration m_lastShotDrawing {};
 
     // The gallery's list as written to shots.txt, and the screen of its
     // last entry.

@@ -146,7 +146,6 @@ Point WindowHost::screenPoint(int x, int y) const
 void WindowHost::setFrameLog(std::FILE* file)
 {
     m_frameLog = file;
-    m_frameLogStart = std::chrono::steady_clock::now();
 }
 
 void WindowHost::draw()
@@ -156,7 +155,7 @@ void WindowHost::draw()
     if (!m_frameLog)
         return;
     auto const end = std::chrono::steady_clock::now();
-    std::fprintf(m_frameLog, "%.6f %.6f\n", std::chrono::duration<double>(start - m_frameLogStart).count(),
+    std::fprintf(m_frameLog, "%.6f %.6f\n", std::chrono::duration<double>(start.time_since_epoch()).count(),
         std::chrono::duration<double>(end - start).count());
     std::fflush(m_frameLog);
 }

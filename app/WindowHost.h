@@ -52,8 +52,9 @@ public:
     bool isOpen() const { return !m_closed; }
     std::shared_ptr<platform::Window> window() const;
     SoundOutput& sound() { return *m_sound; }
-    // Writes a line for every frame drawn, "START SECONDS" (since the log
-    // was set, and how long the frame took to draw and show), to `file`,
+    // Writes a line for every frame drawn, "START SECONDS" (when it began,
+    // in seconds on the system's monotonic clock, which another process can
+    // read too, and how long the frame took to draw and show), to `file`,
     // flushed at once, for measuring the window from outside.
     void setFrameLog(std::FILE* file);
 
@@ -110,5 +111,4 @@ private:
     bool m_forceDraw { false };
     bool m_closed { false };
     std::FILE* m_frameLog { nullptr };
-    std::chrono::steady_clock::time_point m_frameLogStart;
 };

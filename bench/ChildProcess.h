@@ -23,6 +23,9 @@ public:
     // seconds or ended first.
     double secondsToLine(std::string const& prefix, double timeout = 20);
     pid_t pid() const { return m_process; }
+    // When start was called, in seconds on the system's monotonic clock (the
+    // clock the programs measured report their moments on).
+    double startedAt() const { return std::chrono::duration<double>(m_start.time_since_epoch()).count(); }
     // The number after the prefix on the line secondsToLine last found.
     double lastLineNumber() const { return m_lastNumber; }
     // Asks it to end and waits for it; answers its exit status (-1 when it

@@ -8,6 +8,7 @@
 // holds shows.
 #include "BenchmarkMain.h"
 #include "DemoSignIn.h"
+#include "ThemeFolders.h"
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/TransferQueue.h"
@@ -38,7 +39,8 @@
 namespace {
 
 constexpr char const* kThemeID = "101";
-constexpr int kRepetitions = 15;
+// Pairs enough that two runs on a loaded machine agree within 5%.
+constexpr int kRepetitions = 41;
 constexpr int kMegabytes = 1;
 constexpr int kOtherThemes = 1000;
 constexpr double kRatioGoal = 1.15;
@@ -206,25 +208,6 @@ double downloadUnzipAndApply()
     return done ? seconds : -1;
 }
 
-// Theme folders as the app leaves them, each with its metadata file.
-void installOtherThemes()
-{
-    auto const themesFolder = platform::handsetPath(DataSource::kThemesFolder);
-    for (int index = 0; index < kOtherThemes; ++index) {
-        auto const folder = themesFolder / ("Theme " + std::to_string(index) + ".theme");
-        platform::files::createFolder(folder);
-        platform::PlistDictionary meta;
-        meta.set("ID", std::to_string(5000 + index));
-        meta.set("Name", "Theme " + std::to_string(index));
-        meta.set("Description", "A theme installed before");
-        meta.set("Creator", "kim");
-        meta.set("Created", "1330837567");
-        platform::PlistDictionary root;
-        root.set("GeneratorMeta", platform::PlistValue(meta));
-        platform::writePropertyList(folder / DataSource::kMetadataFileName, platform::PlistValue(root), platform::PlistFormat::Xml);
-    }
-}
-
 }
 
 int main()
@@ -238,7 +221,7 @@ int main()
         // Installed before, as on a handset that has them: not in the
         // last second (a scan trusts nothing it read then).
         if (installed > 0) {
-            installOtherThemes();
+            writeThemeFolders(kOtherThemes, 5000, "A theme installed before");
             std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         }
         auto const result = compareSideBySide(kRepetitions, installThroughQueue, downloadUnzipAndApply);

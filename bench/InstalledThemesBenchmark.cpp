@@ -5,6 +5,7 @@
 // install makes), is printed beside a listing of the folder and a look at
 // each metadata file.
 #include "BenchmarkMain.h"
+#include "ThemeFolders.h"
 
 #include "Classes/core/DataSource.h"
 #include "platform/foundation/Files.h"
@@ -46,21 +47,7 @@ void makeHandset()
     handsetRoot() = root;
     platform::HandsetRoot::set(root);
     themesFolder() = platform::handsetPath(DataSource::kThemesFolder);
-    for (std::size_t i = 0; i < kThemes; ++i) {
-        auto const folder = themesFolder() / ("Theme " + std::to_string(i) + ".theme");
-        platform::files::createFolder(folder);
-        platform::PlistDictionary meta;
-        meta.set("ID", std::to_string(1000 + i));
-        meta.set("Name", "Theme " + std::to_string(i));
-        meta.set("Description", "A generated theme for measuring the scan");
-        meta.set("Category", "Nature");
-        meta.set("Creator", "kim");
-        meta.set("Created", "1330837567");
-        meta.set("Thumb", "http://127.0.0.1/thumbs/" + std::to_string(i) + ".png");
-        platform::PlistDictionary root;
-        root.set("GeneratorMeta", platform::PlistValue(meta));
-        platform::writePropertyList(folder / DataSource::kMetadataFileName, platform::PlistValue(root), platform::PlistFormat::Xml);
-    }
+    writeThemeFolders(int(kThemes), 1000, "A generated theme for measuring the scan");
 }
 
 double installedThemeScan()

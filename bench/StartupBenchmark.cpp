@@ -1,9 +1,14 @@
 // Start-up: from starting the app (headless, against the local theme
 // service, with a stored session) to its first shot of Home's Featured list
-// written, beside the floor for the same work: a small program that starts
-// SDL, draws one frame of the same size with cairo and pango and writes it.
-// Both are started as new processes in turns; the time to their "shot" line
-// is taken.
+// written with every picture in, beside the floor for the same visible work
+// done with the libraries alone (startup_floor: the same sign-in and
+// featured page over new connections, the same thumbnails and bundle
+// pictures decoded, the rows drawn with cairo and pango, the PNG written).
+// Both are started as new processes in turns. Each says when its picture was
+// written, on the monotonic clock; for the app that is the moment its screen
+// came to rest with its pictures in plus the time the shot took to draw and
+// write, so the pauses the script runner makes to be sure of the rest (and
+// its unseen drawing before a shot) are not counted.
 #include "BenchmarkMain.h"
 #include "ChildProcess.h"
 #include "DemoSignIn.h"
@@ -28,14 +33,15 @@ constexpr double kRatioGoal = 1.5;
 // The first featured theme of the demo catalogue, on Home once the list came.
 constexpr char const* kFirstFeatured = "Aurora Glass";
 
-// Starts `arguments` and answers the seconds until it wrote a line starting
-// "shot ", or a negative number when it did not within 20 seconds.
+// Starts `arguments` and answers the seconds from its start to the moment
+// its "shot-time" line names, or a negative number when it gave none within
+// 20 seconds.
 double secondsToShot(std::vector<std::string> const& arguments)
 {
     ChildProcess child;
     if (!child.start(arguments))
         return -1;
-    double const seconds = child.secondsToLine("shot ");
+    double const seconds = child.secondsToLine("shot-time ") < 0 ? -1 : child.lastLineNumber() - child.startedAt();
     child.wait();
     return seconds;
 }
@@ -55,13 +61,15 @@ int main()
     // The app's settings: the service's, on our handset root and bundle.
     auto const settingsFile = scratch / "settings.json";
     auto const script = scratch / "startup.txt";
-    platform::files::writeAtomically(script, std::string("wait-for-text 10 ") + kFirstFeatured + "\nshot first\n");
+    platform::files::writeAtomically(script, std::string("wait-for-text 10 ") + kFirstFeatured + "\nshot first\nsay-shot-time\n");
     if (!prepareSignedInHandset(service.settingsFile(), handset.path(), settingsFile, QV_BUNDLE_DIR))
         return 1;
 
     std::vector<std::string> const app { QV_APP_BINARY, "--settings", settingsFile.string(), "--headless", "--sign-in", "--script", script.string(),
         "--shots", (scratch / "app-shots").string() };
-    std::vector<std::string> const floor { QV_STARTUP_FLOOR_BINARY, (scratch / "floor.png").string() };
+    auto const& signedIn = DataSource::sharedDataSource();
+    std::vector<std::string> const floor { QV_STARTUP_FLOOR_BINARY, "--shot", (scratch / "floor.png").string(), settingsFile.string(), signedIn.userID(),
+        signedIn.successToken().value_or(""), QV_BUNDLE_DIR };
     auto const result = compareSideBySide(kRepetitions, [&] { return secondsToShot(app); }, [&] { return secondsToShot(floor); });
     platform::HttpClient::resetSharedForTesting();
     DataSource::resetForTesting();
@@ -69,7 +77,8 @@ int main()
         std::fprintf(stderr, "startup_bench: a start did not reach its shot\n");
         return 1;
     }
-    reportRow({ "Start-up to the first shot of Home, headless (median of " + std::to_string(kRepetitions) + ")", milliseconds(result.oursMedian()),
-        milliseconds(result.floorMedian()), fixed(result.ratio()), "at most " + fixed(kRatioGoal), result.ratio() <= kRatioGoal });
+    reportRow({ "Start-up to the first shot of Home with its pictures, headless (median of " + std::to_string(kRepetitions) + ")",
+        milliseconds(result.oursMedian()), milliseconds(result.floorMedian()) + " (libcurl, libpng, cairo, pango)", fixed(result.ratio()),
+        "at most " + fixed(kRatioGoal), result.ratio() <= kRatioGoal });
     return 0;
 }

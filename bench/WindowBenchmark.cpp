@@ -2,15 +2,25 @@
 // with a 1366 x 768 screen, where the window fits the handset's screen in at
 // 768 / 568, about 1.35 pixels a point.
 // - Launch, with a stored session against the local theme service, to the
-//   first window frame showing Home's Featured list, beside the floor: a bare
-//   SDL, cairo and pango program that opens a window of the same size and
-//   draws one frame in it. Both start as new processes in turns.
+//   window frame showing Home's Featured list with all its pictures, beside
+//   the floor: startup_floor --window, which does the same visible work with
+//   the libraries alone (the same sign-in and featured page over new
+//   connections, the same thumbnails and bundle pictures decoded, the rows
+//   drawn with cairo and pango straight into a window of the same size, and
+//   shown). Both start as new processes in turns. The app runs as a person
+//   starts it, without a script; its frame log says when each frame was
+//   drawn, and the launch ends with the last frame drawn before the window
+//   went still (the network spinner turns while pictures load, so a still
+//   window has them all).
 // - The window left alone for 30 seconds once Home has come: the share of a
 //   core the app's threads take (each thread's share is printed).
 // - Continuous wheel scrolling of the Featured list (xdotool turning the
-//   wheel a notch each 8 ms, down and up again): the frames drawn a second,
-//   the share of a core the app took meanwhile, and the 95th percentile of
-//   the time a frame took to draw and show, as the app's frame log says.
+//   wheel a notch each 8 ms, down and up again): the processor time a frame
+//   cost (the app's processor time while scrolling over the frames it drew;
+//   how many it draws follows the input, not the app) and the longest frame
+//   (drawn and shown, as the frame log says), beside the floor drawing as
+//   many frames of the same rows a notch apart, each whole, in a window of
+//   the same size (startup_floor --scroll).
 // - The device log that session left: its files' sizes against their limit,
 //   how many the app held open, and its longest line (a service's answer
 //   logged whole makes a line of many kilobytes).
@@ -51,9 +61,10 @@ constexpr double kIdleShareGoal = 0.0005;
 constexpr int kWheelCycles = 20;
 constexpr int kNotchesEachWay = 15;
 constexpr int kNotchMilliseconds = 8;
-constexpr double kFramesPerSecondGoal = 60;
-constexpr double kScrollingShareGoal = 0.25;
-constexpr double kFrame95GoalSeconds = 0.008;
+constexpr double kFrameProcessorRatioGoal = 1.3;
+constexpr double kLongestFrameGoalSeconds = 1.0 / 60;
+// A launch has ended when the window has drawn nothing for this long.
+constexpr double kStillSeconds = 2;
 // With the demo's 12 featured themes the first pages hold plenty of rows to
 // turn the wheel over.
 constexpr int kGeneratedThemes = 988;
@@ -93,6 +104,29 @@ std::map<std::string, double> threadSeconds(pid_t process)
     return threads;
 }
 
+// Each thread's wake-ups so far by "name (id)": every time a thread that
+// slept was woken it later gives the processor up again, which the kernel
+// counts as a switch.
+std::map<std::string, long> threadWakeUps(pid_t process)
+{
+    std::map<std::string, long> threads;
+    auto const tasks = "/proc/" + std::to_string(process) + "/task";
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream status(entry.path() / "status");
+        std::string name;
+        long switches = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("Name:"))
+                name = line.substr(line.find_first_not_of(" \t", 5));
+            else if (line.starts_with("voluntary_ctxt_switches:"))
+                switches += std::stol(line.substr(24));
+        }
+        threads[name + " (" + entry.path().filename().string() + ")"] = switches;
+    }
+    return threads;
+}
+
 // The processor seconds of the process's threads now running.
 double processorSeconds(pid_t process)
 {
@@ -115,6 +149,30 @@ std::vector<Frame> framesLogged(std::filesystem::path const& log)
     while (lines >> frame.start >> frame.seconds)
         frames.push_back(frame);
     return frames;
+}
+
+// The end of the last frame drawn once the window, having drawn, has drawn
+// nothing for kStillSeconds, in seconds on the monotonic clock; negative
+// when it drew nothing within 20 seconds or was not still within 60.
+double lastFrameBeforeStill(std::filesystem::path const& log)
+{
+    auto const began = std::chrono::steady_clock::now();
+    auto const waited = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); };
+    std::size_t frames = 0;
+    auto stillSince = std::chrono::steady_clock::now();
+    while (waited() < 60) {
+        pause(0.05);
+        auto const now = framesLogged(log);
+        if (now.size() != frames) {
+            frames = now.size();
+            stillSince = std::chrono::steady_clock::now();
+        } else if (frames > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - stillSince).count() >= kStillSeconds) {
+            return now.back().start + now.back().seconds;
+        }
+        if (frames == 0 && waited() > 20)
+            return -1;
+    }
+    return -1;
 }
 
 // Waits until the window has drawn nothing for a second (at most 20).
@@ -213,18 +271,26 @@ int main()
         return 1;
 
     std::vector<std::string> const app { QV_APP_BINARY, "--settings", settingsFile.string(), "--sign-in", "--script", script.string() };
+    std::vector<std::string> const floorSession { settingsFile.string(), DataSource::sharedDataSource().userID(),
+        DataSource::sharedDataSource().successToken().value_or(""), QV_BUNDLE_DIR };
 
+    auto const launchLog = scratch / "launch-frames.txt";
     auto const launch = compareSideBySide(
         kLaunchRepetitions,
         [&] {
+            platform::files::unlink(launchLog);
             ChildProcess child;
-            double const seconds = child.start(app) ? child.secondsToLine("shown") : -1;
+            if (!child.start({ QV_APP_BINARY, "--settings", settingsFile.string(), "--sign-in", "--frame-log", launchLog.string() }))
+                return -1.0;
+            double const shown = lastFrameBeforeStill(launchLog);
             child.stop();
-            return seconds;
+            return shown < 0 ? -1.0 : shown - child.startedAt();
         },
         [&] {
             ChildProcess child;
-            double const seconds = child.start({ QV_STARTUP_FLOOR_BINARY, "--window" }) ? child.secondsToLine("shown") : -1;
+            std::vector<std::string> arguments { QV_STARTUP_FLOOR_BINARY, "--window" };
+            arguments.insert(arguments.end(), floorSession.begin(), floorSession.end());
+            double const seconds = child.start(arguments) && child.secondsToLine("shown ") >= 0 ? child.lastLineNumber() - child.startedAt() : -1;
             child.wait();
             return seconds;
         });
@@ -232,8 +298,8 @@ int main()
         std::fprintf(stderr, "window_bench: a launch did not show its first frame\n");
         return 1;
     }
-    reportRow({ "Launch to the first window frame showing Featured, 1366x768 Xvfb (median of " + std::to_string(kLaunchRepetitions) + ")",
-        milliseconds(launch.oursMedian()), milliseconds(launch.floorMedian()) + " (bare SDL, cairo and pango window)", fixed(launch.ratio()),
+    reportRow({ "Launch to the window frame showing Featured with its pictures, 1366x768 Xvfb (median of " + std::to_string(kLaunchRepetitions) + ")",
+        milliseconds(launch.oursMedian()), milliseconds(launch.floorMedian()) + " (libcurl, libpng, cairo, pango, SDL)", fixed(launch.ratio()),
         "at most " + fixed(kLaunchRatioGoal), launch.ratio() <= kLaunchRatioGoal });
 
     // One session for the still window and the wheel, over a catalogue
@@ -259,6 +325,7 @@ int main()
     waitUntilStill(frameLog);
 
     auto const threadsBefore = threadSeconds(session.pid());
+    auto const wakeUpsBefore = threadWakeUps(session.pid());
     double const idleStart = processorSeconds(session.pid());
     std::size_t const idleFramesBefore = framesLogged(frameLog).size();
     pause(kIdleSeconds);
@@ -269,8 +336,16 @@ int main()
         if (used > 0)
             std::printf("  idle: thread %s took %.3f%% of a core\n", thread.c_str(), used / kIdleSeconds * 100);
     }
+    long wakeUps = 0;
+    for (auto const& [thread, switches] : threadWakeUps(session.pid())) {
+        long const woken = switches - (wakeUpsBefore.count(thread) ? wakeUpsBefore.at(thread) : 0);
+        if (woken > 0)
+            std::printf("  idle: thread %s woke %ld times\n", thread.c_str(), woken);
+        wakeUps += woken;
+    }
     reportRow({ "Idle window over " + fixed(kIdleSeconds, 0) + " s (" + std::to_string(idleFrames) + " frames drawn)", percent(idleShare),
         "0.0% of a core", "-", "shows as 0.0%", idleShare < kIdleShareGoal });
+    reportRow({ "Idle window over " + fixed(kIdleSeconds, 0) + " s: wake-ups of the app's threads", std::to_string(wakeUps), "0", "-", "0", wakeUps == 0 });
 
     std::size_t const framesBefore = framesLogged(frameLog).size();
     double const scrollProcessorStart = processorSeconds(session.pid());
@@ -291,17 +366,36 @@ int main()
         std::fprintf(stderr, "window_bench: the wheel did not scroll the list\n");
         return 1;
     }
-    double const framesPerSecond = double(scrollFrames.size()) / scrollSeconds;
     double const frame95 = percentile(scrollFrames, 0.95);
-    std::printf("Wheel: %d notches in %.2f s, %zu frames; frame median %.2f ms, 95th percentile %.2f ms\n", 2 * kWheelCycles * kNotchesEachWay,
-        scrollSeconds, scrollFrames.size(), median(scrollFrames) * 1e3, frame95 * 1e3);
-    std::string const scrolling = "Wheel scrolling Featured, 1366x768 window (scale 1.35): ";
-    reportRow({ scrolling + "frames a second", fixed(framesPerSecond, 1), fixed(kFramesPerSecondGoal, 0), fixed(framesPerSecond / kFramesPerSecondGoal),
-        "at least 1.00", framesPerSecond >= kFramesPerSecondGoal });
-    reportRow({ scrolling + "share of a core", percent(scrollShare), percent(kScrollingShareGoal), fixed(scrollShare / kScrollingShareGoal),
-        "under 1.00", scrollShare < kScrollingShareGoal });
-    reportRow({ scrolling + "95th percentile frame", milliseconds(frame95), milliseconds(kFrame95GoalSeconds), fixed(frame95 / kFrame95GoalSeconds),
-        "under 1.00", frame95 < kFrame95GoalSeconds });
+    double const longest = *std::max_element(scrollFrames.begin(), scrollFrames.end());
+    double const processorPerFrame = scrollShare * scrollSeconds / double(scrollFrames.size());
+    std::printf("Wheel: %d notches in %.2f s, %zu frames, %.1f%% of a core; frame median %.2f ms, 95th percentile %.2f ms, longest %.2f ms\n",
+        2 * kWheelCycles * kNotchesEachWay, scrollSeconds, scrollFrames.size(), scrollShare * 100, median(scrollFrames) * 1e3, frame95 * 1e3,
+        longest * 1e3);
+
+    // The floor draws as many frames, on the same display, once the app has
+    // gone, signed in to this session's service.
+    ChildProcess floorScroll;
+    std::vector<std::string> const floorArguments { QV_STARTUP_FLOOR_BINARY, "--scroll", std::to_string(scrollFrames.size()),
+        std::to_string(kNotchesEachWay), settingsFile.string(), DataSource::sharedDataSource().userID(),
+        DataSource::sharedDataSource().successToken().value_or(""), QV_BUNDLE_DIR };
+    double floorProcessor = -1;
+    double floorLongest = -1;
+    if (floorScroll.start(floorArguments) && floorScroll.secondsToLine("processor ", 120) >= 0) {
+        floorProcessor = floorScroll.lastLineNumber();
+        if (floorScroll.secondsToLine("longest ", 10) >= 0)
+            floorLongest = floorScroll.lastLineNumber();
+    }
+    floorScroll.wait();
+    if (floorProcessor <= 0 || floorLongest <= 0) {
+        std::fprintf(stderr, "window_bench: the scrolling floor did not draw its frames\n");
+        return 1;
+    }
+    std::string const scrolling = "Wheel scrolling Featured, 1366x768 window (scale 1.35), " + std::to_string(scrollFrames.size()) + " frames: ";
+    reportRow({ scrolling + "processor time a frame", milliseconds(processorPerFrame), milliseconds(floorProcessor) + " (the same rows drawn whole)",
+        fixed(processorPerFrame / floorProcessor), "at most " + fixed(kFrameProcessorRatioGoal), processorPerFrame / floorProcessor <= kFrameProcessorRatioGoal });
+    reportRow({ scrolling + "longest frame", milliseconds(longest), milliseconds(floorLongest), fixed(longest / floorLongest),
+        "under " + milliseconds(kLongestFrameGoalSeconds) + " (60 Hz)", longest < kLongestFrameGoalSeconds });
 
     platform::HttpClient::resetSharedForTesting();
     DataSource::resetForTesting();

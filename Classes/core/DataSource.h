@@ -195,6 +195,18 @@ public:
     // and taken in on the main loop, where the screen that waits for it hears
     // of it through didRecognizeNewThemes.
     void scanInstalledThemesInBackground();
+    // The installed themes as the registry holds them, with no look at the
+    // folder (see InstalledThemeRegistry::records): every one of them, since
+    // the bound on a service's list answer is not for what the handset holds.
+    std::vector<Theme> installedThemeRecords() const;
+    // Checks the themes folder on a worker thread against what the registry
+    // holds (reading only the metadata files that changed) and takes the
+    // reading in on the main loop; then calls `done` there with whether the
+    // installed records changed. A check asked while one runs is made once
+    // that one has ended (the folder may have changed since it read it);
+    // those asked meanwhile share it.
+    void checkInstalledThemesInBackground(std::function<void(bool changed)> done);
+    bool isCheckingInstalledThemes() const { return m_installedCheckRunning; }
     // Whether the installed themes have been scanned since the start.
     bool installedThemesKnown() const { return m_installedThemes.isKnown(); }
     void recognizeThemeAtPath(std::string const& path);
@@ -268,6 +280,14 @@ private:
     RequestSigner m_signer { m_session };
     ServiceClient m_client { m_signer };
     InstalledThemeRegistry m_installedThemes;
+    // Who waits for the check of the themes folder under way, if one is,
+    // and who for the one to be made after it.
+    std::vector<std::function<void(bool)>> m_installedCheckWaiters;
+    std::vector<std::function<void(bool)>> m_nextInstalledCheckWaiters;
+    bool m_installedCheckRunning { false };
+    bool m_installedCheckAgain { false };
+    bool m_installedChangeOwed { false };
+    void tookInInstalledCheck(std::vector<InstalledThemeRegistry::ScannedFolder> scanned, std::uint64_t changesThen);
     std::weak_ptr<DataSourceDelegate> m_themeRecognizeDelegate;
     bool m_isRetinaScreen { false };
 };

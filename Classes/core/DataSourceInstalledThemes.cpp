@@ -6,13 +6,31 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WorkQueue.h"
 
+namespace {
+
+// Every installed theme's record; the registry holds only records.
+std::vector<Theme> themesOf(std::vector<Json> const& kept)
+{
+    std::vector<Theme> themes;
+    themes.reserve(kept.size());
+    for (auto const& record : kept) {
+        if (record.is_object())
+            themes.push_back(records::from<Theme>(record));
+    }
+    return themes;
+}
+
+}
+
 std::vector<Theme> DataSource::getInstalledThemes()
 {
-    platform::Json const records(m_installedThemes.scan());
+    auto themes = themesOf(m_installedThemes.scan());
     if (auto receiver = themeRecognizeDelegate())
         receiver->didRecognizeNewThemes();
-    return records::list<Theme>(&records);
+    return themes;
 }
+
+std::vector<Theme> DataSource::installedThemeRecords() const { return themesOf(m_installedThemes.records()); }
 
 void DataSource::refreshInstalledThemes()
 {
@@ -23,17 +41,55 @@ void DataSource::refreshInstalledThemes()
 
 void DataSource::scanInstalledThemesInBackground()
 {
+    checkInstalledThemesInBackground(nullptr);
+}
+
+void DataSource::checkInstalledThemesInBackground(std::function<void(bool changed)> done)
+{
+    if (m_installedCheckRunning) {
+        m_installedCheckAgain = true;
+        if (done)
+            m_nextInstalledCheckWaiters.push_back(std::move(done));
+        return;
+    }
+    if (done)
+        m_installedCheckWaiters.push_back(std::move(done));
+    m_installedCheckRunning = true;
+    // The worker gets copies and a handle: nothing of ours is touched off
+    // the main loop.
     std::weak_ptr<DataSource> weakSelf = weak_from_this();
-    platform::WorkQueue::shared().post([weakSelf] {
-        auto scanned = std::make_shared<std::vector<InstalledThemeRegistry::ScannedFolder>>(InstalledThemeRegistry::readThemesFolder());
-        platform::RunLoop::main().post([weakSelf, scanned] {
+    auto const answer = platform::RunLoop::main().handle();
+    platform::WorkQueue::shared().post([weakSelf, answer, known = m_installedThemes.knownFolders(), changesThen = m_installedThemes.changes()] {
+        auto scanned = std::make_shared<std::vector<InstalledThemeRegistry::ScannedFolder>>(InstalledThemeRegistry::readThemesFolder(known));
+        answer.post([weakSelf, scanned, changesThen] {
             auto self = weakSelf.lock();
-            if (!self || !self->m_installedThemes.takeInFirstScan(std::move(*scanned)))
-                return;
-            if (auto receiver = self->themeRecognizeDelegate())
-                receiver->didRecognizeNewThemes();
+            if (self)
+                self->tookInInstalledCheck(std::move(*scanned), changesThen);
         });
     });
+}
+
+void DataSource::tookInInstalledCheck(std::vector<InstalledThemeRegistry::ScannedFolder> scanned, std::uint64_t changesThen)
+{
+    m_installedCheckRunning = false;
+    bool const firstScan = !m_installedThemes.isKnown();
+    bool const changed = m_installedThemes.takeInCheck(std::move(scanned), changesThen) || firstScan;
+    if (changed) {
+        if (auto receiver = themeRecognizeDelegate())
+            receiver->didRecognizeNewThemes();
+    }
+    // Who waited for this check hears of what changed since they asked:
+    // those who asked during the one before hear of its changes too.
+    bool const changedForWaiters = changed || std::exchange(m_installedChangeOwed, false);
+    auto waiters = std::exchange(m_installedCheckWaiters, {});
+    if (std::exchange(m_installedCheckAgain, false)) {
+        auto next = std::exchange(m_nextInstalledCheckWaiters, {});
+        checkInstalledThemesInBackground(nullptr);
+        m_installedCheckWaiters = std::move(next);
+        m_installedChangeOwed = changed;
+    }
+    for (auto& waiter : waiters)
+        waiter(changedForWaiters);
 }
 
 void DataSource::recognizeThemeAtPath(std::string const& path)

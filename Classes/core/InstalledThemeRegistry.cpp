@@ -107,13 +107,7 @@ PlistValue creatorValue(Json const* creator)
 std::vector<Json> InstalledThemeRegistry::scan()
 {
     refresh();
-    std::vector<Json> themes;
-    themes.reserve(m_folders.size());
-    for (auto const& [entry, folder] : m_folders) {
-        if (folder.record)
-            themes.push_back(*folder.record);
-    }
-    return themes;
+    return records();
 }
 
 void InstalledThemeRegistry::scanIfNeverScanned()
@@ -142,7 +136,19 @@ void InstalledThemeRegistry::refresh()
     std::erase_if(m_folders, [this](auto const& folder) { return folder.second.scan != m_scan; });
 }
 
-std::vector<InstalledThemeRegistry::ScannedFolder> InstalledThemeRegistry::readThemesFolder()
+namespace {
+
+// Whether what was read of a metadata file at `readAt` still holds for a file
+// with `stamp`: a file changed within a clock tick of the reading can keep
+// its stamp, so only a stamp that was already old then is trusted.
+bool stillHolds(files::FileStamp const& known, std::int64_t readAt, files::FileStamp const& stamp)
+{
+    return readAt != 0 && known == stamp && std::max(stamp.modifiedNanoseconds, stamp.changedNanoseconds) + kTrustedStampAge < readAt;
+}
+
+}
+
+std::vector<InstalledThemeRegistry::ScannedFolder> InstalledThemeRegistry::readThemesFolder(KnownFolders const& known)
 {
     std::vector<ScannedFolder> scanned;
     auto const themesFolder = ThemeFolders::folder();
@@ -153,6 +159,10 @@ std::vector<InstalledThemeRegistry::ScannedFolder> InstalledThemeRegistry::readT
         auto stamp = files::regularFileStamp(themesFolder / entry / DataSource::kMetadataFileName);
         if (!stamp)
             continue;
+        if (auto found = known.find(entry); found != known.end() && stillHolds(found->second.stamp, found->second.readAtNanoseconds, *stamp)) {
+            scanned.push_back({ entry, *stamp, found->second.readAtNanoseconds, std::nullopt, true });
+            continue;
+        }
         ScannedFolder folder { entry, *stamp, now, std::nullopt };
         if (auto meta = generatorMeta(themesFolder / entry))
             folder.record = installedThemeRecord(*meta, entry);
@@ -176,12 +186,63 @@ bool InstalledThemeRegistry::takeInFirstScan(std::vector<ScannedFolder> scanned)
     return true;
 }
 
+InstalledThemeRegistry::KnownFolders InstalledThemeRegistry::knownFolders() const
+{
+    KnownFolders known;
+    for (auto const& [entry, folder] : m_folders)
+        known.emplace_hint(known.end(), entry, KnownFolder { folder.stamp, folder.readAtNanoseconds });
+    return known;
+}
+
+bool InstalledThemeRegistry::takeInCheck(std::vector<ScannedFolder> scanned, std::uint64_t changesThen)
+{
+    if (m_scan == 0)
+        return takeInFirstScan(std::move(scanned));
+    if (changesThen != m_changes)
+        return false;
+    bool changed = false;
+    ++m_scan;
+    for (auto& found : scanned) {
+        auto& folder = m_folders[found.entry];
+        folder.scan = m_scan;
+        if (found.unchanged && folder.readAtNanoseconds != 0)
+            continue;
+        m_metadataReads += found.unchanged ? 0 : 1;
+        auto const before = folder.record;
+        folder.stamp = found.stamp;
+        folder.readAtNanoseconds = found.readAtNanoseconds;
+        folder.record = std::move(found.record);
+        changed = changed || before != folder.record;
+    }
+    std::erase_if(m_folders, [&](auto const& folder) {
+        bool const gone = folder.second.scan != m_scan;
+        changed = changed || (gone && folder.second.record);
+        return gone;
+    });
+    m_recognized.clear();
+    for (auto const& [entry, folder] : m_folders) {
+        if (folder.record)
+            m_recognized[(*folder.record)["id"].get<std::string>()] = platform::removingEvery(entry, ".theme");
+    }
+    return changed;
+}
+
+std::vector<Json> InstalledThemeRegistry::records() const
+{
+    std::vector<Json> themes;
+    themes.reserve(m_folders.size());
+    for (auto const& [entry, folder] : m_folders) {
+        if (folder.record)
+            themes.push_back(*folder.record);
+    }
+    return themes;
+}
+
 void InstalledThemeRegistry::scanEntry(std::string const& entry, files::FileStamp const& stamp, std::int64_t now)
 {
     auto& folder = m_folders[entry];
     folder.scan = m_scan;
-    bool const known = folder.readAtNanoseconds != 0 && folder.stamp == stamp
-        && std::max(stamp.modifiedNanoseconds, stamp.changedNanoseconds) + kTrustedStampAge < folder.readAtNanoseconds;
+    bool const known = stillHolds(folder.stamp, folder.readAtNanoseconds, stamp);
     if (!known) {
         folder.stamp = stamp;
         folder.readAtNanoseconds = now;
@@ -203,8 +264,27 @@ std::optional<std::string> InstalledThemeRegistry::themeIDAt(std::filesystem::pa
 
 void InstalledThemeRegistry::recognize(std::string const& path)
 {
-    if (auto id = themeIDAt(platform::handsetPath(path)))
-        m_recognized[*id] = platform::removingEvery(path, kThemesFolderWithSlash);
+    auto const folderPath = platform::handsetPath(path);
+    ++m_metadataReads;
+    auto const meta = generatorMeta(folderPath);
+    auto const id = meta ? plistText(meta->member("ID")) : std::nullopt;
+    if (!id)
+        return;
+    ++m_changes;
+    std::string const entry = platform::removingEvery(path, kThemesFolderWithSlash);
+    m_recognized[*id] = entry;
+    // The record too, so that the installed list is whole without a scan;
+    // a theme is installed once, so a folder it had before goes from it.
+    auto record = installedThemeRecord(*meta, entry);
+    std::erase_if(m_folders, [&](auto const& folder) {
+        return folder.first != entry && folder.second.record && platform::jsonTextOr(*folder.second.record, "id") == *id;
+    });
+    auto const stamp = files::regularFileStamp(folderPath / DataSource::kMetadataFileName);
+    if (!record || !stamp) {
+        m_folders.erase(entry);
+        return;
+    }
+    m_folders[entry] = Folder { *stamp, wallClockNanoseconds(), std::move(record), m_scan };
 }
 
 std::optional<std::string> InstalledThemeRegistry::folderToReplace(std::string const& themeID, std::string const& folder)
@@ -244,6 +324,7 @@ bool InstalledThemeRegistry::remove(std::string const& themeID)
         }
         m_recognized.erase(entry);
         m_folders.erase(candidate);
+        ++m_changes;
         return true;
     }
     return false;

@@ -36,14 +36,40 @@ public:
         platform::files::FileStamp stamp;
         std::int64_t readAtNanoseconds { 0 };
         std::optional<Json> record;
+        // The metadata file is as the registry last read it: not read again.
+        bool unchanged { false };
     };
+    // What the registry last read of each folder, by its name, for a reading
+    // of the folder to leave alone the files that have not changed since.
+    struct KnownFolder {
+        platform::files::FileStamp stamp;
+        std::int64_t readAtNanoseconds { 0 };
+    };
+    using KnownFolders = std::map<std::string, KnownFolder>;
     // Reads the themes folder without touching the registry, so that it can
-    // run on a worker thread.
-    static std::vector<ScannedFolder> readThemesFolder();
+    // run on a worker thread; a folder `known` holds, whose file has not
+    // changed since, is only looked at.
+    static std::vector<ScannedFolder> readThemesFolder(KnownFolders const& known = {});
     // Takes in such a reading as the first full scan; a scan made in the
     // meantime knows better, and then the reading is dropped. Themes taken in
     // since the reading began stay. Answers whether it was taken in.
     bool takeInFirstScan(std::vector<ScannedFolder> scanned);
+
+    // For a check of the folder off the main loop: what is known now, and a
+    // count of the installs and removals taken in, which tells whether the
+    // registry changed while the check read.
+    KnownFolders knownFolders() const;
+    std::uint64_t changes() const { return m_changes; }
+    // Takes in a reading made from knownFolders() when `changesThen` was
+    // changes(); a reading that an install or removal overtook is dropped
+    // (the registry already knows better). Answers whether the installed
+    // records changed.
+    bool takeInCheck(std::vector<ScannedFolder> scanned, std::uint64_t changesThen);
+
+    // The installed-theme records the registry holds, without a look at the
+    // folder: complete once a full scan has been made, and kept so by the
+    // installs and removals made through the registry.
+    std::vector<Json> records() const;
 
     // Theme id to the folder name it is installed under.
     std::map<std::string, std::string>& recognized() { return m_recognized; }
@@ -93,4 +119,5 @@ private:
     std::map<std::string, Folder> m_folders;
     std::uint64_t m_scan { 0 };
     std::uint64_t m_metadataReads { 0 };
+    std::uint64_t m_changes { 0 };
 };

@@ -17,7 +17,8 @@ void MyThemesViewController::viewDidLoad()
 
     DataSource::sharedDataSource().setDelegate(std::weak_ptr<DataSourceDelegate>(self));
     m_lists.clearAccount();
-    rereadInstalled();
+    // The screen is made at launch, behind Home: the installed themes are
+    // read as it is first opened (the queue's flag starts set), not here.
 
     std::weak_ptr<MyThemesViewController> weakSelf = self;
     NotificationCenter::shared().addObserver(std::weak_ptr<void>(self), kCreatedThemeNotification, [weakSelf](Notification const&) {
@@ -169,9 +170,22 @@ void MyThemesViewController::askForPage(std::string const& page)
         asSender(*this), page, ThemeListPage::kPageSize, request->typeOfThemes);
 }
 
+// The registry's list shows at once; the folder is checked on a worker for
+// what changed behind the registry's back (a theme copied in by hand), and
+// the rows follow when it did.
 void MyThemesViewController::rereadInstalled()
 {
-    m_lists.setInstalled(DataSource::sharedDataSource().getInstalledThemes());
+    auto& data = DataSource::sharedDataSource();
+    m_lists.setInstalled(data.installedThemeRecords());
+    std::weak_ptr<MyThemesViewController> weakSelf = std::dynamic_pointer_cast<MyThemesViewController>(shared_from_this());
+    data.checkInstalledThemesInBackground([weakSelf](bool changed) {
+        auto self = weakSelf.lock();
+        if (!self || !changed)
+            return;
+        self->m_lists.setInstalled(DataSource::sharedDataSource().installedThemeRecords());
+        if (self->selectedSegment() == Segment::Installed && self->m_infoTableView)
+            self->showSegment();
+    });
 }
 
 std::string MyThemesViewController::dateLineAt(std::size_t row, Theme const&)

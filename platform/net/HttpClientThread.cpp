@@ -6,6 +6,9 @@
 #include "platform/foundation/OutOfSpace.h"
 #include "platform/foundation/RunLoop.h"
 
+#include <atomic>
+#include <limits>
+
 #include <unistd.h>
 
 namespace platform {
@@ -18,7 +21,11 @@ constexpr std::size_t kMaxBodyInMemory = 64u << 20;
 constexpr long kMaxRedirects = 10;
 // How often idle time-outs are checked while requests run.
 constexpr int kBusyPollMilliseconds = 50;
-constexpr int kIdlePollMilliseconds = 1000;
+// With nothing to transfer there is nothing to check: the thread sleeps
+// until a command's wake-up (or its stop) comes, so a still app costs no
+// wake-ups here. That is safe only because the loop looks for commands
+// once more just before it sleeps (see run).
+constexpr int kIdlePollMilliseconds = std::numeric_limits<int>::max();
 // Progress goes to the main loop in steps of at least this fraction.
 constexpr double kProgressStep = 0.01;
 
@@ -27,6 +34,20 @@ void initialiseCurl()
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+std::mutex& stepHookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+HttpClientThread::StepHook& stepHook()
+{
+    static HttpClientThread::StepHook hook;
+    return hook;
+}
+
+std::atomic<bool> hasStepHook { false };
 
 std::string trimmed(std::string_view text)
 {
@@ -76,6 +97,31 @@ void HttpClientThread::cancel(HttpRequest* request)
     curl_multi_wakeup(m_multi);
 }
 
+void HttpClientThread::setStepHookForTesting(StepHook hook)
+{
+    std::lock_guard lock(stepHookMutex());
+    hasStepHook = static_cast<bool>(hook);
+    stepHook() = std::move(hook);
+}
+
+void HttpClientThread::reachedStep(Step step, bool idle, HttpClientThread& thread)
+{
+    if (!hasStepHook)
+        return;
+    StepHook hook;
+    {
+        std::lock_guard lock(stepHookMutex());
+        hook = stepHook();
+    }
+    if (hook)
+        hook(step, idle, thread);
+}
+
+void HttpClientThread::swallowWakeUpsForTesting()
+{
+    curl_multi_poll(m_multi, nullptr, 0, 0, nullptr);
+}
+
 void HttpClientThread::run()
 {
     for (;;) {
@@ -107,6 +153,7 @@ void HttpClientThread::run()
             if (found != m_transfers.end())
                 discard(*found->second);
         }
+        reachedStep(Step::TookCommands, m_transfers.empty(), *this);
 
         int running = 0;
         curl_multi_perform(m_multi, &running);
@@ -122,8 +169,21 @@ void HttpClientThread::run()
                 complete(*transfer, result);
         }
         checkIdleTransfers();
+        bool const idle = m_transfers.empty();
+        reachedStep(Step::Performed, idle, *this);
 
-        curl_multi_poll(m_multi, nullptr, 0, m_transfers.empty() ? kIdlePollMilliseconds : kBusyPollMilliseconds, nullptr);
+        // A command that came since the commands were taken may have had its
+        // wake-up read already (newer libcurl reads them in
+        // curl_multi_perform): it is taken now rather than slept over. One
+        // that comes after this look finds its wake-up still waiting, since
+        // nothing but the poll reads them from here on.
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_commands.empty() || m_stopping)
+                continue;
+        }
+        reachedStep(Step::Checked, idle, *this);
+        curl_multi_poll(m_multi, nullptr, 0, idle ? kIdlePollMilliseconds : kBusyPollMilliseconds, nullptr);
     }
 }
 

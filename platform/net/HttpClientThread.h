@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -34,6 +35,19 @@ public:
     // then gets nothing.
     void add(std::shared_ptr<HttpRequest> request, LoopHandle loop, std::optional<HttpResponse> cached);
     void cancel(HttpRequest* request);
+
+    // The points of the thread's loop, for tests that act between them:
+    // the commands taken, the transfers driven, and the look for commands
+    // that came meanwhile made (the poll follows at once).
+    enum class Step { TookCommands, Performed, Checked };
+    // Called on the thread at each step with whether no transfer runs (the
+    // thread then sleeps until given work); one hook for every client's
+    // thread, null for none.
+    using StepHook = std::function<void(Step step, bool idle, HttpClientThread& thread)>;
+    static void setStepHookForTesting(StepHook hook);
+    // Reads the wake-ups waiting for the thread's poll, as some libcurl
+    // versions do inside curl_multi_perform.
+    void swallowWakeUpsForTesting();
 
 private:
     using SteadyTime = std::chrono::steady_clock::time_point;
@@ -74,6 +88,7 @@ private:
     };
 
     void run();
+    static void reachedStep(Step step, bool idle, HttpClientThread& thread);
     void begin(Command& command);
     bool configure(Transfer& transfer, HttpError& error);
     void answerFromCache(Command& command);

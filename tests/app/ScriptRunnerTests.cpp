@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <chrono>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -528,6 +529,26 @@ TEST_F(ScriptRunnerTest, SayPrintsItsTextAfterTheCommandBeforeItWasDone)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], "");
     EXPECT_EQ(printed.str(), "Home shown, drawn\n");
+}
+
+// Whoever measures the app from outside is told when the last shot's frame
+// was complete, on the monotonic clock: within the shot command, never
+// before it began (a moment never set reads as long ago), and nothing
+// before a shot was taken.
+TEST_F(ScriptRunnerTest, SayShotTimeTellsWhenTheLastShotsFrameWasComplete)
+{
+    EXPECT_EQ(run("say-shot-time"), 1);
+    EXPECT_EQ(printed.str().find("shot-time"), std::string::npos);
+    auto const seconds = [](std::chrono::steady_clock::time_point moment) { return std::chrono::duration<double>(moment.time_since_epoch()).count(); };
+    double const before = seconds(std::chrono::steady_clock::now());
+    EXPECT_EQ(run("shot home\nsay-shot-time"), 0);
+    double const after = seconds(std::chrono::steady_clock::now());
+    auto const text = printed.str();
+    auto const at = text.find("shot-time ");
+    ASSERT_NE(at, std::string::npos) << text;
+    double const said = std::stod(text.substr(at + 10));
+    EXPECT_GE(said, before - 1e-6);
+    EXPECT_LE(said, after + 1e-6);
 }
 
 // The usage at the top of ScriptRunner.h is what a script's author reads:

@@ -1,11 +1,14 @@
 #include "NetFixture.h"
 
 #include "platform/foundation/Files.h"
+#include "platform/net/HttpClientThread.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace platform;
 using testing_support::Outcome;
@@ -567,4 +570,78 @@ TEST_F(HttpClientTest, ProcessingRunsOnTheClientThreadBeforeTheAnswer)
     EXPECT_NE(processedOn, std::thread::id {});
     EXPECT_NE(processedOn, std::this_thread::get_id());
     EXPECT_EQ(request->response().body, "final and processed");
+}
+
+// The thread sleeps without a time-out while nothing transfers, so a
+// request whose wake-up is lost would never go out. One is posted while the
+// thread stands at each point of its loop, in the pass that ends in that
+// sleep (a request that fails before it transfers leaves the thread idle);
+// where a libcurl that reads the wake-ups in curl_multi_perform would have
+// read this one, the test reads it too.
+TEST_F(HttpClientTest, ARequestPostedAtAnyPointOfTheThreadsLoopGoesOutThoughItSleepsWithoutEnd)
+{
+    using Step = HttpClientThread::Step;
+    struct Case {
+        char const* name;
+        Step step;
+        bool wakeUpRead;
+    };
+    Case const cases[] {
+        { "after the commands were taken", Step::TookCommands, true },
+        { "after the transfers were driven", Step::Performed, true },
+        { "after the last look, just before the poll", Step::Checked, false },
+    };
+    // Shared with the hook, which runs on the client's thread and may
+    // outlive a failed case.
+    struct Pause {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool armed { true };
+        bool paused { false };
+        bool posted { false };
+    };
+    for (auto const& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto pause = std::make_shared<Pause>();
+        HttpClientThread::setStepHookForTesting([pause, testCase](Step step, bool idle, HttpClientThread& thread) {
+            std::unique_lock lock(pause->mutex);
+            if (!pause->armed || step != testCase.step || !idle)
+                return;
+            pause->armed = false;
+            pause->paused = true;
+            pause->changed.notify_all();
+            pause->changed.wait_for(lock, std::chrono::seconds(30), [&] { return pause->posted; });
+            if (testCase.wakeUpRead)
+                thread.swallowWakeUpsForTesting();
+        });
+        struct Release {
+            std::shared_ptr<Pause> pause;
+            ~Release()
+            {
+                HttpClientThread::setStepHookForTesting(nullptr);
+                std::lock_guard lock(pause->mutex);
+                pause->posted = true;
+                pause->changed.notify_all();
+            }
+        } const release { pause };
+        // A request that fails as it is taken: the pass ends with nothing to
+        // transfer.
+        auto trigger = HttpRequest::create(loopback.url("/multipart"));
+        FormBody body;
+        body.addFileFromPath("list", handset.root() / "gone.json", "gone.json", "application/json");
+        trigger->setFormBody(body);
+        client.start(trigger);
+        {
+            std::unique_lock lock(pause->mutex);
+            ASSERT_TRUE(pause->changed.wait_for(lock, std::chrono::seconds(30), [&] { return pause->paused; }));
+        }
+        auto request = startGet("/final");
+        {
+            std::lock_guard lock(pause->mutex);
+            pause->posted = true;
+        }
+        pause->changed.notify_all();
+        EXPECT_TRUE(waitForAnswer(request, 30));
+        EXPECT_TRUE(waitForAnswer(trigger, 30));
+    }
 }

@@ -7,6 +7,7 @@
 #include "Classes/shell/SwipableCell.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/SystemSounds.h"
@@ -111,6 +112,12 @@ protected:
         platform::PlistDictionary root;
         root.set("GeneratorMeta", platform::PlistValue(std::move(meta)));
         EXPECT_TRUE(platform::writePropertyList(folder / DataSource::kMetadataFileName, platform::PlistValue(root), platform::PlistFormat::Binary));
+    }
+
+    // The check of the themes folder the screen started, landed.
+    static void waitForInstalledCheck()
+    {
+        EXPECT_TRUE(platform::RunLoop::main().runUntil([] { return !DataSource::sharedDataSource().isCheckingInstalledThemes(); }, 30));
     }
 
     void chooseSegment(int index)

@@ -161,3 +161,15 @@ TEST(MyThemesListsTest, ARowIsFoundAgainByItsThemeAfterTheListChanged)
     EXPECT_FALSE(lists.rowOfTheme(Segment::Created, "1"));
     EXPECT_FALSE(lists.rowOfTheme(Segment::Installed, "2"));
 }
+
+// A service's list answer is read to its first thousand entries; the
+// handset's installed themes are listed whole however many there are.
+TEST(MyThemesListsTest, InstalledListsEveryInstalledThemePastTheBoundOfAnAnswer)
+{
+    MyThemesLists lists;
+    std::vector<Theme> installed;
+    for (auto const& record : themes(1, 1500))
+        installed.push_back(records::from<Theme>(record));
+    lists.setInstalled(std::move(installed));
+    EXPECT_EQ(lists.themeCount(Segment::Installed), 1500u);
+}

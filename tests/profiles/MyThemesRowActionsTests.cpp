@@ -52,6 +52,7 @@ TEST_F(MyThemesRowActionsTest, TheFirstButtonConfirmsEachRemovalWithItsSegmentsS
 {
     installOnHandset("Aurora.theme", "501", "Aurora");
     screen->reloadTransferList();
+    waitForInstalledCheck();
     answerMyThemes(accountList("1", accountThemes(1, 2)), accountList("1", accountThemes(31, 2)));
     auto const folder = handsetPath(DataSource::kThemesFolder) / "Aurora.theme";
     struct Case {
@@ -121,6 +122,7 @@ TEST_F(MyThemesRowActionsTest, DeleteFromMyDeviceRemovesOnlyTheFolderThatNamesTh
         files::removeRecursively(themes);
         auto const folder = installOnHandset(c.folderName, "501", "Aurora");
         screen->reloadTransferList();
+        waitForInstalledCheck();
         ASSERT_EQ(rowNames(), std::vector<std::string> { "Aurora" });
         // Changed on the handset after the list was read.
         writeMetadata(folder, c.idAtDeletion, "Aurora");
@@ -163,6 +165,7 @@ TEST_F(MyThemesRowActionsTest, ASheetActsOnThePressedThemeAfterTheListChanged)
 {
     installOnHandset("Aurora.theme", "501", "Aurora");
     screen->reloadTransferList();
+    waitForInstalledCheck();
     answerMyThemes(accountList("1", accountThemes(1, 2)), accountList("1", Json::array()));
     pressRowButton(1, 1);
     answerMyThemes(accountList("1", accountThemes(2, 3)), accountList("1", Json::array()));
@@ -176,6 +179,7 @@ TEST_F(MyThemesRowActionsTest, RemoveKeepsAnAccountRowAndItsInstallButtonThenIns
 {
     auto const folder = installOnHandset("Aurora.theme", "1", "Theme 1");
     screen->reloadTransferList();
+    waitForInstalledCheck();
     answerMyThemes(accountList("1", accountThemes(1, 2)), accountList("1", Json::array()));
     pressRowButton(0, 3);
     EXPECT_EQ(openSheet(), "2395||[Reinstall][Remove][Cancel]");
@@ -202,6 +206,7 @@ TEST_F(MyThemesRowActionsTest, RemoveOnInstalledTakesTheRowAwayAndReinstallQueue
     installOnHandset("Aurora.theme", "501", "Aurora");
     auto const borealis = installOnHandset("Borealis.theme", "502", "Borealis");
     screen->reloadTransferList();
+    waitForInstalledCheck();
     answerMyThemes(accountList("1", Json::array()), accountList("1", Json::array()));
     chooseSegment(1);
     ASSERT_EQ(rows(), 2);
@@ -272,6 +277,7 @@ TEST_F(MyThemesRowActionsTest, ARemovalWhoseFolderCannotBeDeletedSaysSoAndAReins
 {
     auto const folder = installOnHandset("Aurora.theme", "1", "Theme 1");
     screen->reloadTransferList();
+    waitForInstalledCheck();
     answerMyThemes(accountList("1", accountThemes(1, 2)), accountList("1", Json::array()));
     // Another theme's metadata by the time the sheet is answered.
     writeMetadata(folder, "77", "Someone Else");

@@ -179,6 +179,7 @@ TEST_F(MyThemesViewControllerTest, RowsFollowTheShownListBeforeAndAfterEachAnswe
     for (int index = 1; index <= 20; ++index)
         installOnHandset("Theme " + std::to_string(index) + ".theme", std::to_string(500 + index), "Installed " + std::to_string(index));
     screen->reloadTransferList();
+    waitForInstalledCheck();
     chooseSegment(1);
     ASSERT_EQ(rows(), 20);
     EXPECT_NE(row(19)->themeNameLabel()->text(), "Show more...");
@@ -187,14 +188,15 @@ TEST_F(MyThemesViewControllerTest, RowsFollowTheShownListBeforeAndAfterEachAnswe
 TEST_F(MyThemesViewControllerTest, InstalledListsTheHandsetsThemesAndNeverShowsMore)
 {
     installOnHandset("Aurora.theme", "501", "Aurora &amp; Dusk");
-    // Read at load; the queue's flag makes the screen read it again as it
-    // comes back.
+    // Read as it opened; the queue's flag makes the screen check the folder
+    // again as it comes back.
     tabs->customTabBarController()->pressTabBarButton(1);
     TouchDriver::wait(0.5);
     TransferQueue::shared().setShouldUpdateInstalled(true);
     tabs->customTabBarController()->pressTabBarButton(0);
     TouchDriver::wait(0.5);
     EXPECT_FALSE(TransferQueue::shared().shouldUpdateInstalled());
+    waitForInstalledCheck();
 
     PinnedTimeZone utc("UTC");
     answerMyThemes(accountList("1", accountThemes(1, 20), "1"), accountList("1", accountThemes(31, 20), "1"));
@@ -297,6 +299,7 @@ TEST_F(MyThemesViewControllerTest, AThemeTheQueueInstallsIsListedAtOnceOnInstall
     installOnHandset("Aurora.theme", "501", "Aurora");
     // Queuing a job tells the queue's delegate that its list changed.
     TransferQueue::shared().transferThemeWithID("600", "Other", "");
+    waitForInstalledCheck();
     EXPECT_EQ(rowNames(), std::vector<std::string> { "Aurora" });
 
     // While another tab is in front the queue's changes reach the screen
@@ -308,6 +311,7 @@ TEST_F(MyThemesViewControllerTest, AThemeTheQueueInstallsIsListedAtOnceOnInstall
     TransferQueue::shared().setShouldUpdateInstalled(true);
     tabs->customTabBarController()->pressTabBarButton(0);
     TouchDriver::wait(0.5);
+    waitForInstalledCheck();
     EXPECT_EQ(rows(), 2);
 }
 
@@ -336,6 +340,7 @@ TEST_F(MyThemesViewControllerTest, APullOfSixtyFivePointsReadsTheHandsetAndAsksB
     TouchDriver::wait(0.6);
     ASSERT_EQ(countSent("my.themes"), asked + 1);
     EXPECT_EQ(field(*lastSent("my.themes"), "list"), "both");
+    waitForInstalledCheck();
     EXPECT_EQ(rowNames(), std::vector<std::string> { "Aurora" });
     answerMyThemes(accountList("1", accountThemes(1, 2)), accountList("1", Json::array()));
     EXPECT_FALSE(screen->reloading());
@@ -389,4 +394,44 @@ TEST_F(MyThemesBeforeSignInTest, ShownSignedOutItOffersTheSignInOnlyTheFirstTime
     TouchDriver::wait(0.5);
     EXPECT_EQ(core_testing::signInAsks().size(), 1u);
     EXPECT_EQ(countSent("my.themes"), 0);
+}
+
+namespace {
+
+// Three themes on the handset before the app starts; the tab not yet open.
+class MyThemesOpeningTest : public MyThemesFixture {
+protected:
+    void SetUp() override { setUpScreen(480); }
+    void prepareHandset() override
+    {
+        MyThemesFixture::prepareHandset();
+        for (auto const& [folder, id] : { std::pair { "Aurora.theme", "501" }, std::pair { "Borealis.theme", "502" }, std::pair { "Cirrus.theme", "503" } })
+            installOnHandset(folder, id, folder);
+    }
+};
+
+}
+
+// With thousands of themes installed each read of the folder is felt: the
+// screen made at launch reads nothing, opening reads the folder once (on a
+// worker), and coming back with nothing installed meanwhile reads nothing.
+TEST_F(MyThemesOpeningTest, OpeningReadsTheThemesFolderOnceAndComingBackReadsNothing)
+{
+    auto& registry = DataSource::sharedDataSource().installedThemes();
+    waitForInstalledCheck();
+    EXPECT_EQ(registry.scans(), 0u) << "the screen made behind Home read the folder";
+    openMyThemes();
+    waitForInstalledCheck();
+    EXPECT_EQ(registry.scans(), 1u);
+    answerMyThemes(accountList("1", Json::array()), accountList("1", Json::array()));
+    chooseSegment(1);
+    EXPECT_EQ(rows(), 3);
+
+    tabs->customTabBarController()->pressTabBarButton(1);
+    TouchDriver::wait(0.5);
+    tabs->customTabBarController()->pressTabBarButton(0);
+    TouchDriver::wait(0.5);
+    waitForInstalledCheck();
+    EXPECT_EQ(registry.scans(), 1u);
+    EXPECT_EQ(rows(), 3);
 }

@@ -1,0 +1,188 @@
+// My Themes with many themes installed: the app started as a person starts
+// it (against the local theme service, with a stored session, its handset
+// holding 0, 1,000 or 5,000 installed themes), Home shown; then a tap on My
+// Themes and one on Installed, and the time until the Installed rows are
+// drawn: the account's lists answered by the service, the installed themes
+// read (the launch's own check of the folder included, when it has not
+// ended by the tap). Each run is a new process, as the app starts. Beside
+// it the floor for the installed list: a listing of the themes folder and a
+// read of each folder's metadata file with libplist, in a new process too.
+#include "BenchmarkMain.h"
+#include "DemoSignIn.h"
+#include "ThemeFolders.h"
+
+#include "Startup.h"
+
+#include "Classes/app/QuorvalentAppDelegate.h"
+#include "Classes/app/StdTabBarController.h"
+#include "Classes/core/DataSource.h"
+#include "Classes/profiles/MyThemesViewController.h"
+#include "Classes/shell/QVSegmentedControl.h"
+#include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/ProcessLauncher.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TouchDriver.h"
+#include "platform/ui/Window.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/ThemeServiceProcess.h"
+
+#include <plist/plist.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+constexpr int kRepetitions = 5;
+constexpr double kRatioGoal = 1.2;
+constexpr int kInstalledCounts[] = { 0, 1000, 5000 };
+
+// One run of the app, in this process: answers the seconds from the tap on
+// My Themes to the Installed rows drawn, or a negative number.
+double openMyThemes(std::filesystem::path const& settingsFile, int installed)
+{
+    keepFreedPictureMemory();
+    std::string error;
+    auto settings = platform::Settings::load(settingsFile, &error);
+    if (!settings)
+        return -1;
+    platform::Settings::install(*settings);
+    platform::DeviceLog::shared().setEchoToStandardError(false);
+    platform::TableView::setStrictUpdates(false);
+    auto window = startApplication(std::nullopt);
+    auto tabs = QuorvalentAppDelegate::sharedDelegate()->tabBarController();
+    DataSource::sharedDataSource().loginFromSender({});
+    platform::RunLoop::main().runUntil([] { return DataSource::sharedDataSource().isLoggedIn(); }, 20);
+    platform::Renderer::render(*window, platform::Screen::scale());
+    auto screen = std::dynamic_pointer_cast<MyThemesViewController>(tabs->tab1()->viewControllers().front());
+    if (!screen)
+        return -1;
+    auto const listed = [&] {
+        auto const& table = screen->infoTableView();
+        if (!table || table->isHidden() || screen->selectedSegment() != MyThemesViewController::Segment::Installed)
+            return false;
+        return int(screen->lists().themeCount(MyThemesLists::Installed)) == installed;
+    };
+    platform::TouchDriver driver(window);
+    double const seconds = secondsSince([&] {
+        tabs->customTabBarController()->pressTabBarButton(0);
+        platform::RunLoop::main().runUntil([&] { return !screen->infoTableView()->isHidden(); }, 20);
+        driver.tap(*screen->segmentedControl()->buttons()[1]);
+        platform::RunLoop::main().runUntil(listed, 20);
+        platform::Renderer::render(*window, platform::Screen::scale());
+    });
+    bool const done = listed();
+    if (!done)
+        std::fprintf(stderr, "my_themes_bench: %zu of %d installed themes listed after %.1f s\n", screen->lists().themeCount(MyThemesLists::Installed),
+            installed, seconds);
+    window.reset();
+    tabs.reset();
+    screen.reset();
+    endApplicationDelegate();
+    platform::Window::resetForTesting();
+    platform::HttpClient::resetSharedForTesting();
+    DataSource::resetForTesting();
+    return done ? seconds : -1;
+}
+
+// The floor, in this process: the folder listed and each metadata file read.
+double listAndRead(int installed)
+{
+    int read = 0;
+    double const seconds = secondsSince([&] {
+        std::error_code error;
+        for (auto const& entry : std::filesystem::directory_iterator(platform::handsetPath(DataSource::kThemesFolder), error)) {
+            std::string const bytes = readWithStdio((entry.path() / DataSource::kMetadataFileName).c_str());
+            plist_t node = nullptr;
+            if (!bytes.empty())
+                plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &node);
+            if (node) {
+                ++read;
+                plist_free(node);
+            }
+        }
+    });
+    if (read != installed)
+        std::fprintf(stderr, "my_themes_bench: the floor read %d of %d metadata files\n", read, installed);
+    return read == installed ? seconds : -1;
+}
+
+double runChild(std::vector<std::string> const& arguments)
+{
+    testing_support::TemporaryFolder scratch;
+    auto const result = scratch / "seconds.txt";
+    std::vector<std::string> withResult = arguments;
+    withResult.push_back(result.string());
+    platform::SpawnLauncher launcher;
+    if (launcher.run("/proc/self/exe", withResult) != 0)
+        return -1;
+    auto const text = platform::files::readFile(result);
+    return text ? std::strtod(text->c_str(), nullptr) : -1;
+}
+
+int child(std::string_view side, std::filesystem::path const& settingsFile, std::filesystem::path const& root, int installed,
+    std::filesystem::path const& result)
+{
+    platform::HandsetRoot::set(root);
+    double const seconds = side == "ours" ? openMyThemes(settingsFile, installed) : listAndRead(installed);
+    if (seconds < 0)
+        return 1;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9f", seconds);
+    return platform::files::writeAtomically(result, text) ? 0 : 1;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 7 && std::string_view(argv[1]) == "--side")
+        return child(argv[2], argv[3], argv[4], std::atoi(argv[5]), argv[6]);
+
+    testing_support::TemporaryFolder scratch;
+    testing_support::ThemeServiceProcess service;
+    std::string error;
+    if (!service.start(&error)) {
+        std::fprintf(stderr, "my_themes_bench: the theme service did not start: %s\n", error.c_str());
+        return 1;
+    }
+    bool failed = false;
+    testing_support::TemporaryFolder handset;
+    auto const settingsFile = scratch / "settings.json";
+    if (!prepareSignedInHandset(service.settingsFile(), handset.path(), settingsFile, QV_BUNDLE_DIR))
+        return 1;
+    platform::HttpClient::resetSharedForTesting();
+    DataSource::resetForTesting();
+    for (int installed : kInstalledCounts) {
+        writeThemeFolders(installed, 5000, "A theme installed before");
+        // Installed a while before, as on a handset that has them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        auto const side = [&](char const* name) {
+            return runChild({ "--side", name, settingsFile.string(), handset.path().string(), std::to_string(installed) });
+        };
+        auto const result = compareSideBySide(kRepetitions, [&] { return side("ours"); }, [&] { return side("floor"); });
+        if (result.failed) {
+            std::fprintf(stderr, "my_themes_bench: a run with %d installed failed\n", installed);
+            failed = true;
+            break;
+        }
+        reportRow({ "My Themes, tap to Installed rows drawn, " + std::to_string(installed) + " installed (median of " + std::to_string(kRepetitions)
+                + ", a new process each)",
+            milliseconds(result.oursMedian()), milliseconds(result.floorMedian()) + " (folder listed, each metadata read with libplist)",
+            fixed(result.ratio()), installed == 5000 ? "at most " + fixed(kRatioGoal) : "-", installed != 5000 || result.ratio() <= kRatioGoal });
+    }
+    return failed ? 1 : 0;
+}
