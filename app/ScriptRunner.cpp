@@ -84,7 +84,7 @@ std::string plainName(std::string const& caption)
     return name.empty() ? "screen" : name;
 }
 
-template<typename Kind>
+template <typename Kind>
 std::shared_ptr<Kind> ancestorOfClass(std::shared_ptr<View> view)
 {
     for (; view; view = view->superview()) {
@@ -165,7 +165,8 @@ int ScriptRunner::fail(int lineNumber, std::string const& message, int status)
 {
     m_out << "script line " << lineNumber << ": " << message << "\n";
     if (status == 1)
-        m_out << "the screen shows:\n" << m_driver.describeScreen();
+        m_out << "the screen shows:\n"
+              << m_driver.describeScreen();
     return status;
 }
 

@@ -85,10 +85,10 @@ bool parse(int argc, char** argv, Options& options)
                 return false;
             options.openURL = argv[++i];
         } else if (argument == "--settings" ? !value(options.settings)
-                       : argument == "--script"    ? !value(options.script)
-                       : argument == "--shots"     ? !value(options.shots)
-                       : argument == "--frame-log" ? !value(options.frameLog)
-                                                   : true) {
+                : argument == "--script"    ? !value(options.script)
+                : argument == "--shots"     ? !value(options.shots)
+                : argument == "--frame-log" ? !value(options.frameLog)
+                                            : true) {
             return false;
         }
     }

@@ -64,7 +64,7 @@ Home showHome(std::shared_ptr<platform::Image> const& thumbnail)
     auto app = std::make_shared<QuorvalentAppDelegate>();
     QuorvalentAppDelegate::setSharedDelegate(app);
     // Nothing is sent: the list is handed to the screen below.
-    DataSource::sharedDataSource().setTransportForTesting([](auto const&) { });
+    DataSource::sharedDataSource().setTransportForTesting([](auto const&) {});
     shown.window = std::make_shared<platform::Window>(platform::Screen::bounds());
     shown.tabs = std::make_shared<StdTabBarController>();
     app->setWindow(shown.window);

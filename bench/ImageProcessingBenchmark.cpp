@@ -165,7 +165,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string_view(argv[1]) == "--side")
         return runSide(argv[2]);
-    auto const result = compareSideBySide(kRepetitions, [] { return timedRunOf("ours"); }, [] { return timedRunOf("floor"); });
+    auto const result = compareSideBySide(
+        kRepetitions, [] { return timedRunOf("ours"); }, [] { return timedRunOf("floor"); });
     if (result.failed) {
         std::fprintf(stderr, "image_processing_bench: pictures were dropped\n");
         return 1;

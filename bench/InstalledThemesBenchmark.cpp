@@ -85,7 +85,7 @@ double listingAndLooks()
     std::size_t seen = 0;
     double const seconds = secondsSince([&] {
         for (auto const& entry : std::filesystem::directory_iterator(themesFolder())) {
-            struct stat facts {};
+            struct stat facts { };
             seen += ::stat((entry.path() / DataSource::kMetadataFileName).c_str(), &facts) == 0 ? 1 : 0;
         }
     });

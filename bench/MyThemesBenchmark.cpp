@@ -173,7 +173,8 @@ int main(int argc, char** argv)
         auto const side = [&](char const* name) {
             return runChild({ "--side", name, settingsFile.string(), handset.path().string(), std::to_string(installed) });
         };
-        auto const result = compareSideBySide(kRepetitions, [&] { return side("ours"); }, [&] { return side("floor"); });
+        auto const result = compareSideBySide(
+            kRepetitions, [&] { return side("ours"); }, [&] { return side("floor"); });
         if (result.failed) {
             std::fprintf(stderr, "my_themes_bench: a run with %d installed failed\n", installed);
             failed = true;

@@ -185,14 +185,14 @@ private:
         std::size_t const listed = m_home.featured().count();
         frame([&] { m_driver.touchDown(at); });
         for (int held = 0; held < int(platform::TouchDriver::kTapDuration / kFrameBudgetSeconds); ++held)
-            frame([] { });
+            frame([] {});
         frame([&] { m_driver.touchUp(at); });
         // The page is the service's to send: between frames the answer is
         // waited for in real time, untimed, so that a slow service on a
         // loaded machine costs neither frames nor the pass its frame limit.
         for (int waited = 0; waited < 6000 && m_home.featured().count() == listed; ++waited) {
             platform::RunLoop::main().runUntil([&] { return m_home.featured().count() != listed; }, 0.05);
-            frame([] { });
+            frame([] {});
         }
     }
 

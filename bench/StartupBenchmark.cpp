@@ -70,7 +70,8 @@ int main()
     auto const& signedIn = DataSource::sharedDataSource();
     std::vector<std::string> const floor { QV_STARTUP_FLOOR_BINARY, "--shot", (scratch / "floor.png").string(), settingsFile.string(), signedIn.userID(),
         signedIn.successToken().value_or(""), QV_BUNDLE_DIR };
-    auto const result = compareSideBySide(kRepetitions, [&] { return secondsToShot(app); }, [&] { return secondsToShot(floor); });
+    auto const result = compareSideBySide(
+        kRepetitions, [&] { return secondsToShot(app); }, [&] { return secondsToShot(floor); });
     platform::HttpClient::resetSharedForTesting();
     DataSource::resetForTesting();
     if (result.failed) {

@@ -62,7 +62,7 @@ void checkTheme(Theme theme)
     }
 }
 
-template<typename Record>
+template <typename Record>
 void checkPage(Json const& result, std::string_view key)
 {
     auto const page = records::page<Record>(result, key);

@@ -47,7 +47,8 @@ DataSourceRequestTag makeTag(std::string const& name, fuzzing::InputReader& inpu
 {
     using Route = DataSourceRequestTag::Route;
     DataSourceRequestTag tag;
-    tag.route = name == "Login" ? Route::Login : name == "Signup" ? Route::Signup : Route::Reply;
+    tag.route = name == "Login" ? Route::Login : name == "Signup" ? Route::Signup
+                                                                  : Route::Reply;
     if (tag.route == Route::Reply && name != "NoSuchRequest")
         tag.request = &DataSourceRequest::named(name);
     tag.themeID = std::string(input.field());

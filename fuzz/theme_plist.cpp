@@ -9,7 +9,6 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
 
-
 using fuzzing::holdsNaN;
 using fuzzing::require;
 using platform::PlistValue;

@@ -44,7 +44,8 @@ constexpr double kBackButtonMaximumTitleWidth = 70;
 
 std::shared_ptr<NavigationController> const& stackAt(StdTabBarController const& tabs, std::size_t index)
 {
-    return index == 0 ? tabs.tab1() : index == 1 ? tabs.tab2() : tabs.tab3();
+    return index == 0 ? tabs.tab1() : index == 1 ? tabs.tab2()
+                                                 : tabs.tab3();
 }
 
 }
@@ -94,7 +95,8 @@ void StdTabBarController::viewDidLoad()
 
 void StdTabBarController::tabBarButtonPressedWithIndex(int index)
 {
-    double left = TabBarLayout::kSelectedBackgroundLefts[index == 0 ? 0 : index == 1 ? 1 : 2];
+    double left = TabBarLayout::kSelectedBackgroundLefts[index == 0 ? 0 : index == 1 ? 1
+                                                                                     : 2];
     m_customTabBarController->selectedStateBG()->setFrame({ left, 0, kSelectedBackgroundWidth, QVTabBarController::kHeight });
     if (index >= 0 && std::size_t(index) == selectedIndex()) {
         if (auto const& stack = stackAt(*this, selectedIndex()))

@@ -86,7 +86,8 @@ void DesignerViewController::loadView()
     m_activityIndicator->startAnimating();
 
     std::weak_ptr<DesignerViewController> weakSelf = me;
-    m_tabBar = BuilderBars::makeTabBar({ 0, screen.height() - kChrome, screen.width(), kTabBarHeight }, weakSelf,
+    m_tabBar = BuilderBars::makeTabBar(
+        { 0, screen.height() - kChrome, screen.width(), kTabBarHeight }, weakSelf,
         [weakSelf](Button& pressed) {
             if (auto builder = weakSelf.lock())
                 builder->tabBarButtonPressed(pressed);
@@ -389,7 +390,8 @@ void DesignerViewController::dismissPickerView()
     std::weak_ptr<DesignerViewController> weakSelf = self();
     // The last step runs however the slide ended: the grid must never be
     // left without touches under a picker that has gone.
-    Animator::animate(kPickerSlideDuration, [sheet, whole] { sheet->setFrame({ 0, whole.height(), whole.width(), whole.height() }); },
+    Animator::animate(
+        kPickerSlideDuration, [sheet, whole] { sheet->setFrame({ 0, whole.height(), whole.width(), whole.height() }); },
         [weakSelf, picker, sheet](bool) {
             sheet->removeFromSuperview();
             auto builder = weakSelf.lock();

@@ -37,7 +37,8 @@ class DesignerViewController : public QVViewController,
                                public DesignerPickerViewDelegate,
                                public DesignerCollectionViewWidgetDelegate {
 public:
-    enum Tab { IconsTab = 0, BackgroundsTab = 1 };
+    enum Tab { IconsTab = 0,
+        BackgroundsTab = 1 };
     static constexpr int kTabBarTag = BuilderBars::kTabBarTag;
     static constexpr int kSearchBarTag = BuilderBars::kSearchBarTag;
     static constexpr int kDiscardSheetTag = 1;

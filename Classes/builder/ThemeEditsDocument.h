@@ -18,14 +18,23 @@ public:
     using Json = platform::Json;
 
     // DesignerImageType: the kind of an image slot.
-    enum ImageType { ApplicationIcon = 0, HomeScreenWallpaper = 1, LockScreenWallpaper = 2, DockBackground = 3 };
+    enum ImageType { ApplicationIcon = 0,
+        HomeScreenWallpaper = 1,
+        LockScreenWallpaper = 2,
+        DockBackground = 3 };
     // The icon options, by the tag the icon options card reports.
-    enum IconOption { IconTransparency = 1, UndockedLabelColor = 2, DockedLabelColor = 3 };
+    enum IconOption { IconTransparency = 1,
+        UndockedLabelColor = 2,
+        DockedLabelColor = 3 };
 
     // The builder's two tabs, and what of the grid a pick shows anew while
     // that tab is the one shown.
-    enum class Tab { Icons, Backgrounds };
-    enum class GridRefresh { Nothing, PickedItem, FirstItem, WholeGrid };
+    enum class Tab { Icons,
+        Backgrounds };
+    enum class GridRefresh { Nothing,
+        PickedItem,
+        FirstItem,
+        WholeGrid };
     struct Refresh {
         Tab tab { Tab::Icons };
         GridRefresh grid { GridRefresh::Nothing };

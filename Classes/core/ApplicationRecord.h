@@ -19,7 +19,8 @@ public:
     // Where the icon file names come from when CFBundleIcons is there but
     // names no primary icon list: the builder then keeps the list empty, the
     // application sync goes on to the older keys.
-    enum class IconFilesRule { PrimaryListOnly, PrimaryListElseOlderKeys };
+    enum class IconFilesRule { PrimaryListOnly,
+        PrimaryListElseOlderKeys };
 
     // The record of the bundle in `bundleFolder`; when its Info.plist cannot
     // be read (no folder, no file, no dictionary) the record holds

@@ -12,8 +12,8 @@
 #include "platform/foundation/SharedSlot.h"
 #include "platform/net/HttpRequest.h"
 
-using platform::Json;
 using platform::HttpRequest;
+using platform::Json;
 using Route = DataSourceRequestTag::Route;
 
 namespace {

@@ -7,8 +7,8 @@
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpRequest.h"
 
-using platform::Json;
 using platform::HttpRequest;
+using platform::Json;
 using Kind = DataSourceRequest::Kind;
 using Tag = DataSourceRequestTag;
 
@@ -61,7 +61,7 @@ bool DataSource::sendAction(Kind kind, std::string_view action, Sender const& se
 
 bool DataSource::getBrowseCategories(Sender const& sender)
 {
-    return sendAction(Kind::BrowseCategoryList, sender, { });
+    return sendAction(Kind::BrowseCategoryList, sender, {});
 }
 
 bool DataSource::getBrowseFeatured(Sender const& sender, std::string const& page, std::string const& max)
@@ -88,7 +88,8 @@ bool DataSource::getBrowseSearch(Sender const& sender, std::string const& search
 
 bool DataSource::getMyThemes(Sender const& sender, std::string const& page, std::string const& max, int typeOfThemes)
 {
-    std::string const list = typeOfThemes == 0 ? "both" : typeOfThemes == 1 ? "created" : "liked";
+    std::string const list = typeOfThemes == 0 ? "both" : typeOfThemes == 1 ? "created"
+                                                                            : "liked";
     return sendAction(Kind::MyThemes, sender, { { "list", list }, { "start", page }, { "max", max } });
 }
 
@@ -136,7 +137,7 @@ bool DataSource::postThemeComment(std::string const& comment, std::string const&
 
 bool DataSource::getMyProfile(Sender const& sender)
 {
-    return sendAction(Kind::ViewProfile, sender, { });
+    return sendAction(Kind::ViewProfile, sender, {});
 }
 
 bool DataSource::getUserProfile(Sender const& sender, std::string const& userID)
@@ -205,7 +206,7 @@ bool DataSource::downloadTheme(std::string const& themeID, Sender const& sender)
 
 bool DataSource::getBuilderSchemesList(Sender const& sender)
 {
-    return sendAction(Kind::BuilderSchemes, sender, { });
+    return sendAction(Kind::BuilderSchemes, sender, {});
 }
 
 bool DataSource::getBuilderIconsForAppIdentifier(std::string const& appID, std::string const& page, std::string const& max, Sender const& sender)

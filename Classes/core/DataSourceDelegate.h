@@ -83,7 +83,7 @@ public:
 // The sender a screen (or a cell) names when it asks the data source: the
 // object itself, as the delegate its answers reach. The request holds it
 // weakly, so naming it keeps nothing alive.
-template<typename Object>
+template <typename Object>
 std::shared_ptr<DataSourceDelegate> asSender(Object& object)
 {
     return std::dynamic_pointer_cast<DataSourceDelegate>(object.shared_from_this());

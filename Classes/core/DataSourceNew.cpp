@@ -61,7 +61,8 @@ void DataSourceNew::loginWithUserID(std::string const& userID, std::string const
     platform::DeviceLog::shared().registerSecret(token);
     auto parameters = devicePairs();
     parameters.insert(parameters.begin(), { { "action", "login" }, { "u", userID }, { "t", token } });
-    m_httpClient->post("", parameters, weak_from_this(),
+    m_httpClient->post(
+        "", parameters, weak_from_this(),
         [this, success = std::move(success)](std::shared_ptr<platform::HttpRequest> const& request, platform::Json const& answer) {
             if (auto token = platform::jsonText(answer, "success")) {
                 platform::DeviceLog::shared().registerSecret(*token);

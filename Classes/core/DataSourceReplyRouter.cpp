@@ -10,8 +10,8 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
 
-using platform::Json;
 using platform::HttpRequest;
+using platform::Json;
 using platform::jsonMember;
 using platform::jsonText;
 using platform::jsonTextOr;

@@ -53,12 +53,14 @@ BuilderSchemes builderSchemes(Json const& answer) { return BuilderSchemes { memb
 // A success that reads its answer with `read` and hands the sender what it
 // read with `callback`. A reader that can find nothing of use answers an
 // optional: nothing is the request's failure.
-template<typename Read>
-struct IsOptional : std::false_type { };
-template<typename Read>
-struct IsOptional<std::optional<Read>> : std::true_type { };
+template <typename Read>
+struct IsOptional : std::false_type {
+};
+template <typename Read>
+struct IsOptional<std::optional<Read>> : std::true_type {
+};
 
-template<auto read, auto callback>
+template <auto read, auto callback>
 bool deliver(DataSource&, Screen* s, Json const& answer, Tag const&)
 {
     auto records = read(answer);
@@ -103,112 +105,42 @@ bool downloadInfo(DataSource&, Screen* s, Json const& answer, Tag const& tag)
 constexpr char const* kBuilderOfflineMessage = "You must be connected to the Internet to use the Theme Builder. Please connect and try again.";
 
 constexpr DataSourceRequest kRequests[] = {
-    { .kind = Kind::MyThemes, .tag = "MyThemes", .action = "my.themes",
-        .success = deliver<themeLists, &Screen::didGetMyThemes>,
-        .failure = failedThemeList, .repointsDelegate = true, .failsWhenSessionEnds = true },
+    { .kind = Kind::MyThemes, .tag = "MyThemes", .action = "my.themes", .success = deliver<themeLists, &Screen::didGetMyThemes>, .failure = failedThemeList, .repointsDelegate = true, .failsWhenSessionEnds = true },
     { .kind = Kind::MyThemesDelete, .tag = "MyThemesDelete", .action = "my.themes.delete" },
-    { .kind = Kind::BrowseThemesFeatured, .tag = "BrowseThemesFeatured", .action = "charts.featured",
-        .success = deliver<featuredThemes, &Screen::didGetBrowseFeatured>,
-        .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingBrowseFeatured(); },
-        .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
-    { .kind = Kind::BrowseThemesPopular, .tag = "BrowseThemesPopular", .action = "charts.popular",
-        .success = deliver<themePage, &Screen::didGetBrowsePopular>,
-        .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingBrowsePopular(); },
-        .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
-    { .kind = Kind::BrowseThemesCategory, .tag = "BrowseThemesCategory", .action = "charts.category",
-        .success = deliver<themePage, &Screen::didGetBrowseCategory>,
-        .failure = failedThemeList, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
-    { .kind = Kind::BrowseThemesSearch, .tag = "BrowseThemesSearch", .action = "charts.search",
-        .success = deliver<themePage, &Screen::didGetBrowseSearch>,
-        .failure = failedThemeList, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
-    { .kind = Kind::BrowseCategoryList, .tag = "BrowseCategoryList", .action = "charts.categories",
-        .success = deliver<categories, &Screen::didGetBrowseCategories>,
-        .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingBrowseCategories(); },
-        .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
-    { .kind = Kind::FollowerList, .tag = "FollowerList", .action = "user.followers",
-        .success = deliver<listPage<User>, &Screen::didGetFollowers>,
-        .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingFollowers(); },
-        .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
-    { .kind = Kind::UserThemes, .tag = "UserThemes", .action = "user.themes",
-        .success = deliver<themeLists, &Screen::didGetUserThemes>,
-        .failure = failedThemeList, .repointsDelegate = true, .failsWhenSessionEnds = true },
-    { .kind = Kind::ViewTheme, .tag = "ViewTheme", .action = "user.theme",
-        .success = deliver<themeInfo, &Screen::didGetThemeInfo>,
-        .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingThemeInfo(); },
-        .refusal = [](Screen& s, Tag const&, std::string const& message) { s.didGetThemeInfoRefusal(message); },
-        .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "theme" },
-    { .kind = Kind::ViewProfile, .tag = "ViewProfile", .action = "my.profile", .otherAction = "user.profile",
-        .success = deliver<records::from<User>, &Screen::didGetProfileInfo>,
-        .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingProfileInfo(); },
-        .repointsDelegate = true, .failsWhenSessionEnds = true },
-    { .kind = Kind::ViewThemeComments, .tag = "ViewThemeComments", .action = "user.theme.comments",
-        .success = deliver<comments, &Screen::didGetThemeComments>,
-        .failure = failedComments, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
-    { .kind = Kind::ViewProfileComments, .tag = "ViewProfileComments", .action = "user.profile.comments",
-        .success = deliver<comments, &Screen::didGetProfileComments>,
-        .failure = failedComments, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
-    { .kind = Kind::ThemeJSON, .tag = "ThemeJSON", .action = "user.theme.json",
-        .success = deliver<publishedTheme, &Screen::didGetThemeJSON>,
-        .failure = [](Screen& s, Tag const&, std::string const& message) { s.didFailGettingThemeJSON(message); },
-        .repointsDelegate = true, .failsWhenSessionEnds = true, .alertsOnError = false, .alertsOnFailure = false, .requiredMember = "data" },
+    { .kind = Kind::BrowseThemesFeatured, .tag = "BrowseThemesFeatured", .action = "charts.featured", .success = deliver<featuredThemes, &Screen::didGetBrowseFeatured>, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingBrowseFeatured(); }, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
+    { .kind = Kind::BrowseThemesPopular, .tag = "BrowseThemesPopular", .action = "charts.popular", .success = deliver<themePage, &Screen::didGetBrowsePopular>, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingBrowsePopular(); }, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
+    { .kind = Kind::BrowseThemesCategory, .tag = "BrowseThemesCategory", .action = "charts.category", .success = deliver<themePage, &Screen::didGetBrowseCategory>, .failure = failedThemeList, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
+    { .kind = Kind::BrowseThemesSearch, .tag = "BrowseThemesSearch", .action = "charts.search", .success = deliver<themePage, &Screen::didGetBrowseSearch>, .failure = failedThemeList, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
+    { .kind = Kind::BrowseCategoryList, .tag = "BrowseCategoryList", .action = "charts.categories", .success = deliver<categories, &Screen::didGetBrowseCategories>, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingBrowseCategories(); }, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
+    { .kind = Kind::FollowerList, .tag = "FollowerList", .action = "user.followers", .success = deliver<listPage<User>, &Screen::didGetFollowers>, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingFollowers(); }, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
+    { .kind = Kind::UserThemes, .tag = "UserThemes", .action = "user.themes", .success = deliver<themeLists, &Screen::didGetUserThemes>, .failure = failedThemeList, .repointsDelegate = true, .failsWhenSessionEnds = true },
+    { .kind = Kind::ViewTheme, .tag = "ViewTheme", .action = "user.theme", .success = deliver<themeInfo, &Screen::didGetThemeInfo>, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingThemeInfo(); }, .refusal = [](Screen& s, Tag const&, std::string const& message) { s.didGetThemeInfoRefusal(message); }, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "theme" },
+    { .kind = Kind::ViewProfile, .tag = "ViewProfile", .action = "my.profile", .otherAction = "user.profile", .success = deliver<records::from<User>, &Screen::didGetProfileInfo>, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingProfileInfo(); }, .repointsDelegate = true, .failsWhenSessionEnds = true },
+    { .kind = Kind::ViewThemeComments, .tag = "ViewThemeComments", .action = "user.theme.comments", .success = deliver<comments, &Screen::didGetThemeComments>, .failure = failedComments, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
+    { .kind = Kind::ViewProfileComments, .tag = "ViewProfileComments", .action = "user.profile.comments", .success = deliver<comments, &Screen::didGetProfileComments>, .failure = failedComments, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "result" },
+    { .kind = Kind::ThemeJSON, .tag = "ThemeJSON", .action = "user.theme.json", .success = deliver<publishedTheme, &Screen::didGetThemeJSON>, .failure = [](Screen& s, Tag const&, std::string const& message) { s.didFailGettingThemeJSON(message); }, .repointsDelegate = true, .failsWhenSessionEnds = true, .alertsOnError = false, .alertsOnFailure = false, .requiredMember = "data" },
     // An answer that confirms nothing leaves the like unknown: the page puts
     // its button back as it was.
-    { .kind = Kind::SetLiked, .tag = "SetLiked", .action = "user.theme.like",
-        .success = [](DataSource&, Screen* s, Json const&, Tag const&) { s->didFinishSettingLike(); return true; },
-        .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailSettingLike(); },
-        .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "success" },
-    { .kind = Kind::SetLikedRow, .tag = "SetLikedRow", .action = "user.theme.like",
-        .failure = [](Screen& s, Tag const& tag, std::string const&) { s.didFailSettingLike(tag.row, tag.section); },
-        .requiredMember = "success" },
-    { .kind = Kind::PostThemeComment, .tag = "PostThemeComment", .action = "user.theme.comments.post",
-        .success = postedComment, .failure = failedComment, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "success" },
-    { .kind = Kind::PostProfileComment, .tag = "PostProfileComment", .action = "user.profile.comments.post",
-        .success = postedComment, .failure = failedComment, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "success" },
-    { .kind = Kind::SetFollowStatus, .tag = "SetFollowStatus", .action = "user.profile.follow", .otherAction = "user.profile.unfollow",
-        .success = [](DataSource&, Screen* s, Json const&, Tag const&) { s->didFinishSettingFollow(); return true; },
-        .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailSettingFollow(); },
-        .repointsDelegate = true, .requiredMember = "success" },
+    { .kind = Kind::SetLiked, .tag = "SetLiked", .action = "user.theme.like", .success = [](DataSource&, Screen* s, Json const&, Tag const&) { s->didFinishSettingLike(); return true; }, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailSettingLike(); }, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "success" },
+    { .kind = Kind::SetLikedRow, .tag = "SetLikedRow", .action = "user.theme.like", .failure = [](Screen& s, Tag const& tag, std::string const&) { s.didFailSettingLike(tag.row, tag.section); }, .requiredMember = "success" },
+    { .kind = Kind::PostThemeComment, .tag = "PostThemeComment", .action = "user.theme.comments.post", .success = postedComment, .failure = failedComment, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "success" },
+    { .kind = Kind::PostProfileComment, .tag = "PostProfileComment", .action = "user.profile.comments.post", .success = postedComment, .failure = failedComment, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "success" },
+    { .kind = Kind::SetFollowStatus, .tag = "SetFollowStatus", .action = "user.profile.follow", .otherAction = "user.profile.unfollow", .success = [](DataSource&, Screen* s, Json const&, Tag const&) { s->didFinishSettingFollow(); return true; }, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailSettingFollow(); }, .repointsDelegate = true, .requiredMember = "success" },
     { .kind = Kind::EditProfile, .tag = "EditProfile", .action = "my.profile.edit", .success = editedProfile, .repointsDelegate = true },
     // The transfer queue waits for this answer; it must hear that the request
     // ended, even when the session did. Its own error alert carries the
     // service's reason, so the reason has no alert of its own.
-    { .kind = Kind::DownloadTheme, .tag = "DownloadTheme", .action = "user.theme.download",
-        .success = downloadInfo,
-        .failure = [](Screen& s, Tag const& tag, std::string const& reason) { s.didFailGettingDownloadInfo(tag.themeID, reason); },
-        .failsWhenSessionEnds = true, .alertsOnError = false, .alertsOnFailure = false,
-        .offlineMessage = "Could not fetch download path. Please be sure you're connected to the Internet, or try again later.",
-        .requiredMember = "download" },
-    { .kind = Kind::BuilderSchemes, .tag = "BuilderSchemes", .action = "builder.schemes",
-        .success = deliver<builderSchemes, &Screen::didGetBuilderSchemes>,
-        .failure = [](Screen& s, Tag const&, std::string const& message) { s.didFailGettingBuilderSchemes(message); },
-        .signsOutWhenSessionEnds = false, .alertsOnError = false, .alertsOnFailure = false,
-        .offlineMessage = kBuilderOfflineMessage, .requiredMember = "result" },
-    { .kind = Kind::BuilderIcons, .tag = "BuilderIcons", .action = "builder.presets",
-        .success = deliver<listPage<BuilderPicture>, &Screen::didGetBuilderPresets>,
-        .failure = failedPresets, .signsOutWhenSessionEnds = false },
-    { .kind = Kind::BuilderPresets, .tag = "BuilderPresets", .action = "builder.presets",
-        .success = deliver<listPage<BuilderPicture>, &Screen::didGetBuilderPresets>,
-        .failure = failedPresets, .signsOutWhenSessionEnds = false },
-    { .kind = Kind::BuilderUploads, .tag = "BuilderUploads", .action = "builder.uploads",
-        .success = deliver<listPage<BuilderPicture>, &Screen::didGetBuilderUploads>,
-        .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingBuilderUploads(); },
-        .signsOutWhenSessionEnds = false },
-    { .kind = Kind::BuilderImageUpload, .tag = "BuilderImageUpload", .action = "builder.upload",
-        .success = [](DataSource&, Screen* s, Json const& answer, Tag const&) { s->didUploadBuilderImage(jsonTextOr(answer, "image")); return true; },
-        .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailUploadingBuilderImage(); },
-        .signsOutWhenSessionEnds = false, .requiredMember = "image" },
-    { .kind = Kind::BuilderDeleteUpload, .tag = "BuilderDeleteUpload", .action = "builder.uploads.remove",
-        .success = [](DataSource&, Screen* s, Json const&, Tag const& tag) { s->didDeleteBuilderImage(tag.item, tag.removedImage.value_or("")); return true; },
-        .signsOutWhenSessionEnds = false },
+    { .kind = Kind::DownloadTheme, .tag = "DownloadTheme", .action = "user.theme.download", .success = downloadInfo, .failure = [](Screen& s, Tag const& tag, std::string const& reason) { s.didFailGettingDownloadInfo(tag.themeID, reason); }, .failsWhenSessionEnds = true, .alertsOnError = false, .alertsOnFailure = false, .offlineMessage = "Could not fetch download path. Please be sure you're connected to the Internet, or try again later.", .requiredMember = "download" },
+    { .kind = Kind::BuilderSchemes, .tag = "BuilderSchemes", .action = "builder.schemes", .success = deliver<builderSchemes, &Screen::didGetBuilderSchemes>, .failure = [](Screen& s, Tag const&, std::string const& message) { s.didFailGettingBuilderSchemes(message); }, .signsOutWhenSessionEnds = false, .alertsOnError = false, .alertsOnFailure = false, .offlineMessage = kBuilderOfflineMessage, .requiredMember = "result" },
+    { .kind = Kind::BuilderIcons, .tag = "BuilderIcons", .action = "builder.presets", .success = deliver<listPage<BuilderPicture>, &Screen::didGetBuilderPresets>, .failure = failedPresets, .signsOutWhenSessionEnds = false },
+    { .kind = Kind::BuilderPresets, .tag = "BuilderPresets", .action = "builder.presets", .success = deliver<listPage<BuilderPicture>, &Screen::didGetBuilderPresets>, .failure = failedPresets, .signsOutWhenSessionEnds = false },
+    { .kind = Kind::BuilderUploads, .tag = "BuilderUploads", .action = "builder.uploads", .success = deliver<listPage<BuilderPicture>, &Screen::didGetBuilderUploads>, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingBuilderUploads(); }, .signsOutWhenSessionEnds = false },
+    { .kind = Kind::BuilderImageUpload, .tag = "BuilderImageUpload", .action = "builder.upload", .success = [](DataSource&, Screen* s, Json const& answer, Tag const&) { s->didUploadBuilderImage(jsonTextOr(answer, "image")); return true; }, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailUploadingBuilderImage(); }, .signsOutWhenSessionEnds = false, .requiredMember = "image" },
+    { .kind = Kind::BuilderDeleteUpload, .tag = "BuilderDeleteUpload", .action = "builder.uploads.remove", .success = [](DataSource&, Screen* s, Json const&, Tag const& tag) { s->didDeleteBuilderImage(tag.item, tag.removedImage.value_or("")); return true; }, .signsOutWhenSessionEnds = false },
     // A save the service did not confirm with the theme's id stored nothing:
     // the builder stays open with the user's work.
-    { .kind = Kind::BuilderSave, .tag = "BuilderSave", .action = "builder.save",
-        .success = [](DataSource&, Screen* s, Json const& answer, Tag const&) { s->didSaveThemeWithID(jsonTextOr(answer, "success")); return true; },
-        .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailSavingTheme(); },
-        .signsOutWhenSessionEnds = false, .requiredMember = "success" },
-    { .kind = Kind::BuilderAppSync, .tag = "BuilderAppSync", .action = "builder.appsync",
-        .success = [](DataSource&, Screen*, Json const&, Tag const&) { ServiceClient::showAlert("Success", "Your app data has been saved."); return true; },
-        .signsOutWhenSessionEnds = false, .answersSender = false, .requiredMember = "success" },
+    { .kind = Kind::BuilderSave, .tag = "BuilderSave", .action = "builder.save", .success = [](DataSource&, Screen* s, Json const& answer, Tag const&) { s->didSaveThemeWithID(jsonTextOr(answer, "success")); return true; }, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailSavingTheme(); }, .signsOutWhenSessionEnds = false, .requiredMember = "success" },
+    { .kind = Kind::BuilderAppSync, .tag = "BuilderAppSync", .action = "builder.appsync", .success = [](DataSource&, Screen*, Json const&, Tag const&) { ServiceClient::showAlert("Success", "Your app data has been saved."); return true; }, .signsOutWhenSessionEnds = false, .answersSender = false, .requiredMember = "success" },
 };
 
 // The table is indexed by kind.

@@ -20,7 +20,10 @@ struct DataSourceRequest;
 struct DataSourceRequestTag {
     // Where the answer goes: to the sender by the request's entry, to the
     // session's delegate for the account's own requests, or nowhere.
-    enum class Route : std::uint8_t { Reply, Login, Signup, Ignore };
+    enum class Route : std::uint8_t { Reply,
+        Login,
+        Signup,
+        Ignore };
 
     Route route { Route::Reply };
     // The request's entry for Route::Reply; null for a request nobody lists,

@@ -10,7 +10,7 @@
 
 // One page of a list as the service hands it out: its number, its items in
 // the order sent, and whether a further page exists.
-template<typename Item>
+template <typename Item>
 struct Page {
     long number { 0 };
     std::vector<Item> items;
@@ -22,7 +22,7 @@ struct Page {
 // every item received so far, the page last merged and whether another page
 // is offered. It also knows whether a page is out, whether any page has come
 // and whether the last one asked for failed.
-template<typename Item>
+template <typename Item>
 class PagedList {
 public:
     enum class Merge {

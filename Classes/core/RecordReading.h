@@ -79,26 +79,26 @@ inline Page<Json> recordPage(Json const& result, std::string_view itemsKey)
 namespace records {
 
 // One record read from its JSON object.
-template<typename Record>
+template <typename Record>
 Record from(platform::Json const& record);
-template<>
+template <>
 User from<User>(platform::Json const& record);
-template<>
+template <>
 ContentSource from<ContentSource>(platform::Json const& record);
-template<>
+template <>
 Theme from<Theme>(platform::Json const& record);
-template<>
+template <>
 Comment from<Comment>(platform::Json const& record);
-template<>
+template <>
 Category from<Category>(platform::Json const& record);
-template<>
+template <>
 BuilderPicture from<BuilderPicture>(platform::Json const& record);
-template<>
+template <>
 Transfer from<Transfer>(platform::Json const& record);
 
 // The records under `itemsKey` of a service's `result`, with its page and
 // `more`; an item that is no record is left out.
-template<typename Record>
+template <typename Record>
 Page<Record> page(platform::Json const& result, std::string_view itemsKey)
 {
     auto page = paging::recordPage(result, itemsKey);
@@ -113,8 +113,9 @@ Page<Record> page(platform::Json const& result, std::string_view itemsKey)
 // or read as an empty one (`Items::Every`), for lists whose every entry
 // takes a row. Anything but an array reads as none, and no more entries than
 // a list answer holds (paging::kMostItemsInAnAnswer) are read.
-enum class Items { Records, Every };
-template<typename Record>
+enum class Items { Records,
+    Every };
+template <typename Record>
 std::vector<Record> read(platform::Json const* array, Items items)
 {
     std::vector<Record> read;
@@ -129,9 +130,9 @@ std::vector<Record> read(platform::Json const* array, Items items)
     }
     return read;
 }
-template<typename Record>
+template <typename Record>
 std::vector<Record> list(platform::Json const* array) { return read<Record>(array, Items::Records); }
-template<typename Record>
+template <typename Record>
 std::vector<Record> every(platform::Json const* array) { return read<Record>(array, Items::Every); }
 
 // The object under `key` of an answer; null when it is missing or no object.
@@ -162,7 +163,7 @@ std::optional<Theme> themeInfo(platform::Json const& answer);
 std::optional<Page<Comment>> comments(platform::Json const& answer);
 
 // A page of records under `result`'s `list` (followers, builder pictures).
-template<typename Record>
+template <typename Record>
 std::optional<Page<Record>> listPage(platform::Json const& answer)
 {
     auto const* result = records::object(answer, "result");

@@ -30,7 +30,7 @@ bool isYes(Json const& record, std::string_view key)
 
 }
 
-template<>
+template <>
 User records::from<User>(Json const& record)
 {
     User user;
@@ -50,13 +50,13 @@ User records::from<User>(Json const& record)
     return user;
 }
 
-template<>
+template <>
 ContentSource records::from<ContentSource>(Json const& record)
 {
     return { jsonTextOr(record, "name"), jsonTextOr(record, "creator"), jsonTextOr(record, "url") };
 }
 
-template<>
+template <>
 Theme records::from<Theme>(Json const& record)
 {
     Theme theme;
@@ -94,20 +94,20 @@ void Theme::setLiked(bool isLiked)
     likes = isLiked ? std::min(held + 1, kMostLikes) : std::max(held - 1, 0L);
 }
 
-template<>
+template <>
 Comment records::from<Comment>(Json const& record)
 {
     return { jsonTextOr(record, "id"), jsonTextOr(record, "user"), jsonTextOr(record, "username"), jsonTextOr(record, "user_icon"),
         jsonTextOr(record, "posted"), jsonTextOr(record, "post") };
 }
 
-template<>
+template <>
 Category records::from<Category>(Json const& record)
 {
     return { jsonTextOr(record, "id"), jsonTextOr(record, "name") };
 }
 
-template<>
+template <>
 BuilderPicture records::from<BuilderPicture>(Json const& record)
 {
     return { jsonTextOr(record, "id"), jsonTextOr(record, "thumb"), jsonTextOr(record, "image"), jsonTextOr(record, "scale") };
@@ -126,7 +126,7 @@ AvatarUpload AvatarUpload::from(std::string_view body)
     return upload;
 }
 
-template<>
+template <>
 Transfer records::from<Transfer>(Json const& record)
 {
     return { jsonTextOr(record, "title"), jsonTextOr(record, "thumb") };

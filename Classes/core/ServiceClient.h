@@ -37,7 +37,8 @@ public:
     static constexpr double kRequestTimeout = 10;
     static constexpr double kImageUploadTimeout = 30;
 
-    enum class FailureCause { NoConnection, UnreadableAnswer };
+    enum class FailureCause { NoConnection,
+        UnreadableAnswer };
 
     explicit ServiceClient(RequestSigner const& signer)
         : m_signer(signer)

@@ -25,9 +25,9 @@
 // It hears the transfer queue's steps through TransferEvents and hands the
 // pushed themes to the handler the app sets, so it needs no queue of its own.
 class SocketClient final
-    : public platform::SocketIODelegate
-    , public TransferEventListener
-    , public std::enable_shared_from_this<SocketClient> {
+    : public platform::SocketIODelegate,
+      public TransferEventListener,
+      public std::enable_shared_from_this<SocketClient> {
 public:
     static SocketClient& sharedInstance();
     // Test-only: disconnects the client (joining its network thread) and

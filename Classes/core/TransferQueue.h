@@ -37,10 +37,10 @@ public:
 // make it a theme folder, has the applier apply it or offers to, and moves
 // on, one job at a time. Each step is published through TransferEvents.
 class TransferQueue final
-    : public DataSourceDelegate
-    , public platform::HttpProgressReceiver
-    , public platform::DownloadQueueDelegate
-    , public std::enable_shared_from_this<TransferQueue> {
+    : public DataSourceDelegate,
+      public platform::HttpProgressReceiver,
+      public platform::DownloadQueueDelegate,
+      public std::enable_shared_from_this<TransferQueue> {
 public:
     using Json = platform::Json;
 

@@ -14,7 +14,9 @@
 // pages the same way.
 class MyThemesLists {
 public:
-    enum Segment { Created = 0, Installed = 1, Liked = 2 };
+    enum Segment { Created = 0,
+        Installed = 1,
+        Liked = 2 };
 
     // An empty list's one row fills the table but for this much.
     static constexpr double kEmptyRowInset = 70;

@@ -49,12 +49,14 @@ std::shared_ptr<TableViewCell> ProfileEditFields::cell(int row, std::weak_ptr<Te
     if (auto found = m_cells.find(row); found != m_cells.end())
         return found->second;
     using Position = GroupedRowPictures::Position;
-    Position const position = row == 0 ? Position::Top : row == kPrivateAccountRow ? Position::Bottom : Position::Middle;
+    Position const position = row == 0 ? Position::Top : row == kPrivateAccountRow ? Position::Bottom
+                                                                                   : Position::Middle;
     auto cell = rowCell(rowHeight(row), position, false);
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
 
     static constexpr char const* kCaptions[] = { "Username", "", "Full Name", "", "About Me", "", "Location", "", "Website", "", "Private Account" };
-    double const captionY = row == 0 ? 7 : row == kPrivateAccountRow ? 10 : 5;
+    double const captionY = row == 0 ? 7 : row == kPrivateAccountRow ? 10
+                                                                     : 5;
     auto title = std::make_shared<Label>(Rect { 19, captionY, 130, 20 });
     title->setText(kCaptions[row]);
     title->setFont(Font::boldSystem(14));

@@ -38,7 +38,8 @@ void ProfileThemesViewer::viewDidLoad()
 // more..." for the next page of the one shown.
 void ProfileThemesViewer::askForPage(std::string const& page)
 {
-    std::string const list = page == ThemeListPage::kFirstPage ? "both" : shownSegment() == Created ? "created" : "liked";
+    std::string const list = page == ThemeListPage::kFirstPage ? "both" : shownSegment() == Created ? "created"
+                                                                                                    : "liked";
     DataSource::sharedDataSource().getThemesOfUser(
         m_userID, list, page, ThemeListPage::kPageSize, asSender(*this));
 }

@@ -11,7 +11,8 @@
 // unlikes the theme for the signed-in user.
 class ProfileThemesViewer : public SegmentedThemeList {
 public:
-    enum Segment { Created = 0, Liked = 1 };
+    enum Segment { Created = 0,
+        Liked = 1 };
     static constexpr double kEmptyRowInset = 124;
     // The segmented control lies between the navigation bar and the list.
     static constexpr double kInstallRectTop = 128;

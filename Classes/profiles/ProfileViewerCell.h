@@ -51,7 +51,6 @@ public:
     std::shared_ptr<ProfileFollowersButton> const& followersButton() const { return m_followersButton; }
     std::shared_ptr<ProfileFollowersButton> const& followingButton() const { return m_followingButton; }
 
-
 private:
     void buildElements();
     std::shared_ptr<ProfileFollowersButton> makeCountButton(platform::Rect const& frame, int tag);

@@ -25,7 +25,12 @@ class ProfileViewerController : public QVViewController,
                                 public platform::TableViewDataSource,
                                 public platform::TableViewDelegate {
 public:
-    enum class RowKind { Header, Separator, Bio, Themes, Comments, Website };
+    enum class RowKind { Header,
+        Separator,
+        Bio,
+        Themes,
+        Comments,
+        Website };
 
     static constexpr int kUnfollowSheetTag = 13;
     static constexpr double kMinimumBioHeight = 44;

@@ -55,7 +55,8 @@ void QVSegmentedControl::addSegment(Item const& item, std::size_t index, std::si
         button->setImage(*image);
     }
 
-    int cap = index == 0 ? LeftEnd : index + 1 == count ? RightEnd : Middle;
+    int cap = index == 0 ? LeftEnd : index + 1 == count ? RightEnd
+                                                        : Middle;
     auto unsignedWidth = static_cast<unsigned>(std::max(width, 0.0));
     auto& images = ImageRegistry::shared();
     if (auto normal = images.named("segmentedControlButton.png"))

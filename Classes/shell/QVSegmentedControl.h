@@ -29,7 +29,9 @@ class QVSegmentedControl : public platform::View {
 public:
     // A segment shows a title, a picture, or nothing.
     using Item = std::variant<std::monostate, std::string, std::shared_ptr<platform::Image>>;
-    enum CapKind { LeftEnd = 0, Middle = 1, RightEnd = 2 };
+    enum CapKind { LeftEnd = 0,
+        Middle = 1,
+        RightEnd = 2 };
 
     static constexpr double kHeight = 44;
     static constexpr double kMargin = 6;

@@ -45,7 +45,11 @@ public:
     // A like shows its pressed look for a moment before the row closes.
     static constexpr double kLikeCloseDelay = 0.1;
 
-    enum ButtonTag { LikeOrTrashTag = 1, ShareTag, DownloadTag, CommentsTag, ViewTag };
+    enum ButtonTag { LikeOrTrashTag = 1,
+        ShareTag,
+        DownloadTag,
+        CommentsTag,
+        ViewTag };
 
     QVSwipeableTableViewCell(platform::TableViewCellStyle style, std::string reuseIdentifier, bool hidesTrash);
     ~QVSwipeableTableViewCell() override;

@@ -184,7 +184,7 @@ void QVTabBarController::flashTransfersIcon()
     Animator::animate(blink, [this] { m_button3->setAlpha(0); });
     // Held until the last blink has faded back.
     auto hold = ScreenUpdates::holdMovement();
-    RunLoop::main().after(2 * kBlinkDuration * kBlinkRepeats, [hold] { });
+    RunLoop::main().after(2 * kBlinkDuration * kBlinkRepeats, [hold] {});
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
     RunLoop::main().after(kShowTransfersDelay, weakSelf, [weakSelf] {
         if (auto self = std::static_pointer_cast<QVTabBarController>(weakSelf.lock()))

@@ -66,7 +66,7 @@ public:
     std::vector<std::shared_ptr<platform::Button>> const& buttonsArray() { return outlet(m_buttonsArray); }
 
 private:
-    template<typename Part>
+    template <typename Part>
     Part const& outlet(Part const& part)
     {
         view();

@@ -15,7 +15,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/SystemSounds.h"
 
-
 using namespace platform;
 
 namespace {

@@ -30,7 +30,10 @@ class BrowseViewController : public QVViewController,
                              public platform::TableViewDataSource,
                              public platform::TableViewDelegate {
 public:
-    enum Segment { Featured = 0, Popular = 1, Categories = 2, Search = 3 };
+    enum Segment { Featured = 0,
+        Popular = 1,
+        Categories = 2,
+        Search = 3 };
     static constexpr double kAdvertRowHeight = BrowseAdvertBanner::kRowHeight;
     static constexpr double kEmptyRowInset = 70;
     // Where the list sits below the window's top, for the install flight.

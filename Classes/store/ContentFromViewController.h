@@ -20,7 +20,10 @@ class ContentFromViewController : public QVViewController,
                                   public platform::TableViewDataSource,
                                   public platform::TableViewDelegate {
 public:
-    enum class Position { Single, Top, Middle, Bottom };
+    enum class Position { Single,
+        Top,
+        Middle,
+        Bottom };
     // The row pictures' views, by tag.
     static constexpr int kBackgroundImageTag = GroupedRowPictures::kBackgroundImageTag;
     static constexpr int kSelectedBackgroundImageTag = GroupedRowPictures::kSelectedBackgroundImageTag;

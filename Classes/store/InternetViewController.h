@@ -15,7 +15,11 @@ class InternetViewController : public QVViewController,
                                public platform::WebViewDelegate {
 public:
     // The toolbar's slots.
-    enum Slot { BackSlot = 1, ForwardSlot = 3, RefreshSlot = 5, ActionSlot = 7, SlotCount = 9 };
+    enum Slot { BackSlot = 1,
+        ForwardSlot = 3,
+        RefreshSlot = 5,
+        ActionSlot = 7,
+        SlotCount = 9 };
 
     InternetViewController();
 
@@ -29,7 +33,10 @@ public:
     static bool opensAddress(std::string const& address);
     // What a tap on a link to the address does: load it, hand it to the mail
     // program, open the app's own screen, or say it cannot be opened.
-    enum class AddressKind { Web, Mail, App, Refused };
+    enum class AddressKind { Web,
+        Mail,
+        App,
+        Refused };
     static AddressKind kindOfAddress(std::string const& address);
 
     void viewDidLoad() override;

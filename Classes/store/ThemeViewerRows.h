@@ -13,7 +13,13 @@
 // names any) and the comments; section 2 the screenshot.
 class ThemeViewerRows {
 public:
-    enum class RowKind { Header, Separator, Description, Creator, ContentFrom, Comments, Screenshot };
+    enum class RowKind { Header,
+        Separator,
+        Description,
+        Creator,
+        ContentFrom,
+        Comments,
+        Screenshot };
     static constexpr double kMinimumDescriptionHeight = 44;
     static constexpr double kDescriptionWidth = 284;
     static constexpr std::size_t kContentFromLength = 60;

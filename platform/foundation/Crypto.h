@@ -48,7 +48,10 @@ public:
 // A repeatable sequence for tests.
 class SeededRandom final : public RandomSource {
 public:
-    explicit SeededRandom(std::uint32_t seed) : m_engine(seed) { }
+    explicit SeededRandom(std::uint32_t seed)
+        : m_engine(seed)
+    {
+    }
     std::uint32_t next32() override { return static_cast<std::uint32_t>(m_engine()); }
 
 private:

@@ -123,7 +123,7 @@ bool isRegularFile(fs::path const& path)
 
 std::optional<FileStamp> regularFileStamp(fs::path const& path)
 {
-    struct stat facts {};
+    struct stat facts { };
     if (::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
         return std::nullopt;
     auto const nanoseconds = [](timespec const& time) { return std::int64_t(time.tv_sec) * 1'000'000'000 + std::int64_t(time.tv_nsec); };

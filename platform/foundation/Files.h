@@ -33,8 +33,8 @@ std::optional<std::string> readHandsetFile(std::string_view path, std::uintmax_t
 namespace files {
 
 // All of these take real paths and never throw.
-bool exists(std::filesystem::path const& path);       // follows symbolic links
-bool entryExists(std::filesystem::path const& path);  // any entry, even a dangling link
+bool exists(std::filesystem::path const& path); // follows symbolic links
+bool entryExists(std::filesystem::path const& path); // any entry, even a dangling link
 bool isFolder(std::filesystem::path const& path);
 bool isRegularFile(std::filesystem::path const& path);
 bool isSymbolicLink(std::filesystem::path const& path);

@@ -19,7 +19,7 @@ namespace platform {
 
 // The object itself, weakly and with its own type, while a shared_ptr owns
 // it (through enable_shared_from_this); empty before that.
-template<typename Object>
+template <typename Object>
 std::weak_ptr<Object> weakSelf(Object& object)
 {
     if (auto owner = object.weak_from_this().lock())
@@ -31,7 +31,7 @@ std::weak_ptr<Object> weakSelf(Object& object)
 // after. The callback's own arguments (the control that was tapped, the
 // notification) reach the member when it takes them, and are dropped when it
 // takes none.
-template<typename Object, typename Member>
+template <typename Object, typename Member>
 auto weakAction(Object& object, Member member)
 {
     return [weak = weakSelf(object), member](auto&&... arguments) {
@@ -61,7 +61,7 @@ public:
 
     // `work`, run only while the token lives, for callers that take no
     // target of their own (a task posted to the loop).
-    template<typename Work>
+    template <typename Work>
     auto guard(Work work) const
     {
         return [alive = weak(), work = std::move(work)](auto&&... arguments) mutable {

@@ -42,7 +42,7 @@ std::optional<std::uintmax_t> freeSpaceAt(std::filesystem::path const& path)
             break;
         folder = std::move(parent);
     }
-    struct statvfs facts {};
+    struct statvfs facts { };
     if (folder.empty() || ::statvfs(folder.c_str(), &facts) != 0)
         return std::nullopt;
     return std::uintmax_t(facts.f_bavail) * std::uintmax_t(facts.f_frsize);

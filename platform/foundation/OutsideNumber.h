@@ -16,7 +16,7 @@ namespace platform {
 // counts as absent, never as a wrapped or undefined one.
 
 // `value` without its fraction, as a T; absent when it does not fit.
-template<std::integral T>
+template <std::integral T>
 std::optional<T> checkedInteger(double value)
 {
     if (!std::isfinite(value))
@@ -36,7 +36,7 @@ std::optional<T> checkedInteger(double value)
 std::optional<double> numberFromText(std::string_view text);
 
 // Both of the above: a count, page or size written as text.
-template<std::integral T>
+template <std::integral T>
 std::optional<T> integerFromText(std::string_view text)
 {
     auto const number = numberFromText(text);

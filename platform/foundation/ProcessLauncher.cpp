@@ -65,7 +65,9 @@ int runAndWait(std::string const& path, std::string const& program, std::vector<
     ::_exit(127);
 }
 
-enum class Wait { Ended, StoppedAtLimit, Failed };
+enum class Wait { Ended,
+    StoppedAtLimit,
+    Failed };
 
 // Waits for the child to end, ending it first if it passes `limits`.
 Wait waitWithin(pid_t child, ProcessLimits const& limits, int& status)

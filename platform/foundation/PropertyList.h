@@ -48,20 +48,63 @@ public:
     using Data = std::vector<std::uint8_t>;
     using Array = std::vector<PlistValue>;
     using Dictionary = PlistDictionary;
-    enum class Type { String, Integer, Real, Boolean, Date, Data, Array, Dictionary };
+    enum class Type { String,
+        Integer,
+        Real,
+        Boolean,
+        Date,
+        Data,
+        Array,
+        Dictionary };
 
-    PlistValue() : m_value(std::string()) { }
-    PlistValue(char const* text) : m_value(std::string(text)) { }
-    PlistValue(std::string text) : m_value(std::move(text)) { }
-    PlistValue(std::string_view text) : m_value(std::string(text)) { }
-    PlistValue(int number) : m_value(static_cast<std::int64_t>(number)) { }
-    PlistValue(std::int64_t number) : m_value(number) { }
-    PlistValue(double number) : m_value(number) { }
-    PlistValue(bool flag) : m_value(flag) { }
-    PlistValue(Date date) : m_value(date) { }
-    PlistValue(Data data) : m_value(std::move(data)) { }
-    PlistValue(Array array) : m_value(std::move(array)) { }
-    PlistValue(Dictionary dictionary) : m_value(std::move(dictionary)) { }
+    PlistValue()
+        : m_value(std::string())
+    {
+    }
+    PlistValue(char const* text)
+        : m_value(std::string(text))
+    {
+    }
+    PlistValue(std::string text)
+        : m_value(std::move(text))
+    {
+    }
+    PlistValue(std::string_view text)
+        : m_value(std::string(text))
+    {
+    }
+    PlistValue(int number)
+        : m_value(static_cast<std::int64_t>(number))
+    {
+    }
+    PlistValue(std::int64_t number)
+        : m_value(number)
+    {
+    }
+    PlistValue(double number)
+        : m_value(number)
+    {
+    }
+    PlistValue(bool flag)
+        : m_value(flag)
+    {
+    }
+    PlistValue(Date date)
+        : m_value(date)
+    {
+    }
+    PlistValue(Data data)
+        : m_value(std::move(data))
+    {
+    }
+    PlistValue(Array array)
+        : m_value(std::move(array))
+    {
+    }
+    PlistValue(Dictionary dictionary)
+        : m_value(std::move(dictionary))
+    {
+    }
 
     Type type() const { return static_cast<Type>(m_value.index()); }
 
@@ -88,11 +131,12 @@ private:
 inline std::size_t PlistDictionary::size() const { return m_entries.size(); }
 inline bool PlistDictionary::empty() const { return m_entries.empty(); }
 
-enum class PlistFormat { Xml, Binary };
+enum class PlistFormat { Xml,
+    Binary };
 
 enum class PlistReadError {
     None,
-    Missing,    // no such file
+    Missing, // no such file
     Unreadable, // the file is there but is no property list we can read
 };
 

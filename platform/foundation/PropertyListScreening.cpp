@@ -159,7 +159,9 @@ bool isBinaryPropertyListReadable(std::string_view bytes)
     // Depth-first from the top object with a stack of our own. Each object
     // is looked at once; what is learnt of it (how deep it nests, how many
     // values it unpacks to) serves every later reference to it.
-    enum class Seen : std::uint8_t { Not, OnPath, Done };
+    enum class Seen : std::uint8_t { Not,
+        OnPath,
+        Done };
     struct Frame {
         std::uint64_t object;
         std::vector<std::uint64_t> children;

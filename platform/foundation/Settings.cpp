@@ -19,7 +19,7 @@ std::optional<Settings>& settingsSlot()
 
 // Reads one optional member of the expected type; a member of another type is
 // an error, so a typo in the file is reported rather than silently ignored.
-template<typename Value>
+template <typename Value>
 bool read(Json const& object, char const* key, Value& target, std::string* error)
 {
     auto const* member = jsonMember(object, key);

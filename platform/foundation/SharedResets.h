@@ -14,7 +14,8 @@ namespace platform {
 // answers to goes; then the main loop; then the state. Each shared object
 // enters itself once, when it is first made; a later entry under the same
 // name is ignored.
-enum class ResetStage { Workers, State };
+enum class ResetStage { Workers,
+    State };
 
 // `reset` puts the object back as a fresh program would find it (usually by
 // emptying its slot, so the next use makes a new one).

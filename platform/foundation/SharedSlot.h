@@ -11,11 +11,11 @@ namespace platform {
 // one instance for the rest of the process. A class's test-only hook empties
 // or refills it, so that the next use makes a fresh instance; the first
 // instance made enters that hook in the shared resets.
-template<typename T>
+template <typename T>
 class SharedSlot {
 public:
     // The held instance; while there is none, the one `make` answers.
-    template<typename Make>
+    template <typename Make>
     static std::shared_ptr<T> const& instance(Make make)
     {
         auto& value = held();

@@ -11,7 +11,8 @@ WorkQueue* WorkQueue::makeShared(std::string const& name, int threads, std::size
 {
     // Never destroyed: work may still be posted while the program ends.
     auto* queue = new WorkQueue(threads, stackBytes);
-    registerWorkers(name, [queue] { queue->finish(); }, [queue] { queue->stop(); });
+    registerWorkers(
+        name, [queue] { queue->finish(); }, [queue] { queue->stop(); });
     return queue;
 }
 

@@ -4,9 +4,16 @@
 
 namespace platform {
 
-enum class TextAlignment { Left, Center, Right };
+enum class TextAlignment { Left,
+    Center,
+    Right };
 
-enum class LineBreakMode { WordWrap, CharacterWrap, Clip, HeadTruncation, TailTruncation, MiddleTruncation };
+enum class LineBreakMode { WordWrap,
+    CharacterWrap,
+    Clip,
+    HeadTruncation,
+    TailTruncation,
+    MiddleTruncation };
 
 // A font of the one family that stands in for the handset's system font:
 // Nimbus Sans has Helvetica's metrics, so texts take the room the handset's

@@ -98,7 +98,7 @@ std::shared_ptr<Image::Surface> opaqueWhereItCan(std::shared_ptr<Image::Surface>
 // Draws `source` (whole) into a fresh surface through `place`, which sets up
 // the transformation and clip on the context. What an opaque source covers
 // whole stays opaque.
-template<typename Place>
+template <typename Place>
 std::shared_ptr<Image::Surface> redraw(Image::Surface const& source, int width, int height, cairo_filter_t filter, Place place)
 {
     auto target = makeSurface(width, height);

@@ -25,13 +25,21 @@ struct Pixel {
 };
 
 // The handset's numbering, so stored values keep their meaning.
-enum class InterpolationQuality { Default = 0, None = 1, Low = 2, High = 3, Medium = 4 };
+enum class InterpolationQuality { Default = 0,
+    None = 1,
+    Low = 2,
+    High = 3,
+    Medium = 4 };
 
 // The two file formats a picture is read from and written in.
-enum class ImageFormat { PNG, JPEG };
+enum class ImageFormat { PNG,
+    JPEG };
 
 // How the stored pixels must be turned to be seen upright.
-enum class ImageOrientation { Up, Down, Left, Right };
+enum class ImageOrientation { Up,
+    Down,
+    Left,
+    Right };
 
 // An immutable bitmap with a scale (pixels per point). Every operation answers
 // a new image; none reads outside the bitmap. Safe to make and read on any

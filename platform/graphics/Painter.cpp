@@ -89,9 +89,8 @@ PangoLayout* newTextLayout(cairo_t* context, std::string_view text, Font const& 
     // Pango counts in ints of 1/1024 point: a width past that wraps nothing.
     if (width > 0)
         pango_layout_set_width(layout, checkedInteger<int>(width * PANGO_SCALE).value_or(-1));
-    pango_layout_set_alignment(layout, style.alignment == TextAlignment::Center ? PANGO_ALIGN_CENTER
-            : style.alignment == TextAlignment::Right                        ? PANGO_ALIGN_RIGHT
-                                                                             : PANGO_ALIGN_LEFT);
+    pango_layout_set_alignment(layout, style.alignment == TextAlignment::Center ? PANGO_ALIGN_CENTER : style.alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                                                                                               : PANGO_ALIGN_LEFT);
     pango_layout_set_wrap(layout, style.lineBreak == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
     if (width > 0) {

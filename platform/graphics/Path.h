@@ -10,7 +10,12 @@ namespace platform {
 // animations that move along it.
 class Path {
 public:
-    enum class Kind { Move, Line, Quad, Cubic, Arc, Close };
+    enum class Kind { Move,
+        Line,
+        Quad,
+        Cubic,
+        Arc,
+        Close };
     struct Element {
         Kind kind;
         Point points[3];

@@ -17,7 +17,8 @@ HttpClient& HttpClient::shared()
     static bool const entered = [] {
         // Its thread stops (cancelling what is under way) between tests and
         // at the program's end; the next request starts a new one.
-        registerWorkers("HttpClient", [] { client.stop(); }, [] { client.stop(); });
+        registerWorkers(
+            "HttpClient", [] { client.stop(); }, [] { client.stop(); });
         return true;
     }();
     (void)entered;

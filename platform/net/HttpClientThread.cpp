@@ -60,7 +60,6 @@ std::string trimmed(std::string_view text)
 
 }
 
-
 HttpClientThread::HttpClientThread()
 {
     initialiseCurl();

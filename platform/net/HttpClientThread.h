@@ -39,7 +39,9 @@ public:
     // The points of the thread's loop, for tests that act between them:
     // the commands taken, the transfers driven, and the look for commands
     // that came meanwhile made (the poll follows at once).
-    enum class Step { TookCommands, Performed, Checked };
+    enum class Step { TookCommands,
+        Performed,
+        Checked };
     // Called on the thread at each step with whether no transfer runs (the
     // thread then sleeps until given work); one hook for every client's
     // thread, null for none.

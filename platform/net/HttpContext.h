@@ -31,7 +31,7 @@ public:
     // Whoever builds the request reads it back by its type; null for another
     // type or none.
     void setPayload(std::any payload) { m_payload = std::move(payload); }
-    template<typename T>
+    template <typename T>
     T const* payload() const { return std::any_cast<T>(&m_payload); }
 
     void setSender(std::shared_ptr<void> sender) { m_sender = std::move(sender); }

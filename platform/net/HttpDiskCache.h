@@ -29,7 +29,8 @@ namespace platform {
 // ago are removed. Use is counted from the files' times, so it lasts across runs.
 class HttpDiskCache {
 public:
-    enum class StoragePolicy { Session, Permanent };
+    enum class StoragePolicy { Session,
+        Permanent };
 
     static constexpr char const* kDefaultFolder = "/private/var/mobile/Library/Caches/Quorvalent/HTTPCache";
     // The settings key of the limit in megabytes, and its default.

@@ -12,8 +12,11 @@ namespace platform {
 class ComposeViewController;
 class TextView;
 
-enum class ComposeService { Twitter, Facebook, Mail };
-enum class ComposeResult { Cancelled, Done };
+enum class ComposeService { Twitter,
+    Facebook,
+    Mail };
+enum class ComposeResult { Cancelled,
+    Done };
 
 // Told when a compose screen closes with its send or cancel button.
 class ComposeViewControllerDelegate {

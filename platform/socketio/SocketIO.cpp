@@ -145,7 +145,8 @@ private:
         status = m_stream.writeAll(request, deadline);
         std::string bytes;
         if (status == Status::Ok)
-            status = readUntil(bytes, [](std::string const&) { return false; }, deadline);
+            status = readUntil(
+                bytes, [](std::string const&) { return false; }, deadline);
         m_stream.close();
         if (status != Status::Closed) {
             end("the handshake failed: " + describe(status, m_stream));
@@ -171,14 +172,17 @@ private:
             return std::nullopt;
         }
         std::string const request = "GET /socket.io/1/websocket/" + handshake.sessionID + " HTTP/1.1\r\n"
-            "Upgrade: WebSocket\r\n"
-            "Connection: Upgrade\r\n"
-            "Host: " + hostHeader() + "\r\n"
-            "Origin: " + (m_options.secure ? "https://" : "http://") + hostHeader() + "\r\n\r\n";
+                                                                                          "Upgrade: WebSocket\r\n"
+                                                                                          "Connection: Upgrade\r\n"
+                                                                                          "Host: "
+            + hostHeader() + "\r\n"
+                             "Origin: "
+            + (m_options.secure ? "https://" : "http://") + hostHeader() + "\r\n\r\n";
         status = m_stream.writeAll(request, deadline);
         std::string bytes;
         if (status == Status::Ok)
-            status = readUntil(bytes, [](std::string const& b) { return b.find("\r\n\r\n") != std::string::npos; }, deadline);
+            status = readUntil(
+                bytes, [](std::string const& b) { return b.find("\r\n\r\n") != std::string::npos; }, deadline);
         if (status != Status::Ok) {
             end("the WebSocket upgrade failed: " + describe(status, m_stream));
             return std::nullopt;

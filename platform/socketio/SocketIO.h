@@ -69,7 +69,9 @@ public:
 
 private:
     class Connection;
-    enum class State { Disconnected, Connecting, Connected };
+    enum class State { Disconnected,
+        Connecting,
+        Connected };
 
     // Main-loop side of what the connection's thread reports.
     // Each connection has a serial number, so that what an ended connection

@@ -119,5 +119,4 @@ std::optional<SocketIOHandshake> readSocketIOHandshake(std::string const& body)
     return handshake;
 }
 
-
 }

@@ -10,7 +10,15 @@ namespace platform {
 
 // One packet of Socket.IO protocol revision 1, "type:id[+]:endpoint[:data]".
 struct SocketIOPacket {
-    enum class Type { Disconnect = 0, Connect, Heartbeat, Message, JsonMessage, Event, Ack, Error, Noop };
+    enum class Type { Disconnect = 0,
+        Connect,
+        Heartbeat,
+        Message,
+        JsonMessage,
+        Event,
+        Ack,
+        Error,
+        Noop };
 
     Type type { Type::Noop };
     // The packet id, decimal digits, empty when the sender wants no answer.

@@ -42,10 +42,10 @@ public:
 
     enum class Status {
         Ok,
-        Closed,      // the peer closed the connection
+        Closed, // the peer closed the connection
         TimedOut,
         Interrupted, // the waker was stopped
-        Woken,       // only from waitReadable: the waker was woken
+        Woken, // only from waitReadable: the waker was woken
         Failed,
     };
 
@@ -74,7 +74,8 @@ public:
     std::string const& problem() const { return m_problem; }
 
 private:
-    enum class Direction { Read, Write };
+    enum class Direction { Read,
+        Write };
     Status wait(Direction direction, Deadline deadline, bool returnWhenWoken = false);
     Status connectTCP(std::string const& host, int port, Deadline deadline);
     Status startTLS(std::string const& host, TLSOptions const& tls, Deadline deadline);

@@ -8,7 +8,9 @@ namespace platform {
 // animating and, by default, hides while stopped.
 class ActivityIndicatorView : public View {
 public:
-    enum class Style { WhiteLarge, White, Gray };
+    enum class Style { WhiteLarge,
+        White,
+        Gray };
 
     explicit ActivityIndicatorView(Style style = Style::White);
 

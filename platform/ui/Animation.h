@@ -19,7 +19,10 @@ using AnimatedValue = std::variant<double, Point, Rect>;
 AnimatedValue interpolate(AnimatedValue const& from, AnimatedValue const& to, double fraction);
 
 // What an animation does to its property outside its active time.
-enum class FillMode { Removed, Forwards, Backwards, Both };
+enum class FillMode { Removed,
+    Forwards,
+    Backwards,
+    Both };
 
 class Animation;
 

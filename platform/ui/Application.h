@@ -26,7 +26,9 @@ public:
 // window host (or a test) drives it through these calls.
 class Application {
 public:
-    enum class State { NotRunning, Inactive, Active };
+    enum class State { NotRunning,
+        Inactive,
+        Active };
 
     static Application& shared();
     static void resetForTesting();

@@ -60,7 +60,7 @@ bool Button::looksDisabled() const
     return !hasDisabledPicture(m_backgroundImages) && !hasDisabledPicture(m_images);
 }
 
-template<typename Value>
+template <typename Value>
 std::optional<Value> Button::lookup(std::map<ControlStates, Value> const& values, ControlStates state)
 {
     if (auto found = values.find(state); found != values.end())

@@ -59,7 +59,7 @@ public:
 
 private:
     bool darkensImage(std::map<ControlStates, std::shared_ptr<Image>> const& images) const;
-    template<typename Value>
+    template <typename Value>
     static std::optional<Value> lookup(std::map<ControlStates, Value> const& values, ControlStates state);
 
     std::map<ControlStates, std::string> m_titles;

@@ -43,7 +43,10 @@ public:
     virtual void willDisplayCell(CollectionView&, CollectionViewCell&, IndexPath const&) { }
 };
 
-enum class CollectionViewScrollPosition { None, Top, CenteredVertically, Bottom };
+enum class CollectionViewScrollPosition { None,
+    Top,
+    CenteredVertically,
+    Bottom };
 
 // Items in sections, placed by a layout, scrolling with the scroll view. Only
 // the elements in view have views: the grid makes them from the classes
@@ -68,13 +71,13 @@ public:
     std::shared_ptr<CollectionViewDelegate> delegate() const { return m_delegate.lock(); }
 
     void registerCellClass(std::string const& identifier, CellFactory factory);
-    template<typename Cell>
+    template <typename Cell>
     void registerCellClass(std::string const& identifier)
     {
         registerCellClass(identifier, [](Rect const& frame) { return std::make_shared<Cell>(frame); });
     }
     void registerSupplementaryViewClass(std::string const& kind, std::string const& identifier, SupplementaryViewFactory factory);
-    template<typename Reusable>
+    template <typename Reusable>
     void registerSupplementaryViewClass(std::string const& kind, std::string const& identifier)
     {
         registerSupplementaryViewClass(kind, identifier, [](Rect const& frame) { return std::make_shared<Reusable>(frame); });

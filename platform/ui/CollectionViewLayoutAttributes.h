@@ -14,7 +14,8 @@ inline constexpr char const* kCollectionElementKindSectionHeader = "CollectionEl
 // Where a layout puts one element of a grid: a cell, or a supplementary view
 // of a kind (a section header). A higher z-index stands in front.
 struct CollectionViewLayoutAttributes {
-    enum class Category { Cell, SupplementaryView };
+    enum class Category { Cell,
+        SupplementaryView };
 
     Category category { Category::Cell };
     // Empty for a cell.

@@ -15,7 +15,9 @@ namespace platform {
 class ImagePickerController;
 class PhotoAlbumViewController;
 
-enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
+enum class ImagePickerSourceType { PhotoLibrary,
+    Camera,
+    SavedPhotosAlbum };
 
 // What the chooser hands back for a picked picture.
 struct ImagePickerMediaInfo {

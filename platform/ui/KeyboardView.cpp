@@ -131,7 +131,8 @@ void KeyboardView::draw(Painter& painter, Rect const&)
 {
     for (auto const& key : keys()) {
         bool const lit = key.value == kShift && m_shifted;
-        painter.fill(Path::roundedRect(key.frame, 4), lit ? Color::rgb(0.26, 0.42, 0.95) : isSpecial(key.value) || key.value == "\b" ? Color::rgb(0.67, 0.70, 0.75) : Color::whiteColor());
+        painter.fill(Path::roundedRect(key.frame, 4), lit ? Color::rgb(0.26, 0.42, 0.95) : isSpecial(key.value) || key.value == "\b" ? Color::rgb(0.67, 0.70, 0.75)
+                                                                                                                                     : Color::whiteColor());
         Font font = Font::system(characters(key.label).size() > 1 ? 11 : 16);
         Rect textRect { key.frame.x(), key.frame.midY() - font.size * 0.7, key.frame.width(), font.size * 1.4 };
         painter.drawText(key.label, font, textRect, lit ? Color::whiteColor() : Color::black(), TextStyle { TextAlignment::Center, LineBreakMode::Clip, 1 });

@@ -15,7 +15,9 @@ namespace platform {
 // tap on a key types it.
 class KeyboardView final : public View {
 public:
-    enum class Layout { Letters, Numbers, Symbols };
+    enum class Layout { Letters,
+        Numbers,
+        Symbols };
 
     struct Key {
         // What the key types: a character, " ", "\n" for return, "\b" for

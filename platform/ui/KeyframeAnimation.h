@@ -8,7 +8,9 @@
 
 namespace platform {
 
-enum class CalculationMode { Linear, Discrete, Paced };
+enum class CalculationMode { Linear,
+    Discrete,
+    Paced };
 
 // Through a list of values (at `keyTimes`, or evenly), or along a path for a
 // point property. Paced mode moves at an even speed; along a path the other

@@ -218,10 +218,10 @@ void NavigationController::transition(std::shared_ptr<ViewController> const& fro
     toView->setFrame(frame.offsetBy(forward ? width : -width, 0));
     AnimationOptions options;
     options.duration = kTransitionDuration;
-    Animator::animate(options, [&] {
+    Animator::animate(
+        options, [&] {
         toView->setFrame(frame);
-        fromView->setFrame(frame.offsetBy(forward ? -width : width, 0));
-    }, [finish](bool) { finish(); });
+        fromView->setFrame(frame.offsetBy(forward ? -width : width, 0)); }, [finish](bool) { finish(); });
 }
 
 }

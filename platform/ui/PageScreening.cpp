@@ -22,8 +22,7 @@ bool isOneOf(std::string_view name, Names names)
 
 bool isVoid(std::string_view name)
 {
-    return isOneOf(name, { "area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img", "input", "keygen", "link", "meta", "param",
-                             "source", "track", "wbr", "image" });
+    return isOneOf(name, { "area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img", "input", "keygen", "link", "meta", "param", "source", "track", "wbr", "image" });
 }
 
 bool isFormatting(std::string_view name)
@@ -40,9 +39,7 @@ bool isMarker(std::string_view name)
 
 bool closesParagraph(std::string_view name)
 {
-    return isOneOf(name, { "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl", "fieldset", "figcaption",
-                             "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "hr", "main", "menu", "nav", "ol", "p",
-                             "pre", "section", "summary", "table", "ul", "li", "dd", "dt", "listing", "xmp", "plaintext" });
+    return isOneOf(name, { "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "hr", "main", "menu", "nav", "ol", "p", "pre", "section", "summary", "table", "ul", "li", "dd", "dt", "listing", "xmp", "plaintext" });
 }
 
 bool isHeading(std::string_view name)

@@ -61,7 +61,9 @@ public:
     static constexpr double kCountHeight = 44;
 
 private:
-    enum class Status { Coming, Shown, LeftOut };
+    enum class Status { Coming,
+        Shown,
+        LeftOut };
     struct Picture {
         std::string path;
         std::shared_ptr<Image> thumbnail;

@@ -78,14 +78,14 @@ void ProgressOverlay::hide(bool animated)
         return;
     }
     std::weak_ptr<View> weakSelf = weak_from_this();
-    Animator::animate(kFadeDuration, [this] { setAlpha(0); }, [weakSelf](bool) {
+    Animator::animate(
+        kFadeDuration, [this] { setAlpha(0); }, [weakSelf](bool) {
         auto self = std::static_pointer_cast<ProgressOverlay>(weakSelf.lock());
         if (!self || self->m_showing)
             return;
         self->m_spinner->stopAnimating();
         self->setHidden(true);
-        self->setAlpha(1);
-    });
+        self->setAlpha(1); });
 }
 
 Rect ProgressOverlay::boxFrame() const

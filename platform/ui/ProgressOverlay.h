@@ -16,7 +16,8 @@ namespace platform {
 // the request's progress receiver.
 class ProgressOverlay : public View, public ProgressReceiver {
 public:
-    enum class Mode { Indeterminate, Determinate };
+    enum class Mode { Indeterminate,
+        Determinate };
 
     explicit ProgressOverlay(Rect const& frame);
 

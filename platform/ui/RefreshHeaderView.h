@@ -14,7 +14,9 @@ namespace platform {
 // owns the table drives it from its scrolling.
 class RefreshHeaderView : public View {
 public:
-    enum class State { Pull, Release, Loading };
+    enum class State { Pull,
+        Release,
+        Loading };
 
     explicit RefreshHeaderView(Rect const& frame);
 

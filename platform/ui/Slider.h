@@ -62,7 +62,9 @@ public:
     static constexpr double kThumbReach = 6;
 
 private:
-    enum class Tracking { None, Thumb, Track };
+    enum class Tracking { None,
+        Thumb,
+        Track };
     void moveThumbTo(double x);
     Size thumbSize() const;
     void drawPictures(Painter& painter, std::shared_ptr<Image> const& thumbPicture, std::shared_ptr<Image> const& minimumPicture,

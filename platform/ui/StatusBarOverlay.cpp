@@ -95,14 +95,14 @@ void StatusBarOverlay::hide(bool animated)
         return;
     }
     std::weak_ptr<View> weakSelf = weak_from_this();
-    Animator::animate(kAnimationDuration, [this] { setAlpha(0); }, [weakSelf](bool) {
+    Animator::animate(
+        kAnimationDuration, [this] { setAlpha(0); }, [weakSelf](bool) {
         auto self = std::static_pointer_cast<StatusBarOverlay>(weakSelf.lock());
         if (!self)
             return;
         self->setAlpha(1);
         if (!self->m_showing)
-            self->setHidden(true);
-    });
+            self->setHidden(true); });
 }
 
 }

@@ -14,7 +14,9 @@ namespace platform {
 // itself after its time.
 class StatusBarOverlay : public View {
 public:
-    enum class Animation { None, Shrink, FallDown };
+    enum class Animation { None,
+        Shrink,
+        FallDown };
 
     static std::shared_ptr<StatusBarOverlay> shared();
     static void resetForTesting();

@@ -14,9 +14,20 @@ namespace platform {
 
 class TableView;
 
-enum class TableViewStyle { Plain, Grouped };
-enum class TableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle, Automatic };
-enum class TableViewScrollPosition { None, Top, Middle, Bottom };
+enum class TableViewStyle { Plain,
+    Grouped };
+enum class TableViewRowAnimation { Fade,
+    Right,
+    Left,
+    Top,
+    Bottom,
+    None,
+    Middle,
+    Automatic };
+enum class TableViewScrollPosition { None,
+    Top,
+    Middle,
+    Bottom };
 
 class TableViewDataSource {
 public:
@@ -178,7 +189,11 @@ private:
         std::shared_ptr<View> footerView;
     };
     struct PendingUpdate {
-        enum class Kind { InsertRow, DeleteRow, ReloadRow, InsertSection, DeleteSection } kind;
+        enum class Kind { InsertRow,
+            DeleteRow,
+            ReloadRow,
+            InsertSection,
+            DeleteSection } kind;
         IndexPath indexPath;
         TableViewRowAnimation animation;
     };

@@ -199,14 +199,14 @@ void TableViewCell::updateSelectedLook(bool animated)
     }
     std::weak_ptr<View> weakShade = shade;
     std::weak_ptr<View> weakSelf = weak_from_this();
-    Animator::animate(0.3, [shade] { shade->setAlpha(0); }, [weakShade, weakSelf](bool) {
+    Animator::animate(
+        0.3, [shade] { shade->setAlpha(0); }, [weakShade, weakSelf](bool) {
         auto view = weakShade.lock();
         auto self = std::static_pointer_cast<TableViewCell>(weakSelf.lock());
         if (!view || !self || self->m_selected || self->m_highlighted)
             return;
         view->setHidden(true);
-        view->setAlpha(1);
-    });
+        view->setAlpha(1); });
 }
 
 std::shared_ptr<TableView> TableViewCell::tableView() const

@@ -12,11 +12,21 @@ namespace platform {
 class Button;
 class TableView;
 
-enum class TableViewCellStyle { Default, Value1, Value2, Subtitle };
-enum class TableViewCellSelectionStyle { None, Blue, Gray };
-enum class TableViewCellAccessoryType { None, DisclosureIndicator, Checkmark };
-enum class TableViewCellEditingStyle { None, Delete, Insert };
-enum class TableViewCellSeparatorStyle { None, SingleLine };
+enum class TableViewCellStyle { Default,
+    Value1,
+    Value2,
+    Subtitle };
+enum class TableViewCellSelectionStyle { None,
+    Blue,
+    Gray };
+enum class TableViewCellAccessoryType { None,
+    DisclosureIndicator,
+    Checkmark };
+enum class TableViewCellEditingStyle { None,
+    Delete,
+    Insert };
+enum class TableViewCellSeparatorStyle { None,
+    SingleLine };
 
 // One row of a table. The cell owns a content view where its labels (and
 // whatever a subclass adds) live, and optional background and

@@ -27,11 +27,37 @@ public:
     virtual bool textFieldShouldReturn(TextField&) { return true; }
 };
 
-enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
-enum class KeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress };
-enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
-enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
-enum class TextAutocapitalization { None, Words, Sentences, AllCharacters };
+enum class ReturnKeyType { Default,
+    Go,
+    Google,
+    Join,
+    Next,
+    Route,
+    Search,
+    Send,
+    Yahoo,
+    Done,
+    EmergencyCall };
+enum class KeyboardType { Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    NamePhonePad,
+    EmailAddress };
+enum class TextFieldViewMode { Never,
+    WhileEditing,
+    UnlessEditing,
+    Always };
+enum class TextBorderStyle { None,
+    Line,
+    Bezel,
+    RoundedRect };
+enum class TextAutocapitalization { None,
+    Words,
+    Sentences,
+    AllCharacters };
 
 // One line of editable text. A tap makes it first responder and brings the
 // keyboard; typing always goes at the end of the text. Every change the

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-enum class BarStyle { Default, Black };
+enum class BarStyle { Default,
+    Black };
 
 // A bar along the bottom of a screen holding a row of items from left to
 // right: fixed spaces keep their width, flexible spaces share what the

@@ -22,7 +22,8 @@ public:
 
     void draw(Painter& painter, Rect const&) override
     {
-        Color const colour = !isEnabled() ? Color::white(1, 0.35) : isHighlighted() ? Color::white(0.7) : Color::whiteColor();
+        Color const colour = !isEnabled() ? Color::white(1, 0.35) : isHighlighted() ? Color::white(0.7)
+                                                                                    : Color::whiteColor();
         Point const c { bounds().width() / 2, bounds().height() / 2 };
         Path path;
         switch (m_kind) {

@@ -10,7 +10,13 @@ namespace platform {
 // (back and forward arrows, reload, share) or a view of the caller's.
 class ToolbarItem {
 public:
-    enum class Kind { FixedSpace, FlexibleSpace, Back, Forward, Refresh, Action, Custom };
+    enum class Kind { FixedSpace,
+        FlexibleSpace,
+        Back,
+        Forward,
+        Refresh,
+        Action,
+        Custom };
 
     // The room a drawn button takes on the bar.
     static constexpr double kButtonWidth = 30;

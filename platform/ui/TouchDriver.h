@@ -92,7 +92,7 @@ public:
 
     std::shared_ptr<View> viewWithTag(int tag) const;
     std::vector<std::shared_ptr<View>> viewsWithText(std::string_view text) const;
-    template<typename Kind>
+    template <typename Kind>
     std::vector<std::shared_ptr<Kind>> viewsOfClass() const
     {
         std::vector<std::shared_ptr<Kind>> found;
@@ -122,7 +122,7 @@ public:
     bool screenNeedsDrawing() const;
 
 private:
-    template<typename Kind>
+    template <typename Kind>
     static void collect(std::shared_ptr<View> const& view, std::vector<std::shared_ptr<Kind>>& found)
     {
         if (auto match = std::dynamic_pointer_cast<Kind>(view))

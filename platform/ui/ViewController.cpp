@@ -252,10 +252,12 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     }
     if (fades(controller->m_transitionStyle)) {
         view->setAlpha(0);
-        Animator::animate(transitionOptions(), [&] { view->setAlpha(1); }, [finish](bool) { finish(); });
+        Animator::animate(
+            transitionOptions(), [&] { view->setAlpha(1); }, [finish](bool) { finish(); });
     } else {
         view->setFrame(area.offsetBy(0, area.height()));
-        Animator::animate(transitionOptions(), [&] { view->setFrame(area); }, [finish](bool) { finish(); });
+        Animator::animate(
+            transitionOptions(), [&] { view->setFrame(area); }, [finish](bool) { finish(); });
     }
 }
 
@@ -305,10 +307,12 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
             host->finishDismissal(host, presented, animated, completion);
     };
     if (fades(presented->m_transitionStyle)) {
-        Animator::animate(transitionOptions(), [&] { view->setAlpha(0); }, [finish](bool) { finish(); });
+        Animator::animate(
+            transitionOptions(), [&] { view->setAlpha(0); }, [finish](bool) { finish(); });
     } else {
         Rect frame = view->frame();
-        Animator::animate(transitionOptions(), [&] { view->setFrame(frame.offsetBy(0, frame.height())); }, [finish](bool) { finish(); });
+        Animator::animate(
+            transitionOptions(), [&] { view->setFrame(frame.offsetBy(0, frame.height())); }, [finish](bool) { finish(); });
     }
 }
 

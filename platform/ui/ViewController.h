@@ -13,9 +13,15 @@ namespace platform {
 class NavigationController;
 class TabBarController;
 
-enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
+enum class ModalTransitionStyle { CoverVertical,
+    FlipHorizontal,
+    CrossDissolve,
+    PartialCurl };
 
-enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
+enum class AppearanceState { Disappeared,
+    Appearing,
+    Appeared,
+    Disappearing };
 
 // One screen: it owns its view, made on first use, and hears when the view
 // comes and goes. Containers (navigation, tabs) hold their children and pass

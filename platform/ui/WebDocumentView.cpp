@@ -132,7 +132,7 @@ void checkDeadline(Deadline const& deadline)
 // measured once, before), and nested tables, CSS ones too, are laid out
 // again and again inside each other: without this a page could hold the
 // layout thread for minutes, and every later page behind it.
-template<typename Element>
+template <typename Element>
 class TimedElement final : public Element {
 public:
     TimedElement(std::shared_ptr<litehtml::document> const& document, Deadline const& deadline)

@@ -13,7 +13,10 @@ namespace platform {
 class HttpRequest;
 class WebView;
 
-enum class WebNavigationType { LinkClicked, BackForward, Reload, Other };
+enum class WebNavigationType { LinkClicked,
+    BackForward,
+    Reload,
+    Other };
 
 class WebViewDelegate {
 public:
@@ -72,7 +75,8 @@ public:
     void layoutSubviews() override;
 
 private:
-    enum class HistoryMove { Push, Stay };
+    enum class HistoryMove { Push,
+        Stay };
 
     void navigate(std::string const& given, WebNavigationType type, int historyIndex, HistoryMove move);
     void pageArrived(std::shared_ptr<HttpRequest> const& request);

@@ -110,7 +110,8 @@ TEST_F(ScriptRunnerTest, ExpectTextFindsAWordInsideALabelAndExpectNoTextIsItsOpp
     };
     for (auto const& test : cases) {
         printed.str("");
-        EXPECT_EQ(runner.runLine(test.line, 1), test.status) << test.line << "\n" << printed.str();
+        EXPECT_EQ(runner.runLine(test.line, 1), test.status) << test.line << "\n"
+                                                             << printed.str();
         if (test.status == 1) {
             EXPECT_NE(printed.str().find("the screen shows:\n"), std::string::npos) << printed.str();
             EXPECT_NE(printed.str().find("Aurora Glass by demo\n"), std::string::npos) << printed.str();
@@ -622,10 +623,12 @@ TEST_F(ScriptRunnerTest, ExpectControlsPlacedNamesEachControlOutOfReach)
             EXPECT_NE(printed.str().find(std::string("\"") + test.name + "\""), std::string::npos) << printed.str();
             EXPECT_NE(printed.str().find(test.why), std::string::npos) << printed.str();
         } else {
-            EXPECT_EQ(status, 0) << test.name << "\n" << printed.str();
+            EXPECT_EQ(status, 0) << test.name << "\n"
+                                 << printed.str();
         }
         button->setHidden(true);
-        EXPECT_EQ(run("expect-controls-placed"), 0) << test.name << " hidden\n" << printed.str();
+        EXPECT_EQ(run("expect-controls-placed"), 0) << test.name << " hidden\n"
+                                                    << printed.str();
         button->removeFromSuperview();
     }
     EXPECT_EQ(presses, 0);

@@ -20,7 +20,8 @@ class StdTabBarControllerTest : public TabsFixture {
 protected:
     std::shared_ptr<NavigationController> const& stack(std::size_t index) const
     {
-        return index == 0 ? tabs->tab1() : index == 1 ? tabs->tab2() : tabs->tab3();
+        return index == 0 ? tabs->tab1() : index == 1 ? tabs->tab2()
+                                                      : tabs->tab3();
     }
 
     static std::shared_ptr<StandInViewController> standIn(std::shared_ptr<ViewController> const& screen)

@@ -332,7 +332,6 @@ TEST_F(WindowHostTest, AMousePressShowsThePressedLookUntilItIsLetGo)
     host->pumpOnce();
     EXPECT_FALSE(button->isHighlighted());
     EXPECT_EQ(presses, 1);
-
 }
 
 namespace {
@@ -574,7 +573,7 @@ TEST_F(WindowHostTest, AStillWindowSleepsUntilItsNextTimerAndDrawsOnlyAfterAChan
     EXPECT_LE(host->sleepTime(), WindowHost::kLongestSleep);
 
     auto timerOwner = std::make_shared<int>(0);
-    RunLoop::main().after(0.25, timerOwner, [] { });
+    RunLoop::main().after(0.25, timerOwner, [] {});
     EXPECT_DOUBLE_EQ(host->sleepTime(), 0.25) << "the loop's next timer wakes it";
 
     auto label = std::make_shared<Label>(Rect { 10, 10, 200, 20 });
@@ -723,7 +722,8 @@ TEST_F(WindowHostTest, AnOpenAlertOrSheetTakesEveryKey)
             sheet->showInView(root->view());
             panel = sheet;
         } else {
-            std::string const cancel = kind == "error alert" ? "OK" : kind == "retry alert" ? "Cancel" : "";
+            std::string const cancel = kind == "error alert" ? "OK" : kind == "retry alert" ? "Cancel"
+                                                                                            : "";
             auto buttons = kind == "error alert" ? std::vector<std::string> {} : std::vector<std::string> { "Retry" };
             auto alert = std::make_shared<AlertView>("Error", "It failed.", answers, cancel, buttons);
             alert->show();

@@ -71,7 +71,7 @@ protected:
 
     CollectionView& grid() { return *builder->collectionView(); }
     int shownItems() { return grid().numberOfItemsInSection(0); }
-    template<typename Cell = DesignerCollectionViewAppCell>
+    template <typename Cell = DesignerCollectionViewAppCell>
     std::shared_ptr<Cell> cellAt(int item)
     {
         layOut();
@@ -511,7 +511,6 @@ TEST_F(DesignerViewControllerTest, ANewThemeGoesToTheSaveFormWithTheBuildersDocu
     ASSERT_TRUE(form->themeData());
     EXPECT_EQ(&*form->themeData(), &builder->themeEdits()) << "the form gets the builder's own document, not a copy";
 }
-
 
 TEST_F(DesignerViewControllerTest, ANewThemeSavedThroughTheFormClosesTheBuilder)
 {

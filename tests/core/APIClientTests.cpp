@@ -71,7 +71,8 @@ protected:
         platform::RunLoop::main().runUntil([&] {
             std::lock_guard lock(mutex);
             return posted.size() >= count;
-        }, 5);
+        },
+            5);
         std::lock_guard lock(mutex);
         return posted.size() >= count ? posted[count - 1] : Fields {};
     }
@@ -81,7 +82,8 @@ TEST_F(BlockBasedClient, SignsTheParametersSortedByNameAndKeepsTheTokenOfATokenS
 {
     auto& source = DataSourceNew::sharedDataSource();
     bool answered = false;
-    source.loginWithUserID("42", "OLD", [&](auto const&, platform::Json const&) { answered = true; }, [](auto const&, auto const&) { });
+    source.loginWithUserID(
+        "42", "OLD", [&](auto const&, platform::Json const&) { answered = true; }, [](auto const&, auto const&) {});
     auto fields = waitForPost(1);
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return answered; }, 5));
 
@@ -114,7 +116,8 @@ TEST_F(BlockBasedClient, SignsTheParametersSortedByNameAndKeepsTheTokenOfATokenS
     EXPECT_EQ(value("dev_version"), "5.1.1");
     EXPECT_EQ(source.authToken(), "NEWTOKEN");
 
-    source.getFeaturedThemesOnPage("1", "20", [](auto const&, auto const&) { }, [](auto const&, auto const&) { });
+    source.getFeaturedThemesOnPage(
+        "1", "20", [](auto const&, auto const&) {}, [](auto const&, auto const&) {});
     auto second = waitForPost(2);
     std::vector<std::string> names;
     for (auto const& field : second)
@@ -125,7 +128,8 @@ TEST_F(BlockBasedClient, SignsTheParametersSortedByNameAndKeepsTheTokenOfATokenS
 TEST_F(BlockBasedClient, ASignInAnsweredAfterTheDataSourceWasResetReachesNobody)
 {
     bool answered = false;
-    DataSourceNew::sharedDataSource().loginWithUserID("42", "OLD", [&](auto const&, platform::Json const&) { answered = true; },
+    DataSourceNew::sharedDataSource().loginWithUserID(
+        "42", "OLD", [&](auto const&, platform::Json const&) { answered = true; },
         [&](auto const&, auto const&) { answered = true; });
     DataSourceNew::resetForTesting();
     ASSERT_FALSE(waitForPost(1).empty());
@@ -141,7 +145,6 @@ TEST(BlockBasedSigning, TheSignedTextJoinsPairsWithoutEncoding)
     EXPECT_EQ(APIClient::signedText({ { "Zeta", "1" }, { "alpha", "a&b=c" } }), "Zeta=1&alpha=a&b=c");
     EXPECT_EQ(APIClient::signedText({}), "");
 }
-
 
 // The second client against the real local theme service, which checks its
 // sorted signature with the second key and secret.

@@ -82,8 +82,7 @@ protected:
         writeInfo("/Applications/MobileSafari.app",
             info({ { "CFBundleIdentifier", "com.apple.mobilesafari" }, { "CFBundleDisplayName", "Safari" }, { "CFBundleName", "MobileSafari" },
                 { "CFBundleIconFiles", array({ "icon.png", "icon@2x.png" }) },
-                { "CFBundleURLTypes", PlistValue::Array { PlistValue(info({ { "CFBundleURLSchemes", array({ "http", "https" }) } })),
-                                           PlistValue(info({ { "CFBundleURLSchemes", array({ "ftp" }) } })) } } }));
+                { "CFBundleURLTypes", PlistValue::Array { PlistValue(info({ { "CFBundleURLSchemes", array({ "http", "https" }) } })), PlistValue(info({ { "CFBundleURLSchemes", array({ "ftp" }) } })) } } }));
         writeInfo("/Applications/VoiceMemos.app", info({ { "CFBundleIdentifier", "com.apple.VoiceMemos" }, { "CFBundleName", "VoiceMemos" } }), PlistFormat::Xml);
         writeInfo("/Applications/Maps~ipad.app", info({ { "CFBundleIdentifier", "com.apple.Maps" }, { "CFBundleDisplayName", "" }, { "CFBundleIconFile", "Icon" } }));
         touch("/Applications/Maps~ipad.app/Icon.png");
@@ -456,7 +455,6 @@ TEST_F(AppSyncTest, TheApplicationListReadsTheSameFolders)
     EXPECT_EQ(tucked->tags, std::vector<std::string> { "Hidden" });
 }
 
-
 // The app's real classes against the real local theme service, which checks
 // both signatures and keeps what it was sent.
 class AppSyncAgainstService : public ::testing::Test, protected HandsetApplications {
@@ -495,7 +493,10 @@ protected:
 
     static DataSource& source() { return DataSource::sharedDataSource(); }
 
-    bool waitUntilHeard(std::size_t count) { return platform::RunLoop::main().runUntil([&] { return screen->heard.size() >= count; }, 60); }
+    bool waitUntilHeard(std::size_t count)
+    {
+        return platform::RunLoop::main().runUntil([&] { return screen->heard.size() >= count; }, 60);
+    }
 
     Json getJson(std::string const& path)
     {
@@ -524,7 +525,8 @@ protected:
         return platform::RunLoop::main().runUntil([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             return done();
-        }, seconds);
+        },
+            seconds);
     }
 
     static std::vector<std::string> fieldNames(Json const& post)

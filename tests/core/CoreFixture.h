@@ -30,7 +30,7 @@ inline std::string shown(User const& user) { return user.id + " " + user.usernam
 inline std::string shown(Comment const& comment) { return comment.id + " " + comment.post; }
 inline std::string shown(Category const& category) { return category.id + " " + category.name; }
 inline std::string shown(BuilderPicture const& picture) { return picture.id + " " + picture.image; }
-template<typename Item>
+template <typename Item>
 std::string shown(std::vector<Item> const& items)
 {
     std::string text = "[";
@@ -38,7 +38,7 @@ std::string shown(std::vector<Item> const& items)
         text += (text.size() > 1 ? ", " : "") + shown(item);
     return text + "]";
 }
-template<typename Item>
+template <typename Item>
 std::string shown(Page<Item> const& page)
 {
     return "page " + std::to_string(page.number) + (page.more ? " more " : " ") + shown(page.items);
@@ -278,7 +278,6 @@ protected:
         answer(sent.back(), R"({"success":")" + token + R"(","userID":"42","username":"kim","usericon":"http://i/kim.png","syncapps":"1","syncapps_asked":"1"})");
         sent.clear();
     }
-
 };
 
 }

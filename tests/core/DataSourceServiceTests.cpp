@@ -124,7 +124,8 @@ TEST_F(DataSourceAgainstService, AnEndedSessionSignsOutASecondLater)
             if (line.find("\"102\"") != std::string::npos)
                 return true;
         return false;
-    }, 10));
+    },
+        10));
     EXPECT_TRUE(source().isLoggedIn());
     EXPECT_EQ(screen->heard, std::vector<std::string> { "didFailGettingThemeInfo" });
     EXPECT_TRUE(alertTexts().empty());
@@ -255,7 +256,8 @@ TEST_F(DataSourceAgainstService, ASaveWhoseAnswerWasCutLandsOnceWhenSentAgain)
         save.send(source(), screen);
         ASSERT_TRUE(waitUntilHeard(1, 15));
         EXPECT_TRUE(screen->heard[0].starts_with(save.landed)) << screen->heard[0];
-        EXPECT_EQ(sentActions(save.action), 1) << "sent once, found the second time\n" << ::testing::PrintToString(platform::DeviceLog::shared().recentLines());
+        EXPECT_EQ(sentActions(save.action), 1) << "sent once, found the second time\n"
+                                               << ::testing::PrintToString(platform::DeviceLog::shared().recentLines());
         EXPECT_TRUE(alertTexts().empty());
     }
 }

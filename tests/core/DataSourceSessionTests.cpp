@@ -59,9 +59,7 @@ TEST_F(DataSourceSession, TheStoredSessionSignsInByTokenOnlyWhenItIsIntactOtherw
         }
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_TRUE(signInAsks().empty());
-        EXPECT_EQ(ownFields(*sent[0]), (Pairs { { "action", "login" }, { "dev_identifier", DataSource::deviceUniqueIdentifier() },
-                                          { "dev_model", "iPhone4,1" }, { "dev_name", "Kim's iPhone" }, { "dev_version", "5.1.1" },
-                                          { "dev_modified", "1" }, { "u", "42" } }));
+        EXPECT_EQ(ownFields(*sent[0]), (Pairs { { "action", "login" }, { "dev_identifier", DataSource::deviceUniqueIdentifier() }, { "dev_model", "iPhone4,1" }, { "dev_name", "Kim's iPhone" }, { "dev_version", "5.1.1" }, { "dev_modified", "1" }, { "u", "42" } }));
         auto const fields = fieldsOf(*sent[0]);
         EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](auto const& f) { return f.first == "t"; }), 1) << "never a second token";
         EXPECT_EQ(field(*sent[0], "t"), "T0K");

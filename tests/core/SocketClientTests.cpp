@@ -67,7 +67,8 @@ protected:
     {
         signIn(token);
         ASSERT_TRUE(waitUntil([&] { return host.devices() == Json::array({ token }); }))
-            << host.events().dump() << "\n" << Json(platform::DeviceLog::shared().recentLines()).dump(1);
+            << host.events().dump() << "\n"
+            << Json(platform::DeviceLog::shared().recentLines()).dump(1);
     }
 
     std::vector<Json> statusReports() const
@@ -127,14 +128,14 @@ TEST_F(SocketClientTest, BadPushesAreDroppedWithALogLine)
 {
     signInAndIdentify();
     Json const payloads[] = {
-        Json { { "apply", "1" } },                                            // no theme
-        Json { { "apply", "1" }, { "theme", "42" } },                         // a theme that is no object
-        Json { { "apply", "1" }, { "theme", { { "title", "No id" } } } },     // no id
+        Json { { "apply", "1" } }, // no theme
+        Json { { "apply", "1" }, { "theme", "42" } }, // a theme that is no object
+        Json { { "apply", "1" }, { "theme", { { "title", "No id" } } } }, // no id
         Json { { "theme", { { "id", "../../etc" }, { "title", "Climber" } } } },
         Json { { "theme", { { "id", std::string(65, 'a') } } } },
         Json { { "theme", { { "id", "" } } } },
         Json { { "theme", { { "id", "a b" } } } },
-        Json("just a text"),                                                  // arguments that are no object
+        Json("just a text"), // arguments that are no object
         Json::array({ 1, 2 }),
     };
     int expectedPackets = 0;

@@ -141,10 +141,7 @@ protected:
             if (field(*request, "action") != "user.theme.download" || field(*request, "theme") != themeID)
                 continue;
             sent.erase(std::next(it).base());
-            answer(request, platform::writeJson(platform::Json {
-                                { "theme", { { "id", themeID }, { "name", "Name" }, { "description", "Lights" }, { "category", "Nature" },
-                                               { "creator", creator }, { "created", "1330837567" } } },
-                                { "download", server.url("/" + archive) } }));
+            answer(request, platform::writeJson(platform::Json { { "theme", { { "id", themeID }, { "name", "Name" }, { "description", "Lights" }, { "category", "Nature" }, { "creator", creator }, { "created", "1330837567" } } }, { "download", server.url("/" + archive) } }));
             return true;
         }
         return false;
@@ -485,9 +482,17 @@ TEST_F(TransferQueueTest, WhatAnInterruptedInstallLeftBehindIsRemovedAndNothingE
     makeTheme(".quorvalent-trash-Q9w8E7"); // a removal cut short
     ASSERT_TRUE(files::writeAtomically(themes() / ".quorvalent-download-101.zip", "PK"));
     ASSERT_TRUE(files::writeAtomically(themes() / "..quorvalent-download-102.zip.partial-Q1w2E3", "PK"));
-    std::vector<std::string> const theirs { // in listing order
-        "..quorvalent-download-103.zip", ".hidden", ".quorvalent-download-104.txt", "101.zip", "Aurora.theme", "My Theme",
-        "My Theme.zip", "quorvalent-download-105.zip", "quorvalent-staging-abc",
+    std::vector<std::string> const theirs {
+        // in listing order
+        "..quorvalent-download-103.zip",
+        ".hidden",
+        ".quorvalent-download-104.txt",
+        "101.zip",
+        "Aurora.theme",
+        "My Theme",
+        "My Theme.zip",
+        "quorvalent-download-105.zip",
+        "quorvalent-staging-abc",
     };
     for (auto const& name : theirs) {
         if (name.find('.') == std::string::npos || name.ends_with(".theme"))
@@ -850,10 +855,16 @@ TEST_F(ApplyingThemes, PreferencesThatWouldNotReadBackAsMeantAreLeftAsTheyWereAn
     } const cases[] = {
         { "xml text that is not UTF-8", xmlHead + "<key>Note</key><string>caf\xe9 \xff</string>" + themesXml + xmlTail, false },
         { "an xml key that is not UTF-8", xmlHead + "<key>k\xff\xfe</key><true/>" + themesXml + xmlTail, false },
-        { "binary text that is not UTF-8", handMadeBinaryPlist({ "\xD2\x01\x03\x02\x04", "\x54Note", "\x54" "caf\xe9", "\x56Themes", "\xA0" }), false },
+        { "binary text that is not UTF-8", handMadeBinaryPlist({ "\xD2\x01\x03\x02\x04", "\x54Note", "\x54"
+                                                                                                     "caf\xe9",
+                                               "\x56Themes", "\xA0" }),
+            false },
         { "a binary key that is not UTF-8", handMadeBinaryPlist({ "\xD1\x01\x02", "\x53k\xff\xfe", "\x09" }), false },
         { "xml naming Themes twice", xmlHead + themesXml + "<key>Themes</key><array/>" + xmlTail, true },
-        { "binary naming Themes twice", handMadeBinaryPlist({ "\xD2\x01\x01\x02\x03", "\x56Themes", "\xA0", "\xA1\x04", "\xD2\x05\x06\x07\x08", "\x54Name", "\x56" "Active", "\x53Old", "\x09" }), true },
+        { "binary naming Themes twice", handMadeBinaryPlist({ "\xD2\x01\x01\x02\x03", "\x56Themes", "\xA0", "\xA1\x04", "\xD2\x05\x06\x07\x08", "\x54Name", "\x56"
+                                                                                                                                                            "Active",
+                                            "\x53Old", "\x09" }),
+            true },
     };
     auto const cache = platform::handsetPath("/User/Library/Caches/com.apple.springboard-imagecache-icons");
     files::createFolder(preferencesFile().parent_path());

@@ -55,7 +55,8 @@ TEST_F(ArchiveFaults, ASpoiledArchiveEndsInTheTransferErrorAndTouchesNothing)
         ASSERT_TRUE(pushTheme()) << output(log);
         ASSERT_TRUE(eventually([&] { return output(log).find(c.logged) != std::string::npos; }, std::chrono::seconds(60))) << output(log);
 
-        EXPECT_EQ(app.wait(std::chrono::milliseconds(500)), -1) << "the program ended:\n" << output(log);
+        EXPECT_EQ(app.wait(std::chrono::milliseconds(500)), -1) << "the program ended:\n"
+                                                                << output(log);
         EXPECT_EQ(themeEntries(), std::vector<std::string> {}) << "something of the refused install is left";
         EXPECT_EQ(files::readFile(preferences()), preferencesBefore);
         for (auto const& path : outside)
@@ -93,7 +94,8 @@ TEST_F(ArchiveFaults, ThePushHostGoingAwayMidTransferLeavesTheDownloadToFinishWh
         auto const picture = theme / "Wallpapers" / ("Extra" + std::to_string(part) + ".png");
         EXPECT_EQ(files::readFile(picture).value_or("").size(), 1024u * 1024u) << picture;
     }
-    EXPECT_EQ(app.wait(std::chrono::milliseconds(500)), -1) << "the program ended:\n" << output("run.txt");
+    EXPECT_EQ(app.wait(std::chrono::milliseconds(500)), -1) << "the program ended:\n"
+                                                            << output("run.txt");
 }
 
 TEST_F(ArchiveFaults, APushHostThatRestartsGetsTheProgramBackAndAThemePushedThenInstalls)
@@ -104,9 +106,11 @@ TEST_F(ArchiveFaults, APushHostThatRestartsGetsTheProgramBackAndAThemePushedThen
 
     std::string error;
     ASSERT_TRUE(pushHost.restart(&error)) << error;
-    ASSERT_TRUE(pushTheme()) << "the program never came back to the host:\n" << output("run.txt");
+    ASSERT_TRUE(pushTheme()) << "the program never came back to the host:\n"
+                             << output("run.txt");
     ASSERT_TRUE(oneThemeInstalled("run.txt"));
-    EXPECT_EQ(app.wait(std::chrono::milliseconds(500)), -1) << "the program ended:\n" << output("run.txt");
+    EXPECT_EQ(app.wait(std::chrono::milliseconds(500)), -1) << "the program ended:\n"
+                                                            << output("run.txt");
 }
 
 }

@@ -61,9 +61,9 @@ TEST_F(BrowseEndToEnd, HomeShowsTheFeaturedListPagesOnAndInstallsFromARow)
                                "swipe-row Aurora Glass\n"
                                "shot swiped\n"
                                "tap 160 252\n"
-          "wait-text 60 Aurora Glass has installed. Apply this theme to your device now?\n"
-          "shot installed\n"
-          "press-alert Close\n";
+                               "wait-text 60 Aurora Glass has installed. Apply this theme to your device now?\n"
+                               "shot installed\n"
+                               "press-alert Close\n";
     std::string output;
     int status = run(script, output);
     ASSERT_EQ(status, 0) << output;

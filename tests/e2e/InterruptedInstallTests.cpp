@@ -47,10 +47,12 @@ protected:
         ASSERT_TRUE(files::writeAtomically(tool,
             "#!/bin/sh\n"
             "program=$PPID\n"
-            "'" + (bundle / "unzip").string() + "' \"$@\" || exit $?\n"
-            "if [ -e '" + stallFile().string() + "' ]; then\n"
-            "  while kill -0 \"$program\" 2>/dev/null; do sleep 0.05; done\n"
-            "fi\n"));
+            "'" + (bundle / "unzip").string()
+                + "' \"$@\" || exit $?\n"
+                  "if [ -e '"
+                + stallFile().string() + "' ]; then\n"
+                                         "  while kill -0 \"$program\" 2>/dev/null; do sleep 0.05; done\n"
+                                         "fi\n"));
         std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
         settings["bundle_path"] = stalling.string();
     }
@@ -94,7 +96,8 @@ TEST_F(InterruptedInstall, AKillWhileUnpackingLeavesNothingAndTheThemeLaterInsta
         AppProcess app;
         startApp(app, "first-run.txt");
         ASSERT_TRUE(pushTheme()) << output("first-run.txt");
-        ASSERT_TRUE(unpackingBegins()) << "the unpacking never began:\n" << output("first-run.txt");
+        ASSERT_TRUE(unpackingBegins()) << "the unpacking never began:\n"
+                                       << output("first-run.txt");
         app.kill(SIGKILL);
     }
     std::filesystem::remove(stallFile());
@@ -152,7 +155,8 @@ TEST_F(InterruptedInstall, AKillDuringAReinstallLeavesTheInstalledThemeWholeList
         startApp(app, "first-run.txt");
         ASSERT_TRUE(pushTheme()) << output("first-run.txt");
         ASSERT_TRUE(eventually([&] { return files::readFile(preferences()) != preferencesBefore; }, std::chrono::seconds(60)))
-            << "the first install was never applied:\n" << output("first-run.txt");
+            << "the first install was never applied:\n"
+            << output("first-run.txt");
         ASSERT_EQ(themeEntries().size(), 1u);
         installed = themeEntries().front();
         installedFiles = listing(themes() / installed);
@@ -164,7 +168,8 @@ TEST_F(InterruptedInstall, AKillDuringAReinstallLeavesTheInstalledThemeWholeList
         ASSERT_TRUE(made.is_object() && !made.contains("error")) << made.dump();
         stallUnpacking();
         ASSERT_TRUE(pushTheme()) << output("first-run.txt");
-        ASSERT_TRUE(unpackingBegins()) << "the reinstall's unpacking never began:\n" << output("first-run.txt");
+        ASSERT_TRUE(unpackingBegins()) << "the reinstall's unpacking never began:\n"
+                                       << output("first-run.txt");
         app.kill(SIGKILL);
     }
     std::filesystem::remove(stallFile());

@@ -77,8 +77,8 @@ TEST_F(Journey, SignUpSignOutSignInAndTheNextStartIsStillSignedIn)
           "wait-for-text 10 View Profile\n"
           "shot account-sheet Sheet: Sign Out or View Profile\n"
           "press-alert Sign Out\n"
-          // The form fades in over the tabs; the tap on its field waits for
-          // it to come to rest, as a person would.
+        // The form fades in over the tabs; the tap on its field waits for
+        // it to come to rest, as a person would.
         + signInOnTheForm(name, password)
         + "wait-text 20 Featured\n"
           "shot signed-in-again Browse: Featured, signed in again\n";
@@ -267,7 +267,7 @@ TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAnd
                                "wait-for-text 60 "
         + title
         + "\n"
-          // On once the download is some way along.
+        // On once the download is some way along.
         + markAndWait("downloading")
         + "shot transfers-installing Transfers: a pushed theme installing\n"
           "wait-for-no-text 60 "
@@ -275,8 +275,8 @@ TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAnd
         + "\n"
           "expect-text No pending transfers.\n"
           "shot transfers-done Transfers, all finished\n"
-          // The theme is applied a moment after it is installed: the
-          // program stays until it is.
+        // The theme is applied a moment after it is installed: the
+        // program stays until it is.
         + markAndWait("installed");
     AppProcess app;
     headGallery("transfers", "A theme pushed from the desktop site installs while Transfers shows");

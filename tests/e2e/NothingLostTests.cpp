@@ -97,7 +97,7 @@ TEST_F(NothingLostEndToEnd, AFailedSignInAtLaunchKeepsTheStoredSessionUnlessTheS
     std::string const noConnection = DataSource::kConnectionFailedMessage;
     std::string const unreadable = DataSource::kUnreadableAnswerMessage;
     std::vector<Case> const cases {
-        { "no connection", [] { }, noConnection, true },
+        { "no connection", [] {}, noConnection, true },
         { "server error 500", fail("500"), unreadable },
         { "connection cut before the answer", fail("close"), noConnection },
         { "an HTML page with status 200", fail("html"), unreadable },
@@ -124,7 +124,7 @@ TEST_F(NothingLostEndToEnd, AFailedSignInAtLaunchKeepsTheStoredSessionUnlessTheS
             script += "wait-text 10 " + std::string(kSignInForm) + "\n";
         } else {
             script += "expect-no-text " + std::string(kSignInForm) + "\n"
-                      "wait-text 10 Loading failed. Tap to retry.\n";
+                                                                     "wait-text 10 Loading failed. Tap to retry.\n";
             // Back in front, the app signs in again with what it kept.
             if (!test.offline)
                 script += "background\nforeground\nwait-text 40 Aurora Glass\nexpect-no-text Error\n";

@@ -135,7 +135,8 @@ TEST_F(PushedThemeInstall, AThemePushedWithApplyIsInstalledAppliedAndReportedToT
 
     // Applied a second after the install, without asking.
     ASSERT_TRUE(eventually([&] { return !winterBoardThemes().empty() && files::exists(restartLog()); }, 15))
-        << Json(transferReports(token)).dump(1) << "\n" << Json(platform::DeviceLog::shared().recentLines()).dump(1);
+        << Json(transferReports(token)).dump(1) << "\n"
+        << Json(platform::DeviceLog::shared().recentLines()).dump(1);
     EXPECT_EQ(winterBoardThemes(), std::vector<std::string> { std::string(kThemeName) + ":1" });
     EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
     EXPECT_TRUE(TransferQueue::shared().transferList().empty());

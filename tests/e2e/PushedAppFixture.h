@@ -210,7 +210,8 @@ protected:
             std::chrono::seconds(60));
         if (installed)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the themes folder holds: " << ::testing::PrintToString(themeEntries()) << "\n" << output(outputName);
+        return ::testing::AssertionFailure() << "the themes folder holds: " << ::testing::PrintToString(themeEntries()) << "\n"
+                                             << output(outputName);
     }
 
     // Puts `bytes` as the one picture of the handset's photo folder, where
@@ -338,7 +339,6 @@ protected:
         return status;
     }
 };
-
 
 // The program on a 568-point handset at one pixel a point, where the
 // scripts' touch positions are worked out; this process forgets the session

@@ -336,7 +336,6 @@ TEST_F(StartupTest, AHundredStartsAndQuitsAtAnyMomentWithThePushHostUpOrDownAllE
     EXPECT_TRUE(failures.empty()) << failures;
 }
 
-
 // Quitting while the list's pictures are still on their way: the requests
 // the screens cancel as they go must find the application still there (a
 // freed one was written to, which the sanitizers of the test build end the

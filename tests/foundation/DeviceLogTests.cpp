@@ -101,7 +101,6 @@ TEST_F(DeviceLogTest, TheFileIsTheOwnersAloneAndIsRotatedAtItsLimit)
     EXPECT_EQ(mode(older), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-
 TEST_F(DeviceLogTest, ALongDetailShowsItsStartOnOneLineUnlessTheLogIsVerbose)
 {
     std::string const secret = "tok3n-" + std::string(20, 'S');

@@ -20,7 +20,8 @@ TEST(DisplayText, ThemeNamesGetTheirCharactersBackFromHTMLReferences)
         { "&lt;b&gt;Bold&lt;/b&gt; &quot;x&quot; &apos;y&apos;", "<b>Bold</b> \"x\" 'y'" },
         { "Caf&#233; &#x263A;", "Caf\xC3\xA9 \xE2\x98\xBA" },
         { "&#128512;", "\xF0\x9F\x98\x80" },
-        { "a&nbsp;b", "a\xC2\xA0" "b" },
+        { "a&nbsp;b", "a\xC2\xA0"
+                      "b" },
         // Left as they are: unknown, unfinished, too long, or naming nothing.
         { "Rock & Roll", "Rock & Roll" },
         { "&unknown; &amp", "&unknown; &amp" },

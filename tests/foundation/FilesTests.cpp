@@ -173,7 +173,7 @@ TEST_F(FilesTest, OnlyATreeOfPlainFilesAndFoldersPassesTheWalk)
         { "a pipe", [](fs::path const& deep) { return ::mkfifo((deep / "pipe").c_str(), 0644) == 0; }, false },
         { "a socket", [](fs::path const& deep) {
              int const listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address { };
+             sockaddr_un address {};
              address.sun_family = AF_UNIX;
              auto const path = (deep / "socket").string();
              if (listener < 0 || path.size() >= sizeof address.sun_path)

@@ -45,7 +45,7 @@ bool isRunning(pid_t process)
     return state != "Z" && state != "X";
 }
 
-template<typename Condition>
+template <typename Condition>
 bool waitFor(Condition condition)
 {
     for (int attempt = 0; attempt < 1000; ++attempt) {

@@ -176,11 +176,15 @@ TEST(PropertyList, ABinaryObjectTheLibraryCannotTakeIsUnreadableNotAnAbort)
     } const cases[] = {
         { "a UTF-16 string", binaryList({ "6200610062" }), true },
         { "a UTF-16 string holding U+0000", binaryList({ "6200610000" }), false },
-        { "a long UTF-16 string holding U+0000", binaryList({ "6f1002" "00610000" }), false },
+        { "a long UTF-16 string holding U+0000", binaryList({ "6f1002"
+                                                              "00610000" }),
+            false },
         { "a UTF-16 key", withKey("6200610062"), true },
         { "a UTF-16 key holding U+0000", withKey("6200000062"), false },
         { "a UTF-16 string longer than the file", binaryList({ "6f137fffffffffffffff00610062" }), false },
-        { "a UTF-16 length of no integer", binaryList({ "6f2002" "00610062" }), false },
+        { "a UTF-16 length of no integer", binaryList({ "6f2002"
+                                                        "00610062" }),
+            false },
         { "a date", binaryList({ "3341b5032fbf000000" }), true },
         { "a date past 32-bit seconds", binaryList({ "337e37e43c8800759c" }), false },
         { "a date that is no number", binaryList({ "337ff8000000000000" }), false },

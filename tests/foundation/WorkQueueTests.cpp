@@ -76,7 +76,7 @@ TEST(WorkQueue, StopJoinsTheRunningWorkDropsWhatWaitsAndTakesNothingMore)
 
     std::thread stopper([&] { queue.stop(); });
     // Once the queue takes no more, what waited has been dropped.
-    while (queue.post([] { }))
+    while (queue.post([] {}))
         std::this_thread::yield();
     release.set_value();
     stopper.join();

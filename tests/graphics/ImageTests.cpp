@@ -501,8 +501,7 @@ TEST(Image, CopiesResampledForAWindowsScaleShareOneBudgetAndAreMadeAgainWhenDraw
     again.painter().drawImage(*pictures.front(), { 0, 0, 100, 100 });
     auto shown = again.finish();
     Color const first = colourOf(0);
-    expectNear(shown->pixelAt(60, 60), Pixel { std::uint8_t(std::lround(first.red * 255)), std::uint8_t(std::lround(first.green * 255)),
-                                           std::uint8_t(std::lround(first.blue * 255)), 255 },
+    expectNear(shown->pixelAt(60, 60), Pixel { std::uint8_t(std::lround(first.red * 255)), std::uint8_t(std::lround(first.green * 255)), std::uint8_t(std::lround(first.blue * 255)), 255 },
         2, "the first picture drawn again");
 
     // Pictures that go take their copies with them.

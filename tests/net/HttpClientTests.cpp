@@ -288,11 +288,11 @@ TEST_F(HttpClientTest, ATimeOutCountsOnlyTimeInWhichNoByteMoves)
         bool timesOut;
     };
     Case const cases[] = {
-        { "/stall", 0.5, true },                       // nothing until the others are done
-        { "/slow-moving", 2, false },                  // a byte every 0.05 s for 2.5 s: far longer in all than
-                                                       // the time-out, never silent for a fraction of it, even
-                                                       // on a loaded machine under a sanitizer
-        { "/stall", HttpRequest::kNoTimeout, false },  // none waits as long as it takes
+        { "/stall", 0.5, true }, // nothing until the others are done
+        { "/slow-moving", 2, false }, // a byte every 0.05 s for 2.5 s: far longer in all than
+                                      // the time-out, never silent for a fraction of it, even
+                                      // on a loaded machine under a sanitizer
+        { "/stall", HttpRequest::kNoTimeout, false }, // none waits as long as it takes
     };
     std::vector<std::shared_ptr<HttpRequest>> requests;
     for (auto const& entry : cases) {

@@ -284,7 +284,11 @@ TEST_F(HttpDiskCacheTest, AnEntryKeptWithoutItsSizeIsStillServed)
 
 TEST_F(HttpDiskCacheTest, ChangesAreAnsweredAtOnceAndReachTheDiskInOrder)
 {
-    enum class Step { StorePermanent, StoreSession, Remove, ClearPermanent, ClearSession };
+    enum class Step { StorePermanent,
+        StoreSession,
+        Remove,
+        ClearPermanent,
+        ClearSession };
     struct Case {
         char const* name;
         std::vector<Step> steps;

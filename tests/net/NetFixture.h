@@ -112,7 +112,7 @@ inline int closedLoopbackPort()
 }
 
 // Hands over data between a server thread and the test.
-template<typename T>
+template <typename T>
 class Shared {
 public:
     void set(T value)
@@ -125,7 +125,7 @@ public:
         std::lock_guard lock(m_mutex);
         return m_value;
     }
-    template<typename F>
+    template <typename F>
     void update(F&& change)
     {
         std::lock_guard lock(m_mutex);

@@ -326,8 +326,7 @@ TEST_F(ProfileEditTest, SaveWithoutAPhotoSendsTheFieldsAtOnceAndTheAnswerReloads
     ASSERT_TRUE(driver->tapText("Save"));
     auto request = lastSent("my.profile.edit");
     ASSERT_TRUE(request) << "no waiting without a photo";
-    EXPECT_EQ(ownFields(*request), (core_testing::Pairs { { "action", "my.profile.edit" }, { "username", "kim" }, { "fullname", "Kim K" },
-                                       { "aboutme", "Dark." }, { "location", "Oslo, Norway" }, { "website", "kim.example" }, { "privateAccount", "1" } }));
+    EXPECT_EQ(ownFields(*request), (core_testing::Pairs { { "action", "my.profile.edit" }, { "username", "kim" }, { "fullname", "Kim K" }, { "aboutme", "Dark." }, { "location", "Oslo, Norway" }, { "website", "kim.example" }, { "privateAccount", "1" } }));
     EXPECT_FALSE(hasFilePart(*request));
     EXPECT_FALSE(editor->uploadHud()->isShowing());
     TouchDriver::wait(1);

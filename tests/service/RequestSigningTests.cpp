@@ -52,36 +52,42 @@ TEST_F(ServiceTest, EveryKindOfWrongSignatureIsRefusedWhileTheRightOneIsServed)
              auto fields = c.signedPairs(featuredPage(), c.token);
              std::swap(fields[indexOf(fields, "start")], fields[indexOf(fields, "max")]);
              return fields;
-         }, false },
+         },
+            false },
         { "a value changed after signing", [](SignedServiceClient& c) {
              auto fields = c.signedPairs(featuredPage(), c.token);
              fields[indexOf(fields, "max")].second = "21";
              return fields;
-         }, false },
+         },
+            false },
         { "no sig", [](SignedServiceClient& c) {
              auto fields = c.signedPairs(featuredPage(), c.token);
              fields.pop_back();
              return fields;
-         }, false },
+         },
+            false },
         { "a field after sig", [](SignedServiceClient& c) {
              auto fields = c.signedPairs(featuredPage(), c.token);
              fields.push_back({ "extra", "1" });
              return fields;
-         }, false },
+         },
+            false },
         { "another client key, correctly signed", [](SignedServiceClient& c) {
              std::string key = c.clientKey;
              c.clientKey = "wrongKey0000000000000000000000000000000000000";
              auto fields = c.signedPairs(featuredPage(), c.token);
              c.clientKey = key;
              return fields;
-         }, false },
+         },
+            false },
         { "signed with another secret", [](SignedServiceClient& c) {
              std::string secret = c.signingSecret;
              c.signingSecret = "wrongSecret00000000000000000000000000000000000";
              auto fields = c.signedPairs(featuredPage(), c.token);
              c.signingSecret = secret;
              return fields;
-         }, false },
+         },
+            false },
         { "an older client version, correctly signed", [](SignedServiceClient& c) { return signedWith(c, "2.0.0", "0123456789abcdef0123456789abcdef"); }, false },
         { "a nonce that no MD5 routine wrote, correctly signed", [](SignedServiceClient& c) { return signedWith(c, "2.1.1", "1700000000042"); }, false },
         { "sorted by name, as a careless client would", [](SignedServiceClient& c) {
@@ -91,7 +97,8 @@ TEST_F(ServiceTest, EveryKindOfWrongSignatureIsRefusedWhileTheRightOneIsServed)
              std::sort(fields.begin(), fields.end());
              fields.push_back(signature);
              return fields;
-         }, false },
+         },
+            false },
     };
     for (auto const& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -165,7 +172,8 @@ TEST_F(ServiceTest, TheSecondClientSignsItsSortedFieldsWithItsOwnKey)
     auto sortedRequest = [&](Pairs pairs, std::string const& signingSecret) {
         pairs.push_back({ "version", "2.1" });
         pairs.push_back({ "key", key });
-        pairs.push_back({ "nonce", platform::MD5Encode("1700000000" "7") });
+        pairs.push_back({ "nonce", platform::MD5Encode("1700000000"
+                                                       "7") });
         Pairs sorted = pairs;
         std::sort(sorted.begin(), sorted.end());
         std::string text;

@@ -156,8 +156,8 @@ TEST_F(ServiceTest, SigningInByPasswordAndBySavedSession)
     EXPECT_NE(platform::jsonTextOr(refused, "error_code"), "102");
 
     Json login = client->postFields(client->signedPairs({ { "action", "login" }, { "dev_identifier", "X" }, { "dev_model", "iPhone5,2" },
-                                                             { "dev_name", "Mine" }, { "dev_version", "6.1" }, { "dev_modified", "1" },
-                                                             { "u", "demo" }, { "p", "themes" } },
+                                                            { "dev_name", "Mine" }, { "dev_version", "6.1" }, { "dev_modified", "1" },
+                                                            { "u", "demo" }, { "p", "themes" } },
         std::nullopt));
     std::string token = platform::jsonTextOr(login, "success");
     ASSERT_EQ(token.size(), 40u);

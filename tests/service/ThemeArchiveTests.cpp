@@ -135,7 +135,8 @@ TEST_F(ArchiveTest, DangerousArchivesHoldEntriesThatEscapeTheThemeFolder)
         ASSERT_EQ(control["mode"], entry.mode) << control.dump();
         std::string entries = listing(download("101"));
         for (auto const& expected : entry.expected)
-            EXPECT_NE(entries.find(expected), std::string::npos) << expected << " in\n" << entries;
+            EXPECT_NE(entries.find(expected), std::string::npos) << expected << " in\n"
+                                                                 << entries;
         EXPECT_NE(entries.find("Aurora Glass.theme/Info.plist"), std::string::npos);
     }
 }

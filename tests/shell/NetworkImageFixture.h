@@ -98,7 +98,7 @@ protected:
         loopback.stop();
     }
 
-    template<typename View = LMNetworkImageView>
+    template <typename View = LMNetworkImageView>
     std::shared_ptr<View> makeView(platform::Rect const& frame = { 0, 0, 64, 43 })
     {
         auto view = std::make_shared<View>(frame);

@@ -56,11 +56,13 @@ TEST_F(QVNavigationBarTest, TheVersionCountsByItsWholeLeadingNumber)
 
 TEST_F(QVNavigationBarTest, OnlyAnOlderSystemDrawsTheBarPictureAndOnlyTheTitledTagAddsTheMark)
 {
-    auto plain = Renderer::render(*[] {
-        auto bar = std::make_shared<NavigationBar>();
-        bar->setBackgroundImage(ImageRegistry::shared().named("navBar.png"));
-        return bar;
-    }(), 1);
+    auto plain = Renderer::render(
+        *[] {
+            auto bar = std::make_shared<NavigationBar>();
+            bar->setBackgroundImage(ImageRegistry::shared().named("navBar.png"));
+            return bar;
+        }(),
+        1);
     auto titled = bundleImage("navBarWithTitle.png");
     ASSERT_TRUE(plain);
     ASSERT_TRUE(titled);

@@ -35,7 +35,6 @@ protected:
         TouchDriver::wait(1);
     }
 
-
     static void resetShared()
     {
         QVShareController::resetForTesting();

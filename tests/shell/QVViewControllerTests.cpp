@@ -181,7 +181,8 @@ TEST_F(QVViewControllerTest, TheAccountSheetOffersSyncToStaffOnlyAndEachEntryDoe
         EXPECT_EQ(sheets.back()->tag(), QVViewController::kAccountSheetTag);
         EXPECT_EQ(sheets.back()->shownFrom().get(), &tabs->tabBar()) << test.name;
 
-        ASSERT_TRUE(driver->tapText(test.entry)) << test.name << "\n" << driver->describeScreen();
+        ASSERT_TRUE(driver->tapText(test.entry)) << test.name << "\n"
+                                                 << driver->describeScreen();
         TouchDriver::wait(0.5);
         EXPECT_TRUE(ActionSheet::visibleSheets().empty()) << test.name;
 

@@ -61,7 +61,7 @@ TEST_F(SignInScreenTest, SignInIsEnabledExactlyWhileBothFieldsHoldText)
     auto const& user = *screen->usernameField();
     auto const& password = *screen->passwordField();
     Step const steps[] = {
-        { "nothing typed", [] { }, false },
+        { "nothing typed", [] {}, false },
         { "a user name only", [&] { typeInto(user, "k"); }, false },
         { "then a password", [&] { typeInto(password, "p"); }, true },
         { "the password erased", [&] { driver->deleteBackward(); }, false },

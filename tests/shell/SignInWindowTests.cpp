@@ -16,7 +16,6 @@
 #include <string>
 #include <utility>
 
-
 using namespace platform;
 
 namespace {

@@ -66,7 +66,8 @@ protected:
 TEST_F(SignUpTest, FiveLabelledRowsInThreeGroupsWithTheTermsBelow)
 {
     for (auto const* text : { "Sign Up", "Cancel", "Go", "Username", "Password", "Email", "Required" })
-        EXPECT_TRUE(driver->isTextVisible(text)) << text << "\n" << driver->describeScreen();
+        EXPECT_TRUE(driver->isTextVisible(text)) << text << "\n"
+                                                 << driver->describeScreen();
     auto& table = *screen->scrollView();
     ASSERT_EQ(table.numberOfSections(), 3);
     EXPECT_EQ(table.numberOfRowsInSection(0), 1);

@@ -82,22 +82,22 @@ TEST(SocketIOPacket, DropsMalformedPackets)
         "",
         "5",
         "5:",
-        "9::",                          // no such type
+        "9::", // no such type
         "x::",
         "55::",
-        "5::",                          // an event without data
-        "5:::",                         // ... or with empty data
+        "5::", // an event without data
+        "5:::", // ... or with empty data
         "5:::not json",
-        "5:::[\"name\",\"x\"]",         // data that is no object
-        R"(5:::{"args":[]})",           // no name
-        R"(5:::{"name":7})",            // a name that is no text
+        "5:::[\"name\",\"x\"]", // data that is no object
+        R"(5:::{"args":[]})", // no name
+        R"(5:::{"name":7})", // a name that is no text
         R"(5:::{"name":"x","args":{"a":1}})", // arguments that are no list
         R"(5:::{"name":"x","args":"a"})",
-        R"(5:+::{"name":"x"})",         // "+" without an id
+        R"(5:+::{"name":"x"})", // "+" without an id
         "5:1a::{}",
-        "6:::",                         // an acknowledgement of nothing
+        "6:::", // an acknowledgement of nothing
         "6:::x+[]",
-        "6:::1+{\"a\":1}",              // acknowledgement data that is no list
+        "6:::1+{\"a\":1}", // acknowledgement data that is no list
         "6:::1+[",
     };
     for (auto const& text : cases) {

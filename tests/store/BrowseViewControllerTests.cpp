@@ -14,8 +14,8 @@
 
 using namespace platform;
 using namespace store_testing;
-using core_testing::Pairs;
 using core_testing::alertTexts;
+using core_testing::Pairs;
 
 namespace {
 

@@ -109,7 +109,10 @@ TEST_F(InternetViewControllerTest, ReloadFetchesThePageShownNotTheOneGivenAtOpen
 // inline data is refused with a word to the person, never a blank page.
 TEST_F(InternetViewControllerTest, OnlyWebAddressesAreOpenedAndTheOthersSayWhereTheyWent)
 {
-    enum class Outcome { Opened, Mailed, AppLink, Refused };
+    enum class Outcome { Opened,
+        Mailed,
+        AppLink,
+        Refused };
     struct Case {
         std::string given;
         Outcome outcome;

@@ -19,8 +19,8 @@
 #include <functional>
 
 using namespace platform;
-using store_testing::BrowseFixture;
 using core_testing::alertTexts;
+using store_testing::BrowseFixture;
 
 namespace {
 

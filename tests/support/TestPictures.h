@@ -4,7 +4,8 @@
 
 namespace testing_support {
 
-enum class PictureFormat { PNG, JPEG };
+enum class PictureFormat { PNG,
+    JPEG };
 
 // A picture whose pixels tell where they came from: red is x and green is y
 // (both modulo 256), blue and alpha are full, so a test can see which part of
@@ -17,7 +18,9 @@ std::string coordinatePicture(int width, int height, PictureFormat format = Pict
 std::string noisePicture(int width, int height, PictureFormat format, unsigned seed = 1);
 
 // The pixel layouts a PNG file may have besides 8-bit RGBA.
-enum class PNGLayout { RGB16, Palette8, Grey8 };
+enum class PNGLayout { RGB16,
+    Palette8,
+    Grey8 };
 
 // A PNG of one colour (8-bit components, red first) in `layout`; grey keeps
 // the colour's luminance.

@@ -201,11 +201,11 @@ TEST_F(AlertTest, AnAlertWithAMessageTallerThanTheScreenScrollsItAndKeepsItsButt
         { "an outside name in the message", "Error", "Failed to install theme: " + name + ".", true },
         { "an outside name in the title", name, "Could not connect.", false },
         { "a message of many short lines", "Error", [] {
-              std::string lines;
-              for (int i = 0; i < 200; ++i)
-                  lines += "line\n";
-              return lines;
-          }(),
+             std::string lines;
+             for (int i = 0; i < 200; ++i)
+                 lines += "line\n";
+             return lines;
+         }(),
             true },
     };
     for (auto const& c : cases) {

@@ -102,10 +102,10 @@ TEST_F(AnimationTest, AnAutoreversingAlphaAnimationRepeatedSixTimesBlinksThenSet
     options.autoreverses = true;
     options.repeatCount = 6;
     view->setAlpha(1);
-    Animator::animate(options, [&] { view->setAlpha(0); }, [&](bool finished) {
+    Animator::animate(
+        options, [&] { view->setAlpha(0); }, [&](bool finished) {
         ++completions;
-        finishedFlag = finished;
-    });
+        finishedFlag = finished; });
     EXPECT_EQ(view->alpha(), 0) << "the model takes the end value at once";
 
     struct Sample {
@@ -115,7 +115,14 @@ TEST_F(AnimationTest, AnAutoreversingAlphaAnimationRepeatedSixTimesBlinksThenSet
     // One pass out and back takes 1 s; the ease-in-out curve is at its middle
     // value halfway through each half.
     std::vector<Sample> samples {
-        { 0, 1 }, { 0.25, 0.5 }, { 0.5, 0 }, { 0.75, 0.5 }, { 1.0, 1 }, { 2.5, 0 }, { 5.5, 0 }, { 5.75, 0.5 },
+        { 0, 1 },
+        { 0.25, 0.5 },
+        { 0.5, 0 },
+        { 0.75, 0.5 },
+        { 1.0, 1 },
+        { 2.5, 0 },
+        { 5.5, 0 },
+        { 5.75, 0.5 },
     };
     for (auto const& sample : samples) {
         at(sample.time);
@@ -149,11 +156,13 @@ TEST_F(AnimationTest, SettingTheModelDuringABlinkShowsOnlyAfterTheBlinkEnds)
 TEST_F(AnimationTest, AReplacedViewAnimationCompletesUnfinished)
 {
     std::vector<bool> outcomes;
-    Animator::animate(1.0, [&] { view->setFrame({ 100, 100, 57, 57 }); }, [&](bool finished) { outcomes.push_back(finished); });
+    Animator::animate(
+        1.0, [&] { view->setFrame({ 100, 100, 57, 57 }); }, [&](bool finished) { outcomes.push_back(finished); });
     at(0.5);
     Rect halfway = view->presentedFrame();
     EXPECT_NEAR(halfway.x(), 55, 1e-6);
-    Animator::animate(1.0, [&] { view->setFrame({ 0, 0, 57, 57 }); }, [&](bool finished) { outcomes.push_back(finished); });
+    Animator::animate(
+        1.0, [&] { view->setFrame({ 0, 0, 57, 57 }); }, [&](bool finished) { outcomes.push_back(finished); });
     EXPECT_EQ(outcomes, std::vector<bool> { false }) << "the first hears at once that it was cut short";
     EXPECT_NEAR(view->presentedFrame().x(), 55, 1e-6) << "the second starts where the view was shown";
     at(1.5);
@@ -184,7 +193,8 @@ TEST_F(AnimationTest, ADelayedFadeHoldsTheOldValueUntilItStarts)
 TEST_F(AnimationTest, ABlockWithoutChangesStillCompletes)
 {
     bool done = false;
-    Animator::animate(0.3, [] { }, [&](bool finished) { done = finished; });
+    Animator::animate(
+        0.3, [] {}, [&](bool finished) { done = finished; });
     EXPECT_FALSE(done);
     ui.clock().advance(0);
     EXPECT_TRUE(done);

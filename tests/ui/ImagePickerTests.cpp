@@ -181,8 +181,7 @@ TEST_F(ImagePickerTest, TheGridShowsEveryPictureOfTheFolderAndItsSubfoldersAndNo
     EXPECT_EQ(grid()->cellForItemAtIndexPath(IndexPath::forItem(4, 0))->frame(), (Rect { 4, 83, 75, 75 }));
     EXPECT_TRUE(driver.isTextVisible("5 Photos")) << driver.describeScreen();
     // The first picture is 40 x 30: its thumbnail is its middle 30 x 30.
-    auto first = std::dynamic_pointer_cast<ImageView>(grid()->cellForItemAtIndexPath(IndexPath::forItem(0, 0))->contentView()->viewWithTag(
-        PhotoAlbumViewController::kThumbnailTag));
+    auto first = std::dynamic_pointer_cast<ImageView>(grid()->cellForItemAtIndexPath(IndexPath::forItem(0, 0))->contentView()->viewWithTag(PhotoAlbumViewController::kThumbnailTag));
     ASSERT_TRUE(first && first->image());
     EXPECT_EQ(first->image()->pixelAt(0, 0), (Pixel { 5, 0, 255, 255 }));
     EXPECT_EQ(first->image()->pixelWidth(), 30);

@@ -13,8 +13,8 @@ TEST(ToolbarTest, FlexibleSpacesShareWhatFixedItemsLeave)
     testing_support::UiFixture ui;
     auto toolbar = std::make_shared<Toolbar>(Rect { 0, 0, 320, Toolbar::kHeight });
     auto target = std::make_shared<int>(0);
-    auto back = ToolbarItem::button(ToolbarItem::Kind::Back, target, [](Control&) { });
-    auto share = ToolbarItem::button(ToolbarItem::Kind::Action, target, [](Control&) { });
+    auto back = ToolbarItem::button(ToolbarItem::Kind::Back, target, [](Control&) {});
+    auto share = ToolbarItem::button(ToolbarItem::Kind::Action, target, [](Control&) {});
     auto custom = ToolbarItem::custom(std::make_shared<View>(Rect { 0, 0, 20, 20 }));
     toolbar->setItems({ ToolbarItem::fixedSpace(8), back, ToolbarItem::flexibleSpace(), custom, ToolbarItem::flexibleSpace(), share, ToolbarItem::fixedSpace(10) });
 

@@ -46,11 +46,11 @@ TEST_F(TouchDriverTest, ReadsOnlyTheTextsAPersonCouldSee)
         bool visible;
     };
     std::vector<Case> cases {
-        { "Shown", { 10, 10, 100, 20 }, [](Label&) { }, true },
+        { "Shown", { 10, 10, 100, 20 }, [](Label&) {}, true },
         { "Hidden", { 10, 30, 100, 20 }, [](Label& label) { label.setHidden(true); }, false },
         { "Transparent", { 10, 50, 100, 20 }, [](Label& label) { label.setAlpha(0); }, false },
-        { "Scrolled out of sight", { 10, 150, 100, 20 }, [](Label&) { }, false },
-        { "Off the window", { 400, 10, 100, 20 }, [](Label&) { }, false },
+        { "Scrolled out of sight", { 10, 150, 100, 20 }, [](Label&) {}, false },
+        { "Off the window", { 400, 10, 100, 20 }, [](Label&) {}, false },
     };
     for (auto const& test : cases) {
         auto label = std::make_shared<Label>(test.frame);

@@ -415,8 +415,7 @@ TEST_F(ViewControllerTest, TheApplicationTellsItsDelegateAtEachTurningPoint)
     application.becomeActive();
     application.receiveMemoryWarning();
     application.terminate();
-    EXPECT_EQ(take(), (Journal { "launch", "root load", "root willAppear", "root didAppear", "active", "open quorvalent://theme/1",
-                          "open fb123://authorize", "resign", "active", "root memoryWarning", "terminate" }));
+    EXPECT_EQ(take(), (Journal { "launch", "root load", "root willAppear", "root didAppear", "active", "open quorvalent://theme/1", "open fb123://authorize", "resign", "active", "root memoryWarning", "terminate" }));
 }
 
 TEST_F(ViewControllerTest, ScreensLeftMidTransitionAreReleased)

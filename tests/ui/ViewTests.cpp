@@ -37,10 +37,10 @@ TEST_F(ViewTest, HitTestingFindsTheFrontmostVisibleInteractiveView)
         std::shared_ptr<View> expected;
     };
     std::vector<Case> cases {
-        { "overlap goes to the front view", [] { }, { 80, 30 }, front },
-        { "only the back view there", [] { }, { 30, 30 }, back },
-        { "panel outside its children", [] { }, { 30, 90 }, panel },
-        { "outside everything but the window", [] { }, { 300, 400 }, window },
+        { "overlap goes to the front view", [] {}, { 80, 30 }, front },
+        { "only the back view there", [] {}, { 30, 30 }, back },
+        { "panel outside its children", [] {}, { 30, 90 }, panel },
+        { "outside everything but the window", [] {}, { 300, 400 }, window },
         { "brought to front", [this] { panel->bringSubviewToFront(*back); }, { 80, 30 }, back },
         { "sent to back", [this] { panel->sendSubviewToBack(*back); }, { 80, 30 }, front },
         { "hidden views are passed over", [this] { front->setHidden(true); }, { 80, 30 }, back },

@@ -79,12 +79,24 @@ Color hueColor(double hue, double value)
     double const x = 1 - std::fabs(std::fmod(h, 2) - 1);
     double r = 0, g = 0, b = 0;
     switch (int(h)) {
-    case 0: r = 1, g = x; break;
-    case 1: r = x, g = 1; break;
-    case 2: g = 1, b = x; break;
-    case 3: g = x, b = 1; break;
-    case 4: r = x, b = 1; break;
-    default: r = 1, b = x; break;
+    case 0:
+        r = 1, g = x;
+        break;
+    case 1:
+        r = x, g = 1;
+        break;
+    case 2:
+        g = 1, b = x;
+        break;
+    case 3:
+        g = x, b = 1;
+        break;
+    case 4:
+        r = x, b = 1;
+        break;
+    default:
+        r = 1, b = x;
+        break;
     }
     double const saturation = 0.65;
     auto mix = [&](double c) { return value * (1 - saturation + saturation * c); };

@@ -491,8 +491,10 @@ Json ApiActions::builderData(SqlRow const& theme)
         data["homescreen"] = Json { { "background", absolute(folder + "Wallpaper.png") }, { "icons-bundles", Json::object() } };
         data["lockscreen"] = Json { { "background", absolute(folder + "LockBackground.png") } };
         static char const* const kBundles[][2] = {
-            { "com.apple.mobilesafari", "Safari" }, { "com.apple.MobileSMS", "Messages" },
-            { "com.apple.mobilemail", "Mail" }, { "com.apple.mobilephone", "Phone" },
+            { "com.apple.mobilesafari", "Safari" },
+            { "com.apple.MobileSMS", "Messages" },
+            { "com.apple.mobilemail", "Mail" },
+            { "com.apple.mobilephone", "Phone" },
         };
         Json info = Json::array();
         for (auto const& bundle : kBundles) {
@@ -632,8 +634,7 @@ void ApiActions::addStoreActions()
     m_actions["charts.search"] = [this](PostedForm const& form, Session const& session) {
         std::string search = form.valueOr("search");
         std::string pattern = likePattern(search);
-        return Json { { "result", themePage("t.public = 1 AND (t.name LIKE ? ESCAPE '\\' OR t.description LIKE ? ESCAPE '\\')",
-                                      { pattern, pattern }, "t.downloads DESC, t.id ASC", paging(form), session.userId) } };
+        return Json { { "result", themePage("t.public = 1 AND (t.name LIKE ? ESCAPE '\\' OR t.description LIKE ? ESCAPE '\\')", { pattern, pattern }, "t.downloads DESC, t.id ASC", paging(form), session.userId) } };
     };
 
     // My themes and a user's themes.
@@ -835,8 +836,7 @@ void ApiActions::addBuilderActions()
         int id = 1;
         for (auto const& scheme : list) {
             schemes.push_back(Json { { "id", std::to_string(id++) }, { "name", scheme.name },
-                { "homescreen", Json { { "icon-transparency", scheme.transparency },
-                                    { "label-style", Json { { "undocked", Json { { "color", scheme.undocked } } }, { "docked", Json { { "color", scheme.docked } } } } } } } });
+                { "homescreen", Json { { "icon-transparency", scheme.transparency }, { "label-style", Json { { "undocked", Json { { "color", scheme.undocked } } }, { "docked", Json { { "color", scheme.docked } } } } } } } });
         }
         return Json { { "result", schemes } };
     };

@@ -20,12 +20,30 @@ Colour Colour::fromHue(double hue, double saturation, double value)
     double base = value - chroma;
     double red = 0, green = 0, blue = 0;
     switch (static_cast<int>(hue / 60.0)) {
-    case 0: red = chroma; green = second; break;
-    case 1: red = second; green = chroma; break;
-    case 2: green = chroma; blue = second; break;
-    case 3: green = second; blue = chroma; break;
-    case 4: red = second; blue = chroma; break;
-    default: red = chroma; blue = second; break;
+    case 0:
+        red = chroma;
+        green = second;
+        break;
+    case 1:
+        red = second;
+        green = chroma;
+        break;
+    case 2:
+        green = chroma;
+        blue = second;
+        break;
+    case 3:
+        green = second;
+        blue = chroma;
+        break;
+    case 4:
+        red = second;
+        blue = chroma;
+        break;
+    default:
+        red = chroma;
+        blue = second;
+        break;
     }
     auto channel = [&](double part) { return static_cast<std::uint8_t>(std::clamp((part + base) * 255.0, 0.0, 255.0)); };
     return { channel(red), channel(green), channel(blue), 255 };

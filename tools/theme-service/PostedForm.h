@@ -22,7 +22,10 @@ struct FormField {
 class PostedForm {
 public:
     PostedForm() = default;
-    explicit PostedForm(std::vector<FormField> fields) : m_fields(std::move(fields)) { }
+    explicit PostedForm(std::vector<FormField> fields)
+        : m_fields(std::move(fields))
+    {
+    }
 
     // An "application/x-www-form-urlencoded" body: "+" is a blank, "%XX" a
     // byte; a pair without "=" has an empty value.

@@ -28,12 +28,23 @@ std::string htmlEscape(std::string const& text)
     std::string escaped;
     for (char character : text) {
         switch (character) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        default: escaped += character;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&#39;";
+            break;
+        default:
+            escaped += character;
         }
     }
     return escaped;
@@ -53,7 +64,6 @@ std::optional<std::int64_t> numberIn(std::string const& text)
         return std::nullopt;
     return std::stoll(text);
 }
-
 
 }
 
@@ -396,7 +406,8 @@ void ThemeService::handleGet(httplib::Request const& request, httplib::Response&
     }
     if (path == "/") {
         response.set_content("<!DOCTYPE html><html><body><h1>Quorvalent local theme service</h1>"
-                             "<p>The API listens at " + htmlEscape(m_apiPath) + ".</p></body></html>",
+                             "<p>The API listens at "
+                + htmlEscape(m_apiPath) + ".</p></body></html>",
             "text/html; charset=utf-8");
         return;
     }

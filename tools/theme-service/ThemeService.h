@@ -51,7 +51,13 @@ public:
     void stop();
 
 private:
-    enum class FailureMode { CloseConnection, ServerError, NotAnObject, HtmlPage, EmptyBody, CutAfterSaving, Hang };
+    enum class FailureMode { CloseConnection,
+        ServerError,
+        NotAnObject,
+        HtmlPage,
+        EmptyBody,
+        CutAfterSaving,
+        Hang };
 
     void handlePost(httplib::Request const& request, httplib::Response& response, httplib::ContentReader const& reader);
     void handleGet(httplib::Request const& request, httplib::Response& response);

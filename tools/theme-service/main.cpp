@@ -119,8 +119,7 @@ int main(int argc, char** argv)
             options.catalogueFolder = folderArgument(value);
             if (options.catalogueFolder.empty())
                 return usage();
-        }
-        else
+        } else
             return usage();
     }
     if (options.settingsFile.empty() || !havePort)

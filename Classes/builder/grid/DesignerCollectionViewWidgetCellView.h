@@ -7,7 +7,9 @@
 class DesignerCollectionViewWidgetCellView : public platform::View {
 public:
     // The kinds of card: the wallpapers, the dock and the icon options.
-    enum WidgetType { Wallpapers = 0, Dock = 1, IconOptions = 2 };
+    enum WidgetType { Wallpapers = 0,
+        Dock = 1,
+        IconOptions = 2 };
 
     explicit DesignerCollectionViewWidgetCellView(platform::Rect const& frame = {});
 

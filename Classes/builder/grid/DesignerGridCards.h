@@ -13,7 +13,9 @@ class ThemeEditsDocument;
 // the icon options).
 class DesignerGridCards {
 public:
-    enum BackgroundCard { WallpapersCard = 0, DockCard = 1, IconOptionsCard = 2 };
+    enum BackgroundCard { WallpapersCard = 0,
+        DockCard = 1,
+        IconOptionsCard = 2 };
     static constexpr int kBackgroundCards = 3;
 
     // The icon shown is the edited one, else the application's own.

@@ -92,7 +92,8 @@ void DesignerPickerImageCell::setDeleting(bool deleting)
     }
     m_imageView->setDarkened(false);
     std::weak_ptr<Button> badge = m_deleteButton;
-    Animator::animate(kBadgeFadeDuration, [this] { m_deleteButton->setAlpha(0); },
+    Animator::animate(
+        kBadgeFadeDuration, [this] { m_deleteButton->setAlpha(0); },
         [badge](bool finished) {
             if (auto shown = badge.lock(); shown && finished)
                 shown->setHidden(true);

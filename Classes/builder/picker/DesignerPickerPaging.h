@@ -13,7 +13,8 @@ class DesignerPickerPaging {
 public:
     using List = PagedList<BuilderPicture>;
 
-    enum Section { Browse = 0, Upload = 1 };
+    enum Section { Browse = 0,
+        Upload = 1 };
     enum class Ask {
         // A later page is held already: nothing changes.
         Nothing,

@@ -127,7 +127,8 @@ void DesignerPickerView::sectionButtonPressed(int section)
     m_bars.selectSection(section);
 
     std::weak_ptr<DesignerPickerView> self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
-    Animator::animate(kFadeDuration, [this] { m_collectionView->setAlpha(0); },
+    Animator::animate(
+        kFadeDuration, [this] { m_collectionView->setAlpha(0); },
         [self](bool finished) {
             if (auto picker = self.lock(); picker && finished)
                 picker->finishSectionSwitch();
@@ -145,7 +146,8 @@ void DesignerPickerView::finishSectionSwitch()
     else
         m_loadingView->startAnimating();
     std::weak_ptr<DesignerPickerView> self = std::static_pointer_cast<DesignerPickerView>(shared_from_this());
-    Animator::animate(kFadeDuration, [this] { m_collectionView->setAlpha(1); },
+    Animator::animate(
+        kFadeDuration, [this] { m_collectionView->setAlpha(1); },
         [self](bool finished) {
             // A list that holds only its first page is refreshed; later
             // pages stay as they are.
@@ -291,7 +293,8 @@ void DesignerPickerView::getImagesForPage(long page)
 void DesignerPickerView::sendListRequest(long page)
 {
     auto& source = DataSource::sharedDataSource();
-    std::string const kind = m_imageType == 0 ? "icons" : m_imageType == 3 ? "docks" : "wallpapers";
+    std::string const kind = m_imageType == 0 ? "icons" : m_imageType == 3 ? "docks"
+                                                                           : "wallpapers";
     std::string const pageText = std::to_string(page);
     if (m_currentSection == Upload)
         source.getBuilderUploads(kind, pageText, kPageSize, makeSender());

@@ -13,7 +13,7 @@ Color const kTypedTextColor = Color::rgb(193 / 255.0, 194 / 255.0, 196 / 255.0);
 Color const kPlaceholderColor = Color::white(106 / 255.0);
 
 // The title field and the description text keep to one rule.
-template<typename Editable>
+template <typename Editable>
 bool keepsToLengthRule(Editable& editable)
 {
     std::string text = editable.text();

@@ -255,7 +255,8 @@ void DesignerSaveViewController::presentPickerView()
     auto picker = m_pickerView;
     auto table = m_infoTableView;
     std::weak_ptr<ViewController> weakSelf = self;
-    Animator::animate(kSlideDuration,
+    Animator::animate(
+        kSlideDuration,
         [&] {
             picker->setFrame({ 0, area.height() - kPickerHeight, area.width(), kPickerHeight });
             table->setFrame({ 0, 0, area.width(), area.height() - kPickerHeight });
@@ -278,7 +279,8 @@ void DesignerSaveViewController::dismissPickerView()
     Rect const area = view()->bounds();
     auto table = m_infoTableView;
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
-    Animator::animate(kSlideDuration,
+    Animator::animate(
+        kSlideDuration,
         [&] {
             picker->setFrame({ 0, area.height(), area.width(), kPickerHeight });
             table->setFrame(area);

@@ -36,7 +36,9 @@ public:
     static constexpr double kDismissDelay = 1.5;
     static constexpr double kSlideDuration = 0.2;
     static constexpr double kPickerHeight = 216;
-    enum Row { TitleRow = 0, CategoryRow = 1, PublicRow = 2 };
+    enum Row { TitleRow = 0,
+        CategoryRow = 1,
+        PublicRow = 2 };
     static std::array<char const*, 13> const& categoryList();
 
     DesignerSaveViewController();

@@ -12,7 +12,11 @@
 // thin separator rows carry a line between two rows of a group.
 class GroupedRowPictures {
 public:
-    enum class Position { Top, Middle, Bottom, Both, Screenshot };
+    enum class Position { Top,
+        Middle,
+        Bottom,
+        Both,
+        Screenshot };
     // The picture views inside a row's background and selected background.
     static constexpr int kBackgroundImageTag = 2;
     static constexpr int kSelectedBackgroundImageTag = 4;
@@ -20,7 +24,7 @@ public:
 
     // A page of grouped rows at `frame`, told to `screen` (its data source
     // and delegate): clear, without separator lines.
-    template<typename Screen>
+    template <typename Screen>
     static std::shared_ptr<platform::TableView> makeTable(platform::Rect const& frame, std::shared_ptr<Screen> const& screen)
     {
         auto table = std::make_shared<platform::TableView>(frame, platform::TableViewStyle::Plain);

@@ -19,7 +19,7 @@ public:
     // A list of theme rows at `frame`, told to `screen` (its table data
     // source and delegate, and the rows' swipe delegate): clear, with no
     // separators until it has themes, at its top and not scrollable.
-    template<typename Screen>
+    template <typename Screen>
     static std::shared_ptr<QVSwipeableTableView> makeList(platform::Rect const& frame, std::shared_ptr<Screen> const& screen)
     {
         auto table = std::make_shared<QVSwipeableTableView>(frame, platform::TableViewStyle::Plain);

@@ -93,7 +93,8 @@ protected:
                     return false;
             }
             return true;
-        }, 10);
+        },
+            10);
         Renderer::writePNG(*window, std::filesystem::path(folder) / (name + ".png"), 1);
     }
     void switchTo(DesignerPickerView& picker, int section)

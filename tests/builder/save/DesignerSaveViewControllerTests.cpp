@@ -202,8 +202,7 @@ TEST_F(DesignerSaveForm, SavingSendsTheDocumentWithItsMetaAndThePublicChoice)
         // are looked through first; the theme is not there, so it is sent.
         if (countSent("my.themes") > looks)
             answer(lastSent("my.themes"), R"({"created":{"themes":[],"page":"1","more":"0"}})");
-        EXPECT_EQ(sentThemeData(), (Json { { "homescreen", { { "background", "http://i/wall.png" } } },
-                                       { "meta", { { "title", "  Dusk " }, { "description", "Dark\nand calm" }, { "category", "Abstract" }, { "public", c.sent } } } }));
+        EXPECT_EQ(sentThemeData(), (Json { { "homescreen", { { "background", "http://i/wall.png" } } }, { "meta", { { "title", "  Dusk " }, { "description", "Dark\nand calm" }, { "category", "Abstract" }, { "public", c.sent } } } }));
         // The form waits for the answer behind its overlay.
         EXPECT_TRUE(form->progressHUD()->isShowing());
         EXPECT_FALSE(form->backBarButton()->isEnabled());
@@ -346,8 +345,7 @@ TEST_F(EditedThemeSave, SendsOnlyTheChangesAndTheEditedThemeWithoutAnyNotificati
     document->setMeta(Json { { "title", "left by an earlier try" } });
 
     EXPECT_TRUE(progress.saveEditedTheme(*document, "55", screen));
-    EXPECT_EQ(sentThemeData(), (Json { { "homescreen", { { "background", "http://i/wall.png" }, { "label-style", { { "docked", { { "color", "#FF0000" } } } } } } },
-                                   { "meta", { { "editing", "55" } } } }));
+    EXPECT_EQ(sentThemeData(), (Json { { "homescreen", { { "background", "http://i/wall.png" }, { "label-style", { { "docked", { { "color", "#FF0000" } } } } } } }, { "meta", { { "editing", "55" } } } }));
     EXPECT_FALSE(cancel->isEnabled());
     EXPECT_FALSE(save->isEnabled());
     EXPECT_TRUE(overlay->isShowing());
