@@ -75,6 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 {
     std::string_view const text(reinterpret_cast<char const*>(data), size);
     auto const ours = platform::parseJson(text);
+    // The library stops reading at a NUL byte as if the text ended there;
+    // no JSON text holds one.
+    if (text.find('\0') != std::string_view::npos) {
+        require(!ours, "a text holding a NUL byte was taken");
+        return 0;
+    }
     ShapeCounter shape;
     if (!Json::sax_parse(text.begin(), text.end(), &shape)) {
         require(!ours, "a text that is no JSON was taken");

@@ -27,6 +27,10 @@ bool isWithinBounds(std::string_view text)
     bool inString = false;
     for (std::size_t index = 0; index < text.size(); ++index) {
         char const byte = text[index];
+        // The library's reader ends a text at a NUL byte and takes whatever
+        // came before it, but a JSON text holds none, in a string or out.
+        if (byte == '\0')
+            return false;
         if (inString) {
             if (byte == '\\')
                 ++index;

@@ -9,7 +9,7 @@ namespace {
 TEST(Json, ParsingNeverThrowsAndReportsNonObjects)
 {
     struct Case {
-        char const* text;
+        std::string_view text;
         bool isJson;
         bool isObject;
     } const cases[] = {
@@ -22,6 +22,8 @@ TEST(Json, ParsingNeverThrowsAndReportsNonObjects)
         { R"({"a":})", false, false },
         { "<html>502 Bad Gateway</html>", false, false },
         { "{\"a\":\"\xff\"}", false, false }, // not UTF-8
+        // the library would stop at a NUL and take what came before it
+        { std::string_view("{\"a\":1}\0{\"b\":2}", 15), false, false },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
