@@ -48,6 +48,7 @@ public:
     static std::optional<platform::Json> acceptedAnswer(platform::HttpRequest const& request);
 
 private:
+    void uploadAvatar(platform::Image const& avatar);
     void sendEdits();
 
     std::shared_ptr<platform::HttpRequest> m_request;
