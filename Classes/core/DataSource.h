@@ -162,6 +162,13 @@ public:
     // when a sign-in started instead.
     std::shared_ptr<platform::HttpRequest> updateProfileIcon(Sender const& sender, platform::Image const& icon,
         std::weak_ptr<UploadRequestDelegate> delegate, std::weak_ptr<platform::HttpProgressReceiver> progressDelegate);
+    // The account's avatar address as the service holds it now, read from
+    // the account's own profile ("" for none): after an upload whose answer
+    // was lost, an address other than the one before it is that upload's.
+    // Nothing when the service could not be asked or did not answer it.
+    // The look's request, for the caller to cancel and to know its answer by.
+    using OwnIconAnswer = std::function<void(std::shared_ptr<platform::HttpRequest> const&, std::optional<std::string> const&)>;
+    std::shared_ptr<platform::HttpRequest> lookUpOwnIcon(OwnIconAnswer answered);
     bool downloadTheme(std::string const& themeID, Sender const& sender);
     bool getBuilderSchemesList(Sender const& sender);
     bool getBuilderIconsForAppIdentifier(std::string const& appID, std::string const& page, std::string const& max, Sender const& sender);

@@ -1,4 +1,5 @@
-// Saves whose answer was lost: a new builder theme, a comment, a sign-up.
+// Saves whose answer was lost: a new builder theme, a comment, a sign-up,
+// an avatar.
 // The service may have kept one although its answer never came whole; the
 // same save asked again first looks for it in what the service already
 // answers, and is sent only when it is not there, so nothing lands twice.
@@ -117,6 +118,25 @@ void DataSource::sendSaveUnlessLanded(UnsureSave unsure, Pairs const& pairs, Dat
     m_client.start(
         request, [settle](std::shared_ptr<platform::HttpRequest> const& done) { settle(done, true); },
         [settle](std::shared_ptr<platform::HttpRequest> const& done) { settle(done, false); });
+}
+
+std::shared_ptr<platform::HttpRequest> DataSource::lookUpOwnIcon(OwnIconAnswer answered)
+{
+    if (!isLoggedIn())
+        return nullptr;
+    platform::logLine("An avatar upload's answer was lost; looking whether the service holds it before uploading it again");
+    auto request = m_client.request({ { "action", std::string(DataSourceRequest::of(Kind::ViewProfile).action) } });
+    m_client.start(
+        request,
+        [answered](std::shared_ptr<platform::HttpRequest> const& done) {
+            auto const answer = ServiceClient::serviceAnswer(done->response());
+            if (!answer || answer->contains("error"))
+                answered(done, std::nullopt);
+            else
+                answered(done, jsonTextOr(*answer, "icon"));
+        },
+        [answered](std::shared_ptr<platform::HttpRequest> const& done) { answered(done, std::nullopt); });
+    return request;
 }
 
 void DataSource::settleUnsureSave(UnsureSave const& unsure, Pairs const& pairs, DataSourceRequestTag tag, ServiceAnswer const* read)

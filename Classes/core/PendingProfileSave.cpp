@@ -38,6 +38,13 @@ void writePending(Json const& pending)
     files::writeAtomically(file, platform::writeJson(pending), 0600);
 }
 
+// The account shows the avatar the service holds now.
+void adoptAvatar(std::string const& icon)
+{
+    DataSource::sharedDataSource().setUserIcon(icon);
+    platform::NotificationCenter::shared().post("QVAccount_AvatarUpdated", icon);
+}
+
 // The one resume under way, if any.
 std::shared_ptr<PendingProfileSave>& current()
 {
@@ -56,6 +63,9 @@ void PendingProfileSave::begin(std::string const& userID, Edits const& edits, pl
     pending["location"] = edits.location;
     pending["website"] = edits.website;
     pending["privateAccount"] = edits.privateAccount ? "1" : "2";
+    // What the service held before: an avatar address other than this one
+    // later means the upload landed although its answer never came.
+    pending["iconBefore"] = DataSource::sharedDataSource().userIcon();
     auto const picture = platform::handsetPath(kAvatarFile);
     files::unlink(picture);
     if (avatar) {
@@ -105,8 +115,41 @@ void PendingProfileSave::resume()
         current()->sendEdits();
         return;
     }
-    current()->m_request = source.updateProfileIcon(nullptr, *avatar, current(), {});
+    auto const iconBefore = platform::jsonText(*pending, "iconBefore");
+    if (!iconBefore) {
+        current()->uploadAvatar(*avatar);
+        return;
+    }
+    // The earlier run may have ended after the service took the avatar but
+    // before its answer came: the account's avatar address tells.
+    std::weak_ptr<PendingProfileSave> weakSave = current();
+    current()->m_request = source.lookUpOwnIcon(
+        [weakSave, avatar, before = *iconBefore](std::shared_ptr<platform::HttpRequest> const& look, std::optional<std::string> const& icon) {
+            auto self = weakSave.lock();
+            if (!self || self != current() || look != self->m_request)
+                return;
+            if (!icon) {
+                // Tried again at the next start.
+                current().reset();
+                return;
+            }
+            if (*icon == before) {
+                self->uploadAvatar(*avatar);
+                return;
+            }
+            platform::logLine("The service already holds the avatar of the earlier run's save; it is not uploaded again");
+            adoptAvatar(*icon);
+            avatarSaved();
+            self->sendEdits();
+        });
     if (!current()->m_request)
+        current().reset();
+}
+
+void PendingProfileSave::uploadAvatar(platform::Image const& avatar)
+{
+    m_request = DataSource::sharedDataSource().updateProfileIcon(nullptr, avatar, shared_from_this(), {});
+    if (!m_request)
         current().reset();
 }
 
@@ -119,10 +162,8 @@ void PendingProfileSave::uploadRequestFinished(std::shared_ptr<platform::HttpReq
         current().reset();
         return;
     }
-    if (auto icon = platform::jsonText(*answer, "usericon")) {
-        DataSource::sharedDataSource().setUserIcon(*icon);
-        platform::NotificationCenter::shared().post("QVAccount_AvatarUpdated", *icon);
-    }
+    if (auto icon = platform::jsonText(*answer, "usericon"))
+        adoptAvatar(*icon);
     avatarSaved();
     sendEdits();
 }

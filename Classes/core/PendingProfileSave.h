@@ -44,6 +44,7 @@ public:
     void uploadRequestFailed(std::shared_ptr<platform::HttpRequest> const& request) override;
 
 private:
+    void uploadAvatar(platform::Image const& avatar);
     void sendEdits();
 
     std::shared_ptr<platform::HttpRequest> m_request;

@@ -3,6 +3,7 @@
 #include "Classes/shell/Navigator.h"
 #include "Classes/shell/QVAccountBarButton.h"
 #include "Classes/shell/QVBarButton.h"
+#include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageRegistry.h"
@@ -319,12 +320,57 @@ void ProfileEdit::uploadNewIcon()
 {
     if (!m_newIcon)
         return;
+    auto& source = DataSource::sharedDataSource();
+    if (m_unsureUpload && source.isLoggedIn()) {
+        lookBeforeUploadingAgain();
+        return;
+    }
+    sendNewIcon(source.userIcon());
+}
+
+void ProfileEdit::sendNewIcon(std::string iconBefore)
+{
+    m_iconBeforeUpload = std::move(iconBefore);
+    m_unsureUpload.reset();
     auto self = std::static_pointer_cast<ProfileEdit>(shared_from_this());
     auto upright = m_newIcon->upright();
     m_upload = DataSource::sharedDataSource().updateProfileIcon(self, upright ? *upright : *m_newIcon,
         std::weak_ptr<UploadRequestDelegate>(self), std::weak_ptr<HttpProgressReceiver>(m_uploadHud));
     if (!m_upload && m_uploadHud)
         m_uploadHud->hide(true);
+}
+
+void ProfileEdit::lookBeforeUploadingAgain()
+{
+    std::weak_ptr<ProfileEdit> weakSelf = std::static_pointer_cast<ProfileEdit>(shared_from_this());
+    m_upload = DataSource::sharedDataSource().lookUpOwnIcon([weakSelf](std::shared_ptr<HttpRequest> const& look, std::optional<std::string> const& icon) {
+        auto self = weakSelf.lock();
+        if (!self || look != self->m_upload)
+            return;
+        self->m_upload.reset();
+        self->settleUnsureUpload(icon);
+    });
+}
+
+void ProfileEdit::settleUnsureUpload(std::optional<std::string> const& icon)
+{
+    if (!icon) {
+        // Still not known: sent blind it could land twice, so it fails as
+        // it did and stays unsure for the next try.
+        m_uploadHud->hide(true);
+        showUploadError(kUploadFailedMessage);
+        return;
+    }
+    // Another picture picked since goes up whatever became of the first.
+    if (m_unsureUpload->picture == m_newIcon && *icon != m_unsureUpload->iconBefore) {
+        platform::logLine("The service already holds the avatar; it is not uploaded again");
+        m_unsureUpload.reset();
+        m_uploadHud->hide(true);
+        avatarAccepted(icon);
+        return;
+    }
+    // Sent now, the upload's overlay, if Save showed one, stays up for it.
+    sendNewIcon(*icon);
 }
 
 void ProfileEdit::saveProfileInfo()
@@ -349,10 +395,16 @@ void ProfileEdit::uploadRequestFinished(std::shared_ptr<HttpRequest> const& requ
         return;
     }
     if (!answer.answered || request->statusCode() >= 400) {
+        m_unsureUpload = UnsureUpload { m_iconBeforeUpload, m_newIcon };
         showUploadError(kUploadFailedMessage);
         return;
     }
-    if (auto const& icon = answer.userIcon) {
+    avatarAccepted(answer.userIcon);
+}
+
+void ProfileEdit::avatarAccepted(std::optional<std::string> const& icon)
+{
+    if (icon) {
         DataSource::sharedDataSource().setUserIcon(*icon);
         NotificationCenter::shared().post(QVAccountBarButton::kAvatarCleared);
         NotificationCenter::shared().post(QVAccountBarButton::kAvatarUpdated, *icon);
@@ -368,6 +420,8 @@ void ProfileEdit::uploadRequestFailed(std::shared_ptr<HttpRequest> const& reques
         return;
     m_upload.reset();
     m_uploadHud->hide(true);
+    // The connection may have dropped after the service took the picture.
+    m_unsureUpload = UnsureUpload { m_iconBeforeUpload, m_newIcon };
     showUploadError(kUploadFailedMessage);
 }
 

@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 // "Edit Profile": the signed-in user's avatar and profile fields in a table,
@@ -114,6 +115,14 @@ private:
     void openPicker(platform::ImagePickerSourceType source);
     void showUploadError(std::string const& message);
     void stopUploading();
+    // Uploads the picked picture; `iconBefore` is the account's avatar
+    // address before it, to tell later whether the upload landed.
+    void sendNewIcon(std::string iconBefore);
+    // The upload's answer never came whole: the service may hold the
+    // picture already. Asks, and uploads only when it does not.
+    void lookBeforeUploadingAgain();
+    void settleUnsureUpload(std::optional<std::string> const& icon);
+    void avatarAccepted(std::optional<std::string> const& icon);
 
     std::weak_ptr<ProfileEditDelegate> m_delegate;
     std::shared_ptr<platform::TableView> m_infoTableView;
@@ -125,6 +134,15 @@ private:
     std::shared_ptr<platform::TableViewCell> m_avatarCell;
     std::shared_ptr<QVNetworkImageView> m_avatar;
 
+    // The upload or the look under way.
     std::shared_ptr<platform::HttpRequest> m_upload;
+    std::string m_iconBeforeUpload;
+    // An upload whose answer was lost: the avatar address before it and the
+    // picture it sent.
+    struct UnsureUpload {
+        std::string iconBefore;
+        std::shared_ptr<platform::Image> picture;
+    };
+    std::optional<UnsureUpload> m_unsureUpload;
     platform::TimerHandle m_uploadTimer { 0 };
 };

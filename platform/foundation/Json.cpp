@@ -1,5 +1,6 @@
 #include "Json.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -7,20 +8,29 @@ namespace platform {
 
 namespace {
 
-// Deeper than any answer the service or the push host sends; copying or
-// walking a value recurses per level, so a deeper one would only exhaust
-// the stack of whoever touches it next.
-constexpr int maximumJsonDepth = 128;
-
-// Counts brackets outside strings without recursing, so a hostile text
-// nested a million deep costs one pass and no stack. A backslash inside a
-// string hides the next byte, so an escaped quote does not end the string.
-bool isNestedWithinBound(std::string_view text)
+// Checks a text against the bounds in one pass over its bytes, counting
+// brackets and commas outside strings: no recursion and no allocation, so a
+// hostile text nested a million deep or holding millions of values costs a
+// read of it and nothing more. A backslash inside a string hides the next
+// byte, so an escaped quote does not end the string.
+bool isWithinBounds(std::string_view text)
 {
+    // For each open array or object, whether it is an object and how many
+    // commas have come directly inside it.
+    struct Open {
+        bool isObject;
+        std::size_t commas;
+    };
+    std::array<Open, kDeepestJson> open {};
     int depth = 0;
+    std::size_t values = 0;
     bool inString = false;
-    for (size_t index = 0; index < text.size(); ++index) {
+    for (std::size_t index = 0; index < text.size(); ++index) {
         char const byte = text[index];
+        // The library's reader ends a text at a NUL byte and takes whatever
+        // came before it, but a JSON text holds none, in a string or out.
+        if (byte == '\0')
+            return false;
         if (inString) {
             if (byte == '\\')
                 ++index;
@@ -34,13 +44,22 @@ bool isNestedWithinBound(std::string_view text)
             break;
         case '[':
         case '{':
-            if (++depth > maximumJsonDepth)
+            if (depth == kDeepestJson || ++values > kMostJsonValues)
                 return false;
+            open[depth++] = { byte == '{', 0 };
             break;
         case ']':
         case '}':
             // A closing bracket with nothing open is no JSON at all.
-            if (--depth < 0)
+            if (depth == 0)
+                return false;
+            --depth;
+            break;
+        case ',':
+            if (++values > kMostJsonValues)
+                return false;
+            // Members are the commas between them and one more.
+            if (depth > 0 && open[depth - 1].isObject && ++open[depth - 1].commas >= kMostJsonObjectMembers)
                 return false;
             break;
         default:
@@ -54,7 +73,7 @@ bool isNestedWithinBound(std::string_view text)
 
 std::optional<Json> parseJson(std::string_view text)
 {
-    if (!isNestedWithinBound(text))
+    if (!isWithinBounds(text))
         return std::nullopt;
     Json value = Json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded())

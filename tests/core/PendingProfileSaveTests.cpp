@@ -11,6 +11,13 @@
 
 namespace {
 
+// An answer that does not say the service took anything.
+struct FailedAnswer {
+    char const* what;
+    int status;
+    char const* body;
+};
+
 class PendingProfileSaveTest : public core_testing::DataSourceFixture {
 protected:
     static PendingProfileSave::Edits edits()
@@ -33,6 +40,24 @@ protected:
         request->response().statusCode = status;
         request->response().body = std::move(body);
         request->onFinished(request);
+    }
+
+    // Signed in as user 42 (avatar "http://i/old.png"), Save with a new
+    // avatar is pressed and the app ends before anything is answered; at the
+    // next sign-in the save first looks at the account's avatar. Answers
+    // that look, with `sent` cleared of it.
+    std::shared_ptr<platform::HttpRequest> saveThenStartAgain()
+    {
+        auto const avatar = platform::Image::blank(40, 40);
+        PendingProfileSave::forget();
+        freshDataSource();
+        signInAs42();
+        PendingProfileSave::begin("42", edits(), avatar.get());
+        freshDataSource();
+        signInAs42();
+        auto look = lastSent("my.profile");
+        sent.clear();
+        return look;
     }
 
     static bool hasFilePart(platform::HttpRequest const& request)
@@ -66,10 +91,10 @@ TEST_F(PendingProfileSaveTest, TheTextThatNeverWentAfterALandedAvatarGoesAtTheNe
 
 TEST_F(PendingProfileSaveTest, ASaveOfWhichNothingLandedSendsTheAvatarThenTheTextAndKeepsTheNewAvatar)
 {
-    auto const avatar = platform::Image::blank(40, 40);
-    PendingProfileSave::begin("42", edits(), avatar.get());
-
-    signInAs42();
+    auto look = saveThenStartAgain();
+    ASSERT_TRUE(look);
+    // The account's avatar is still the one from before the save.
+    answerDirectly(look, 200, R"({"id":"42","username":"kim","icon":"http://i/old.png"})");
     ASSERT_EQ(sent.size(), 1u);
     auto upload = sent.back();
     ASSERT_TRUE(hasFilePart(*upload));
@@ -85,14 +110,43 @@ TEST_F(PendingProfileSaveTest, ASaveOfWhichNothingLandedSendsTheAvatarThenTheTex
     EXPECT_FALSE(PendingProfileSave::isPending());
 }
 
+// The service took the avatar, and the app ended before its answer came:
+// the account's avatar address has changed, so only the text goes.
+TEST_F(PendingProfileSaveTest, AnAvatarTheServiceTookBeforeTheAppEndedIsNotUploadedAgain)
+{
+    auto look = saveThenStartAgain();
+    ASSERT_TRUE(look);
+    answerDirectly(look, 200, R"({"id":"42","username":"kim","icon":"http://i/landed.png"})");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(hasFilePart(*sent.back())) << "the avatar is not sent again";
+    EXPECT_EQ(field(*sent.back(), "action"), "my.profile.edit");
+    EXPECT_EQ(source().userIcon(), "http://i/landed.png");
+    answerDirectly(sent.back(), 200, R"({"success":"1"})");
+    EXPECT_FALSE(PendingProfileSave::isPending());
+}
+
+// Whether the avatar landed cannot be told: nothing is sent blind, and the
+// save waits for the next start.
+TEST_F(PendingProfileSaveTest, ALookThatGetsNoAnswerSendsNothingAndKeepsTheSave)
+{
+    FailedAnswer const cases[] = {
+        { "a server error", 500, "<html>Internal Server Error</html>" },
+        { "an answer cut short", 200, R"({"ic)" },
+        { "the service's error", 200, R"({"error":"Try again later.","error_code":"104"})" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto look = saveThenStartAgain();
+        ASSERT_TRUE(look);
+        answerDirectly(look, c.status, c.body);
+        EXPECT_TRUE(sent.empty());
+        EXPECT_TRUE(PendingProfileSave::isPending());
+    }
+}
+
 TEST_F(PendingProfileSaveTest, ASaveTheServiceDidNotTakeWaitsForTheNextStartAndAnotherAccountsIsDropped)
 {
-    struct Case {
-        char const* what;
-        int status;
-        char const* body;
-    };
-    Case const cases[] = {
+    FailedAnswer const cases[] = {
         { "a server error", 500, "<html>Internal Server Error</html>" },
         { "a refusal", 200, R"({"error":"Try again later."})" },
         { "an answer cut short", 200, R"({"succ)" },

@@ -9,7 +9,7 @@ namespace {
 TEST(Json, ParsingNeverThrowsAndReportsNonObjects)
 {
     struct Case {
-        char const* text;
+        std::string_view text;
         bool isJson;
         bool isObject;
     } const cases[] = {
@@ -22,6 +22,8 @@ TEST(Json, ParsingNeverThrowsAndReportsNonObjects)
         { R"({"a":})", false, false },
         { "<html>502 Bad Gateway</html>", false, false },
         { "{\"a\":\"\xff\"}", false, false }, // not UTF-8
+        // the library would stop at a NUL and take what came before it
+        { std::string_view("{\"a\":1}\0{\"b\":2}", 15), false, false },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
@@ -61,6 +63,61 @@ TEST(Json, RefusesTextNestedDeeperThanTheBoundWithoutExhaustingTheStack)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(parseJson(c.text).has_value(), c.isJson);
     }
+}
+
+// A text from outside with more values than any answer holds is refused
+// before it is parsed, so millions of empty records cost a read of their
+// bytes and no memory; an object of more members than the bound is too.
+TEST(Json, RefusesTextsWithMoreValuesOrMembersThanTheBoundsBeforeParsingThem)
+{
+    // `[{},{},...]`: the list, each record and each comma count.
+    auto emptyRecords = [](std::size_t count) {
+        std::string text = "[";
+        for (std::size_t item = 0; item < count; ++item)
+            text += item == 0 ? "{}" : ",{}";
+        return text + "]";
+    };
+    auto numbers = [](std::size_t count) {
+        std::string text = "[";
+        for (std::size_t item = 0; item < count; ++item)
+            text += item == 0 ? "1" : ",1";
+        return text + "]";
+    };
+    auto members = [](std::size_t count) {
+        std::string text = "{";
+        for (std::size_t member = 0; member < count; ++member)
+            text += (member == 0 ? "\"" : ",\"") + std::to_string(member) + "\":1";
+        return text + "}";
+    };
+    struct Case {
+        std::string name;
+        std::string text;
+        bool isJson;
+    } const cases[] = {
+        { "empty records at the bound", emptyRecords(kMostJsonValues / 2), true },
+        { "one empty record past the bound", emptyRecords(kMostJsonValues / 2 + 1), false },
+        { "two million empty records", emptyRecords(2'000'000), false },
+        { "numbers at the bound", numbers(kMostJsonValues), true },
+        { "one number past the bound", numbers(kMostJsonValues + 1), false },
+        { "an object with as many members as the bound", members(kMostJsonObjectMembers), true },
+        { "an object with one member more", members(kMostJsonObjectMembers + 1), false },
+        { "as many members spread over two objects", "[" + members(kMostJsonObjectMembers) + "," + members(kMostJsonObjectMembers) + "]", true },
+        // commas inside strings are text, not values
+        { "a string of commas", R"({"a":")" + std::string(kMostJsonValues * 2, ',') + R"("})", true },
+        { "a member holding a long list", R"({"a":)" + numbers(kMostJsonObjectMembers * 2) + R"(,"b":2})", true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parseJson(c.text).has_value(), c.isJson);
+    }
+    // What is kept is the whole text, as it came.
+    auto const list = parseJson(emptyRecords(kMostJsonValues / 2));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->size(), kMostJsonValues / 2);
+    auto const object = parseJson(members(kMostJsonObjectMembers));
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->size(), kMostJsonObjectMembers);
+    EXPECT_EQ(object->begin().key(), "0");
 }
 
 TEST(Json, TextAccessorsTurnTextsAndNumbersIntoTextAndNothingElse)

@@ -80,13 +80,8 @@ protected:
         tabs->tab2()->pushViewController(page, false);
         TouchDriver::wait(0.1);
         showProfile(record);
-        ASSERT_TRUE(driver->tap(*page->barButton()));
-        TouchDriver::wait(1);
-        auto navigation = std::dynamic_pointer_cast<NavigationController>(tabs->presentedViewController());
-        ASSERT_TRUE(navigation);
-        editor = std::dynamic_pointer_cast<ProfileEdit>(navigation->topViewController());
+        editor = tapEdit();
         ASSERT_TRUE(editor);
-        editor->infoTableView()->layoutIfNeeded();
         sent.clear();
         // The sign-in's own avatar news has been heard by now.
         heard.clear();
@@ -111,14 +106,7 @@ protected:
     {
         ASSERT_TRUE(driver->tap(*cell(0, 0)));
         TouchDriver::wait(1);
-        auto grids = driver->viewsOfClass<CollectionView>();
-        ASSERT_FALSE(grids.empty()) << driver->describeScreen();
-        auto attributes = grids.back()->layoutAttributesForItemAtIndexPath(IndexPath::forItem(0, 0));
-        ASSERT_TRUE(attributes);
-        driver->tap(grids.back()->convertPoint({ attributes->frame.midX(), attributes->frame.midY() }, nullptr));
-        TouchDriver::wait(1);
-        ASSERT_TRUE(driver->tapText("Choose")) << driver->describeScreen();
-        TouchDriver::wait(1);
+        chooseFirstPhoto();
     }
 
     // Save, and the upload that starts 0.1 s later.
@@ -476,9 +464,17 @@ TEST_F(ProfileEditTest, ARefusedUploadOffersRetryAndCancelKeepsThePicture)
     ASSERT_TRUE(editor->newIcon()) << "Cancel keeps the picture";
     EXPECT_EQ(editor->avatarView()->image(), editor->newIcon());
 
+    // That upload may have reached the service before the line dropped: the
+    // next Save first looks at the account's avatar, unchanged here, and
+    // then uploads the picture again.
     sent.clear();
-    EXPECT_TRUE(saveWithPhoto()) << "the next Save uploads it again";
-    EXPECT_EQ(uploads(), 1);
+    ASSERT_TRUE(driver->tapText("Save"));
+    TouchDriver::wait(ProfileEdit::kUploadDelay + 0.01);
+    EXPECT_EQ(uploads(), 0);
+    auto look = lastSent("my.profile");
+    ASSERT_TRUE(look);
+    answer(look, Json { { "id", "42" }, { "username", "kim" }, { "icon", source().userIcon() } }.dump());
+    EXPECT_EQ(uploads(), 1) << "the next Save uploads it again";
     EXPECT_EQ(fieldSaves(), 0);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Classes/profiles/ProfileEdit.h"
 #include "Classes/profiles/ProfileViewerController.h"
 #include "Classes/shell/QVBarButton.h"
 #include "Classes/app/StdTabBarController.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/NavigationController.h"
 #include "tests/app/TabsFixture.h"
 #include "tests/core/HandsetThemes.h"
 
@@ -67,6 +70,32 @@ protected:
     {
         openProfile(userID);
         showProfile(record);
+    }
+
+    // The own page's Edit button, tapped: the editor it presents.
+    std::shared_ptr<ProfileEdit> tapEdit()
+    {
+        EXPECT_TRUE(driver->tap(*page->barButton()));
+        platform::TouchDriver::wait(1);
+        auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(tabs->presentedViewController());
+        auto editor = navigation ? std::dynamic_pointer_cast<ProfileEdit>(navigation->topViewController()) : nullptr;
+        if (editor)
+            editor->infoTableView()->layoutIfNeeded();
+        return editor;
+    }
+
+    // With the photo chooser open: the first picture and Choose, tapped as a
+    // person taps them.
+    void chooseFirstPhoto()
+    {
+        auto grids = driver->viewsOfClass<platform::CollectionView>();
+        ASSERT_FALSE(grids.empty()) << driver->describeScreen();
+        auto attributes = grids.back()->layoutAttributesForItemAtIndexPath(platform::IndexPath::forItem(0, 0));
+        ASSERT_TRUE(attributes);
+        driver->tap(grids.back()->convertPoint({ attributes->frame.midX(), attributes->frame.midY() }, nullptr));
+        platform::TouchDriver::wait(1);
+        ASSERT_TRUE(driver->tapText("Choose")) << driver->describeScreen();
+        platform::TouchDriver::wait(1);
     }
 
     platform::TableView& profileTable() { return *page->infoTableView(); }

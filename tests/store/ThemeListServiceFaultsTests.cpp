@@ -284,16 +284,40 @@ TEST_F(ThemeListsAgainstService, HomeThePageAndTheCommentsSayTheyFailedAndComeBa
 }
 
 // A list answer padded with empty records, as a hostile service could send
-// it: the list keeps no more than a list answer holds, the page's own themes
-// first, and the screen stays usable.
-TEST_F(ThemeListsAgainstService, AListAnswerOfMillionsOfEmptyRecordsIsCutBeforeItsRecordsAreMade)
+// it. Within the bound on a text's values the list keeps no more than a list
+// answer holds, the page's own themes first, and the screen stays usable;
+// past it (two hundred thousand records make 400,000 values, and millions
+// go the same way) the answer is refused before it is parsed, as any answer
+// that cannot be read.
+TEST_F(ThemeListsAgainstService, AListAnswerOfEmptyRecordsIsCutBeforeItsRecordsAreMadeAndRefusedPastTheBound)
 {
-    settle();
-    control("/test/flood", { { "count", 1 }, { "items", 200'000 } });
-    auto screen = pushCategory();
-    ASSERT_TRUE(waitForList(*screen));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->resultThemes().hasThemes(); }, 60));
-    EXPECT_LE(screen->resultThemes().count(), 1000u);
-    EXPECT_FALSE(screen->resultThemes().themeAt(0)->id.empty()) << "the service's own themes come first";
-    EXPECT_TRUE(alertTexts().empty());
+    struct Case {
+        char const* name;
+        int records;
+        bool refused;
+    };
+    Case const cases[] = {
+        { "one hundred thousand records", 100'000, false },
+        { "two hundred thousand records", 200'000, true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigation()->popToRootViewController(false);
+        settle();
+        ButtonPanel::resetForTesting();
+        control("/test/flood", { { "count", 1 }, { "items", c.records } });
+        auto screen = pushCategory();
+        ASSERT_TRUE(waitForList(*screen));
+        if (c.refused) {
+            TouchDriver::wait(0.5);
+            EXPECT_EQ(alertTexts(), std::vector<std::string> { std::string("Error|") + DataSource::kUnreadableAnswerMessage + "|[OK]" });
+            ASSERT_EQ(rows(*screen), 1);
+            EXPECT_EQ(emptyRowText(*screen), "Loading failed. Pull down to retry.");
+            continue;
+        }
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return screen->resultThemes().hasThemes(); }, 60));
+        EXPECT_LE(screen->resultThemes().count(), 1000u);
+        EXPECT_FALSE(screen->resultThemes().themeAt(0)->id.empty()) << "the service's own themes come first";
+        EXPECT_TRUE(alertTexts().empty());
+    }
 }
