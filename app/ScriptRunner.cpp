@@ -38,6 +38,21 @@ using namespace platform;
 
 namespace {
 
+// What still loads, in words, for a failure's message: which of the waits
+// did not end tells where to look.
+std::string stillLoading()
+{
+    std::string what;
+    auto const add = [&what](std::string const& part) { what += (what.empty() ? "" : ", ") + part; };
+    if (Application::shared().isNetworkActivityIndicatorVisible())
+        add("the network indicator is on");
+    if (int const thumbnails = PhotoAlbumViewController::thumbnailsBeingMade(); thumbnails > 0)
+        add(std::to_string(thumbnails) + " photo thumbnail(s) on their way");
+    if (HttpClient::shared().hasUnansweredRequests())
+        add("a request is unanswered");
+    return what.empty() ? "nothing by now" : what;
+}
+
 std::vector<std::string> words(std::string const& text)
 {
     std::istringstream stream(text);
@@ -565,21 +580,6 @@ std::string fingerprintOf(Image const& picture)
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
-}
-
-// What still loads, in words, for a failure's message: which of the waits
-// did not end tells where to look.
-std::string stillLoading()
-{
-    std::string what;
-    auto const add = [&what](std::string const& part) { what += (what.empty() ? "" : ", ") + part; };
-    if (Application::shared().isNetworkActivityIndicatorVisible())
-        add("the network indicator is on");
-    if (int const thumbnails = PhotoAlbumViewController::thumbnailsBeingMade(); thumbnails > 0)
-        add(std::to_string(thumbnails) + " photo thumbnail(s) on their way");
-    if (HttpClient::shared().hasUnansweredRequests())
-        add("a request is unanswered");
-    return what.empty() ? "nothing by now" : what;
 }
 
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // Every installed theme's record; the registry holds only records.
-std::vector<Theme> themesOf(std::vector<Json> const& kept)
+std::vector<Theme> themesOf(std::vector<platform::Json> const& kept)
 {
     std::vector<Theme> themes;
     themes.reserve(kept.size());

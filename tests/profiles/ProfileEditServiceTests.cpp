@@ -139,7 +139,8 @@ TEST_F(ProfileEditAgainstService, AnAvatarTheServiceTookBeforeItsAnswerWasCutIsN
 
         ASSERT_TRUE(TouchDriver::pressAlertButton("Retry"));
         ASSERT_TRUE(RunLoop::main().runUntil([] { return !PendingProfileSave::isPending(); }, 30))
-            << "the save was not finished\n" << ::testing::PrintToString(alertTexts());
+            << "the save was not finished\n"
+            << ::testing::PrintToString(alertTexts());
         Edits const received = receivedEdits();
         EXPECT_EQ(received.uploads, c.uploads);
         EXPECT_EQ(received.fieldSaves, 1);
