@@ -5,6 +5,7 @@
 // than a list answer holds, and every text cuts to a bounded line.
 #include "fuzz/FuzzHandset.h"
 
+#include "Classes/core/RecordReading.h"
 #include "Classes/core/Records.h"
 #include "platform/foundation/DisplayText.h"
 #include "platform/foundation/Json.h"
@@ -75,17 +76,17 @@ void checkPage(Json const& result, std::string_view key)
 
 void readEvery(Json const& value)
 {
-    checkTheme(Theme::from(value));
-    checkUser(User::from(value));
-    auto const source = ContentSource::from(value);
+    checkTheme(records::from<Theme>(value));
+    checkUser(records::from<User>(value));
+    auto const source = records::from<ContentSource>(value);
     checkTexts({ &source.name, &source.creator, &source.url });
-    auto const comment = Comment::from(value);
+    auto const comment = records::from<Comment>(value);
     checkTexts({ &comment.id, &comment.user, &comment.username, &comment.userIcon, &comment.posted, &comment.post });
-    auto const category = Category::from(value);
+    auto const category = records::from<Category>(value);
     checkTexts({ &category.id, &category.name });
-    auto const picture = BuilderPicture::from(value);
+    auto const picture = records::from<BuilderPicture>(value);
     checkTexts({ &picture.id, &picture.thumb, &picture.image, &picture.scale });
-    auto const transfer = Transfer::from(value);
+    auto const transfer = records::from<Transfer>(value);
     checkTexts({ &transfer.title, &transfer.thumb });
 
     for (auto const* key : { "themes", "list" }) {
