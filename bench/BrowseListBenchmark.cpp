@@ -11,6 +11,7 @@
 #include "BenchmarkMain.h"
 
 #include "Classes/core/DataSource.h"
+#include "Classes/core/RecordReading.h"
 #include "Classes/app/QuorvalentAppDelegate.h"
 #include "Classes/app/StdTabBarController.h"
 #include "Classes/shell/SwipableCell.h"
@@ -72,7 +73,7 @@ Home showHome(std::shared_ptr<platform::Image> const& thumbnail)
     shown.window->setRootViewController(shown.tabs);
     shown.window->makeKeyAndVisible();
     shown.home = std::dynamic_pointer_cast<BrowseViewController>(shown.tabs->tab2()->viewControllers().front());
-    shown.home->didGetBrowseFeatured(featuredAnswer());
+    shown.home->didGetBrowseFeatured(*answers::featuredThemes(featuredAnswer()));
     for (auto const& cell : shown.home->infoTableView()->visibleCells()) {
         if (auto row = std::dynamic_pointer_cast<SwipableCell>(cell))
             row->themeImageView()->setImage(thumbnail);
