@@ -901,7 +901,9 @@ bool ScriptRunner::scrollToText(std::string const& text)
 
 void ScriptRunner::settleList(ScrollView const& list) const
 {
-    for (int step = 0; step < 30 && list.isDecelerating(); ++step)
+    // A glide or a bounce back that is still running moves the rows under the
+    // next tap; a loaded machine can take seconds to finish one.
+    for (int step = 0; step < 300 && list.isMovingByItself(); ++step)
         TouchDriver::wait(0.1);
     TouchDriver::wait(0.2);
 }

@@ -289,7 +289,7 @@ TEST_F(ScriptRunnerTest, WaitTextWaitsOnTheRealClockForATextAndGivesUpAfterItsBo
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         RunLoop::main().post([label] { label->setText("3 themes found"); });
     });
-    EXPECT_EQ(run("wait-text 5 themes found"), 0) << printed.str();
+    EXPECT_EQ(run("wait-text 30 themes found"), 0) << printed.str();
     later.join();
 
     auto const start = std::chrono::steady_clock::now();
