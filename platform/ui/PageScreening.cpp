@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <deque>
 #include <initializer_list>
 #include <map>
 #include <vector>
@@ -284,18 +283,8 @@ private:
             return end == std::string_view::npos ? m_html.size() : closingEnd(end);
         }
 
-        bool const cssTable = buildsTable(tag);
-        bool withoutTable = false;
-        if (cssTable && (m_tables.size() >= std::size_t(PageScreening::kMaxTableDepth) || m_refusedTables > 0))
-            withoutTable = dropDisplay(tag);
-        if (admit(tag)) {
-            bool const rewritten = clampSpans(tag) || withoutTable;
-            m_out.append(rewritten ? std::string_view(tagText(tag)) : text);
-            if (cssTable && !withoutTable && !isVoid(name) && !m_open.empty() && m_open.back() == name) {
-                m_tables.emplace_back();
-                m_cssTables.back() = true;
-            }
-        }
+        if (admit(tag))
+            m_out.append(clampSpans(tag) ? std::string_view(tagText(tag)) : text);
         return tag.end;
     }
 
@@ -363,7 +352,6 @@ private:
         if (isVoid(name))
             return true;
         m_open.push_back(name);
-        m_cssTables.push_back(false);
         if (name == "table")
             m_tables.emplace_back();
         if (isFormatting(name))
@@ -493,7 +481,7 @@ private:
     {
         while (m_open.size() > index) {
             std::string const& name = m_open.back();
-            if ((name == "table" || m_cssTables.back()) && !m_tables.empty())
+            if (name == "table" && !m_tables.empty())
                 m_tables.pop_back();
             if (isMarker(name)) {
                 while (!m_formatting.empty() && !m_formatting.back().empty())
@@ -502,92 +490,12 @@ private:
                     m_formatting.pop_back();
             }
             m_open.pop_back();
-            m_cssTables.pop_back();
         }
-    }
-
-    // The value of the last `display` declaration of a style attribute.
-    static std::optional<std::string> displayOf(std::string_view style)
-    {
-        std::optional<std::string> display;
-        std::size_t at = 0;
-        while (at < style.size()) {
-            std::size_t const end = std::min(style.find(';', at), style.size());
-            std::string_view const declaration = style.substr(at, end - at);
-            at = end + 1;
-            auto const colon = declaration.find(':');
-            if (colon == std::string_view::npos)
-                continue;
-            auto trimmed = [](std::string_view part) {
-                while (!part.empty() && isBlank(part.front()))
-                    part.remove_prefix(1);
-                while (!part.empty() && isBlank(part.back()))
-                    part.remove_suffix(1);
-                return lowered(part);
-            };
-            if (trimmed(declaration.substr(0, colon)) == "display")
-                display = trimmed(declaration.substr(colon + 1));
-        }
-        return display;
-    }
-
-    // Whether the element's own style makes a table of it.
-    static bool buildsTable(Tag const& tag)
-    {
-        for (auto const& attribute : tag.attributes) {
-            if (attribute.name != "style")
-                continue;
-            auto const display = displayOf(attribute.value);
-            if (!display)
-                continue;
-            // "table" or "inline-table", perhaps "!important"; not
-            // "table-cell" and the other parts.
-            std::string_view value = *display;
-            if (value.starts_with("inline-"))
-                value.remove_prefix(7);
-            if (value.starts_with("table") && (value.size() == 5 || isBlank(value[5]) || value[5] == '!'))
-                return true;
-        }
-        return false;
-    }
-
-    // Leaves out the style attribute's display declarations; answers
-    // whether the tag changed.
-    bool dropDisplay(Tag& tag)
-    {
-        bool changed = false;
-        for (auto& attribute : tag.attributes) {
-            if (attribute.name != "style")
-                continue;
-            std::string kept;
-            std::size_t at = 0;
-            std::string_view const style = attribute.value;
-            while (at < style.size()) {
-                std::size_t const end = std::min(style.find(';', at), style.size());
-                std::string_view const declaration = style.substr(at, end - at);
-                at = end + 1;
-                auto const colon = declaration.find(':');
-                std::string name = lowered(declaration.substr(0, colon == std::string_view::npos ? 0 : colon));
-                std::erase_if(name, [](char c) { return isBlank(c); });
-                if (name == "display") {
-                    changed = true;
-                    continue;
-                }
-                kept.append(declaration).append(";");
-            }
-            m_rewrittenStyles.push_back(std::move(kept));
-            attribute.value = m_rewrittenStyles.back();
-        }
-        return changed;
     }
 
     std::string_view m_html;
     std::string m_out;
     std::vector<std::string> m_open;
-    // For each open element, whether its style made it a table.
-    std::vector<bool> m_cssTables;
-    // Style attributes written anew, which the tags' values point into.
-    std::deque<std::string> m_rewrittenStyles;
     int m_words { 0 };
     bool m_inWord { false };
     // Formatting elements not yet ended, with an empty name for a marker.

@@ -25,9 +25,9 @@ struct PageScreening {
     static constexpr int kMaxTableCells = 20000;
     // Tables inside tables: each level measures the one inside it more
     // than once, so the work doubles with every level.
-    // A table made by CSS (an element whose style gives it a display of
-    // table or inline-table) counts as one: past the depth its display is
-    // left out.
+    // The markup's <table> elements count toward this and kMaxTableCells
+    // here; every table the styled page will build, those made by CSS from
+    // a style attribute or a style sheet too, counts again in TableScreening.
     static constexpr int kMaxTableDepth = 6;
     // Words and the spaces between them each become an element of their own
     // in the layout; past this many words the text is left out.

@@ -2,6 +2,7 @@
 
 #include "PageScreening.h"
 #include "Screen.h"
+#include "TableScreening.h"
 
 #include "platform/foundation/OutsideNumber.h"
 #include "platform/foundation/RunLoop.h"
@@ -14,12 +15,17 @@
 
 #include <litehtml/litehtml.h>
 #include <litehtml/el_anchor.h>
+#include <litehtml/el_base.h>
 #include <litehtml/el_body.h>
+#include <litehtml/el_break.h>
 #include <litehtml/el_div.h>
 #include <litehtml/el_font.h>
+#include <litehtml/el_image.h>
+#include <litehtml/el_link.h>
 #include <litehtml/el_para.h>
 #include <litehtml/el_table.h>
 #include <litehtml/el_td.h>
+#include <litehtml/el_title.h>
 #include <litehtml/el_tr.h>
 #include <litehtml/url.h>
 
@@ -32,6 +38,7 @@
 #include <cctype>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace platform {
 
@@ -127,15 +134,16 @@ void checkDeadline(Deadline const& deadline)
         throw LayoutTooSlow {};
 }
 
-// An element of the page that looks at the clock each time it is laid out.
-// The engine asks nothing of the app while it lays out boxes (texts are
+// An element of the page. It looks at the clock each time it is laid out:
+// the engine asks nothing of the app while it lays out boxes (texts are
 // measured once, before), and nested tables, CSS ones too, are laid out
-// again and again inside each other: without this a page could hold the
-// layout thread for minutes, and every later page behind it.
+// again and again inside each other, so without this a page could hold the
+// layout thread for minutes, and every later page behind it. And it can be
+// made plain when the table screening flattens its table.
 template <typename Element>
-class TimedElement final : public Element {
+class PageElement final : public Element, public TableScreening::FlattenableElement {
 public:
-    TimedElement(std::shared_ptr<litehtml::document> const& document, Deadline const& deadline)
+    PageElement(std::shared_ptr<litehtml::document> const& document, Deadline const& deadline)
         : Element(document)
         , m_deadline(deadline)
     {
@@ -153,34 +161,75 @@ public:
         return Element::render_inline(container, maxWidth);
     }
 
+    void parse_styles(bool isReparse) override
+    {
+        Element::parse_styles(isReparse);
+        if (m_flattened)
+            this->m_display = TableScreening::plainDisplay(this->m_display);
+        // The root is styled first and its elements inside its own call, so
+        // once it returns every element's display is known, and the engine
+        // has yet to build the tables (it does right after): the one moment
+        // to count them as they will be laid out.
+        if (!isReparse && !this->have_parent() && !std::exchange(m_screenedTables, true))
+            TableScreening::screen(*this);
+    }
+
+    void flattenTable() override
+    {
+        m_flattened = true;
+        this->m_display = TableScreening::plainDisplay(this->m_display);
+    }
+
 private:
     // The page's, which outlives its elements.
     Deadline const& m_deadline;
+    bool m_flattened { false };
+    bool m_screenedTables { false };
 };
 
-// The engine's own element for `name`, timed; null for those that hold no
-// others (a picture, a line break, a style sheet...), which the engine makes.
-std::shared_ptr<litehtml::element> timedElement(std::string_view name, std::shared_ptr<litehtml::document> const& document, Deadline const& deadline)
+using ElementMaker = std::shared_ptr<litehtml::element> (*)(std::shared_ptr<litehtml::document> const&, Deadline const&);
+
+template <typename Element>
+std::shared_ptr<litehtml::element> pageElement(std::shared_ptr<litehtml::document> const& document, Deadline const& deadline)
 {
-    if (name == "br" || name == "img" || name == "link" || name == "title" || name == "style" || name == "base" || name == "script")
+    return std::make_shared<PageElement<Element>>(document, deadline);
+}
+
+// The engine's own elements of a particular kind, by name; any other is a
+// plain one.
+struct NamedElement {
+    std::string_view name;
+    ElementMaker make;
+};
+constexpr NamedElement kNamedElements[] = {
+    { "a", pageElement<litehtml::el_anchor> },
+    { "base", pageElement<litehtml::el_base> },
+    { "body", pageElement<litehtml::el_body> },
+    { "br", pageElement<litehtml::el_break> },
+    { "div", pageElement<litehtml::el_div> },
+    { "font", pageElement<litehtml::el_font> },
+    { "img", pageElement<litehtml::el_image> },
+    { "link", pageElement<litehtml::el_link> },
+    { "p", pageElement<litehtml::el_para> },
+    { "table", pageElement<litehtml::el_table> },
+    { "td", pageElement<litehtml::el_td> },
+    { "th", pageElement<litehtml::el_td> },
+    { "title", pageElement<litehtml::el_title> },
+    { "tr", pageElement<litehtml::el_tr> },
+};
+
+// The engine's own element for `name`, made ours: every element that takes
+// a style can be given a table's display by it. Style sheets and scripts
+// take none and show nothing; for them null, and the engine makes its own.
+std::shared_ptr<litehtml::element> elementNamed(std::string_view name, std::shared_ptr<litehtml::document> const& document, Deadline const& deadline)
+{
+    if (name == "style" || name == "script")
         return nullptr;
-    if (name == "p")
-        return std::make_shared<TimedElement<litehtml::el_para>>(document, deadline);
-    if (name == "table")
-        return std::make_shared<TimedElement<litehtml::el_table>>(document, deadline);
-    if (name == "td" || name == "th")
-        return std::make_shared<TimedElement<litehtml::el_td>>(document, deadline);
-    if (name == "a")
-        return std::make_shared<TimedElement<litehtml::el_anchor>>(document, deadline);
-    if (name == "tr")
-        return std::make_shared<TimedElement<litehtml::el_tr>>(document, deadline);
-    if (name == "body")
-        return std::make_shared<TimedElement<litehtml::el_body>>(document, deadline);
-    if (name == "div")
-        return std::make_shared<TimedElement<litehtml::el_div>>(document, deadline);
-    if (name == "font")
-        return std::make_shared<TimedElement<litehtml::el_font>>(document, deadline);
-    return std::make_shared<TimedElement<litehtml::html_tag>>(document, deadline);
+    for (auto const& named : kNamedElements) {
+        if (named.name == name)
+            return named.make(document, deadline);
+    }
+    return pageElement<litehtml::html_tag>(document, deadline);
 }
 
 double& layoutSeconds()
@@ -440,7 +489,7 @@ public:
     {
         // No clock here: the engine's parser holds memory of its own until
         // every element is made, and gives it back only if none throws.
-        return timedElement(name ? name : "", document, m_page.deadline);
+        return elementNamed(name ? name : "", document, m_page.deadline);
     }
 
     void get_media_features(litehtml::media_features& media) const override

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,6 +50,15 @@ public:
         events.push_back("fail");
         ++failed;
     }
+};
+
+// Another layout budget while it lives (see WebDocumentView's test hook).
+class LayoutBudget {
+public:
+    explicit LayoutBudget(double seconds) { WebDocumentView::setLayoutSecondsForTesting(seconds); }
+    ~LayoutBudget() { WebDocumentView::setLayoutSecondsForTesting(0); }
+    LayoutBudget(LayoutBudget const&) = delete;
+    LayoutBudget& operator=(LayoutBudget const&) = delete;
 };
 
 // A small web site on loopback: two pages that link to each other, one with
@@ -262,14 +274,16 @@ struct HostilePage {
     char const* shown; // text the page shows, or a refusal's words
 };
 
+std::string repeated(std::string const& piece, int times)
+{
+    std::string text;
+    for (int index = 0; index < times; ++index)
+        text += piece;
+    return text;
+}
+
 std::vector<HostilePage> const& hostilePages()
 {
-    auto repeated = [](std::string const& piece, int times) {
-        std::string text;
-        for (int index = 0; index < times; ++index)
-            text += piece;
-        return text;
-    };
     static std::vector<HostilePage> const pages {
         { "UnclosedBold", "<p>deep</p>" + repeated("<b>", 50000) + "end", "end" },
         { "NestedSpans", repeated("<span>", 100000) + "spans", "spans" },
@@ -280,6 +294,12 @@ std::vector<HostilePage> const& hostilePages()
         { "HugeColspan", "<table><tr><td colspan=2147483647>wide</td></tr><tr><td rowspan=99999999>tall</td></tr></table>", "wide" },
         { "LargeTable", "<table>" + repeated("<tr>" + repeated("<td>c</td>", 100), 2000) + "</table>", "c" },
         { "LongSelector", "<style>" + repeated("div ", 20000) + "{color:red}</style><p>styled</p>", "styled" },
+        { "NestedTablesFromAStyleSheet",
+            "<style>.t { display: table } .c { display: table-cell }</style>" + repeated("<div class=t><div class=c>", 120) + "cells", "cells" },
+        { "WideTableFromAStyleSheet",
+            "<style>.t { display: table } .r { display: table-row } .c { display: table-cell }</style><div class=t>" + repeated("<div class=r></div>", 2000)
+                + "<div class=r>" + repeated("<div class=c>c</div>", 2000) + "</div></div>",
+            "ccc" },
         { "HugeFont", "<p style=\"font-size: 99999999999pt\">big</p><p style=\"font-size: 3000000px\">bigger</p>", "bigger" },
         { "TooLarge", std::string(3 * 1024 * 1024, 'x'), "too large to show" },
     };
@@ -299,10 +319,7 @@ TEST_P(HostilePageTest, IsFlattenedOrRefusedAndTheViewStaysUsable)
     // What is checked here is the screening, not the layout's time budget
     // (the next test gives a layout none): a loaded machine under the
     // sanitizers took over the five seconds for twenty thousand links.
-    WebDocumentView::setLayoutSecondsForTesting(120);
-    struct BudgetBack {
-        ~BudgetBack() { WebDocumentView::setLayoutSecondsForTesting(0); }
-    } budgetBack;
+    LayoutBudget const budget(120);
     testing_support::LoopbackServer hostile;
     hostile.server().Get("/hostile", [&hostilePage](httplib::Request const&, httplib::Response& response) {
         response.set_content(hostilePage.page, "text/html");
@@ -386,10 +403,7 @@ TEST_F(WebViewTest, APageLaidOutPastItsBudgetStopsAndThePlainPageAfterItShows)
         });
     }
     hostile.start();
-    WebDocumentView::setLayoutSecondsForTesting(1);
-    struct BudgetBack {
-        ~BudgetBack() { WebDocumentView::setLayoutSecondsForTesting(0); }
-    } budgetBack;
+    LayoutBudget const budget(1);
     for (std::size_t index = 0; index < cases.size(); ++index) {
         SCOPED_TRACE(cases[index].name);
         web->loadRequest(hostile.url("/" + std::to_string(index)));
@@ -402,6 +416,157 @@ TEST_F(WebViewTest, APageLaidOutPastItsBudgetStopsAndThePlainPageAfterItShows)
             << web->documentTitle() << ": " << web->documentView()->text().substr(0, 200);
     }
     hostile.stop();
+}
+
+// Tables however they are made: <table> elements, CSS from a page's style
+// sheet, a linked one or style attributes, and the tables the layout makes
+// around cells that have none. The innermost table holds two cells; within
+// the table screen's depth they show side by side, and past it the deep
+// tables are flattened as their <table> twin is, the two cells one above the
+// other with their text kept.
+namespace {
+
+struct TableLevel {
+    std::string table, row, cell; // opening tags; a part left empty is made by the layout
+};
+
+struct TableKind {
+    char const* name;
+    std::string head;
+    std::vector<TableLevel> levels; // taken in turn from the outermost
+};
+
+std::string closing(std::string const& opening)
+{
+    if (opening.empty())
+        return {};
+    auto const end = opening.find_first_of(" >");
+    return "</" + opening.substr(1, end - 1) + ">";
+}
+
+// `depth` tables each inside the one before; the innermost has the cells
+// "left" and "right".
+std::string nestedTables(TableKind const& kind, int depth)
+{
+    std::string page = kind.head;
+    std::string after;
+    for (int level = 0; level < depth; ++level) {
+        auto const& parts = kind.levels[std::size_t(level) % kind.levels.size()];
+        page += parts.table + parts.row + parts.cell;
+        if (level + 1 == depth)
+            page += "<p><a href=\"/b\">left</a></p>" + closing(parts.cell) + parts.cell + "<p><a href=\"/b\">right</a></p>";
+        after = closing(parts.cell) + closing(parts.row) + closing(parts.table) + after;
+    }
+    return page + after;
+}
+
+std::string arrangement(Rect const& left, Rect const& right)
+{
+    if (std::abs(right.y() - left.y()) < 1 && right.x() >= left.maxX())
+        return "side by side";
+    if (right.y() >= left.maxY())
+        return "one above the other";
+    return "left at " + std::to_string(left.x()) + "," + std::to_string(left.y()) + ", right at " + std::to_string(right.x()) + "," + std::to_string(right.y());
+}
+
+}
+
+TEST_F(WebViewTest, TablesNestedPastTheScreenAreFlattenedHoweverTheyAreMade)
+{
+    TableLevel const tableElements { "<table>", "<tr>", "<td>" };
+    TableLevel const classes { "<div class=t>", "", "<div class=c>" };
+    std::vector<TableKind> const kinds {
+        { "table elements", "", { tableElements } },
+        { "a style sheet's classes", "<style>.t { display: table } .r { display: table-row } .c { display: table-cell }</style>",
+            { { "<div class=t>", "<div class=r>", "<div class=c>" } } },
+        { "a style sheet's element names", "<style>section { display: table } article { display: table-cell }</style>", { { "<section>", "", "<article>" } } },
+        { "a linked style sheet", "<link rel=\"stylesheet\" href=\"/tables.css\">", { classes } },
+        { "a style sheet's rules over the style attributes",
+            "<style>.t { display: table !important } .c { display: table-cell !important }</style>",
+            { { "<div class=t style=\"display: block\">", "", "<div class=c style=\"display: block\">" } } },
+        { "style attributes", "", { { "<div style=\"color: red; display: table\">", "", "<div style='display:table-cell'>" } } },
+        { "cells with no table", "<style>.c { display: table-cell }</style>", { { "", "", "<div class=c>" } } },
+        { "inline tables and table elements in turn", "", { { "<span style=\"display:inline-table !important\">", "", "<span style=\"display: table-cell\">" }, tableElements } },
+    };
+    struct Depth {
+        int tables;
+        char const* shown;
+    };
+    Depth const depths[] = { { 2, "side by side" }, { 6, "side by side" }, { 7, "one above the other" }, { 14, "one above the other" } };
+
+    // What is checked is the screening, not the layout's time (see
+    // HostilePageTest).
+    LayoutBudget const budget(120);
+    testing_support::LoopbackServer tables;
+    tables.server().Get("/tables.css", [](httplib::Request const&, httplib::Response& response) {
+        response.set_content(".t { display: table } .c { display: table-cell }", "text/css");
+    });
+    std::map<std::string, std::string> pages;
+    for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
+        for (auto const& depth : depths)
+            pages["/" + std::to_string(kind) + "/" + std::to_string(depth.tables)] = nestedTables(kinds[kind], depth.tables);
+    }
+    tables.server().Get(R"(/\d+/\d+)", [&pages](httplib::Request const& request, httplib::Response& response) {
+        response.set_content(pages.at(request.path), "text/html");
+    });
+    tables.start();
+    for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
+        for (auto const& depth : depths) {
+            SCOPED_TRACE(std::string(kinds[kind].name) + ", " + std::to_string(depth.tables) + " deep");
+            web->loadRequest(tables.url("/" + std::to_string(kind) + "/" + std::to_string(depth.tables)));
+            ASSERT_TRUE(waitForEnd());
+            auto const left = web->frameOfLink("left");
+            auto const right = web->frameOfLink("right");
+            ASSERT_TRUE(left && right) << web->documentView()->text();
+            EXPECT_EQ(arrangement(*left, *right), depth.shown);
+        }
+    }
+    tables.stop();
+}
+
+// A table made by CSS whose grid would hold more cells than a table may is
+// flattened whole, its text kept; a smaller one shows as a table.
+TEST_F(WebViewTest, ATableMadeByAStyleSheetWithMoreCellsThanATableMayHoldIsFlattened)
+{
+    // `between` goes between the rows and between the cells, as a page
+    // written on lines of its own has it: a space there is no cell.
+    auto table = [](int rows, int columns, std::string const& between = "") {
+        return "<style>.t { display: table } .r { display: table-row } .c { display: table-cell }</style><div class=t>" + between
+            + "<div class=r><div class=c><p><a href=\"/b\">left</a></p></div><div class=c><p><a href=\"/b\">right</a></p></div></div>" + between
+            + repeated("<div class=r></div>" + between, rows - 2) + "<div class=r>" + between + repeated("<div class=c>c</div>" + between, columns) + "</div>"
+            + between + "</div>";
+    };
+    struct Case {
+        char const* name;
+        std::string page;
+        char const* shown;
+    };
+    std::vector<Case> const cases {
+        { "50 rows of 50 cells", table(50, 50), "side by side" },
+        { "80 rows of 80 cells on lines of their own", table(80, 80, "\n  "), "side by side" },
+        { "150 rows of 150 cells", table(150, 150), "one above the other" },
+    };
+    LayoutBudget const budget(120);
+    testing_support::LoopbackServer tables;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        tables.server().Get("/" + std::to_string(index), [&cases, index](httplib::Request const&, httplib::Response& response) {
+            response.set_content(cases[index].page, "text/html");
+        });
+    }
+    tables.start();
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(cases[index].name);
+        web->loadRequest(tables.url("/" + std::to_string(index)));
+        ASSERT_TRUE(waitForEnd());
+        auto const left = web->frameOfLink("left");
+        auto const right = web->frameOfLink("right");
+        ASSERT_TRUE(left && right) << web->documentView()->text().substr(0, 200);
+        EXPECT_EQ(arrangement(*left, *right), cases[index].shown);
+        auto cellsText = web->documentView()->text();
+        std::erase_if(cellsText, [](unsigned char c) { return std::isspace(c); });
+        EXPECT_NE(cellsText.find("ccc"), std::string::npos) << "the cells' text is kept";
+    }
+    tables.stop();
 }
 
 TEST_F(WebViewTest, AnAddressIsPercentEscapedBeforeItIsAskedFor)
