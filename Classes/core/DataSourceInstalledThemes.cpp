@@ -8,16 +8,11 @@
 
 namespace {
 
-// Every installed theme's record; the registry holds only records.
+// Every installed theme's record, however many there are: no answer made
+// the list, and each theme installed takes a row.
 std::vector<Theme> themesOf(std::vector<platform::Json> const& kept)
 {
-    std::vector<Theme> themes;
-    themes.reserve(kept.size());
-    for (auto const& record : kept) {
-        if (record.is_object())
-            themes.push_back(records::from<Theme>(record));
-    }
-    return themes;
+    return records::read<Theme>(kept, records::Items::Records, records::Bound::None);
 }
 
 }

@@ -109,26 +109,36 @@ Page<Record> page(platform::Json const& result, std::string_view itemsKey)
     return read;
 }
 
-// The records of an array, an item that is no record left out (`Items::Records`)
+// The records of a list, an item that is no record left out (`Items::Records`)
 // or read as an empty one (`Items::Every`), for lists whose every entry
-// takes a row. Anything but an array reads as none, and no more entries than
-// a list answer holds (paging::kMostItemsInAnAnswer) are read.
+// takes a row. A list from the service is read no further than a list answer
+// holds (`Bound::Answer`, paging::kMostItemsInAnAnswer); one the model keeps
+// itself, such as the installed themes, every one of which is shown, is read
+// whole (`Bound::None`). `entries` is a JSON array or a vector of JSON values.
 enum class Items { Records,
     Every };
-template <typename Record>
-std::vector<Record> read(platform::Json const* array, Items items)
+enum class Bound { Answer,
+    None };
+template <typename Record, typename Entries>
+std::vector<Record> read(Entries const& entries, Items items, Bound bound)
 {
+    std::size_t const count = bound == Bound::Answer ? std::min(entries.size(), paging::kMostItemsInAnAnswer) : entries.size();
     std::vector<Record> read;
-    if (!array || !array->is_array())
-        return read;
-    std::size_t const count = paging::itemsRead(*array);
     read.reserve(count);
     for (std::size_t index = 0; index < count; ++index) {
-        auto const& item = (*array)[index];
+        auto const& item = entries[index];
         if (items == Items::Every || item.is_object())
             read.push_back(from<Record>(item));
     }
     return read;
+}
+// A list of the service's: anything but an array reads as none.
+template <typename Record>
+std::vector<Record> read(platform::Json const* array, Items items)
+{
+    if (!array || !array->is_array())
+        return {};
+    return read<Record>(*array, items, Bound::Answer);
 }
 template <typename Record>
 std::vector<Record> list(platform::Json const* array) { return read<Record>(array, Items::Records); }

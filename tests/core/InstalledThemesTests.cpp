@@ -104,6 +104,16 @@ TEST_F(InstalledThemes, DuplicateIdsAreBothListedAndTheLastFolderIsMapped)
     EXPECT_EQ(source().recognizedInstalledThemes().at("7"), "B Copy");
 }
 
+// A service's list answer is read to its first thousand entries; the
+// handset's installed themes are all listed however many there are.
+TEST_F(InstalledThemes, EveryInstalledThemeIsListedPastTheBoundOfAListAnswer)
+{
+    for (int index = 0; index < 1001; ++index)
+        makeTheme("Theme " + std::to_string(index), meta(std::to_string(index), "Theme " + std::to_string(index)));
+    EXPECT_EQ(source().getInstalledThemes().size(), 1001u);
+    EXPECT_EQ(source().installedThemeRecords().size(), 1001u);
+}
+
 TEST_F(InstalledThemes, RegisteringOneFolderKeepsItsNameOnDiskAndNeedsOnlyAnId)
 {
     makeTheme("Aurora.theme", [] { PlistDictionary d; d.set("ID", "101"); return d; }());

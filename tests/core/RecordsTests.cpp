@@ -185,6 +185,20 @@ TEST(RecordsTest, PagesLeaveOutItemsThatAreNoRecordsAndEveryKeepsThem)
     EXPECT_NE(records::array(Json { { "result", Json::array() } }, "result"), nullptr);
 }
 
+// A list from the service is read to its first thousand entries; one the
+// model keeps itself is read whole.
+TEST(RecordsTest, AServiceListIsReadToTheBoundOfAnAnswerAndTheModelsOwnListWhole)
+{
+    std::vector<Json> kept(1500, Json { { "id", "1" } });
+    Json const answered(kept);
+    EXPECT_EQ(records::list<User>(&answered).size(), 1000u);
+    EXPECT_EQ(records::read<User>(answered, records::Items::Records, records::Bound::Answer).size(), 1000u);
+    EXPECT_EQ(records::read<User>(kept, records::Items::Records, records::Bound::None).size(), 1500u);
+    kept.emplace_back("no record");
+    EXPECT_EQ(records::read<User>(kept, records::Items::Records, records::Bound::None).size(), 1500u);
+    EXPECT_EQ(records::read<User>(kept, records::Items::Every, records::Bound::None).size(), 1501u);
+}
+
 TEST(RecordsTest, AnAvatarUploadAnswerSaysWhetherItWasTakenAndWhere)
 {
     struct Case {
