@@ -48,11 +48,7 @@ void NotificationCenter::removeObserver(std::weak_ptr<void> const& observer, std
 
 void NotificationCenter::post(std::string name, std::any object)
 {
-    std::weak_ptr<int> alive = m_alive;
-    RunLoop::main().post([this, alive, notification = Notification { std::move(name), std::move(object) }] {
-        if (alive.lock())
-            deliver(notification);
-    });
+    RunLoop::main().post(m_lifetime.guard([this, notification = Notification { std::move(name), std::move(object) }] { deliver(notification); }));
 }
 
 void NotificationCenter::deliver(Notification const& notification)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Lifetime.h"
+
 #include <any>
 #include <cstdint>
 #include <functional>
@@ -48,7 +50,7 @@ private:
 
     std::vector<Entry> m_entries;
     ObserverToken m_nextToken { 1 };
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    LifetimeToken m_lifetime;
 };
 
 }

@@ -90,14 +90,11 @@ void UserDefaults::scheduleSave()
     if (m_saveScheduled)
         return;
     m_saveScheduled = true;
-    std::weak_ptr<int> alive = m_alive;
-    RunLoop::main().post([this, alive] {
-        if (!alive.lock())
-            return;
+    RunLoop::main().post(m_lifetime.guard([this] {
         m_saveScheduled = false;
         if (m_dirty)
             synchronize();
-    });
+    }));
 }
 
 bool UserDefaults::synchronize()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Lifetime.h"
 #include "PropertyList.h"
 
 #include <filesystem>
@@ -45,7 +46,7 @@ private:
     PlistDictionary m_values;
     bool m_dirty { false };
     bool m_saveScheduled { false };
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    LifetimeToken m_lifetime;
 };
 
 }

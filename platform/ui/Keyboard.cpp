@@ -64,7 +64,7 @@ void Keyboard::show(Window& window)
     post(kWillShowNotification, info);
     m_view->setHidden(false);
     Animator::animate(kAnimationDuration, [this] { m_view->setFrame(shownFrame()); });
-    RunLoop::main().after(kAnimationDuration, m_alive, [this, info] {
+    RunLoop::main().after(kAnimationDuration, m_lifetime, [this, info] {
         if (m_visible)
             post(kDidShowNotification, info);
     });
@@ -81,7 +81,7 @@ void Keyboard::hide(Window const& window)
     post(kWillHideNotification, info);
     if (m_view)
         Animator::animate(kAnimationDuration, [this] { m_view->setFrame(hiddenFrame()); });
-    RunLoop::main().after(kAnimationDuration, m_alive, [this, info] {
+    RunLoop::main().after(kAnimationDuration, m_lifetime, [this, info] {
         if (m_visible)
             return;
         if (m_view)

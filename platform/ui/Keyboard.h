@@ -2,6 +2,8 @@
 
 #include "View.h"
 
+#include "platform/foundation/Lifetime.h"
+
 #include <memory>
 #include <string>
 
@@ -58,7 +60,7 @@ private:
     std::weak_ptr<Window> m_window;
     bool m_visible { false };
     std::shared_ptr<KeyboardView> m_view;
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    LifetimeToken m_lifetime;
 };
 
 }

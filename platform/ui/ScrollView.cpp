@@ -285,7 +285,7 @@ void ScrollView::startDeceleration(Point velocity)
     m_decelerating = true;
     m_velocity = velocity;
     m_lastStep = RunLoop::main().now();
-    m_timer = RunLoop::main().every(kFrameInterval, m_alive, [this] { decelerationStep(); });
+    m_timer = RunLoop::main().every(kFrameInterval, m_lifetime, [this] { decelerationStep(); });
 }
 
 void ScrollView::decelerationStep()
@@ -314,7 +314,7 @@ void ScrollView::animateTo(Point target, double duration, bool tellScrollingAnim
     Point from = contentOffset();
     double start = RunLoop::main().now();
     bool bouncing = m_decelerating;
-    m_timer = RunLoop::main().every(kFrameInterval, m_alive, [this, from, target, start, duration, tellScrollingAnimation, bouncing] {
+    m_timer = RunLoop::main().every(kFrameInterval, m_lifetime, [this, from, target, start, duration, tellScrollingAnimation, bouncing] {
         double fraction = std::min(1.0, (RunLoop::main().now() - start) / duration);
         double eased = 1 - (1 - fraction) * (1 - fraction);
         moveOffset({ from.x + (target.x - from.x) * eased, from.y + (target.y - from.y) * eased });

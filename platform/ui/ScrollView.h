@@ -2,6 +2,7 @@
 
 #include "View.h"
 
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <memory>
@@ -157,7 +158,7 @@ private:
     double m_lastStep { 0 };
     TimerHandle m_timer { 0 };
     double m_indicatorsUntil { -1 };
-    std::shared_ptr<int> m_alive { std::make_shared<int>(0) };
+    LifetimeToken m_lifetime;
 };
 
 }
