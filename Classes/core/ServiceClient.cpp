@@ -8,10 +8,21 @@
 
 using platform::HttpRequest;
 
+namespace {
+
+double g_requestTimeout = ServiceClient::kRequestTimeout;
+
+}
+
+void ServiceClient::setRequestTimeoutForTesting(double seconds)
+{
+    g_requestTimeout = seconds;
+}
+
 std::shared_ptr<HttpRequest> ServiceClient::request(Pairs const& pairs) const
 {
     auto request = m_signer.createRequest(pairs);
-    request->setTimeout(kRequestTimeout);
+    request->setTimeout(g_requestTimeout);
     return request;
 }
 

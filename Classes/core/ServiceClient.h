@@ -36,6 +36,10 @@ public:
     static constexpr char const* kUnreadableAnswerMessage = "The server's answer could not be read. Please try again later.";
     static constexpr double kRequestTimeout = 10;
     static constexpr double kImageUploadTimeout = 30;
+    // A test whose service makes a huge answer on purpose lengthens the
+    // request time-out while it runs, so that a machine busy several times
+    // over does not turn the answer under test into a lost connection.
+    static void setRequestTimeoutForTesting(double seconds);
 
     enum class FailureCause { NoConnection,
         UnreadableAnswer };

@@ -9,6 +9,7 @@
 #include "tests/service/SignedServiceClient.h"
 #include "tests/socketio/PushHostProcess.h"
 #include "tests/support/ThemeServiceProcess.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ inline std::optional<platform::Json> appSettings(testing_support::ThemeServicePr
     (*settings)["push_port"] = pushHost.port();
     (*settings)["push_prefix"] = testing_support::PushHostProcess::kPrefix;
     (*settings)["handset_root"] = (folder / "handset").string();
-    (*settings)["bundle_path"] = QV_BUNDLE_DIR;
+    (*settings)["bundle_path"] = testing_support::bundleDir().string();
     return settings;
 }
 

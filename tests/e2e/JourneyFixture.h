@@ -14,6 +14,7 @@
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/SecureStore.h"
 #include "platform/foundation/Settings.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ protected:
     // The program's arguments besides the settings and the script.
     std::vector<std::string> startArguments(bool signIn) const
     {
-        std::vector<std::string> arguments { QV_QUORVALENT_BINARY, "--headless", "--settings", settingsFile().string() };
+        std::vector<std::string> arguments { testing_support::quorvalentProgram().string(), "--headless", "--settings", settingsFile().string() };
         if (signIn)
             arguments.push_back("--sign-in");
         if (std::getenv("QV_GALLERY"))

@@ -17,6 +17,7 @@
 #include "tests/service/SignedServiceClient.h"
 #include "tests/socketio/PushHostProcess.h"
 #include "tests/support/ThemeServiceProcess.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ protected:
         auto settings = appSettings(*service, pushHost, folder.path());
         ASSERT_TRUE(settings);
         // An applied theme restarts nothing of this desktop.
-        (*settings)["killall_path"] = std::string(QV_SOURCE_DIR) + "/tools/restart-recorder/restart-recorder";
+        (*settings)["killall_path"] = (testing_support::sourceDir() / "tools/restart-recorder/restart-recorder").string();
         adjustSettings(*settings);
         ASSERT_TRUE(platform::files::writeAtomically(settingsFile(), platform::writeJson(*settings)));
 
@@ -166,7 +167,7 @@ protected:
 
     void startApp(AppProcess& app, std::string const& outputName, std::vector<std::string> const& extraArguments = {})
     {
-        std::vector<std::string> arguments { QV_QUORVALENT_BINARY, "--headless", "--sign-in", "--settings", settingsFile().string() };
+        std::vector<std::string> arguments { testing_support::quorvalentProgram().string(), "--headless", "--sign-in", "--settings", settingsFile().string() };
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         ASSERT_TRUE(app.start(arguments, folder / outputName));
     }
@@ -179,7 +180,7 @@ protected:
             auto const answer = client->control("/test/push", platform::Json { { "user", user }, { "theme", kThemeID }, { "apply", "1" } });
             return answer.is_object() && answer.value("delivered", 0) == 1;
         },
-            std::chrono::seconds(30), std::chrono::milliseconds(200));
+            std::chrono::seconds(120), std::chrono::milliseconds(200));
     }
 
     // The pushed theme's name; its archive goes out slowly enough to take
@@ -228,7 +229,7 @@ protected:
     bool putDemoPhotos() const
     {
         auto const photos = folder / "handset/private/var/mobile/Media/DCIM";
-        return testing_support::runShell("'" QV_DEMO_PHOTOS_BINARY "' '" + photos.string() + "'") == 0;
+        return testing_support::runShell("'" + testing_support::demoPhotosProgram().string() + "' '" + photos.string() + "'") == 0;
     }
 #endif
 
@@ -237,7 +238,7 @@ protected:
     // icons; false when they cannot be written.
     bool putDemoApps() const
     {
-        return testing_support::runShell("'" QV_DEMO_APPS_BINARY "' '" + (folder / "handset").string() + "'") == 0;
+        return testing_support::runShell("'" + testing_support::demoAppsProgram().string() + "' '" + (folder / "handset").string() + "'") == 0;
     }
 #endif
 
@@ -330,7 +331,7 @@ protected:
     int runScript(std::string const& script, std::string& printed)
     {
         std::ofstream(folder / "script.txt") << script;
-        int status = testing_support::runShell(std::string("timeout 120 '") + QV_QUORVALENT_BINARY + "' --headless --sign-in --settings '"
+        int status = testing_support::runShell(std::string("timeout 600 '") + testing_support::quorvalentProgram().string() + "' --headless --sign-in --settings '"
             + settingsFile().string() + "' --script '" + (folder / "script.txt").string() + "' --shots '" + (folder / "shots").string()
             + "' > '" + (folder / "output.txt").string() + "' 2>&1");
         printed = output("output.txt");

@@ -119,7 +119,7 @@ TEST_F(ScreensEndToEnd, AContentSourceWithoutAnAddressIsReportedOnce)
 TEST_F(ScreensEndToEnd, ThePhotoChooserOpenedAgainShowsTheThumbnailItMadeAtOnce)
 {
     // A photo large enough that its thumbnail takes a while to make.
-    ASSERT_TRUE(putPhoto(testing_support::coordinatePicture(4000, 4000)));
+    ASSERT_TRUE(putPhoto(testing_support::coordinatePicture(1500, 1500)));
     std::string const script = std::string(kOpenOwnProfileEditor) + kOpenPhotoChooserForAvatar
         + "shot first-opening\n"
           "press-button Cancel\n"

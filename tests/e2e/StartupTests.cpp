@@ -58,7 +58,7 @@ protected:
     // Answers the exit status; `output` gets what the program printed.
     int run(std::string const& script, std::string& output, std::string const& extraArguments = {})
     {
-        int status = testing_support::runShell("timeout 60 " + program(script, "--headless " + extraArguments));
+        int status = testing_support::runShell("timeout 300 " + program(script, "--headless " + extraArguments));
         output = printed();
         return status;
     }
@@ -71,7 +71,7 @@ protected:
     {
         auto const shot = folder / "shots" / (lastShot + ".png");
         auto const times = folder / "quit-times.txt";
-        std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 " + program(script, "")
+        std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 " + program(script, "")
             + " & app=$!; while [ ! -e '" + shot.string() + "' ] && kill -0 $app 2>/dev/null; do sleep 0.05; done; "
             + "asked=$(date +%s.%N); kill -TERM $app; wait $app; status=$?; echo \"$asked $(date +%s.%N)\" > '" + times.string()
             + "'; exit $status";

@@ -8,6 +8,7 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ class NetworkImageFixture : public ::testing::Test {
 protected:
     static std::string corpusPicture(char const* name)
     {
-        std::ifstream in(std::filesystem::path(QV_SOURCE_DIR) / "fuzz/corpus/picture" / name, std::ios::binary);
+        std::ifstream in(testing_support::sourceDir() / "fuzz/corpus/picture" / name, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 

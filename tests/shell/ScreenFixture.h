@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 #include "tests/core/CoreFixture.h"
 #include "tests/support/StandInViewController.h"
+#include "tests/support/TestPaths.h"
 
 #include <functional>
 #include <memory>
@@ -29,7 +30,7 @@ inline void installScreen(int height)
     settings.screenHeight = height;
     settings.screenScale = 1;
 #ifdef QV_BUNDLE_DIR
-    settings.bundlePath = QV_BUNDLE_DIR;
+    settings.bundlePath = testing_support::bundleDir();
 #endif
     platform::Settings::install(settings);
     platform::ImageRegistry::resetForTesting();

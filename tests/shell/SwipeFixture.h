@@ -5,6 +5,7 @@
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 #include "tests/ui/UiFixture.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
     {
         auto settings = platform::Settings::shared();
 #ifdef QV_BUNDLE_DIR
-        settings.bundlePath = QV_BUNDLE_DIR;
+        settings.bundlePath = testing_support::bundleDir();
 #endif
         platform::Settings::install(settings);
         platform::ImageRegistry::resetForTesting();

@@ -3,6 +3,7 @@
 // again once the service is back, or a new sign-in does.
 #include "ThemeListScreensFixture.h"
 
+#include "Classes/core/ServiceClient.h"
 #include "Classes/store/CommentsViewController.h"
 #include "Classes/shell/lists/ThemeRow.h"
 #include "Classes/store/ThemeViewerController.h"
@@ -43,6 +44,7 @@ protected:
     void TearDown() override
     {
         control("/test/delay", { { "seconds", 0 } });
+        ServiceClient::setRequestTimeoutForTesting(ServiceClient::kRequestTimeout);
         ThemeListScreensFixture::TearDown();
     }
 
@@ -300,6 +302,10 @@ TEST_F(ThemeListsAgainstService, AListAnswerOfEmptyRecordsIsCutBeforeItsRecordsA
         { "one hundred thousand records", 100'000, false },
         { "two hundred thousand records", 200'000, true },
     };
+    // The service takes its time over so many records on a busy machine;
+    // what is tested is what the app makes of the answer, not how soon it
+    // comes.
+    ServiceClient::setRequestTimeoutForTesting(120);
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         navigation()->popToRootViewController(false);
