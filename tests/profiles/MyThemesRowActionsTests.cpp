@@ -254,7 +254,7 @@ TEST_F(MyThemesRowActionsTest, AnInstallFromARowThatChangedMeanwhileQueuesThePre
     row(0)->themeImageView()->setImage(Image::blank(64, 43));
     TouchDriver::wait(0.31);
     ASSERT_EQ(queuedIDs(), std::vector<std::string> { "1" });
-    EXPECT_EQ(platform::jsonTextOr(TransferQueue::shared().transferList()[0], "title"), "Theme 1");
+    EXPECT_EQ(TransferQueue::shared().transferList()[0].title, "Theme 1");
     auto flown = flight(windowViews);
     ASSERT_TRUE(flown);
     EXPECT_EQ(flown->image(), nullptr);

@@ -1,5 +1,6 @@
 #include "MyThemesFixture.h"
 
+#include "Classes/core/InstalledThemeRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"

@@ -82,7 +82,7 @@ protected:
     {
         std::vector<std::string> ids;
         for (auto const& record : queue().transferList())
-            ids.push_back(jsonTextOr(record, "id"));
+            ids.push_back(record.themeID);
         return ids;
     }
 
