@@ -25,10 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
     auto const& list = TransferQueue::shared().transferList();
     require(list.size() <= 1, "one push queued more than one theme");
-    for (auto const& record : list) {
-        auto const themeID = platform::jsonText(record, "id");
-        require(themeID && TransferQueue::isAcceptableThemeID(*themeID), "a theme id the queue does not take was queued");
-    }
+    for (auto const& job : list)
+        require(TransferQueue::isAcceptableThemeID(job.themeID), "a theme id the queue does not take was queued");
 
     platform::RunLoop::main().runPending();
     TransferQueue::resetForTesting();

@@ -2,7 +2,7 @@
 
 #include "QuorvalentAppDelegate.h"
 
-#include "Classes/builder/DesignerViewController.h"
+#include "Classes/builder/BuilderPage.h"
 #include "Classes/core/DataSource.h"
 #include "Classes/profiles/MyThemesViewController.h"
 #include "Classes/profiles/ProfileViewerController.h"
@@ -254,9 +254,7 @@ std::shared_ptr<ViewController> StdTabBarController::makeSearchPage()
 
 std::shared_ptr<ViewController> StdTabBarController::makeBuilderPage(std::optional<std::string> const& themeID)
 {
-    if (themeID)
-        return std::make_shared<DesignerViewController>(*themeID);
-    return std::make_shared<DesignerViewController>();
+    return ::makeBuilderPage(themeID);
 }
 
 std::shared_ptr<TabBarController> StdTabBarController::rootTabBar()

@@ -1,4 +1,5 @@
 #include "DesignerViewController.h"
+#include "BuilderPage.h"
 
 #include "BuilderBars.h"
 #include "Classes/builder/grid/DesignerCollectionViewAppCell.h"
@@ -509,4 +510,11 @@ void DesignerViewController::setGridHeight(double height)
         Rect frame = grid->frame();
         grid->setFrame({ 0, 0, frame.width(), height });
     });
+}
+
+std::shared_ptr<platform::ViewController> makeBuilderPage(std::optional<std::string> const& themeID)
+{
+    if (themeID)
+        return std::make_shared<DesignerViewController>(*themeID);
+    return std::make_shared<DesignerViewController>();
 }

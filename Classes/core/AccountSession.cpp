@@ -1,4 +1,5 @@
 #include "AccountSession.h"
+#include "ServiceAnswer.h"
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/DeviceFacts.h"
@@ -75,8 +76,9 @@ void AccountSession::setUserIcon(std::string icon)
         platform::SecureStore::shared().set("userIcon", m_userIcon);
 }
 
-void AccountSession::adoptSignIn(std::string token, platform::Json const& answer)
+void AccountSession::adoptSignIn(std::string token, ServiceAnswer const& signIn)
 {
+    auto const& answer = signIn.json;
     platform::DeviceLog::shared().registerSecret(token);
     m_token = std::move(token);
     m_userID = jsonTextOr(answer, "userID");

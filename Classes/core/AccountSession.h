@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/foundation/Json.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+struct ServiceAnswer;
 
 // The account the app is signed in with: its token, who it is, and the copy
 // of it kept in the secure store between starts, with the value that shows
@@ -39,7 +39,7 @@ public:
     // Whether a session is kept in the store, ours or not.
     static bool hasStoredSession();
     // The session the service granted with a sign-in answer, kept at once.
-    void adoptSignIn(std::string token, platform::Json const& answer);
+    void adoptSignIn(std::string token, ServiceAnswer const& answer);
     // The user name the service now holds.
     void adoptUserName(std::string const& name);
     // Forgets the session here and in the store; the avatar stays for the

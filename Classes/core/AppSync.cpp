@@ -1,4 +1,5 @@
 #include "AppSync.h"
+#include "AppSyncLists.h"
 
 #include "ApplicationRecord.h"
 #include "DataSource.h"
@@ -246,17 +247,17 @@ void AppSync::postPermissionAnswer(bool allowed)
     request->start();
 }
 
-std::vector<Json> AppSync::scanApplications() const
+std::vector<Json> app_sync::scanApplications()
 {
     std::vector<Json> records;
-    auto const systemRoot = platform::handsetPath(kSystemApplicationsFolder);
+    auto const systemRoot = platform::handsetPath(AppSync::kSystemApplicationsFolder);
     if (platform::files::isFolder(systemRoot)) {
         for (auto const& name : platform::files::listFolder(systemRoot).value_or(std::vector<std::string> {})) {
             if (auto record = scanRecord(systemRoot / name, false, Metadata {}))
                 records.push_back(std::move(*record));
         }
     }
-    auto const containersRoot = platform::handsetPath(kContainersFolder);
+    auto const containersRoot = platform::handsetPath(AppSync::kContainersFolder);
     if (platform::files::isFolder(containersRoot)) {
         for (auto const& container : platform::files::listFolder(containersRoot).value_or(std::vector<std::string> {})) {
             std::optional<std::filesystem::path> metadataFile;
@@ -279,7 +280,7 @@ std::vector<Json> AppSync::scanApplications() const
 void AppSync::loadApps()
 {
     Json document = Json::object();
-    document["apps"] = scanApplications();
+    document["apps"] = app_sync::scanApplications();
     std::string const text = platform::writeJson(document);
     auto const path = documentPath();
     platform::files::createFolder(path.parent_path());
@@ -303,7 +304,7 @@ void AppSync::upload(std::string const& documentText)
     request->start();
 }
 
-platform::Json AppSync::libraryRecords() const
+platform::Json app_sync::libraryRecords()
 {
     Json records = Json::object();
     for (auto const& application : platform::ApplicationList::sharedInstance().installedApplications()) {
@@ -316,4 +317,4 @@ platform::Json AppSync::libraryRecords() const
     return records;
 }
 
-void AppSync::bundleSync() { DataSource::sharedDataSource().syncAppData(ApplicationLibrary { libraryRecords() }); }
+void AppSync::bundleSync() { DataSource::sharedDataSource().syncAppData(ApplicationLibrary { app_sync::libraryRecords() }); }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/foundation/Json.h"
 #include "platform/net/FormBody.h"
 
 #include <cstdint>
@@ -34,10 +33,7 @@ public:
     void loadApps();
     void bundleSync();
 
-    // The application records of the folder scan, in scan order.
-    std::vector<platform::Json> scanApplications() const;
-    // The records of the application list, keyed by display identifier.
-    platform::Json libraryRecords() const;
+    // The lists themselves are in AppSyncLists.h.
 
     static std::filesystem::path documentPath();
     static std::string syncAddress();

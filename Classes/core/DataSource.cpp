@@ -1,4 +1,5 @@
 #include "DataSource.h"
+#include "InstalledThemeRegistry.h"
 
 #include "Prompts.h"
 #include "SignOutHook.h"
@@ -41,12 +42,15 @@ void DataSource::resetForTesting()
 }
 
 DataSource::DataSource()
-    : m_isRetinaScreen(settings().screenScale > 1.0)
+    : m_installedThemes(std::make_unique<InstalledThemeRegistry>())
+    , m_isRetinaScreen(settings().screenScale > 1.0)
 {
     auto& log = platform::DeviceLog::shared();
     for (auto const* secret : { &settings().clientKey, &settings().signingSecret, &settings().verifySalt1, &settings().verifySalt2 })
         log.registerSecret(*secret);
 }
+
+DataSource::~DataSource() = default;
 
 std::string DataSource::MD5Encode(std::string_view text)
 {

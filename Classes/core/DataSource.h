@@ -3,7 +3,6 @@
 #include "AccountSession.h"
 #include "DataSourceDelegate.h"
 #include "DataSourceRequest.h"
-#include "InstalledThemeRegistry.h"
 #include "RequestSigner.h"
 #include "ServiceClient.h"
 #include "UploadPicture.h"
@@ -27,6 +26,10 @@ class HttpRequest;
 enum class SignInReason;
 struct ThemeEdits;
 struct ApplicationLibrary;
+// The installed themes' records, which the registry keeps as the metadata
+// files' JSON (InstalledThemeRegistry.h, which only the model includes).
+class InstalledThemeRegistry;
+struct ScannedThemeFolder;
 
 // Receives the avatar upload's answer directly; the reply router is not
 // involved.
@@ -69,6 +72,7 @@ public:
     static void resetForTesting();
 
     DataSource();
+    ~DataSource();
 
     // --- Session ---
     std::shared_ptr<DataSourceDelegate> delegate() const { return m_delegate.lock(); }
@@ -191,7 +195,7 @@ public:
     static DataSourceRequest const& replyAction(std::string_view tag) { return DataSourceRequest::named(tag); }
 
     // --- Installed themes (kept by the registry; these forward to it) ---
-    InstalledThemeRegistry& installedThemes() { return m_installedThemes; }
+    InstalledThemeRegistry& installedThemes() { return *m_installedThemes; }
     // Scans the themes folder: answers the installed themes, read as any
     // list answer is, and rebuilds recognizedInstalledThemes. The records as
     // kept on disk are installedThemes().scan().
@@ -215,9 +219,9 @@ public:
     void checkInstalledThemesInBackground(std::function<void(bool changed)> done);
     bool isCheckingInstalledThemes() const { return m_installedCheckRunning; }
     // Whether the installed themes have been scanned since the start.
-    bool installedThemesKnown() const { return m_installedThemes.isKnown(); }
+    bool installedThemesKnown() const;
     void recognizeThemeAtPath(std::string const& path);
-    std::map<std::string, std::string>& recognizedInstalledThemes() { return m_installedThemes.recognized(); }
+    std::map<std::string, std::string>& recognizedInstalledThemes();
     std::shared_ptr<DataSourceDelegate> themeRecognizeDelegate() const { return m_themeRecognizeDelegate.lock(); }
     void setThemeRecognizeDelegate(std::weak_ptr<DataSourceDelegate> delegate) { m_themeRecognizeDelegate = std::move(delegate); }
     // Deletes the folder of an installed theme and forgets it. Only a folder
@@ -286,7 +290,7 @@ private:
     std::uint64_t m_signInCount { 0 };
     RequestSigner m_signer { m_session };
     ServiceClient m_client { m_signer };
-    InstalledThemeRegistry m_installedThemes;
+    std::unique_ptr<InstalledThemeRegistry> m_installedThemes;
     // Who waits for the check of the themes folder under way, if one is,
     // and who for the one to be made after it.
     std::vector<std::function<void(bool)>> m_installedCheckWaiters;
@@ -294,7 +298,7 @@ private:
     bool m_installedCheckRunning { false };
     bool m_installedCheckAgain { false };
     bool m_installedChangeOwed { false };
-    void tookInInstalledCheck(std::vector<InstalledThemeRegistry::ScannedFolder> scanned, std::uint64_t changesThen);
+    void tookInInstalledCheck(std::vector<ScannedThemeFolder> scanned, std::uint64_t changesThen);
     std::weak_ptr<DataSourceDelegate> m_themeRecognizeDelegate;
     bool m_isRetinaScreen { false };
 };

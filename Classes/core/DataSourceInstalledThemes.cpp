@@ -1,6 +1,7 @@
 // Which themes are installed: the registry keeps the list; the data source
 // tells the screen that waits for it.
 #include "DataSource.h"
+#include "InstalledThemeRegistry.h"
 #include "RecordReading.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -19,17 +20,21 @@ std::vector<Theme> themesOf(std::vector<platform::Json> const& kept)
 
 std::vector<Theme> DataSource::getInstalledThemes()
 {
-    auto themes = themesOf(m_installedThemes.scan());
+    auto themes = themesOf(m_installedThemes->scan());
     if (auto receiver = themeRecognizeDelegate())
         receiver->didRecognizeNewThemes();
     return themes;
 }
 
-std::vector<Theme> DataSource::installedThemeRecords() const { return themesOf(m_installedThemes.records()); }
+bool DataSource::installedThemesKnown() const { return m_installedThemes->isKnown(); }
+
+std::map<std::string, std::string>& DataSource::recognizedInstalledThemes() { return m_installedThemes->recognized(); }
+
+std::vector<Theme> DataSource::installedThemeRecords() const { return themesOf(m_installedThemes->records()); }
 
 void DataSource::refreshInstalledThemes()
 {
-    m_installedThemes.refresh();
+    m_installedThemes->refresh();
     if (auto receiver = themeRecognizeDelegate())
         receiver->didRecognizeNewThemes();
 }
@@ -54,7 +59,7 @@ void DataSource::checkInstalledThemesInBackground(std::function<void(bool change
     // the main loop.
     std::weak_ptr<DataSource> weakSelf = weak_from_this();
     auto const answer = platform::RunLoop::main().handle();
-    platform::WorkQueue::shared().post([weakSelf, answer, known = m_installedThemes.knownFolders(), changesThen = m_installedThemes.changes()] {
+    platform::WorkQueue::shared().post([weakSelf, answer, known = m_installedThemes->knownFolders(), changesThen = m_installedThemes->changes()] {
         auto scanned = std::make_shared<std::vector<InstalledThemeRegistry::ScannedFolder>>(InstalledThemeRegistry::readThemesFolder(known));
         answer.post([weakSelf, scanned, changesThen] {
             auto self = weakSelf.lock();
@@ -64,11 +69,11 @@ void DataSource::checkInstalledThemesInBackground(std::function<void(bool change
     });
 }
 
-void DataSource::tookInInstalledCheck(std::vector<InstalledThemeRegistry::ScannedFolder> scanned, std::uint64_t changesThen)
+void DataSource::tookInInstalledCheck(std::vector<ScannedThemeFolder> scanned, std::uint64_t changesThen)
 {
     m_installedCheckRunning = false;
-    bool const firstScan = !m_installedThemes.isKnown();
-    bool const changed = m_installedThemes.takeInCheck(std::move(scanned), changesThen) || firstScan;
+    bool const firstScan = !m_installedThemes->isKnown();
+    bool const changed = m_installedThemes->takeInCheck(std::move(scanned), changesThen) || firstScan;
     if (changed) {
         if (auto receiver = themeRecognizeDelegate())
             receiver->didRecognizeNewThemes();
@@ -89,12 +94,12 @@ void DataSource::tookInInstalledCheck(std::vector<InstalledThemeRegistry::Scanne
 
 void DataSource::recognizeThemeAtPath(std::string const& path)
 {
-    m_installedThemes.recognize(path);
+    m_installedThemes->recognize(path);
     if (auto receiver = themeRecognizeDelegate())
         receiver->didRecognizeNewThemes();
 }
 
 bool DataSource::removeInstalledTheme(std::string const& themeID)
 {
-    return m_installedThemes.remove(themeID);
+    return m_installedThemes->remove(themeID);
 }

@@ -3,6 +3,7 @@
 #include "DataSource.h"
 
 #include "PendingProfileSave.h"
+#include "ServiceAnswer.h"
 #include "SocketClient.h"
 
 #include "platform/foundation/DeviceLog.h"
@@ -50,7 +51,7 @@ void DataSource::requestFinished(std::shared_ptr<HttpRequest> const& request)
     if (tag.route == Route::Ignore)
         return;
 
-    auto answer = ServiceClient::serviceAnswer(request->response());
+    auto answer = ServiceAnswer::read(request->response());
     if (!answer) {
         routeFailure(tag, FailureCause::UnreadableAnswer);
         return;
@@ -108,7 +109,7 @@ void DataSource::routeLoginAnswer(ServiceAnswer const& read, DataSourceRequestTa
         return;
     }
 
-    m_session.adoptSignIn(*token, answer);
+    m_session.adoptSignIn(*token, read);
     ++m_signInCount;
     if (auto receiver = delegate())
         receiver->didGetLoginResponse(true, std::nullopt);
@@ -137,7 +138,7 @@ void DataSource::routeSuccess(DataSourceRequestTag const& tag, ServiceAnswer con
     }
 
     auto const& entry = entryOf(tag);
-    if (!entry.requiredMember.empty() && !ServiceClient::hasMember(answer, entry.requiredMember)) {
+    if (!entry.requiredMember.empty() && !ServiceAnswer::hasMember(answer, entry.requiredMember)) {
         routeFailure(tag, FailureCause::UnreadableAnswer);
         return;
     }
@@ -148,7 +149,7 @@ void DataSource::routeSuccess(DataSourceRequestTag const& tag, ServiceAnswer con
         return;
     // An answer the entry finds nothing of use in is the sender's failure;
     // the service did answer, so no alert is shown.
-    if (!entry.success(*this, sender.get(), answer, tag) && entry.failure && sender)
+    if (!entry.success(*this, sender.get(), read, tag) && entry.failure && sender)
         entry.failure(*sender, tag, ServiceClient::kUnreadableAnswerMessage);
 }
 

@@ -5,6 +5,7 @@
 #include "DataSource.h"
 #include "DataSourceDelegate.h"
 #include "RecordReading.h"
+#include "ServiceAnswer.h"
 #include "ServiceClient.h"
 
 #include <algorithm>
@@ -61,9 +62,9 @@ struct IsOptional<std::optional<Read>> : std::true_type {
 };
 
 template <auto read, auto callback>
-bool deliver(DataSource&, Screen* s, Json const& answer, Tag const&)
+bool deliver(DataSource&, Screen* s, ServiceAnswer const& answer, Tag const&)
 {
-    auto records = read(answer);
+    auto records = read(answer.json);
     if constexpr (IsOptional<decltype(records)>::value) {
         if (!records)
             return false;
@@ -76,9 +77,9 @@ bool deliver(DataSource&, Screen* s, Json const& answer, Tag const&)
 
 // Comments on a theme and on a profile are answered alike. The editor waits
 // under its "Posting..." overlay for one of the two.
-bool postedComment(DataSource&, Screen* s, Json const& answer, Tag const&)
+bool postedComment(DataSource&, Screen* s, ServiceAnswer const& answer, Tag const&)
 {
-    s->didPostComment(jsonTextOr(answer, "success"));
+    s->didPostComment(jsonTextOr(answer.json, "success"));
     return true;
 }
 void failedComment(Screen& s, Tag const&, std::string const&) { s.didFailPostingComment(); }
@@ -88,17 +89,17 @@ void failedThemeList(Screen& s, Tag const&, std::string const&) { s.didFailGetti
 void failedComments(Screen& s, Tag const&, std::string const&) { s.didFailGettingComments(); }
 void failedPresets(Screen& s, Tag const&, std::string const&) { s.didFailGettingBuilderPresets(); }
 
-bool editedProfile(DataSource& source, Screen* s, Json const& answer, Tag const& tag)
+bool editedProfile(DataSource& source, Screen* s, ServiceAnswer const& answer, Tag const& tag)
 {
-    if (jsonText(answer, "success") == "1")
+    if (jsonText(answer.json, "success") == "1")
         source.adoptUserName(tag.newUsername);
     s->didFinishSavingProfile();
     return true;
 }
 
-bool downloadInfo(DataSource&, Screen* s, Json const& answer, Tag const& tag)
+bool downloadInfo(DataSource&, Screen* s, ServiceAnswer const& answer, Tag const& tag)
 {
-    s->didGetDownloadInfo(DownloadInfo { jsonTextOr(answer, "download"), memberOrNull(answer, "theme") }, tag.themeID);
+    s->didGetDownloadInfo(DownloadInfo { jsonTextOr(answer.json, "download"), memberOrNull(answer.json, "theme") }, tag.themeID);
     return true;
 }
 
@@ -121,11 +122,11 @@ constexpr DataSourceRequest kRequests[] = {
     { .kind = Kind::ThemeJSON, .tag = "ThemeJSON", .action = "user.theme.json", .success = deliver<publishedTheme, &Screen::didGetThemeJSON>, .failure = [](Screen& s, Tag const&, std::string const& message) { s.didFailGettingThemeJSON(message); }, .repointsDelegate = true, .failsWhenSessionEnds = true, .alertsOnError = false, .alertsOnFailure = false, .requiredMember = "data" },
     // An answer that confirms nothing leaves the like unknown: the page puts
     // its button back as it was.
-    { .kind = Kind::SetLiked, .tag = "SetLiked", .action = "user.theme.like", .success = [](DataSource&, Screen* s, Json const&, Tag const&) { s->didFinishSettingLike(); return true; }, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailSettingLike(); }, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "success" },
+    { .kind = Kind::SetLiked, .tag = "SetLiked", .action = "user.theme.like", .success = [](DataSource&, Screen* s, ServiceAnswer const&, Tag const&) { s->didFinishSettingLike(); return true; }, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailSettingLike(); }, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "success" },
     { .kind = Kind::SetLikedRow, .tag = "SetLikedRow", .action = "user.theme.like", .failure = [](Screen& s, Tag const& tag, std::string const&) { s.didFailSettingLike(tag.row, tag.section); }, .requiredMember = "success" },
     { .kind = Kind::PostThemeComment, .tag = "PostThemeComment", .action = "user.theme.comments.post", .success = postedComment, .failure = failedComment, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "success" },
     { .kind = Kind::PostProfileComment, .tag = "PostProfileComment", .action = "user.profile.comments.post", .success = postedComment, .failure = failedComment, .repointsDelegate = true, .failsWhenSessionEnds = true, .requiredMember = "success" },
-    { .kind = Kind::SetFollowStatus, .tag = "SetFollowStatus", .action = "user.profile.follow", .otherAction = "user.profile.unfollow", .success = [](DataSource&, Screen* s, Json const&, Tag const&) { s->didFinishSettingFollow(); return true; }, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailSettingFollow(); }, .repointsDelegate = true, .requiredMember = "success" },
+    { .kind = Kind::SetFollowStatus, .tag = "SetFollowStatus", .action = "user.profile.follow", .otherAction = "user.profile.unfollow", .success = [](DataSource&, Screen* s, ServiceAnswer const&, Tag const&) { s->didFinishSettingFollow(); return true; }, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailSettingFollow(); }, .repointsDelegate = true, .requiredMember = "success" },
     { .kind = Kind::EditProfile, .tag = "EditProfile", .action = "my.profile.edit", .success = editedProfile, .repointsDelegate = true },
     // The transfer queue waits for this answer; it must hear that the request
     // ended, even when the session did. Its own error alert carries the
@@ -135,12 +136,12 @@ constexpr DataSourceRequest kRequests[] = {
     { .kind = Kind::BuilderIcons, .tag = "BuilderIcons", .action = "builder.presets", .success = deliver<listPage<BuilderPicture>, &Screen::didGetBuilderPresets>, .failure = failedPresets, .signsOutWhenSessionEnds = false },
     { .kind = Kind::BuilderPresets, .tag = "BuilderPresets", .action = "builder.presets", .success = deliver<listPage<BuilderPicture>, &Screen::didGetBuilderPresets>, .failure = failedPresets, .signsOutWhenSessionEnds = false },
     { .kind = Kind::BuilderUploads, .tag = "BuilderUploads", .action = "builder.uploads", .success = deliver<listPage<BuilderPicture>, &Screen::didGetBuilderUploads>, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailGettingBuilderUploads(); }, .signsOutWhenSessionEnds = false },
-    { .kind = Kind::BuilderImageUpload, .tag = "BuilderImageUpload", .action = "builder.upload", .success = [](DataSource&, Screen* s, Json const& answer, Tag const&) { s->didUploadBuilderImage(jsonTextOr(answer, "image")); return true; }, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailUploadingBuilderImage(); }, .signsOutWhenSessionEnds = false, .requiredMember = "image" },
-    { .kind = Kind::BuilderDeleteUpload, .tag = "BuilderDeleteUpload", .action = "builder.uploads.remove", .success = [](DataSource&, Screen* s, Json const&, Tag const& tag) { s->didDeleteBuilderImage(tag.item, tag.removedImage.value_or("")); return true; }, .signsOutWhenSessionEnds = false },
+    { .kind = Kind::BuilderImageUpload, .tag = "BuilderImageUpload", .action = "builder.upload", .success = [](DataSource&, Screen* s, ServiceAnswer const& answer, Tag const&) { s->didUploadBuilderImage(jsonTextOr(answer.json, "image")); return true; }, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailUploadingBuilderImage(); }, .signsOutWhenSessionEnds = false, .requiredMember = "image" },
+    { .kind = Kind::BuilderDeleteUpload, .tag = "BuilderDeleteUpload", .action = "builder.uploads.remove", .success = [](DataSource&, Screen* s, ServiceAnswer const&, Tag const& tag) { s->didDeleteBuilderImage(tag.item, tag.removedImage.value_or("")); return true; }, .signsOutWhenSessionEnds = false },
     // A save the service did not confirm with the theme's id stored nothing:
     // the builder stays open with the user's work.
-    { .kind = Kind::BuilderSave, .tag = "BuilderSave", .action = "builder.save", .success = [](DataSource&, Screen* s, Json const& answer, Tag const&) { s->didSaveThemeWithID(jsonTextOr(answer, "success")); return true; }, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailSavingTheme(); }, .signsOutWhenSessionEnds = false, .requiredMember = "success" },
-    { .kind = Kind::BuilderAppSync, .tag = "BuilderAppSync", .action = "builder.appsync", .success = [](DataSource&, Screen*, Json const&, Tag const&) { ServiceClient::showAlert("Success", "Your app data has been saved."); return true; }, .signsOutWhenSessionEnds = false, .answersSender = false, .requiredMember = "success" },
+    { .kind = Kind::BuilderSave, .tag = "BuilderSave", .action = "builder.save", .success = [](DataSource&, Screen* s, ServiceAnswer const& answer, Tag const&) { s->didSaveThemeWithID(jsonTextOr(answer.json, "success")); return true; }, .failure = [](Screen& s, Tag const&, std::string const&) { s.didFailSavingTheme(); }, .signsOutWhenSessionEnds = false, .requiredMember = "success" },
+    { .kind = Kind::BuilderAppSync, .tag = "BuilderAppSync", .action = "builder.appsync", .success = [](DataSource&, Screen*, ServiceAnswer const&, Tag const&) { ServiceClient::showAlert("Success", "Your app data has been saved."); return true; }, .signsOutWhenSessionEnds = false, .answersSender = false, .requiredMember = "success" },
 };
 
 // The table is indexed by kind.

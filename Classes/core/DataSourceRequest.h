@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/foundation/Json.h"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +10,8 @@
 class DataSource;
 class DataSourceDelegate;
 struct DataSourceRequest;
+// The service's answer, which only the model reads (ServiceAnswer.h).
+struct ServiceAnswer;
 
 // What travels with a request to the reply router: which request it is, who
 // asked, and what the answer needs that the service does not echo. The
@@ -98,7 +98,7 @@ struct DataSourceRequest {
     // `sender` is never null when `answersSender` is set. False: the answer
     // holds none of what was asked for, and the sender hears `failure`
     // (without an alert: the answer was the service's, only not of use).
-    using Success = bool (*)(DataSource&, DataSourceDelegate* sender, platform::Json const& answer, DataSourceRequestTag const& tag);
+    using Success = bool (*)(DataSource&, DataSourceDelegate* sender, ServiceAnswer const& answer, DataSourceRequestTag const& tag);
     // An error answer (with the service's text), a failed connection (with
     // `offlineMessage`) or an answer that cannot be read, to the sender.
     using Failure = void (*)(DataSourceDelegate& sender, DataSourceRequestTag const& tag, std::string const& message);

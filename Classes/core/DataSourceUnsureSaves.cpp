@@ -4,6 +4,7 @@
 // same save asked again first looks for it in what the service already
 // answers, and is sent only when it is not there, so nothing lands twice.
 #include "DataSource.h"
+#include "ServiceAnswer.h"
 
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/OutsideNumber.h"
@@ -111,7 +112,7 @@ void DataSource::sendSaveUnlessLanded(UnsureSave unsure, Pairs const& pairs, Dat
             self->settleUnsureSave(unsure, pairs, tag, nullptr);
             return;
         }
-        auto const answer = ServiceClient::serviceAnswer(done->response()).value_or(Json());
+        auto const answer = ServiceAnswer::read(done->response()).value_or(Json());
         ServiceAnswer const read { answer };
         self->settleUnsureSave(unsure, pairs, tag, &read);
     };
@@ -129,7 +130,7 @@ std::shared_ptr<platform::HttpRequest> DataSource::lookUpOwnIcon(OwnIconAnswer a
     m_client.start(
         request,
         [answered](std::shared_ptr<platform::HttpRequest> const& done) {
-            auto const answer = ServiceClient::serviceAnswer(done->response());
+            auto const answer = ServiceAnswer::read(done->response());
             if (!answer || answer->contains("error"))
                 answered(done, std::nullopt);
             else
@@ -193,6 +194,8 @@ void DataSource::settleUnsureSave(UnsureSave const& unsure, Pairs const& pairs, 
     auto sender = tag.sender.lock();
     if (entry.repointsDelegate && sender)
         setDelegate(sender);
-    if (entry.success && sender)
-        entry.success(*this, sender.get(), Json { { "success", *landed } }, tag);
+    if (entry.success && sender) {
+        Json const answer { { "success", *landed } };
+        entry.success(*this, sender.get(), ServiceAnswer { answer }, tag);
+    }
 }

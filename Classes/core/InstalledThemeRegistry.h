@@ -10,6 +10,16 @@
 #include <string>
 #include <vector>
 
+// What a scan of the themes folder read of one theme folder.
+struct ScannedThemeFolder {
+    std::string entry;
+    platform::files::FileStamp stamp;
+    std::int64_t readAtNanoseconds { 0 };
+    std::optional<platform::Json> record;
+    // The metadata file is as the registry last read it: not read again.
+    bool unchanged { false };
+};
+
 // Which themes are installed: the theme folders that hold our metadata file,
 // which this class alone writes and reads. A full scan of the themes folder
 // is made when asked (My Themes, or the first time the list is needed);
@@ -31,14 +41,7 @@ public:
     bool isKnown() const { return m_scan > 0; }
 
     // What a scan read of one theme folder.
-    struct ScannedFolder {
-        std::string entry;
-        platform::files::FileStamp stamp;
-        std::int64_t readAtNanoseconds { 0 };
-        std::optional<Json> record;
-        // The metadata file is as the registry last read it: not read again.
-        bool unchanged { false };
-    };
+    using ScannedFolder = ScannedThemeFolder;
     // What the registry last read of each folder, by its name, for a reading
     // of the folder to leave alone the files that have not changed since.
     struct KnownFolder {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SecureStore.h"
 #include "platform/foundation/SharedSlot.h"

@@ -1,6 +1,7 @@
 #include "ServiceClient.h"
 
 #include "Prompts.h"
+#include "ServiceAnswer.h"
 #include "UploadPicture.h"
 
 #include "platform/net/HttpRequest.h"
@@ -51,14 +52,14 @@ void ServiceClient::start(std::shared_ptr<HttpRequest> const& request, Handler f
     start(request);
 }
 
-std::optional<platform::Json> ServiceClient::serviceAnswer(platform::HttpResponse const& response)
+std::optional<platform::Json> ServiceAnswer::read(platform::HttpResponse const& response)
 {
     if (response.statusCode >= 400)
         return std::nullopt;
     return platform::parseJsonObject(response.body);
 }
 
-bool ServiceClient::hasMember(platform::Json const& answer, std::string_view member)
+bool ServiceAnswer::hasMember(platform::Json const& answer, std::string_view member)
 {
     return platform::jsonMember(answer, member) != nullptr;
 }

@@ -2,8 +2,6 @@
 
 #include "RequestSigner.h"
 
-#include "platform/foundation/Json.h"
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,15 +13,13 @@ class HttpRequest;
 struct HttpResponse;
 }
 class UploadPicture;
+// A service's answer as the reply router reads it (ServiceAnswer.h).
+struct ServiceAnswer;
 
 // Sends the signed requests and decides what became of them: an answer of
 // the service's, or a failure, either because the service was out of reach
 // or because what came back was no answer of the service's. The failure's
 // texts and the alerts that show them are the same for every request.
-// A service's answer as the reply router reads it.
-struct ServiceAnswer {
-    platform::Json const& json;
-};
 
 class ServiceClient {
 public:
@@ -61,10 +57,6 @@ public:
     // reached the service to `failed`.
     void start(std::shared_ptr<platform::HttpRequest> const& request, Handler finished, Handler failed) const;
 
-    // The answer the service meant, or nothing: an HTTP error page, a body
-    // cut short or text that is no JSON object is no answer of the service's.
-    static std::optional<platform::Json> serviceAnswer(platform::HttpResponse const& response);
-    static bool hasMember(platform::Json const& answer, std::string_view member);
     // What a failure says; `offlineMessage` replaces the usual text for a
     // service out of reach when it is not empty.
     static std::string failureMessage(FailureCause cause, std::string_view offlineMessage = {});

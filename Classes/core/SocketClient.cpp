@@ -9,6 +9,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SharedSlot.h"
 #include "platform/foundation/Text.h"
+#include "platform/socketio/SocketIO.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "TransferEvents.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/socketio/SocketIO.h"
+#include "platform/socketio/SocketIODelegate.h"
 
 #include <functional>
 #include <memory>

@@ -3,6 +3,7 @@
 #include "RecordReading.h"
 
 #include "DataSource.h"
+#include "InstalledThemeRegistry.h"
 #include "Prompts.h"
 #include "ThemeInstaller.h"
 #include "TransferIndicator.h"
@@ -21,6 +22,11 @@
 #include <algorithm>
 
 using platform::HttpRequest;
+using platform::Json;
+
+struct TransferRecord {
+    Json fields;
+};
 
 namespace {
 
@@ -28,15 +34,20 @@ constexpr std::string_view kFolderCharacters = " abcdefghijklmnopqrstuvwxyzABCDE
 constexpr char const* kUnpackFailedMessage = "An error occurred when transferring this theme.\n\nThe archive could not be unpacked.";
 constexpr char const* kSignInMessage = "Please sign in to install themes.";
 
-std::string text(platform::Json const& record, std::string_view key)
+std::string text(Json const& record, std::string_view key)
 {
     return platform::jsonTextOr(record, key);
+}
+
+std::string text(TransferRecord const& record, std::string_view key)
+{
+    return text(record.fields, key);
 }
 
 // A theme's title within an alert's sentence: a title from outside can be
 // of any length, and the sentence around it must still be read.
 constexpr std::size_t kLongestTitleInAlert = 100;
-std::string alertTitle(platform::Json const& record)
+std::string alertTitle(TransferRecord const& record)
 {
     return platform::shownTextWithEllipsis(text(record, "title"), kLongestTitleInAlert);
 }
@@ -131,7 +142,7 @@ void TransferQueue::enqueue(std::string const& themeID, std::string const& title
     installedThemes.scanIfNeverScanned();
     if (auto installed = installedThemes.recognized().find(themeID); installed != installedThemes.recognized().end())
         record["replaces"] = installed->second;
-    m_transferList.push_back(std::move(record));
+    m_transferList.push_back(TransferRecord { std::move(record) });
     ++m_totalTransfers;
 
     updateBadge();
@@ -206,7 +217,7 @@ void TransferQueue::cancelTransferAtIndex(std::size_t index)
     }
     if (index == 0)
         m_unpacking = 0;
-    Json const record = m_transferList[index];
+    TransferRecord const record = m_transferList[index];
     m_transferList.erase(m_transferList.begin() + static_cast<std::ptrdiff_t>(index));
     m_untitled.erase(text(record, "id"));
 
@@ -225,7 +236,21 @@ void TransferQueue::cancelTransferAtIndex(std::size_t index)
 
 Transfer TransferQueue::transferAt(std::size_t index) const
 {
-    return index < m_transferList.size() ? records::from<Transfer>(m_transferList[index]) : Transfer {};
+    return index < m_transferList.size() ? records::from<Transfer>(m_transferList[index].fields) : Transfer {};
+}
+
+std::size_t TransferQueue::transferCount() const
+{
+    return m_transferList.size();
+}
+
+std::vector<TransferJob> TransferQueue::transferList() const
+{
+    std::vector<TransferJob> jobs;
+    jobs.reserve(m_transferList.size());
+    for (auto const& record : m_transferList)
+        jobs.push_back({ text(record, "id"), text(record, "title"), text(record, "pushed") == "1", text(record, "replaces") });
+    return jobs;
 }
 
 // --- The download ---
@@ -234,7 +259,7 @@ void TransferQueue::didGetDownloadInfo(DownloadInfo const& info, std::string con
 {
     if (m_transferList.empty() || text(m_transferList.front(), "id") != themeID)
         return;
-    auto& record = m_transferList.front();
+    auto& record = m_transferList.front().fields;
     Json const* theme = info.theme.is_null() ? nullptr : &info.theme;
     for (auto const* key : { "description", "category", "created" })
         record[key] = theme ? text(*theme, key) : std::string();
@@ -246,7 +271,7 @@ void TransferQueue::didGetDownloadInfo(DownloadInfo const& info, std::string con
     request->setTimeout(kDownloadSilenceLimit);
     request->setDeadline(HttpRequest::kNoDeadline);
     request->setMinimumRate(std::nullopt);
-    request->context().setValue("info", record);
+    request->context().setPayload(m_transferList.front());
     request->setDownloadProgressReceiver(weak_from_this());
     m_activeDownload = request;
     m_networkQueue->add(request);
@@ -285,7 +310,7 @@ void TransferQueue::transferDownloadFailed(std::shared_ptr<HttpRequest> const& r
 
 void TransferQueue::showDownloadFailure(std::shared_ptr<HttpRequest> const& request, std::string const& reason)
 {
-    auto const* info = request->context().value("info");
+    auto const* info = request->context().payload<TransferRecord>();
     std::string const title = info ? alertTitle(*info) : std::string();
     // A full disk is no fault of the line.
     if (reason == platform::kOutOfSpaceMessage) {
@@ -300,7 +325,7 @@ void TransferQueue::transferDownloadComplete(std::shared_ptr<HttpRequest> const&
     if (request != m_activeDownload)
         return;
     m_activeDownload.reset();
-    auto const* info = request->context().value("info");
+    auto const* info = request->context().payload<TransferRecord>();
     if (!info || m_transferList.empty() || text(m_transferList.front(), "id") != text(*info, "id"))
         return;
     if (!request->response().isSuccessStatus()) {
@@ -312,7 +337,7 @@ void TransferQueue::transferDownloadComplete(std::shared_ptr<HttpRequest> const&
     installTheme(*info, request->downloadDestination());
 }
 
-void TransferQueue::finishInstall(Json const& record, std::string const& folderName)
+void TransferQueue::finishInstall(TransferRecord const& record, std::string const& folderName)
 {
     m_transferList.erase(m_transferList.begin());
     m_untitled.erase(text(record, "id"));
@@ -329,7 +354,7 @@ void TransferQueue::finishInstall(Json const& record, std::string const& folderN
 
 // --- Installing ---
 
-void TransferQueue::installTheme(Json const& record, std::filesystem::path const& archive)
+void TransferQueue::installTheme(TransferRecord const& record, std::filesystem::path const& archive)
 {
     auto const themeID = text(record, "id");
     std::string const base = m_untitled.count(themeID) ? "Untitled" : folderNameForTitle(text(record, "title"));
@@ -361,7 +386,7 @@ void TransferQueue::installTheme(Json const& record, std::filesystem::path const
     });
 }
 
-void TransferQueue::unpackFinished(std::uint64_t unpack, Json const& record, std::string const& base, std::filesystem::path const& staging,
+void TransferQueue::unpackFinished(std::uint64_t unpack, TransferRecord const& record, std::string const& base, std::filesystem::path const& staging,
     std::optional<std::filesystem::path> const& theme, bool outOfSpace)
 {
     bool const current = unpack == m_unpacking && !m_transferList.empty() && text(m_transferList.front(), "id") == text(record, "id");
@@ -378,7 +403,7 @@ void TransferQueue::unpackFinished(std::uint64_t unpack, Json const& record, std
     }
     auto const themeID = text(record, "id");
     ThemeInstaller installer(DataSource::sharedDataSource().installedThemes(), [&](TransferStatus status, double progress) { report(themeID, status, progress); });
-    auto const installed = installer.finish(record, staging, *theme, base);
+    auto const installed = installer.finish(record.fields, staging, *theme, base);
     if (installed.failure == ThemeInstaller::Failure::OutOfSpace) {
         showTransferError("Failed to install theme: " + alertTitle(record) + ".\n\n" + platform::kOutOfSpaceMessage);
         return;
@@ -397,7 +422,7 @@ void TransferQueue::showFolderError(std::string const& base)
 
 // --- Applying ---
 
-void TransferQueue::offerOrApply(Json const& record, std::string const& folderName)
+void TransferQueue::offerOrApply(TransferRecord const& record, std::string const& folderName)
 {
     if (text(record, "apply") == "1") {
         m_applier->applyPushedThemeSoon(folderName);
@@ -472,8 +497,8 @@ void TransferQueue::answerTransferError(std::optional<std::string> const& themeI
 
 void TransferQueue::failPushedJob(std::string const& message)
 {
-    Json record = m_transferList.front();
-    record["failure"] = message;
+    TransferRecord record = m_transferList.front();
+    record.fields["failure"] = message;
     cancelTransferAtIndex(0);
     refreshDelegateTransfers();
     if (m_askingAboutPushFailures) {
@@ -483,7 +508,7 @@ void TransferQueue::failPushedJob(std::string const& message)
     showPushFailures({ std::move(record) }, message);
 }
 
-void TransferQueue::showPushFailures(std::vector<Json> records, std::string const& message)
+void TransferQueue::showPushFailures(std::vector<TransferRecord> records, std::string const& message)
 {
     auto prompts = Prompts::current();
     if (!prompts)
@@ -498,7 +523,7 @@ void TransferQueue::showPushFailures(std::vector<Json> records, std::string cons
 
 // Retry queues the pushed themes of the alert again; after either button,
 // the failures that waited meanwhile get one alert of their own.
-void TransferQueue::answerPushFailures(std::vector<Json> const& records, int index)
+void TransferQueue::answerPushFailures(std::vector<TransferRecord> const& records, int index)
 {
     m_askingAboutPushFailures = false;
     if (index == 1) {

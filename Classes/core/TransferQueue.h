@@ -5,7 +5,6 @@
 #include "ThemeFolders.h"
 #include "TransferEvents.h"
 
-#include "platform/foundation/Json.h"
 #include "platform/net/DownloadQueueDelegate.h"
 #include "platform/net/HttpProgressReceiver.h"
 
@@ -22,6 +21,22 @@ namespace platform {
 class DownloadQueue;
 class HttpRequest;
 }
+
+// A queued job as those outside the queue read it.
+struct TransferJob {
+    std::string themeID;
+    // The title shown: the theme's id when it came without one.
+    std::string title;
+    // Pushed from the desktop web site.
+    bool pushed { false };
+    // The folder of the installed copy that a reinstall replaces; empty for
+    // a first install.
+    std::string replaces;
+};
+
+// A job's record: what its theme is installed with, the service's JSON,
+// which only TransferQueue.cpp reads.
+struct TransferRecord;
 
 // Hears the transfer queue's changes: the Transfers screen, or My Themes while
 // it is shown.
@@ -42,8 +57,6 @@ class TransferQueue final
       public platform::DownloadQueueDelegate,
       public std::enable_shared_from_this<TransferQueue> {
 public:
-    using Json = platform::Json;
-
     static constexpr int kTransferErrorTag = 2500;
     static constexpr int kThemeInstalledTag = 48;
     // A theme's archive may come slowly on a poor line: its download ends
@@ -68,9 +81,10 @@ public:
 
     std::shared_ptr<TransferQueueDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<TransferQueueDelegate> delegate) { m_delegate = std::move(delegate); }
-    std::vector<Json> const& transferList() const { return m_transferList; }
+    // The jobs, first the one under way.
+    std::vector<TransferJob> transferList() const;
     // The jobs as the Transfers list shows them, first the one under way.
-    std::size_t transferCount() const { return m_transferList.size(); }
+    std::size_t transferCount() const;
     // An empty one past the end: a list that shrank shows a blank row.
     Transfer transferAt(std::size_t index) const;
     double currentTransferProgress() const { return m_currentTransferProgress; }
@@ -112,12 +126,12 @@ private:
     // Unpacks the archive into a new theme folder off the main loop (the
     // unzip tool may take its whole time limit over a hostile archive), then
     // moves it in or shows the transfer error.
-    void installTheme(Json const& record, std::filesystem::path const& archive);
-    void unpackFinished(std::uint64_t unpack, Json const& record, std::string const& base, std::filesystem::path const& staging,
+    void installTheme(TransferRecord const& record, std::filesystem::path const& archive);
+    void unpackFinished(std::uint64_t unpack, TransferRecord const& record, std::string const& base, std::filesystem::path const& staging,
         std::optional<std::filesystem::path> const& theme, bool outOfSpace);
-    void finishInstall(Json const& record, std::string const& folderName);
+    void finishInstall(TransferRecord const& record, std::string const& folderName);
     void showFolderError(std::string const& base);
-    void offerOrApply(Json const& record, std::string const& folderName);
+    void offerOrApply(TransferRecord const& record, std::string const& folderName);
     void showTransferError(std::string const& message);
     // The transfers' line over the status bar.
     void showStatus(std::string const& line, bool animated);
@@ -126,8 +140,8 @@ private:
     // pushes behind it go on; failures meanwhile wait for that alert and
     // then share one.
     void failPushedJob(std::string const& message);
-    void showPushFailures(std::vector<Json> records, std::string const& message);
-    void answerPushFailures(std::vector<Json> const& records, int index);
+    void showPushFailures(std::vector<TransferRecord> records, std::string const& message);
+    void answerPushFailures(std::vector<TransferRecord> const& records, int index);
     void answerThemeInstalled(std::string const& folderName, int index);
     void answerTransferError(std::optional<std::string> const& themeID, int index);
     void showDownloadFailure(std::shared_ptr<platform::HttpRequest> const& request, std::string const& reason);
@@ -138,7 +152,7 @@ private:
     std::shared_ptr<ThemeApplier> m_applier;
     std::unique_ptr<platform::DownloadQueue> m_networkQueue;
     std::shared_ptr<platform::HttpRequest> m_activeDownload;
-    std::vector<Json> m_transferList;
+    std::vector<TransferRecord> m_transferList;
     std::set<std::string> m_untitled;
     unsigned m_currentTransfer { 0 };
     unsigned m_totalTransfers { 0 };
@@ -152,5 +166,5 @@ private:
     // Whether the pushed themes that failed are being asked about; those that
     // fail meanwhile wait in m_pushFailuresWaiting.
     bool m_askingAboutPushFailures { false };
-    std::vector<Json> m_pushFailuresWaiting;
+    std::vector<TransferRecord> m_pushFailuresWaiting;
 };

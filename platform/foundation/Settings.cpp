@@ -2,6 +2,7 @@
 
 #include "DeviceLog.h"
 #include "Files.h"
+#include "Json.h"
 #include "SharedResets.h"
 
 #include <cmath>
@@ -73,18 +74,22 @@ std::filesystem::path resolved(std::string const& path, std::filesystem::path co
 
 std::string Settings::text(std::string_view key, std::string_view fallback) const
 {
-    return jsonTextOr(values, key, fallback);
+    auto const found = values.find(key);
+    return found != values.end() ? found->second : std::string(fallback);
 }
 
 std::filesystem::path Settings::path(std::string_view key, std::filesystem::path const& fallback) const
 {
-    auto value = jsonText(values, key);
-    if (!value || value->empty())
+    auto const value = text(key);
+    if (value.empty())
         return fallback;
-    return resolved(*value, folder);
+    return resolved(value, folder);
 }
 
-std::optional<Settings> Settings::fromJson(Json const& object, std::filesystem::path const& folder, std::string* error)
+namespace {
+
+// Reads the values from a JSON object, keeping defaults for missing keys.
+std::optional<Settings> settingsFromJson(Json const& object, std::filesystem::path const& folder, std::string* error)
 {
     if (!object.is_object()) {
         if (error)
@@ -115,9 +120,12 @@ std::optional<Settings> Settings::fromJson(Json const& object, std::filesystem::
         return std::nullopt;
     settings.handsetRoot = resolved(handsetRoot, folder);
     settings.bundlePath = resolved(bundlePath, folder);
-    settings.values = object;
+    for (auto const& [key, value] : object.items())
+        settings.values[key] = jsonText(value).value_or(value.dump());
     settings.folder = folder;
     return settings;
+}
+
 }
 
 std::optional<Settings> Settings::load(std::filesystem::path const& file, std::string* error)
@@ -135,7 +143,7 @@ std::optional<Settings> Settings::load(std::filesystem::path const& file, std::s
         return std::nullopt;
     }
     auto folder = std::filesystem::absolute(file).parent_path();
-    return fromJson(*object, folder, error);
+    return settingsFromJson(*object, folder, error);
 }
 
 Settings const& Settings::shared()

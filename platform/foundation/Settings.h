@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Json.h"
-
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,8 +38,9 @@ struct Settings {
     // bounds it too.
     int themeUnpackMegabytes { 512 };
 
-    // Every key of the file, for values that only one part reads.
-    Json values = Json::object();
+    // Every key of the file as text, for values that only one part reads: a
+    // string as it is, a number in decimal, anything else as JSON writes it.
+    std::map<std::string, std::string, std::less<>> values;
 
     // The folder relative paths of the file count from.
     std::filesystem::path folder;
@@ -54,8 +54,6 @@ struct Settings {
     // Reads a settings file. Relative paths in it count from the file's folder.
     // Absent, with `error` set, when the file is missing or malformed.
     static std::optional<Settings> load(std::filesystem::path const& file, std::string* error = nullptr);
-    // Reads the values from a JSON object, keeping defaults for missing keys.
-    static std::optional<Settings> fromJson(Json const& object, std::filesystem::path const& folder, std::string* error = nullptr);
 
     static Settings const& shared();
     // Makes `settings` the shared ones: sets the handset root and registers

@@ -4,30 +4,21 @@ namespace platform {
 
 void HttpContext::setText(std::string const& key, std::string value)
 {
-    m_values[key] = std::move(value);
+    m_texts[key] = std::move(value);
 }
 
 std::optional<std::string> HttpContext::text(std::string_view key) const
 {
-    auto const* found = value(key);
-    if (!found)
+    auto const found = m_texts.find(key);
+    if (found == m_texts.end())
         return std::nullopt;
-    return jsonText(*found);
-}
-
-void HttpContext::setValue(std::string const& key, Json value)
-{
-    m_values[key] = std::move(value);
-}
-
-Json const* HttpContext::value(std::string_view key) const
-{
-    return jsonMember(m_values, key);
+    return found->second;
 }
 
 void HttpContext::remove(std::string_view key)
 {
-    m_values.erase(std::string(key));
+    if (auto const found = m_texts.find(key); found != m_texts.end())
+        m_texts.erase(found);
 }
 
 }

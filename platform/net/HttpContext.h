@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Json.h"
-
 #include <any>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,22 +9,18 @@
 
 namespace platform {
 
-// What a request carries for whoever routes its answer: texts and records by
-// key ("info", ...), a typed payload of the owner's own, and the object that
-// asked. The request owns the sender until its answer has been routed, then
-// lets it go, so a screen that holds its own request never keeps itself alive
-// through it.
+// What a request carries for whoever routes its answer: texts by key
+// ("type", ...), a typed payload of the owner's own (a record, a tag), and
+// the object that asked. The request owns the sender until its answer has
+// been routed, then lets it go, so a screen that holds its own request never
+// keeps itself alive through it.
 class HttpContext {
 public:
     void setText(std::string const& key, std::string value);
-    // A text value, or a number as decimal text; absent for anything else.
+    // Absent when the key is.
     std::optional<std::string> text(std::string_view key) const;
 
-    void setValue(std::string const& key, Json value);
-    // Null when the key is absent.
-    Json const* value(std::string_view key) const;
-
-    bool has(std::string_view key) const { return value(key) != nullptr; }
+    bool has(std::string_view key) const { return m_texts.find(key) != m_texts.end(); }
     void remove(std::string_view key);
 
     // Whoever builds the request reads it back by its type; null for another
@@ -39,7 +34,7 @@ public:
     void releaseSender() { m_sender.reset(); }
 
 private:
-    Json m_values = Json::object();
+    std::map<std::string, std::string, std::less<>> m_texts;
     std::any m_payload;
     std::shared_ptr<void> m_sender;
 };

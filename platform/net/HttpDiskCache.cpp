@@ -63,7 +63,7 @@ std::shared_ptr<HttpDiskCache> const& HttpDiskCache::shared()
 {
     return SharedSlot<HttpDiskCache>::instance([] {
         std::uintmax_t limit = kDefaultSizeLimit;
-        auto const* megabytes = jsonMember(Settings::shared().values, kSizeLimitSetting);
+        auto const megabytes = parseJson(Settings::shared().text(kSizeLimitSetting));
         if (megabytes && megabytes->is_number() && megabytes->get<double>() >= 1 && megabytes->get<double>() <= 1024 * 1024)
             limit = static_cast<std::uintmax_t>(megabytes->get<double>() * 1024 * 1024);
         return std::make_shared<HttpDiskCache>(handsetPath(kDefaultFolder), std::function<double()> {}, limit);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "SocketIOPacket.h"
-
 #include <string>
 
 namespace platform {
 
 class SocketIO;
+// A packet carries JSON; who reads one includes SocketIOPacket.h.
+struct SocketIOPacket;
 
 // What a Socket.IO client tells its owner, always on the main loop.
 class SocketIODelegate {

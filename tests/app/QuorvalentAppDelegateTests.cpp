@@ -14,6 +14,7 @@
 #include "platform/ui/KeyframeAnimation.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
+#include "platform/socketio/SocketIO.h"
 
 #include <gtest/gtest.h>
 

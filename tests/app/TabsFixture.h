@@ -79,23 +79,12 @@ protected:
 
     std::shared_ptr<QVTabBarController> const& bar() const { return tabs->customTabBarController(); }
 
-    // Signed in as "kim" with no avatar, so that no account button goes to
-    // the network.
-    void signInWithoutAvatar()
-    {
-        source().loginWithUsername("kim", "hunter2");
-        answer(sent.back(), R"({"success":"TOKEN-1","userID":"42","username":"kim","usericon":"","syncapps":"1","syncapps_asked":"1"})");
-        sent.clear();
-    }
-
     // The middle of tab button `index` on screen.
     static platform::Point tabButtonCentre(int index)
     {
         static constexpr double kCentres[] = { 53, 160, 266 };
         return { kCentres[index], platform::Screen::bounds().height() - 25 };
     }
-
-    static std::vector<std::string> queuedIDs() { return core_testing::queuedIDs(); }
 };
 
 }

@@ -12,6 +12,7 @@
 #include "tests/builder/picker/PickerFixture.h"
 #include "tests/profiles/ProfilesFixture.h"
 #include "tests/store/CommentsFixture.h"
+#include "tests/app/TabsFixture.h"
 
 #include "Classes/builder/picker/DesignerPickerView.h"
 #include "Classes/builder/DesignerViewController.h"
@@ -240,12 +241,12 @@ protected:
         desktop = std::make_unique<DesktopWindow>(window);
         ASSERT_TRUE(desktop->isOpen());
         page = std::make_shared<ProfileViewerController>();
-        tabs->tab2()->pushViewController(page, false);
+        navigator->stack()->pushViewController(page, false);
         TouchDriver::wait(0.1);
         showProfile(profiles_testing::userRecord({ { "id", "42" }, { "username", "kim" }, { "fullname", "Kim K" }, { "bio", "Dark themes." } }));
         desktop->click(*page->barButton());
         TouchDriver::wait(1);
-        auto navigation = std::dynamic_pointer_cast<NavigationController>(tabs->presentedViewController());
+        auto navigation = std::dynamic_pointer_cast<NavigationController>(presented());
         ASSERT_TRUE(navigation);
         editor = std::dynamic_pointer_cast<ProfileEdit>(navigation->topViewController());
         ASSERT_TRUE(editor);
@@ -267,7 +268,7 @@ TEST_F(ProfileEditorInAWindow, EscapeLeavesTheEditorAsCancelDoes)
     desktop->type(" Jr");
     desktop->press(SDLK_ESCAPE);
     TouchDriver::wait(1);
-    EXPECT_EQ(tabs->presentedViewController(), nullptr);
+    EXPECT_EQ(presented(), nullptr);
     EXPECT_FALSE(lastSent("my.profile.edit")) << "nothing was saved";
 }
 

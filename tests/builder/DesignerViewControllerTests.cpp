@@ -17,7 +17,7 @@
 #include "platform/ui/SearchBarButtonAppearance.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestPictures.h"
-#include "tests/app/TabsFixture.h"
+#include "tests/shell/ScreenFixture.h"
 
 using namespace builder_testing;
 using namespace platform;
@@ -27,8 +27,9 @@ namespace {
 
 // A signed-in handset of 320 x 480 points with the given applications
 // installed (store applications, by display name) and the builder
-// presented over the tabs in its own navigation stack.
-class DesignerViewControllerTest : public app_testing::TabsFixture {
+// presented over the recording navigator's tabs in its own navigation stack,
+// as the base screen's Build presents it.
+class DesignerViewControllerTest : public shell_testing::ScreenFixture {
 protected:
     std::shared_ptr<DesignerViewController> builder;
 
@@ -41,7 +42,7 @@ protected:
     void TearDown() override
     {
         builder.reset();
-        TabsFixture::TearDown();
+        ScreenFixture::TearDown();
     }
 
     static std::string identifierOf(std::string const& name) { return "com.example." + name; }
@@ -62,12 +63,12 @@ protected:
     void open(std::optional<std::string> theme = std::nullopt)
     {
         builder = theme ? std::make_shared<DesignerViewController>(*theme) : std::make_shared<DesignerViewController>();
-        tabs->present(NavigationController::withRoot(builder), false);
+        navigator->tabs()->present(NavigationController::withRoot(builder), false);
         TouchDriver::wait(0.5);
         layOut();
     }
     void layOut() { builder->collectionView()->layoutIfNeeded(); }
-    bool builderShown() { return tabs->presentedViewController() != nullptr; }
+    bool builderShown() { return presented() != nullptr; }
 
     CollectionView& grid() { return *builder->collectionView(); }
     int shownItems() { return grid().numberOfItemsInSection(0); }

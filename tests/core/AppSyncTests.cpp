@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 
 #include "Classes/core/AppSync.h"
+#include "Classes/core/AppSyncLists.h"
 #include "platform/applist/ApplicationList.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
@@ -217,7 +218,7 @@ protected:
 TEST_F(AppSyncTest, TheScanFindsEachApplicationAsTheHandsetShowsIt)
 {
     buildHandset();
-    auto const records = AppSync::shared().scanApplications();
+    auto const records = app_sync::scanApplications();
 
     struct Case {
         std::string what;
@@ -270,7 +271,7 @@ TEST_F(AppSyncTest, AnItemIdBeyondAWholeNumberCountsAsAbsent)
         writeInfo("/private/var/mobile/Applications/5555-EEEE/Epsilon.app", info({ { "CFBundleIdentifier", "com.example.epsilon" }, { "CFBundleName", "Epsilon" } }));
         ASSERT_TRUE(platform::files::writeAtomically(path("/private/var/mobile/Applications/5555-EEEE/iTunesMetadata.plist"),
             std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>itemId</key>") + c.itemId + "</dict></plist>"));
-        auto const records = AppSync::shared().scanApplications();
+        auto const records = app_sync::scanApplications();
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0]["itunesID"], c.itunesID);
     }
@@ -278,9 +279,9 @@ TEST_F(AppSyncTest, AnItemIdBeyondAWholeNumberCountsAsAbsent)
 
 TEST_F(AppSyncTest, MissingApplicationFoldersGiveAnEmptyList)
 {
-    EXPECT_TRUE(AppSync::shared().scanApplications().empty());
+    EXPECT_TRUE(app_sync::scanApplications().empty());
     platform::files::writeAtomically(path("/Applications"), "a file, not a folder");
-    EXPECT_TRUE(AppSync::shared().scanApplications().empty());
+    EXPECT_TRUE(app_sync::scanApplications().empty());
 }
 
 TEST_F(AppSyncTest, ThePromptIsShownOnceAndRefusingSendsNoAndUploadsNothing)
@@ -344,7 +345,7 @@ TEST_F(AppSyncTest, AcceptingSendsYesAndUploadsTheSignedListAtOnce)
 
     auto const document = platform::parseJsonObject(*written);
     ASSERT_TRUE(document);
-    EXPECT_EQ((*document)["apps"], Json(AppSync::shared().scanApplications()));
+    EXPECT_EQ((*document)["apps"], Json(app_sync::scanApplications()));
     EXPECT_EQ(document->size(), 1u);
 
     std::string const hash = field(upload, "h");
@@ -615,7 +616,7 @@ TEST_F(AppSyncAgainstService, TheStaffSyncIsConfirmedAndKeptAsTheLibrarySawIt)
     auto const kept = keptLists();
     ASSERT_EQ(kept.size(), 1u) << kept.dump();
     EXPECT_EQ(kept[0]["source"], "appsync");
-    EXPECT_EQ(platform::parseJson(kept[0]["content"].get<std::string>()).value_or(Json()), AppSync::shared().libraryRecords());
+    EXPECT_EQ(platform::parseJson(kept[0]["content"].get<std::string>()).value_or(Json()), app_sync::libraryRecords());
 }
 
 }

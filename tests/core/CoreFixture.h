@@ -4,6 +4,7 @@
 
 #include "Classes/core/ServiceDocuments.h"
 #include "Classes/core/DataSource.h"
+#include "Classes/core/InstalledThemeRegistry.h"
 #include "Classes/core/SignOutHook.h"
 #include "Classes/core/SocketClient.h"
 #include "platform/foundation/Crypto.h"

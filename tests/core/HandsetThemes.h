@@ -19,7 +19,7 @@ inline std::vector<std::string> queuedIDs()
 {
     std::vector<std::string> ids;
     for (auto const& job : TransferQueue::shared().transferList())
-        ids.push_back(platform::jsonTextOr(job, "id"));
+        ids.push_back(job.themeID);
     return ids;
 }
 

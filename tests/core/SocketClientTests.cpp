@@ -5,6 +5,7 @@
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/DisplayText.h"
 #include "platform/net/HttpClient.h"
+#include "platform/socketio/SocketIO.h"
 #include "tests/socketio/PushHostProcess.h"
 
 #include <locale>

@@ -273,7 +273,7 @@ TEST_F(TransferQueueTest, ErrorAlertsOfferRetryAndCancelForTheirOwnJob)
 
     core_testing::visiblePrompts().front()->pressButtonWithTitle("Cancel");
     EXPECT_EQ(queue().transferList().size(), 1u);
-    EXPECT_EQ(platform::jsonTextOr(queue().transferList().front(), "id"), "2");
+    EXPECT_EQ(queue().transferList().front().themeID, "2");
     EXPECT_EQ(field(*sent.back(), "theme"), "2") << "Cancel starts the next job";
 }
 
@@ -346,7 +346,7 @@ TEST_F(TransferQueueTest, PushedThemesThatFailLeaveTheQueueWithOneAlertAndThePus
     core_testing::visiblePrompts().front()->pressButtonWithTitle("Retry");
     ASSERT_EQ(queue().transferList().size(), 2u) << "Retry queues the pushes of its alert again";
     EXPECT_EQ(field(*lastSent("user.theme.download"), "theme"), "404b");
-    EXPECT_EQ(platform::jsonTextOr(queue().transferList()[1], "pushed"), "1");
+    EXPECT_TRUE(queue().transferList()[1].pushed);
 }
 
 TEST_F(TransferQueueTest, AnAnswerForAJobNoLongerFirstIsDropped)
@@ -359,7 +359,7 @@ TEST_F(TransferQueueTest, AnAnswerForAJobNoLongerFirstIsDropped)
     answer(firstRequest, R"({"theme":{"id":"1"},"download":"http://127.0.0.1:9/1.zip"})");
     fail(firstRequest);
     EXPECT_TRUE(core_testing::visiblePrompts().empty());
-    EXPECT_EQ(platform::jsonTextOr(queue().transferList().front(), "id"), "2");
+    EXPECT_EQ(queue().transferList().front().themeID, "2");
 }
 
 TEST_F(TransferQueueTest, IdsThatCouldNotBeFileNamesAreNeverQueued)
@@ -370,7 +370,7 @@ TEST_F(TransferQueueTest, IdsThatCouldNotBeFileNamesAreNeverQueued)
     }
     queue().transferThemeWithID(std::string(64, 'a'), "", "");
     ASSERT_EQ(queue().transferList().size(), 1u);
-    EXPECT_EQ(platform::jsonTextOr(queue().transferList().front(), "title"), std::string(64, 'a')) << "an untitled job shows its id";
+    EXPECT_EQ(queue().transferList().front().title, std::string(64, 'a')) << "an untitled job shows its id";
 }
 
 TEST_F(TransferQueueTest, AJobThatBeginsSignedOutAsksTheUserToSignInAndRetries)
@@ -1086,7 +1086,7 @@ TEST_F(ApplyingThemes, QueuingReadsNoThemeFolderAndTheListFollowsInstallsReinsta
     queue().transferThemeWithID("903", "Other", "");
     queue().transferThemeWithID("5", "Five", "");
     EXPECT_EQ(registry.metadataReads(), reads) << "queuing looks at no folder";
-    EXPECT_EQ(platform::jsonTextOr(queue().transferList()[0], "replaces"), "Other 3") << "a reinstall still finds its folder";
+    EXPECT_EQ(queue().transferList()[0].replaces, "Other 3") << "a reinstall still finds its folder";
     queue().cancelTransferAtIndex(1);
     queue().cancelTransferAtIndex(0);
 
@@ -1094,7 +1094,7 @@ TEST_F(ApplyingThemes, QueuingReadsNoThemeFolderAndTheListFollowsInstallsReinsta
     ASSERT_TRUE(files::createFolder(themes() / "Behind"));
     ASSERT_TRUE(InstalledThemeRegistry::writeMetadata(platform::Json { { "id", "6" }, { "title", "Behind" } }, themes() / "Behind"));
     queue().transferThemeWithID("6", "Six", "");
-    EXPECT_FALSE(platform::jsonMember(queue().transferList()[0], "replaces")) << "not seen until the next scan";
+    EXPECT_EQ(queue().transferList()[0].replaces, "") << "not seen until the next scan";
     queue().cancelTransferAtIndex(0);
 
     makeThemeArchive("5.zip");

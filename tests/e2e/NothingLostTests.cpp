@@ -5,6 +5,7 @@
 #include "PushedAppFixture.h"
 
 #include "Classes/core/DataSource.h"
+#include "Classes/core/InstalledThemeRegistry.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/SecureStore.h"

@@ -8,6 +8,7 @@
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/DataSourceDelegate.h"
+#include "Classes/core/InstalledThemeRegistry.h"
 #include "Classes/app/QuorvalentAppDelegate.h"
 #include "Classes/core/SocketClient.h"
 #include "Classes/core/TransferQueue.h"

@@ -11,7 +11,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/SystemSounds.h"
-#include "tests/app/TabsFixture.h"
+#include "tests/shell/ScreenFixture.h"
 
 #include <memory>
 #include <string>
@@ -37,19 +37,11 @@ inline Json accountList(std::string const& page, Json themes, std::string const&
     return { { "page", page }, { "more", more }, { "themes", std::move(themes) } };
 }
 
-// The real tabs, but for a plain page standing for Home, which would ask
-// the service for its own lists.
-class TabsWithMyThemes : public StdTabBarController {
-public:
-    std::shared_ptr<platform::ViewController> makeBrowsePage() override
-    {
-        return std::make_shared<StandInViewController>("BrowseViewController", "Browse");
-    }
-};
-
-// A signed-in handset of 320 x 480 points with the My Themes tab open and
-// its first request waiting; requests are recorded.
-class MyThemesFixture : public app_testing::TabsFixture {
+// A signed-in handset of 320 x 480 points with My Themes open and its first
+// request waiting; requests are recorded. As in the app, My Themes is the
+// first tab's screen, made behind the tab in front (a plain page standing for
+// Browse), and the sign-in form shows over it.
+class MyThemesFixture : public shell_testing::ScreenFixture {
 protected:
     std::shared_ptr<MyThemesViewController> screen;
 
@@ -59,26 +51,47 @@ protected:
         openMyThemes();
     }
 
+    void setUpScreen(int height)
+    {
+        ScreenFixture::setUpScreen(height);
+        show(std::make_shared<StandInViewController>("BrowseViewController", "Browse"));
+    }
+
+    std::shared_ptr<platform::ViewController> makeFirstTabScreen() override
+    {
+        screen = std::make_shared<MyThemesViewController>();
+        return screen;
+    }
+
     void prepareHandset() override
     {
         signInWithoutAvatar();
     }
 
-    std::shared_ptr<StdTabBarController> makeTabs() override { return std::make_shared<TabsWithMyThemes>(); }
-
     void TearDown() override
     {
         screen.reset();
-        TabsFixture::TearDown();
+        ScreenFixture::TearDown();
     }
 
     void openMyThemes()
     {
-        EXPECT_TRUE(driver->tap(tabButtonCentre(0)));
-        platform::TouchDriver::wait(0.5);
-        screen = std::dynamic_pointer_cast<MyThemesViewController>(tabs->tab1()->viewControllers().front());
-        ASSERT_TRUE(screen);
+        showMyThemesTab();
+        ASSERT_EQ(navigator->firstTab()->viewControllers().front(), screen);
     }
+    // The tab in front: My Themes', or the other one.
+    void showMyThemesTab()
+    {
+        navigator->tabs()->setSelectedIndex(0);
+        platform::TouchDriver::wait(0.5);
+    }
+    void showOtherTab()
+    {
+        navigator->tabs()->setSelectedIndex(1);
+        platform::TouchDriver::wait(0.5);
+    }
+    // My Themes' stack.
+    std::shared_ptr<platform::NavigationController> const& stack() const { return navigator->firstTab(); }
 
     // Answers the last `my.themes` request with these lists (null leaves
     // one out).

@@ -34,14 +34,6 @@ protected:
         while (!AlertView::visibleAlerts().empty() && TouchDriver::pressAlertButton("OK"))
             TouchDriver::wait(0.5);
     }
-
-    // The picture the install flight carries, once it has started.
-    std::shared_ptr<ImageView> flight(std::size_t windowViews)
-    {
-        if (window->subviews().size() <= windowViews)
-            return nullptr;
-        return std::dynamic_pointer_cast<ImageView>(window->subviews()[windowViews]);
-    }
 };
 
 }
@@ -228,16 +220,15 @@ TEST_F(MyThemesRowActionsTest, TheInstallFliesTheRowsPictureFromUnderItsThumbnai
     answerMyThemes(accountList("1", accountThemes(1, 3)), accountList("1", Json::array()));
     auto picture = Image::blank(64, 43);
     row(0)->themeImageView()->setImage(picture);
-    auto const windowViews = window->subviews().size();
     screen->cellButtonPressedWithTag(3, IndexPath::forRow(0, 0));
-    EXPECT_TRUE(tabs->customTabBarController()->isAnimatingTransfer());
+    EXPECT_TRUE(navigator->customTabBar()->isAnimatingTransfer());
     TouchDriver::wait(0.31);
     EXPECT_EQ(queuedIDs(), std::vector<std::string> { "1" });
-    auto flown = flight(windowViews);
-    ASSERT_TRUE(flown);
-    EXPECT_EQ(flown->image(), picture);
-    // Started from (42, 136, 64, 43); the flight shrinks it about its middle.
-    EXPECT_EQ(flown->center(), (Point { 42 + 32, 136 + 21.5 }));
+    // The row's picture sets off from under its thumbnail, at (42, 136) in
+    // the window; the flight itself is the app's tabs' (their tests).
+    EXPECT_EQ(navigator->installFlights, (std::vector<Rect> { { 42, 136, 64, 43 } }));
+    ASSERT_EQ(navigator->installPictures.size(), 1u);
+    EXPECT_EQ(navigator->installPictures[0], picture);
     // The segments still answer while the picture flies.
     chooseSegment(1);
     EXPECT_EQ(screen->segmentedControl()->selectedSegmentIndex(), 1u);
@@ -248,16 +239,14 @@ TEST_F(MyThemesRowActionsTest, TheInstallFliesTheRowsPictureFromUnderItsThumbnai
 TEST_F(MyThemesRowActionsTest, AnInstallFromARowThatChangedMeanwhileQueuesThePressedThemeWithoutAPicture)
 {
     answerMyThemes(accountList("1", accountThemes(1, 3)), accountList("1", Json::array()));
-    auto const windowViews = window->subviews().size();
     screen->cellButtonPressedWithTag(3, IndexPath::forRow(0, 0));
     answerMyThemes(accountList("1", accountThemes(90, 3)), accountList("1", Json::array()));
     row(0)->themeImageView()->setImage(Image::blank(64, 43));
     TouchDriver::wait(0.31);
     ASSERT_EQ(queuedIDs(), std::vector<std::string> { "1" });
-    EXPECT_EQ(platform::jsonTextOr(TransferQueue::shared().transferList()[0], "title"), "Theme 1");
-    auto flown = flight(windowViews);
-    ASSERT_TRUE(flown);
-    EXPECT_EQ(flown->image(), nullptr);
+    EXPECT_EQ(TransferQueue::shared().transferList()[0].title, "Theme 1");
+    ASSERT_EQ(navigator->installPictures.size(), 1u);
+    EXPECT_EQ(navigator->installPictures[0], nullptr);
 }
 
 TEST_F(MyThemesRowActionsTest, ShareCommentsAndThePageActOnTheRowsTheme)
@@ -265,12 +254,12 @@ TEST_F(MyThemesRowActionsTest, ShareCommentsAndThePageActOnTheRowsTheme)
     answerMyThemes(accountList("1", accountThemes(1, 2)), accountList("1", Json::array()));
     screen->cellButtonPressedWithTag(5, IndexPath::forRow(1, 0));
     TouchDriver::wait(0.5);
-    ASSERT_EQ(tabs->tab1()->viewControllers().size(), 2u);
-    tabs->tab1()->popToRootViewController(false);
+    ASSERT_EQ(stack()->viewControllers().size(), 2u);
+    stack()->popToRootViewController(false);
     screen->cellButtonPressedWithTag(4, IndexPath::forRow(1, 0));
     TouchDriver::wait(0.5);
-    ASSERT_EQ(tabs->tab1()->viewControllers().size(), 2u);
-    EXPECT_EQ(field(*sent.back(), "theme"), "2");
+    ASSERT_EQ(stack()->viewControllers().size(), 2u);
+    EXPECT_EQ(navigator->asked, (std::vector<std::string> { "theme 2", "comments 2" }));
 }
 
 TEST_F(MyThemesRowActionsTest, ARemovalWhoseFolderCannotBeDeletedSaysSoAndAReinstallLeavesTheFolderAlone)

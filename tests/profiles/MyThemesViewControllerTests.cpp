@@ -1,5 +1,6 @@
 #include "MyThemesFixture.h"
 
+#include "Classes/core/InstalledThemeRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
@@ -190,11 +191,9 @@ TEST_F(MyThemesViewControllerTest, InstalledListsTheHandsetsThemesAndNeverShowsM
     installOnHandset("Aurora.theme", "501", "Aurora &amp; Dusk");
     // Read as it opened; the queue's flag makes the screen check the folder
     // again as it comes back.
-    tabs->customTabBarController()->pressTabBarButton(1);
-    TouchDriver::wait(0.5);
+    showOtherTab();
     TransferQueue::shared().setShouldUpdateInstalled(true);
-    tabs->customTabBarController()->pressTabBarButton(0);
-    TouchDriver::wait(0.5);
+    showMyThemesTab();
     EXPECT_FALSE(TransferQueue::shared().shouldUpdateInstalled());
     waitForInstalledCheck();
 
@@ -279,7 +278,7 @@ TEST_F(MyThemesViewControllerTest, ASignOutLeavesNothingOfTheAccountForTheNext)
     EXPECT_EQ(screen->lists().themeCount(MyThemesLists::Liked), 0u);
     EXPECT_EQ(table().contentOffset().y, table().minimumOffset().y);
 
-    tabs->dismiss(false); // the sign-in form, answered below instead
+    navigator->tabs()->dismiss(false); // the sign-in form, answered below instead
     TouchDriver::wait(0.5);
     signInWithoutAvatar();
     openMyThemes();
@@ -304,13 +303,11 @@ TEST_F(MyThemesViewControllerTest, AThemeTheQueueInstallsIsListedAtOnceOnInstall
 
     // While another tab is in front the queue's changes reach the screen
     // when it shows again.
-    tabs->customTabBarController()->pressTabBarButton(1);
-    TouchDriver::wait(0.5);
+    showOtherTab();
     EXPECT_NE(TransferQueue::shared().delegate().get(), static_cast<TransferQueueDelegate*>(screen.get()));
     installOnHandset("Borealis.theme", "502", "Borealis");
     TransferQueue::shared().setShouldUpdateInstalled(true);
-    tabs->customTabBarController()->pressTabBarButton(0);
-    TouchDriver::wait(0.5);
+    showMyThemesTab();
     waitForInstalledCheck();
     EXPECT_EQ(rows(), 2);
 }
@@ -320,8 +317,7 @@ TEST_F(MyThemesViewControllerTest, LeavingKeepsAnotherScreensHoldOnTheQueue)
     struct OtherListener : TransferQueueDelegate { };
     auto other = std::make_shared<OtherListener>();
     TransferQueue::shared().setDelegate(other);
-    tabs->customTabBarController()->pressTabBarButton(1);
-    TouchDriver::wait(0.5);
+    showOtherTab();
     EXPECT_EQ(TransferQueue::shared().delegate(), other);
 }
 
@@ -374,10 +370,8 @@ TEST_F(MyThemesBeforeSignInTest, AtLaunchItLeavesTheSignInToHomeAndAsksOnceShown
     answerMyThemes(accountList("1", accountThemes(1, 1)), accountList("1", Json::array()));
     EXPECT_EQ(rowNames(), std::vector<std::string> { "Theme 1" });
     // Shown again later, it asks nothing more.
-    tabs->customTabBarController()->pressTabBarButton(1);
-    TouchDriver::wait(0.5);
-    tabs->customTabBarController()->pressTabBarButton(0);
-    TouchDriver::wait(0.5);
+    showOtherTab();
+    showMyThemesTab();
     EXPECT_EQ(countSent("my.themes"), 1);
 }
 
@@ -386,12 +380,10 @@ TEST_F(MyThemesBeforeSignInTest, ShownSignedOutItOffersTheSignInOnlyTheFirstTime
     openMyThemes();
     ASSERT_EQ(core_testing::signInAsks().size(), 1u);
     // Turned down: the screen shows again, and is left signed out.
-    tabs->dismiss(false);
+    navigator->tabs()->dismiss(false);
     TouchDriver::wait(0.5);
-    tabs->customTabBarController()->pressTabBarButton(1);
-    TouchDriver::wait(0.5);
-    tabs->customTabBarController()->pressTabBarButton(0);
-    TouchDriver::wait(0.5);
+    showOtherTab();
+    showMyThemesTab();
     EXPECT_EQ(core_testing::signInAsks().size(), 1u);
     EXPECT_EQ(countSent("my.themes"), 0);
 }
@@ -427,10 +419,8 @@ TEST_F(MyThemesOpeningTest, OpeningReadsTheThemesFolderOnceAndComingBackReadsNot
     chooseSegment(1);
     EXPECT_EQ(rows(), 3);
 
-    tabs->customTabBarController()->pressTabBarButton(1);
-    TouchDriver::wait(0.5);
-    tabs->customTabBarController()->pressTabBarButton(0);
-    TouchDriver::wait(0.5);
+    showOtherTab();
+    showMyThemesTab();
     waitForInstalledCheck();
     EXPECT_EQ(registry.scans(), 1u);
     EXPECT_EQ(rows(), 3);

@@ -121,9 +121,9 @@ TEST_F(ProfileEditAgainstService, AnAvatarTheServiceTookBeforeItsAnswerWasCutIsN
         SCOPED_TRACE(c.name);
         // The editor of the case before has gone, and its page with it.
         TouchDriver::wait(1);
-        ASSERT_FALSE(tabs->presentedViewController());
+        ASSERT_FALSE(presented());
         if (page)
-            tabs->tab2()->popToRootViewController(false);
+            navigator->stack()->popToRootViewController(false);
         RunLoop::main().runUntil([] { return !HttpClient::shared().hasUnansweredRequests(); }, 30);
         ASSERT_NO_FATAL_FAILURE(openEditorWithAPickedPhoto());
         std::string const iconBefore = source().userIcon();

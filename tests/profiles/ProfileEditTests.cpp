@@ -77,7 +77,7 @@ protected:
         std::shared_ptr<ProfileViewerController> ownPage = nullptr)
     {
         page = ownPage ? ownPage : std::make_shared<ProfileViewerController>();
-        tabs->tab2()->pushViewController(page, false);
+        navigator->stack()->pushViewController(page, false);
         TouchDriver::wait(0.1);
         showProfile(record);
         editor = tapEdit();
@@ -324,7 +324,7 @@ TEST_F(ProfileEditTest, SaveWithoutAPhotoSendsTheFieldsAtOnceAndTheAnswerReloads
     answer(request, R"({"success":"1"})");
     EXPECT_FALSE(PendingProfileSave::isPending()) << "the save is done";
     TouchDriver::wait(1);
-    EXPECT_EQ(tabs->presentedViewController(), nullptr) << "the page closed the editor";
+    EXPECT_EQ(presented(), nullptr) << "the page closed the editor";
     EXPECT_TRUE(lastSent("my.profile")) << "and asks for the profile again";
 }
 
@@ -367,7 +367,7 @@ TEST_F(ProfileEditTest, RowsNeverShownSendTheRecordsValues)
         EXPECT_EQ(field(*request, "aboutme"), "Night themes.");
         editor->cancelEditingProfile();
         TouchDriver::wait(1);
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -376,7 +376,7 @@ TEST_F(ProfileEditTest, APickedPhotoIsUploadedAfterTheOverlayShowsThenTheFieldsA
 {
     openEditor();
     pickPhoto();
-    EXPECT_EQ(tabs->presentedViewController()->presentedViewController(), nullptr) << "the chooser closed";
+    EXPECT_EQ(presented()->presentedViewController(), nullptr) << "the chooser closed";
     ASSERT_TRUE(editor->newIcon());
     EXPECT_TRUE(editor->hasChangedIcon());
     EXPECT_EQ(editor->newIcon()->pixelWidth(), 40);
@@ -522,7 +522,7 @@ TEST_F(ProfileEditTest, AnswersThatDoNotConfirmThePictureKeepTheOldAvatar)
         }
         editor->cancelEditingProfile();
         TouchDriver::wait(1);
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -545,7 +545,7 @@ TEST_F(ProfileEditTest, ClosingTheEditorStopsItsUpload)
     std::weak_ptr<ProfileEdit> closed = editor;
     ASSERT_TRUE(driver->tapText("Cancel")) << driver->describeScreen();
     TouchDriver::wait(1);
-    EXPECT_EQ(tabs->presentedViewController(), nullptr);
+    EXPECT_EQ(presented(), nullptr);
     EXPECT_TRUE(retried->isCancelled());
     EXPECT_FALSE(editor->isUploading());
     EXPECT_EQ(editor->uploadHud()->superview(), nullptr) << "the overlay left the window";
@@ -570,7 +570,7 @@ TEST_F(ProfileEditTest, CancelSendsNothingAndKeepsThePage)
     driver->type("berly");
     ASSERT_TRUE(driver->tapText("Cancel"));
     TouchDriver::wait(1);
-    EXPECT_EQ(tabs->presentedViewController(), nullptr);
+    EXPECT_EQ(presented(), nullptr);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(editor->uploadHud()->superview(), nullptr);
     EXPECT_EQ(profileTable().numberOfRowsInSection(0), 7);
@@ -613,7 +613,7 @@ TEST_F(ProfileEditTest, WithoutACameraTheAvatarRowOpensThePhotoFolderAndCancelCh
     EXPECT_FALSE(ImagePickerController::onScreen(driver->presentedChain()));
     EXPECT_FALSE(editor->hasChangedIcon());
     EXPECT_EQ(cell(0, 0), avatarCell);
-    EXPECT_TRUE(tabs->presentedViewController()) << "the editor stays";
+    EXPECT_TRUE(presented()) << "the editor stays";
 }
 
 TEST_F(ProfileEditTest, WithACameraASheetOffersBothSources)
@@ -690,7 +690,7 @@ TEST_F(ProfileEditTest, AFieldsSaveThatFailsLeavesTheEditsForAnotherSave)
         EXPECT_EQ(alertTexts(), std::vector<std::string> { c.alert });
         ASSERT_TRUE(TouchDriver::pressAlertButton("OK"));
         TouchDriver::wait(0.5);
-        EXPECT_TRUE(tabs->presentedViewController()) << "the editor stays open";
+        EXPECT_TRUE(presented()) << "the editor stays open";
         EXPECT_EQ(editor->fullname()->text(), "Night Owl II");
     }
     sent.clear();

@@ -40,7 +40,7 @@ protected:
         list = std::make_shared<ProfileFollowersController>();
         list->setUserID(userID);
         list->setFollowType(followType);
-        tabs->tab2()->pushViewController(list, false);
+        navigator->stack()->pushViewController(list, false);
         TouchDriver::wait(0.1);
     }
     void showPage(std::string const& page, Json const& rows, std::string const& more)
@@ -111,7 +111,7 @@ TEST_F(ProfileFollowersControllerTest, EachTypeHasItsTitleRequestAndEmptyText)
         driver->tap(*empty);
         TouchDriver::wait(0.6);
         EXPECT_EQ(topPage(), list) << "the empty row opens nothing";
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -171,7 +171,7 @@ TEST_F(ProfileFollowersControllerTest, AvatarsAreAskedForAtTheScreensScaleAndSho
             double const side = retina ? 86 : 43;
             EXPECT_EQ(loading->imageDisplaySize, (Size { side, side }));
         }
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -200,7 +200,7 @@ TEST_F(ProfileFollowersControllerTest, RowsNeverSwipeOpenAndATapOpensThatUsersPr
     ASSERT_TRUE(lastSent("user.profile"));
     EXPECT_EQ(field(*lastSent("user.profile"), "user"), "6");
 
-    tabs->tab2()->popViewController(false);
+    navigator->stack()->popViewController(false);
     TouchDriver::wait(0.6);
     EXPECT_FALSE(table().indexPathForSelectedRow().has_value());
     EXPECT_EQ(source().delegate(), list);
@@ -238,7 +238,7 @@ TEST_F(ProfileFollowersControllerTest, RowsThatAreNoUsersAreLeftOutAndAnswersOfT
             ASSERT_TRUE(driver->tapText("Loading failed. Tap to retry."));
             EXPECT_EQ(countSent("user.followers"), 2) << "a tap on the failure asks again";
         }
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }

@@ -45,7 +45,7 @@ protected:
         screen = std::make_shared<ProfileThemesViewer>();
         screen->setUserID(own ? "42" : "7");
         screen->setUsesTrash(own);
-        tabs->tab2()->pushViewController(screen, false);
+        navigator->stack()->pushViewController(screen, false);
         TouchDriver::wait(0.1);
     }
     void showLists(Json const& answerBody)
@@ -128,7 +128,7 @@ TEST_F(ProfileThemesViewerTest, TheProfilesThemesRowOpensTheListsWithTheTrashOnl
         showLists({ { "created", section("1", themes(1, 1), "2") }, { "liked", section("1", Json::array(), "2") } });
         ASSERT_TRUE(row(0));
         EXPECT_EQ(row(0)->hidesTrash(), !c.trash) << "the first button is the trash on one's own list, else the like";
-        tabs->tab2()->popToRootViewController(false);
+        navigator->stack()->popToRootViewController(false);
         TouchDriver::wait(0.1);
         screen.reset();
     }
@@ -183,7 +183,7 @@ TEST_F(ProfileThemesViewerTest, EmptyListsSpeakInTheFirstPersonAndFillTheTableBu
         EXPECT_EQ(table().rectForRowAtIndexPath(IndexPath::forRow(0, 0)).height(), table().frame().height() - 124);
         choose(ProfileThemesViewer::Liked);
         EXPECT_EQ(emptyText(), "I haven't liked any themes yet.");
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -208,7 +208,7 @@ TEST_F(ProfileThemesViewerTest, ShowMoreAsksForTheNextPageOfTheShownListOnce)
         ASSERT_EQ(countSent("user.themes"), 1);
         EXPECT_EQ(ownFields(*lastSent("user.themes")),
             (core_testing::Pairs { { "action", "user.themes" }, { "user", "7" }, { "list", c.list }, { "start", "2" }, { "max", "20" } }));
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -297,7 +297,7 @@ TEST_F(ProfileThemesViewerTest, OnOnesOwnListTheTrashDeletesOrUnlikesAfterItsShe
         EXPECT_EQ(sheets.back()->tag(), c.tag);
         EXPECT_EQ(sheets.back()->title(), c.title);
         EXPECT_EQ(sheets.back()->buttonTitles(), (std::vector<std::string> { c.confirm, "Cancel" }));
-        EXPECT_EQ(sheets.back()->shownFrom().get(), &tabs->tabBar());
+        EXPECT_EQ(sheets.back()->shownFrom().get(), &navigator->tabs()->tabBar());
         ASSERT_TRUE(TouchDriver::pressAlertButton("Cancel"));
         TouchDriver::wait(0.5);
         EXPECT_EQ(countSent(c.action), 0);
@@ -322,7 +322,7 @@ TEST_F(ProfileThemesViewerTest, OnOnesOwnListTheTrashDeletesOrUnlikesAfterItsShe
         } else {
             EXPECT_EQ(table().lastRowAnimation(), TableViewRowAnimation::Right);
         }
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -385,7 +385,7 @@ TEST_F(ProfileThemesViewerTest, TheInstallFliesThePressedRowsPictureOnTheShownSe
         SCOPED_TRACE(c.what);
         auto picture = Image::blank(64, 43);
         row(c.row)->themeImageView()->setImage(picture);
-        auto const before = window->subviews();
+        auto const flights = navigator->installFlights.size();
         pressButton(3, c.row);
         if (c.listChanges) {
             showLists({ { "created", section("1", themes(1, 3), "2") }, { "liked", section("1", themes(90, 3), "2") } });
@@ -393,17 +393,11 @@ TEST_F(ProfileThemesViewerTest, TheInstallFliesThePressedRowsPictureOnTheShownSe
         }
         TouchDriver::wait(0.31);
         EXPECT_EQ(queuedIDs(), c.queued);
-        // The flight is the window's one new picture.
-        std::vector<std::shared_ptr<ImageView>> pictures;
-        for (auto const& view : window->subviews()) {
-            auto shown = std::dynamic_pointer_cast<ImageView>(view);
-            if (shown && std::find(before.begin(), before.end(), view) == before.end())
-                pictures.push_back(shown);
-        }
-        ASSERT_EQ(pictures.size(), 1u);
-        auto const& flown = pictures[0];
-        EXPECT_EQ(flown->image(), c.listChanges ? nullptr : picture);
-        EXPECT_EQ(flown->center(), (Point { 42 + 32, 136 + 60 * c.row + 21.5 }));
+        // One flight, from under the row's thumbnail; the flight itself is
+        // the app's tabs' (their tests).
+        ASSERT_EQ(navigator->installFlights.size(), flights + 1);
+        EXPECT_EQ(navigator->installPictures.back(), c.listChanges ? nullptr : picture);
+        EXPECT_EQ(navigator->installFlights.back(), (Rect { 42, 136 + 60.0 * c.row, 64, 43 }));
         TouchDriver::wait(2);
     }
 }

@@ -3,8 +3,6 @@
 #include "Classes/profiles/ProfileEdit.h"
 #include "Classes/profiles/ProfileFollowersController.h"
 #include "tests/support/StandInViewController.h"
-#include "Classes/store/CommentsViewController.h"
-#include "Classes/store/InternetViewController.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/support/BlockMeasurer.h"
@@ -78,7 +76,7 @@ TEST_F(ProfileViewerControllerTest, OwnAndOtherProfilesDifferInTitleRequestAndBa
         EXPECT_EQ(barTitle(), c.button);
         EXPECT_EQ(page->barButton()->frame().width(), c.width);
         EXPECT_TRUE(page->barButton()->isEnabled());
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -113,7 +111,7 @@ TEST_F(ProfileViewerControllerTest, TheBioRowIsFiveMoreThanTheFittedBioButAtLeas
         ASSERT_TRUE(bio);
         EXPECT_FALSE(bio->descriptionLabel()->isHidden());
         EXPECT_EQ(bio->descriptionLabel()->frame(), (Rect { 13, 2, 284, c.row - 5 }));
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -143,7 +141,7 @@ TEST_F(ProfileViewerControllerTest, AMissingBioReadsNoBioAvailableInItalics)
         EXPECT_EQ(bio->descriptionLabel()->text(), c.shown);
         EXPECT_EQ(bio->descriptionLabel()->font(), c.font);
         EXPECT_EQ(page->descriptionHeight(), 44);
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -189,7 +187,7 @@ TEST_F(ProfileViewerControllerTest, TheHeaderShowsNameLocationAvatarAndCountsAsR
         }
         EXPECT_TRUE(header->titleLabel()->isHidden());
         EXPECT_TRUE(header->badge()->isHidden());
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -228,7 +226,7 @@ TEST_F(ProfileViewerControllerTest, BadgesShowPositiveCountsAndGrowLeftwardsFrom
                 EXPECT_EQ(cell->badge()->title(), c.title);
             }
         }
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -291,16 +289,19 @@ TEST_F(ProfileViewerControllerTest, TheWebsiteReadsHostAndPathAndOpensOnlyWebAdd
             EXPECT_FALSE(row->detailTitleLabel()->isHidden());
             driver->tap(*row);
             TouchDriver::wait(0.6);
-            auto browser = std::dynamic_pointer_cast<InternetViewController>(topPage());
-            EXPECT_EQ(browser != nullptr, c.opens);
-            if (browser) {
-                EXPECT_EQ(browser->loadWithURL(), c.website.get<std::string>());
-                tabs->tab2()->popViewController(false);
+            // The web page the navigator makes for the address, on the
+            // profile's stack.
+            bool const opened = topPage() != page;
+            EXPECT_EQ(opened, c.opens);
+            if (opened) {
+                EXPECT_EQ(topPage()->title(), "web " + c.website.get<std::string>());
+                EXPECT_EQ(navigator->asked.back(), "web " + c.website.get<std::string>());
+                navigator->stack()->popViewController(false);
                 TouchDriver::wait(0.1);
             }
         }
         ASSERT_EQ(topPage(), page);
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -332,7 +333,7 @@ TEST_F(ProfileViewerControllerTest, FollowWaitsForTheServiceAndUnfollowAsksFirst
     EXPECT_EQ(sheets.back()->tag(), ProfileViewerController::kUnfollowSheetTag);
     EXPECT_EQ(sheets.back()->title(), "");
     EXPECT_EQ(sheetButtons(), (std::vector<std::string> { "Unfollow", "Cancel" }));
-    EXPECT_EQ(sheets.back()->shownFrom().get(), &tabs->tabBar());
+    EXPECT_EQ(sheets.back()->shownFrom().get(), &navigator->tabs()->tabBar());
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(TouchDriver::pressAlertButton("Cancel"));
     TouchDriver::wait(0.5);
@@ -343,7 +344,7 @@ TEST_F(ProfileViewerControllerTest, FollowWaitsForTheServiceAndUnfollowAsksFirst
     // Another sheet's first button does not unfollow either.
     auto other = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(page), "Cancel", "Unfollow");
     other->setTag(35);
-    other->showFromTabBar(tabs->tabBar().shared_from_this());
+    other->showFromTabBar(navigator->tabs()->tabBar().shared_from_this());
     EXPECT_TRUE(TouchDriver::pressAlertButton("Unfollow"));
     TouchDriver::wait(0.5);
     EXPECT_TRUE(sent.empty());
@@ -394,7 +395,7 @@ TEST_F(ProfileViewerControllerTest, AFailedFollowEnablesTheButtonAgainInItsOldSt
         EXPECT_EQ(profileCell(0)->followersButton()->title(), c.title == "Unfollow" ? "13" : "12") << "only a follow that went through counts";
         TouchDriver::pressAlertButton("OK");
         TouchDriver::wait(0.5);
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -418,8 +419,8 @@ TEST_F(ProfileViewerControllerTest, TheCountButtonsOpenTheFollowersAndTheFollowi
         EXPECT_EQ(list->title(), c.title);
         EXPECT_EQ(list->userID(), "7");
         EXPECT_EQ(list->followType(), c.type);
-        tabs->tab2()->popToViewController(*page, false);
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popToViewController(*page, false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -438,11 +439,10 @@ TEST_F(ProfileViewerControllerTest, OnlyTheCommentsThemesAndWebsiteRowsOpenSomet
 
     driver->tap(*profileCell(6));
     TouchDriver::wait(0.6);
-    auto comments = std::dynamic_pointer_cast<CommentsViewController>(topPage());
-    ASSERT_TRUE(comments);
-    EXPECT_EQ(comments->userID(), "7");
-    EXPECT_TRUE(comments->themeID().empty());
-    tabs->tab2()->popViewController(false);
+    // The profile's comments, not a theme's.
+    EXPECT_EQ(navigator->asked, (std::vector<std::string> { "profile comments 7" }));
+    EXPECT_EQ(topPage()->title(), "profile comments 7");
+    navigator->stack()->popViewController(false);
     TouchDriver::wait(0.6);
     EXPECT_FALSE(profileTable().indexPathForSelectedRow().has_value()) << "the row is deselected on return";
 }
@@ -499,7 +499,7 @@ TEST_F(ProfileViewerControllerTest, AnAnswerOfTheWrongShapeShowsAnEmptyProfileAn
             EXPECT_EQ(header->userTitle()->text(), "");
             EXPECT_TRUE(profileCell(4)->badge()->isHidden());
         }
-        tabs->tab2()->popViewController(false);
+        navigator->stack()->popViewController(false);
         TouchDriver::wait(0.1);
     }
 }
@@ -515,7 +515,7 @@ TEST_F(ProfileViewerControllerTest, EditOpensTheEditorAndASaveReloadsWithAFreshA
 
     EXPECT_TRUE(driver->tap(*page->barButton()));
     TouchDriver::wait(1);
-    auto editor = std::dynamic_pointer_cast<NavigationController>(tabs->presentedViewController());
+    auto editor = std::dynamic_pointer_cast<NavigationController>(presented());
     ASSERT_TRUE(editor);
     auto profileEdit = std::dynamic_pointer_cast<ProfileEdit>(editor->topViewController());
     ASSERT_TRUE(profileEdit);
@@ -525,7 +525,7 @@ TEST_F(ProfileViewerControllerTest, EditOpensTheEditorAndASaveReloadsWithAFreshA
     sent.clear();
     page->profileChanged();
     TouchDriver::wait(1);
-    EXPECT_EQ(tabs->presentedViewController(), nullptr);
+    EXPECT_EQ(presented(), nullptr);
     EXPECT_EQ(profileTable().numberOfRowsInSection(0), 0);
     EXPECT_FALSE(page->isLoading2()->isHidden());
     EXPECT_TRUE(page->isLoading()->isAnimating());
@@ -562,10 +562,10 @@ TEST_F(ProfileViewerControllerTest, TheEditorCanBeLeftWithCancel)
     showProfile(userRecord({ { "id", "42" } }));
     EXPECT_TRUE(driver->tap(*page->barButton()));
     TouchDriver::wait(1);
-    ASSERT_TRUE(tabs->presentedViewController());
+    ASSERT_TRUE(presented());
     ASSERT_TRUE(driver->tapText("Cancel")) << driver->describeScreen();
     TouchDriver::wait(1);
-    EXPECT_EQ(tabs->presentedViewController(), nullptr);
+    EXPECT_EQ(presented(), nullptr);
     EXPECT_EQ(profileTable().numberOfRowsInSection(0), 7) << "a cancel keeps the page as it was";
 }
 

@@ -3,10 +3,9 @@
 #include "Classes/profiles/ProfileEdit.h"
 #include "Classes/profiles/ProfileViewerController.h"
 #include "Classes/shell/QVBarButton.h"
-#include "Classes/app/StdTabBarController.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/NavigationController.h"
-#include "tests/app/TabsFixture.h"
+#include "tests/shell/ScreenFixture.h"
 #include "tests/core/HandsetThemes.h"
 
 #include <memory>
@@ -32,20 +31,26 @@ inline Json userRecord(Json extra = Json::object())
     return record;
 }
 
-// A signed-in handset (user 42, "kim") showing the app's tabs, with a
-// profile page pushed on the Browse tab.
-class ProfilesFixture : public app_testing::TabsFixture {
+// A signed-in handset (user 42, "kim") in the one-screen fixture, with a
+// profile page pushed over a plain page that stands for Browse. The pages of
+// other folders a profile opens (its comments, its web address, a theme) are
+// the recording navigator's stand-ins.
+class ProfilesFixture : public shell_testing::ScreenFixture {
 protected:
     std::shared_ptr<ProfileViewerController> page;
 
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        show(std::make_shared<StandInViewController>("BrowseViewController", "Browse"));
+    }
     void prepareHandset() override { signIn(); }
     static std::filesystem::path installThemeFolder(std::string const& id) { return core_testing::installThemeFolder(id); }
-    std::shared_ptr<StdTabBarController> makeTabs() override { return std::make_shared<StdTabBarController>(); }
 
     void TearDown() override
     {
         page.reset();
-        TabsFixture::TearDown();
+        ScreenFixture::TearDown();
     }
 
     // Pushes a profile page made as the openers make it; no id at all is
@@ -55,7 +60,7 @@ protected:
         page = std::make_shared<ProfileViewerController>();
         if (userID)
             page->setUserID(*userID);
-        tabs->tab2()->pushViewController(page, false);
+        navigator->stack()->pushViewController(page, false);
         platform::TouchDriver::wait(0.1);
     }
     // Answers the page's last profile request with `record`.
@@ -77,7 +82,7 @@ protected:
     {
         EXPECT_TRUE(driver->tap(*page->barButton()));
         platform::TouchDriver::wait(1);
-        auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(tabs->presentedViewController());
+        auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(presented());
         auto editor = navigation ? std::dynamic_pointer_cast<ProfileEdit>(navigation->topViewController()) : nullptr;
         if (editor)
             editor->infoTableView()->layoutIfNeeded();
@@ -105,7 +110,6 @@ protected:
         profileTable().scrollToRowAtIndexPath(path, platform::TableViewScrollPosition::None, false);
         return std::dynamic_pointer_cast<ProfileViewerCell>(profileTable().cellForRowAtIndexPath(path));
     }
-    std::shared_ptr<platform::ViewController> topPage() { return tabs->tab2()->topViewController(); }
     std::string barTitle()
     {
         auto button = page->barButton();

@@ -3,7 +3,7 @@
 // handed to the desktop), and the address and title it forgets afterwards.
 
 #include "Classes/shell/QVShareController.h"
-#include "tests/app/TabsFixture.h"
+#include "tests/shell/ScreenFixture.h"
 
 #include "platform/social/ComposeViewController.h"
 #include "platform/ui/ActionSheet.h"
@@ -22,11 +22,12 @@ namespace {
 
 constexpr char const* kThemePage = "http://127.0.0.1:8080/themes/101";
 
-class QVShareControllerTest : public app_testing::TabsFixture {
+class QVShareControllerTest : public shell_testing::ScreenFixture {
 protected:
     void SetUp() override
     {
-        TabsFixture::SetUp();
+        ScreenFixture::SetUp();
+        show(std::make_shared<StandInViewController>("BrowseViewController", "Browse"));
         auto settings = Settings::shared();
         settings.webBaseURL = "http://127.0.0.1:8080/";
         settings.values["social_handle"] = "@qvtest";
@@ -44,7 +45,7 @@ protected:
     }
 
     static QVShareController& share() { return QVShareController::shareController(); }
-    std::shared_ptr<ViewController> browse() const { return tabs->tab2()->topViewController(); }
+    std::shared_ptr<ViewController> browse() const { return topPage(); }
 
     // Picks an entry of the open sheet as a person does.
     void choose(std::string const& entry)
@@ -53,7 +54,7 @@ protected:
         TouchDriver::wait(1);
     }
 
-    std::shared_ptr<ComposeViewController> composer() const { return std::dynamic_pointer_cast<ComposeViewController>(tabs->presentedViewController()); }
+    std::shared_ptr<ComposeViewController> composer() const { return std::dynamic_pointer_cast<ComposeViewController>(presented()); }
 
     // For a person to look at: QV_SHOTS names a folder for the picture.
     void keepShot(std::string const& name) const
@@ -124,7 +125,7 @@ TEST_F(QVShareControllerTest, EachEntryLeavesWhatItShouldAndTheTargetIsForgotten
             ASSERT_TRUE(driver->tapText(test.sendButton)) << driver->describeScreen();
             TouchDriver::wait(1);
         }
-        EXPECT_EQ(tabs->presentedViewController(), nullptr) << "every compose screen closes once sent";
+        EXPECT_EQ(presented(), nullptr) << "every compose screen closes once sent";
         EXPECT_EQ(ComposeViewController::outbox(), test.outbox);
         EXPECT_EQ(URLOpener::shared().openedURLs(), test.opened);
         EXPECT_EQ(Pasteboard::general().string(), test.pasteboard);
@@ -159,7 +160,7 @@ TEST_F(QVShareControllerTest, APlainAddressIsSharedWithoutATitleEvenAfterATheme)
         EXPECT_EQ(sheet->urls(), test.service == ComposeService::Mail ? std::vector<std::string> {} : std::vector<std::string> { "http://example.com/page" });
         ASSERT_TRUE(driver->tapText("Cancel"));
         TouchDriver::wait(1);
-        EXPECT_EQ(tabs->presentedViewController(), nullptr) << "a cancelled compose screen closes too";
+        EXPECT_EQ(presented(), nullptr) << "a cancelled compose screen closes too";
     }
     EXPECT_TRUE(ComposeViewController::outbox().empty()) << "nothing cancelled is sent";
     EXPECT_TRUE(URLOpener::shared().openedURLs().empty());
@@ -183,7 +184,7 @@ TEST_F(QVShareControllerTest, WithoutAnAccountAnAlertSaysSoAndNothingIsComposed)
         share().shareThemeWithID("101", "Neon", browse());
         choose(test.entry);
         EXPECT_EQ(core_testing::alertTexts(), std::vector<std::string> { test.alert });
-        EXPECT_EQ(tabs->presentedViewController(), nullptr);
+        EXPECT_EQ(presented(), nullptr);
         ASSERT_TRUE(driver->tapText("OK"));
         TouchDriver::wait(1);
         EXPECT_TRUE(AlertView::visibleAlerts().empty());

@@ -12,6 +12,7 @@
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/core/HandsetThemes.h"
 #include "tests/support/StandInViewController.h"
 #include "tests/support/TestPaths.h"
 
@@ -55,28 +56,41 @@ protected:
 // "category 4 Dark", "search") and answers with a plain stand-in titled with
 // what was asked, unless the test gives `makePage` for the pages it wants
 // real. Its root is a plain tab bar controller shaped as the app's: the
-// screen's stack is the tab in front, and the first tab, over whose screen
-// the sign-in shows after a sign-out, holds a stand-in.
+// screen's stack is the tab in front (where the app has Browse), and the
+// first tab (where the app has My Themes), over whose screen the sign-in
+// shows, holds a stand-in until a test puts a screen there.
 class RecordingNavigator final : public Navigator {
 public:
     using PageMaker = std::function<std::shared_ptr<platform::ViewController>(std::string const& asked)>;
 
     std::vector<std::string> asked;
     int tabResets = 0;
-    // Where each install's thumbnail set off from.
+    // Where each install's thumbnail set off from, and the picture it
+    // carried (null for none).
     std::vector<platform::Rect> installFlights;
+    std::vector<std::shared_ptr<platform::Image>> installPictures;
     // The page for what was asked, or null for a stand-in.
     PageMaker makePage;
 
-    explicit RecordingNavigator(std::shared_ptr<platform::Window> window)
+    // `firstScreen` is the first tab's screen, a stand-in when null.
+    explicit RecordingNavigator(std::shared_ptr<platform::Window> window, std::shared_ptr<platform::ViewController> firstScreen = nullptr)
         : m_window(std::move(window))
     {
-        m_firstTab->pushViewController(std::make_shared<StandInViewController>("MyThemesViewController", "My Themes"), false);
+        if (!firstScreen)
+            firstScreen = std::make_shared<StandInViewController>("MyThemesViewController", "My Themes");
+        m_firstTab->pushViewController(std::move(firstScreen), false);
         m_tabs->setViewControllers({ m_firstTab, m_stack });
         m_tabs->setSelectedIndex(1);
+        // The bar chooses Browse's button as it loads, as at the app's start,
+        // before it may choose a tab.
+        m_bar->view();
+        m_barChoices->tabs = m_tabs;
+        m_bar->setTabBarDelegate(m_barChoices);
     }
 
     std::shared_ptr<platform::NavigationController> const& stack() const { return m_stack; }
+    // The first tab, whose screen the sign-in form shows over.
+    std::shared_ptr<platform::NavigationController> const& firstTab() const { return m_firstTab; }
     std::shared_ptr<platform::TabBarController> const& tabs() const { return m_tabs; }
 
     std::shared_ptr<platform::ViewController> makeThemePage(std::string const& themeID) override { return page("theme " + themeID); }
@@ -104,18 +118,25 @@ public:
     std::shared_ptr<platform::TabBarController> rootTabBar() override { return m_tabs; }
     std::shared_ptr<QVTabBarController> customTabBar() override { return m_bar; }
     std::shared_ptr<platform::Window> window() override { return m_window; }
-    void animateInstall(std::shared_ptr<platform::Image>, platform::Rect const& rect) override { installFlights.push_back(rect); }
+    void animateInstall(std::shared_ptr<platform::Image> picture, platform::Rect const& rect) override
+    {
+        installFlights.push_back(rect);
+        installPictures.push_back(std::move(picture));
+    }
     std::shared_ptr<platform::ViewController> signInPresenter() override { return m_firstTab->topViewController(); }
-    // As the app's tabs do after a sign-out: back to the first screen,
-    // which starts over for the next account.
+    // As the app's tabs do after a sign-out: each tab back to its first
+    // screen, which starts over for the next account, and the screen's tab
+    // (where the app has Browse) in front.
     void resetTabs() override
     {
         ++tabResets;
-        m_firstTab->popToRootViewController(true);
-        m_stack->popToRootViewController(true);
-        auto const& screens = m_stack->viewControllers();
-        if (auto root = screens.empty() ? nullptr : std::dynamic_pointer_cast<QVViewController>(screens.front()))
-            root->startOverForNextAccount();
+        for (auto const& tab : { m_firstTab, m_stack }) {
+            tab->popToRootViewController(true);
+            auto const& screens = tab->viewControllers();
+            if (auto root = screens.empty() ? nullptr : std::dynamic_pointer_cast<QVViewController>(screens.front()))
+                root->startOverForNextAccount();
+        }
+        m_tabs->setSelectedIndex(1);
     }
 
 private:
@@ -134,6 +155,18 @@ private:
     std::shared_ptr<platform::NavigationController> m_stack { std::make_shared<platform::NavigationController>() };
     std::shared_ptr<platform::TabBarController> m_tabs { std::make_shared<platform::TabBarController>() };
     std::shared_ptr<QVTabBarController> m_bar { std::make_shared<QVTabBarController>() };
+    // A button chosen on the drawn bar brings its tab to the front, as on the
+    // app's tabs; there is no Transfers tab here.
+    struct BarChoices final : QVTabBarDelegate {
+        std::weak_ptr<platform::TabBarController> tabs;
+        void tabBarButtonPressedWithIndex(int index) override
+        {
+            auto shown = tabs.lock();
+            if (shown && index >= 0 && std::size_t(index) < shown->viewControllers().size())
+                shown->setSelectedIndex(std::size_t(index));
+        }
+    };
+    std::shared_ptr<BarChoices> m_barChoices { std::make_shared<BarChoices>() };
 };
 
 // A handset `height` points high at one pixel a point, with fixed text
@@ -170,6 +203,18 @@ protected:
 
     // What a fixture needs in place before its screens load (a session, say).
     virtual void prepareHandset() { }
+
+    // The ids of the themes the transfer queue holds, in its order.
+    static std::vector<std::string> queuedIDs() { return core_testing::queuedIDs(); }
+
+    // Signed in as "kim" with no avatar, so that no account button goes to
+    // the network.
+    void signInWithoutAvatar()
+    {
+        source().loginWithUsername("kim", "hunter2");
+        answer(sent.back(), R"({"success":"TOKEN-1","userID":"42","username":"kim","usericon":"","syncapps":"1","syncapps_asked":"1"})");
+        sent.clear();
+    }
 };
 
 // One screen on a 320 x 480 handset, in its key window inside a navigation
@@ -184,7 +229,7 @@ protected:
     void setUpScreen(int height, double textAdvance = 0.5)
     {
         setUpWindow(height, textAdvance);
-        navigator = std::make_shared<RecordingNavigator>(window);
+        navigator = std::make_shared<RecordingNavigator>(window, makeFirstTabScreen());
         Navigator::setCurrent(navigator);
         showInKeyWindow(navigator->tabs());
     }
@@ -195,6 +240,10 @@ protected:
         navigator.reset();
         WindowFixture::TearDown();
     }
+
+    // The screen of the navigator's first tab, made behind the tab in front
+    // as the app makes My Themes; null for a stand-in.
+    virtual std::shared_ptr<platform::ViewController> makeFirstTabScreen() { return nullptr; }
 
     // Pushes `screen` over what the stack shows (the first is its root) and
     // lets it appear.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/app/TabsFixture.h"
+#include "tests/shell/ScreenFixture.h"
 
 #include "Classes/shell/SignInNewViewController.h"
 #include "Classes/shell/SignInTextField.h"
@@ -13,9 +13,10 @@
 
 namespace shell_testing {
 
-// The tabs in a window with the shell's prompts showing the real sign-in
-// screen, and a screen on My Themes that asks for a session.
-class SignInFixture : public app_testing::TabsFixture {
+// The recording navigator's tabs in a window with the shell's prompts
+// showing the real sign-in screen, and a screen on the first tab, over which
+// the form shows, that asks for a session.
+class SignInFixture : public ScreenFixture {
 protected:
     std::shared_ptr<core_testing::RecordingScreen> asking;
 
@@ -27,13 +28,14 @@ protected:
         platform::Keyboard::resetForTesting();
         asking = std::make_shared<core_testing::RecordingScreen>();
         asking->setTitle("Mine");
-        tabs->tab1()->pushViewController(asking, false);
-        driver->tap(tabButtonCentre(0));
+        navigator->firstTab()->pushViewController(asking, false);
+        navigator->tabs()->setSelectedIndex(0);
+        platform::TouchDriver::wait(0);
     }
 
     void TearDown() override
     {
-        app_testing::TabsFixture::TearDown();
+        ScreenFixture::TearDown();
     }
 
     // The sign-in screen shown in front, if any.

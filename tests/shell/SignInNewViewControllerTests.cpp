@@ -196,7 +196,7 @@ TEST_F(SignInScreenTest, OnlyOneSignInFormIsEverUpAndAnotherMayShowOnceItCloses)
     Rect const belowTheStatusBar { 0, 20, 320, 460 };
     EXPECT_EQ(screen->view()->frame(), belowTheStatusBar);
     auto other = std::make_shared<core_testing::RecordingScreen>();
-    tabs->tab1()->pushViewController(other, false);
+    navigator->firstTab()->pushViewController(other, false);
     EXPECT_EQ(askForSession(other), screen);
     EXPECT_EQ(askForSession(asking), screen);
     int forms = 0;

@@ -1,10 +1,9 @@
 // The sign-up form: its rows, the checks in their order, the request, the
 // answers, the return chain, the room made for the keyboard and the terms.
 
-#include "tests/app/TabsFixture.h"
+#include "tests/shell/ScreenFixture.h"
 
 #include "Classes/shell/SignUpViewController.h"
-#include "Classes/store/InternetViewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
@@ -12,28 +11,28 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
-using app_testing::TabsFixture;
+using shell_testing::ScreenFixture;
 
 namespace {
 
-class SignUpTest : public TabsFixture {
+class SignUpTest : public ScreenFixture {
 protected:
     std::shared_ptr<SignUpViewController> screen;
     std::shared_ptr<NavigationController> navigation;
 
     void SetUp() override
     {
-        TabsFixture::SetUp();
+        ScreenFixture::SetUp();
         Keyboard::resetForTesting();
         screen = std::make_shared<SignUpViewController>();
         navigation = NavigationController::withRoot(screen);
-        tabs->present(navigation, false);
+        navigator->tabs()->present(navigation, false);
         TouchDriver::wait(0);
     }
 
     void TearDown() override
     {
-        TabsFixture::TearDown();
+        ScreenFixture::TearDown();
     }
 
     std::vector<std::shared_ptr<TextField>> fields() const
@@ -58,7 +57,7 @@ protected:
         return true;
     }
 
-    bool isShown() const { return tabs->presentedViewController() == navigation; }
+    bool isShown() const { return presented() == navigation; }
 };
 
 }
@@ -253,7 +252,8 @@ TEST_F(SignUpTest, TheTermsFooterNamesTheTermsPageAndOpensIt)
     ASSERT_TRUE(driver->isTextVisible(terms)) << driver->describeScreen();
     ASSERT_TRUE(driver->tapText(terms));
     TouchDriver::wait(1);
-    auto page = std::dynamic_pointer_cast<InternetViewController>(navigation->topViewController());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->loadWithURL(), address);
+    // The web page opens on the form's own stack.
+    EXPECT_EQ(navigator->asked, (std::vector<std::string> { "web " + address }));
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation->topViewController()->title(), "web " + address);
 }

@@ -78,14 +78,6 @@ protected:
         queue().transferThemeWithID("3", "Cirrus", "");
     }
 
-    std::vector<std::string> queuedIDs() const
-    {
-        std::vector<std::string> ids;
-        for (auto const& record : queue().transferList())
-            ids.push_back(jsonTextOr(record, "id"));
-        return ids;
-    }
-
     static double barWidth(TransfersTableCellView const& cell) { return cell.progressBar()->frame().width(); }
 };
 

@@ -52,7 +52,6 @@ protected:
 
     // The stack Home is the first screen of.
     std::shared_ptr<platform::NavigationController> const& navigation() const { return navigator->stack(); }
-    static std::vector<std::string> queuedIDs() { return core_testing::queuedIDs(); }
     static std::filesystem::path installThemeFolder(std::string const& id) { return core_testing::installThemeFolder(id); }
 
     // Featured's first page of `count` themes from id 1.

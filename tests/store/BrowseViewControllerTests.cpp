@@ -178,7 +178,7 @@ TEST_F(BrowseViewControllerTest, AnInstallKeepsTheThemeThatWasPressedWhenTheList
     answer(lastSent("charts.featured"), pageAnswer("1", themes(90, 3), "0"));
     TouchDriver::wait(0.31);
     ASSERT_EQ(queuedIDs(), std::vector<std::string> { "1" });
-    EXPECT_EQ(jsonTextOr(TransferQueue::shared().transferList()[0], "title"), "Theme 1");
+    EXPECT_EQ(TransferQueue::shared().transferList()[0].title, "Theme 1");
 }
 
 TEST_F(BrowseViewControllerTest, RemoveThatCannotRemoveTheFolderSaysSoAndReinstallKeepsTheFolderWhileItQueues)

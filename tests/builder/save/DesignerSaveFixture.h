@@ -5,17 +5,17 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TouchDriver.h"
-#include "tests/app/TabsFixture.h"
+#include "tests/shell/ScreenFixture.h"
 
 #include <memory>
 #include <string>
 
 namespace builder_testing {
 
-// The builder open over the tab bar with one picked wallpaper, and the New
-// Theme form pushed onto it with the builder's own document; requests are
-// recorded.
-class DesignerSaveFixture : public app_testing::TabsFixture {
+// The builder open over the recording navigator's tabs with one picked
+// wallpaper, and the New Theme form pushed onto it with the builder's own
+// document; requests are recorded.
+class DesignerSaveFixture : public shell_testing::ScreenFixture {
 protected:
     std::shared_ptr<ThemeEditsDocument> document;
     std::shared_ptr<platform::ViewController> builder;
@@ -24,13 +24,13 @@ protected:
 
     void SetUp() override
     {
-        TabsFixture::SetUp();
+        ScreenFixture::SetUp();
         document = std::make_shared<ThemeEditsDocument>();
         document->setPickedImage("http://i/wall.png", ThemeEditsDocument::HomeScreenWallpaper, nullptr);
         builder = std::make_shared<platform::ViewController>();
         navigation = std::make_shared<platform::NavigationController>();
         navigation->pushViewController(builder, false);
-        tabs->present(navigation, false);
+        navigator->tabs()->present(navigation, false);
         form = std::make_shared<DesignerSaveViewController>();
         form->setThemeData(document);
         navigation->pushViewController(form, false);
@@ -42,7 +42,7 @@ protected:
         form.reset();
         navigation.reset();
         builder.reset();
-        TabsFixture::TearDown();
+        ScreenFixture::TearDown();
     }
 
     void prepareHandset() override { signInWithoutAvatar(); }

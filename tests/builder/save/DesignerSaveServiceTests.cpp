@@ -3,7 +3,6 @@
 #include "Classes/builder/save/DesignerSaveViewController.h"
 #include "Classes/core/ServiceDocuments.h"
 #include "Classes/core/DataSource.h"
-#include "Classes/app/QuorvalentAppDelegate.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/net/HttpClient.h"
@@ -13,7 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
-#include "tests/app/TabsFixture.h"
+#include "tests/shell/ScreenFixture.h"
 #include "tests/support/ThemeServiceProcess.h"
 
 #include <httplib.h>
@@ -45,8 +44,8 @@ protected:
     core_testing::ConnectedPrompts prompts;
     testing_support::ThemeServiceProcess service;
     std::shared_ptr<Window> window;
-    std::shared_ptr<StdTabBarController> tabs;
-    std::shared_ptr<QuorvalentAppDelegate> app;
+    std::shared_ptr<shell_testing::RecordingNavigator> navigator;
+    std::shared_ptr<TabBarController> tabs;
     std::unique_ptr<TouchDriver> driver;
     std::shared_ptr<Listener> listener = std::make_shared<Listener>();
 
@@ -65,15 +64,18 @@ protected:
         ASSERT_TRUE(*listener->signedIn);
 
         window = std::make_shared<Window>(Screen::bounds());
-        tabs = std::make_shared<app_testing::TabsWithPlainBrowse>();
-        app = app_testing::showTabsInKeyWindow(window, tabs);
+        navigator = std::make_shared<shell_testing::RecordingNavigator>(window);
+        Navigator::setCurrent(navigator);
+        tabs = navigator->tabs();
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
         driver = std::make_unique<TouchDriver>(window);
     }
 
     void TearDown() override
     {
         driver.reset();
-        QuorvalentAppDelegate::setSharedDelegate(nullptr);
+        Navigator::setCurrent({});
     }
 
     static DataSource& source() { return DataSource::sharedDataSource(); }

@@ -229,8 +229,8 @@ TEST_F(DesignerSaveForm, ASavedThemeClosesTheBuilderOntoMyThemesAfterAMoment)
     int created = 0;
     auto token = std::make_shared<int>(0);
     NotificationCenter::shared().addObserver(token, Form::kCreatedThemeNotification, [&](Notification const&) { ++created; });
-    bar()->pressTabBarButton(1);
-    ASSERT_EQ(tabs->selectedIndex(), 1u);
+    // The builder was opened from the second tab.
+    navigator->tabs()->setSelectedIndex(1);
 
     fillIn();
     pressSave();
@@ -238,13 +238,13 @@ TEST_F(DesignerSaveForm, ASavedThemeClosesTheBuilderOntoMyThemesAfterAMoment)
     TouchDriver::wait(1.4);
     EXPECT_EQ(created, 0);
     EXPECT_TRUE(form->progressHUD()->isShowing());
-    EXPECT_EQ(tabs->presentedViewController(), navigation);
+    EXPECT_EQ(presented(), navigation);
 
     TouchDriver::wait(0.2);
     EXPECT_EQ(created, 1);
-    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    EXPECT_EQ(navigator->tabs()->selectedIndex(), 0u);
     TouchDriver::wait(0.6);
-    EXPECT_EQ(tabs->presentedViewController(), nullptr);
+    EXPECT_EQ(presented(), nullptr);
     EXPECT_TRUE(TouchDriver::alerts().empty());
 }
 
