@@ -254,11 +254,12 @@ TEST_F(Journey, SearchForAWordOpenACategoryAndPullToRefresh)
 
 TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAndApplied)
 {
-    // The archive comes over some twelve seconds, so that the row is met
-    // with its download under way once the tab bar's blink at its arrival,
-    // which a shot waits out, is over.
-    std::string const title = pacePushedTheme(12);
-    ASSERT_FALSE(title.empty());
+    // The archive stops half way until the row has been shot: the shot,
+    // which waits out the tab bar's blink at the row's arrival, finds the
+    // bar at the same place on every run.
+    auto const held = holdPushedTheme(0.5);
+    ASSERT_TRUE(held);
+    std::string const& title = held->title;
 
     std::string const script = "wait-text 20 Aurora Glass\n"
                                "tap-text Transfers\n"
@@ -267,10 +268,11 @@ TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAnd
                                "wait-for-text 60 "
         + title
         + "\n"
-        // On once the download is some way along.
+        // On once the download stands where it is held.
         + markAndWait("downloading")
         + "shot transfers-installing Transfers: a pushed theme installing\n"
-          "wait-for-no-text 60 "
+        + markAndWait("shot")
+        + "wait-for-no-text 60 "
         + title
         + "\n"
           "expect-text No pending transfers.\n"
@@ -283,7 +285,11 @@ TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAnd
     startPart(app, "transfers", script);
     ASSERT_TRUE(e2e_testing::eventually([&] { return hasShot("transfers", "transfers-empty"); }, std::chrono::seconds(60))) << output("transfers.output");
     ASSERT_TRUE(pushTheme(kName)) << output("transfers.output");
-    ASSERT_TRUE(actOnMark(shotsOf("transfers"), "downloading", [&] { return downloadReported(0.2); })) << output("transfers.output");
+    ASSERT_TRUE(actOnMark(shotsOf("transfers"), "downloading", [&] { return downloadReportedAt(held->progress); })) << output("transfers.output");
+    ASSERT_TRUE(actOnMark(shotsOf("transfers"), "shot", [&] {
+        letArchiveGo();
+        return true;
+    })) << output("transfers.output");
     bool applied = false;
     ASSERT_TRUE(actOnMark(shotsOf("transfers"), "installed", [&] {
         applied = e2e_testing::eventually([&] { return winterBoardThemes() == std::vector<std::string> { title + ":1" }; }, std::chrono::seconds(60));

@@ -145,6 +145,7 @@ void ThemeService::run()
 
 void ThemeService::stop()
 {
+    m_stopping = true;
     m_server->stop();
 }
 
@@ -429,23 +430,40 @@ void ThemeService::serveFile(std::filesystem::path const& path, char const* type
 // Archives --------------------------------------------------------------------
 
 // At the pace set, the archive goes out a tenth of a second's worth at a
-// time, so that a test can watch a download move.
+// time, so that a test can watch a download move. With a hold set, it stops
+// after that many bytes until the hold is let go, so that a test (or a shot)
+// finds the download standing at one place for as long as it needs.
 void ThemeService::serveArchive(std::string bytes, httplib::Response& response)
 {
     double pace = 0;
+    std::size_t holdAt = 0;
     {
         std::lock_guard guard(m_lock);
         pace = m_archiveBytesPerSecond;
+        holdAt = m_archiveHoldAt;
     }
-    if (pace <= 0 || bytes.empty()) {
+    if ((pace <= 0 && holdAt == 0) || bytes.empty()) {
         response.set_content(bytes, "application/zip");
         return;
     }
     auto const body = std::make_shared<std::string>(std::move(bytes));
-    std::size_t const step = std::max<std::size_t>(1, static_cast<std::size_t>(pace / 10));
-    response.set_content_provider(body->size(), "application/zip", [body, step](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+    std::size_t const step = pace > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(pace / 10)) : body->size();
+    response.set_content_provider(body->size(), "application/zip", [this, body, step](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return sink.write(body->data() + offset, std::min(step, length));
+        if (m_stopping)
+            return false;
+        std::size_t holdAt = 0;
+        {
+            std::lock_guard guard(m_lock);
+            holdAt = m_archiveHoldAt;
+        }
+        // Held: nothing goes this time round, and the server asks again.
+        if (holdAt > 0 && offset >= holdAt)
+            return true;
+        std::size_t chunk = std::min(step, length);
+        if (holdAt > offset)
+            chunk = std::min(chunk, holdAt - offset);
+        return sink.write(body->data() + offset, chunk);
     });
 }
 
@@ -595,7 +613,8 @@ void ThemeService::handleTestPost(std::string const& path, std::string const& bo
     if (path == "/test/pace") {
         std::lock_guard guard(m_lock);
         m_archiveBytesPerSecond = std::clamp(number("bytes_per_second", 0), 0.0, 1e9);
-        answer(Json { { "bytes_per_second", m_archiveBytesPerSecond } }, 200);
+        m_archiveHoldAt = static_cast<std::size_t>(std::clamp(number("hold_at", 0), 0.0, 1e12));
+        answer(Json { { "bytes_per_second", m_archiveBytesPerSecond }, { "hold_at", m_archiveHoldAt } }, 200);
         return;
     }
     if (path == "/test/malformed") {
