@@ -385,6 +385,10 @@ void ThemeService::handleGet(httplib::Request const& request, httplib::Response&
         response.set_content(page, "text/html; charset=utf-8");
         return;
     }
+    if (path == "/sources/open-icon-set") {
+        response.set_content(openIconSetPage(), "text/html; charset=utf-8");
+        return;
+    }
     if (path == "/terms/" || path == "/terms") {
         response.set_content(
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Terms of Service</title>"
@@ -547,6 +551,23 @@ std::string ThemeService::themePage(std::string const& id)
         + htmlEscape(theme.text("username")) + "</p><img src=\"" + htmlEscape(m_actions->absolute(theme.text("thumb")))
         + "\" alt=\"\"><p>" + htmlEscape(theme.text("description"))
         + "</p><p class=\"footer\"><a href=\"/terms/\">Terms of Service</a></p></body></html>";
+}
+
+// The page of the content source the demo themes credit, kept here so that
+// the in-app browser shows it without the Internet: a few of the builder's
+// preset icons under a line about the set.
+std::string ThemeService::openIconSetPage()
+{
+    std::string icons;
+    for (int index = 1; index <= 8; ++index)
+        icons += "<img src=\"/catalogue/builder/icons/" + std::to_string(index) + "-thumb.png\" alt=\"\"> ";
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Open Icon Set</title>"
+           "<link rel=\"stylesheet\" href=\"/site.css\"></head><body>"
+           "<h1>Open Icon Set</h1><p>by pixelsmith</p>"
+           "<p>Rounded icons for every application on the home screen. Adapt them in your own themes, "
+           "and credit the set where you share them.</p><p>"
+        + icons
+        + "</p><p class=\"footer\"><a href=\"/\">Quorvalent local theme service</a></p></body></html>";
 }
 
 // Test controls ---------------------------------------------------------------

@@ -82,6 +82,7 @@ private:
     std::optional<std::string> imageBytes(std::string const& address);
     void serveFile(std::filesystem::path const& path, char const* type, httplib::Response& response);
     std::string themePage(std::string const& id);
+    static std::string openIconSetPage();
 
     ServiceOptions m_options;
     std::unique_ptr<httplib::Server> m_server;
