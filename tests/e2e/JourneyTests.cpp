@@ -6,8 +6,6 @@
 
 #include "JourneyFixture.h"
 
-#include "tests/builder/BuilderFixture.h"
-
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 
@@ -503,18 +501,23 @@ TEST_F(FaultJourney, AFailedInstallIsRetriedAndAnEndedSessionOrAFailedSignInGoes
         "press-alert Close\n"
         "wait-text 20 MODIFY\n"
         "shot theme-installed-on-retry Theme page: Forest Floor, installed\n"
-        // A session ended by the service: the sign-in form, then on.
+        // A session ended by the service, met by the Like button's request
+        // on this page (a list opened for it, Comments say, would be shot
+        // with its failed row before the sign-in form comes): the sign-in
+        // form, then on.
         "mark mark-expire\n"
         "wait-for-no-mark 60 mark-expire\n"
-        "tap-text Comments\n"
-        "wait-text 20 Don't have an account?\n"
-        "shot signed-out Sign-in, after the service ended the session\n"
-        // A sign-in whose request fails keeps what was typed for another go.
-        "wait-for-quiet 30\n"
-        "mark mark-sign-in-fails\n"
-        "wait-for-no-mark 60 mark-sign-in-fails\n"
-        "tap-text Username\n"
-        "type "
+        "tap-text "
+        + likeTitle(likesOf("108"))
+        + "\n"
+          "wait-text 20 Don't have an account?\n"
+          "shot signed-out Sign-in, after the service ended the session\n"
+          // A sign-in whose request fails keeps what was typed for another go.
+          "wait-for-quiet 30\n"
+          "mark mark-sign-in-fails\n"
+          "wait-for-no-mark 60 mark-sign-in-fails\n"
+          "tap-text Username\n"
+          "type "
         + std::string(kName) + "\nreturn\ntype " + kPassword
         + "\nreturn\n"
           "wait-text 20 Could not connect to the server.\n"
@@ -748,7 +751,9 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
 // the tab bar begins.
 TEST_F(Journey, EveryScreenTheTabsPushOrPresentKeepsItsControlsWithinReach)
 {
-    builder_testing::HandsetBundles::application(builder_testing::HandsetBundles::storeBundle("Notes"), "com.example.notes", "Notes");
+    // The builder lists the demo handset's applications, as a person's
+    // handset would have them.
+    ASSERT_TRUE(putDemoApps());
     // Carbon Fiber names the content it uses, with a source's page to open.
     std::string const script = std::string("wait-text 20 Aurora Glass\n"
                                            "expect-controls-placed\n"
@@ -814,8 +819,9 @@ TEST_F(Journey, EveryScreenTheTabsPushOrPresentKeepsItsControlsWithinReach)
                                            "wait-for-quiet 30\n"
                                            "press-button Build\n"
                                            "wait-text 10 Theme Builder\n"
-                                           "wait-text 10 Notes\n"
+                                           "wait-text 10 Calculator\n"
                                            "expect-controls-placed\n"
+                                           "scroll-to-text Notes\n"
                                            "tap-text Notes\n"
                                            "wait-for-quiet 30\n"
                                            "expect-controls-placed\n"
