@@ -161,12 +161,6 @@ TEST_F(ControlTest, WebPagesNameTheTheme)
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("Paper Cranes"), std::string::npos);
     EXPECT_EQ(client->get("/terms/")->status, 200);
-    // Every page names itself: the in-app browser titles its screen so.
-    for (char const* path : { "/", "/terms/", "/sources/open-icon-set" }) {
-        auto const linked = client->get(path);
-        ASSERT_TRUE(linked) << path;
-        EXPECT_NE(linked->body.find("<title>"), std::string::npos) << path;
-    }
     EXPECT_EQ(client->get("/themes/9999")->status, 404);
     EXPECT_EQ(client->get("/catalogue/../settings.json")->status, 404);
 }

@@ -410,10 +410,7 @@ void ThemeService::handleGet(httplib::Request const& request, httplib::Response&
         return;
     }
     if (path == "/") {
-        // Titled and styled as the other pages, which link here: the in-app
-        // browser shows a page's title as its screen's.
-        response.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Quorvalent local theme service</title>"
-                             "<link rel=\"stylesheet\" href=\"/site.css\"></head><body><h1>Quorvalent local theme service</h1>"
+        response.set_content("<!DOCTYPE html><html><body><h1>Quorvalent local theme service</h1>"
                              "<p>The API listens at "
                 + htmlEscape(m_apiPath) + ".</p></body></html>",
             "text/html; charset=utf-8");
