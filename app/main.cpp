@@ -13,6 +13,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SharedResets.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Caret.h"
 #include "platform/ui/StatusBar.h"
@@ -125,10 +126,11 @@ int main(int argc, char** argv)
     // person should see the rows reload rather than lose the app.
     TableView::setStrictUpdates(false);
     // A headless run is watched through its shots, which show the same
-    // screen the same whenever they are taken: its carets do not blink and
-    // its status bar shows one time of day.
+    // screen the same whenever they are taken: its carets do not blink, its
+    // spinners stand still and its status bar shows one time of day.
     if (options.headless) {
         Caret::setBlinks(false);
+        ActivityIndicatorView::setTurns(false);
         StatusBar::setFixedTime(StatusBar::kShotTime);
     }
     if (!options.script.empty()) {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedResets.h"
 #include "platform/foundation/WorkQueue.h"
 #include "platform/graphics/ImageCanvas.h"
 #include "platform/graphics/Path.h"
@@ -29,10 +30,15 @@ Rect snapped(Rect const& rect)
     return { floorOf(float(rect.x())), floorOf(float(rect.y())), roundOf(float(rect.width())), roundOf(float(rect.height())) };
 }
 
-// Requests of the status bar's spinner; main loop only.
+// Requests of the status bar's spinner; main loop only. A token let go
+// after its main loop was replaced (a screen that outlives its test) cannot
+// take itself off: the count starts over with the loop.
 int& runningActivity()
 {
-    static int count = 0;
+    static int count = [] {
+        registerReset(ResetStage::State, "LMHTTPImageRequest activity", [] { runningActivity() = 0; });
+        return 0;
+    }();
     return count;
 }
 

@@ -1,5 +1,6 @@
 #include "InternetViewController.h"
 
+#include "Classes/shell/LMHTTPImageRequest.h"
 #include "Classes/shell/QVShareController.h"
 #include "Classes/shell/QVTabBarController.h"
 #include "Classes/shell/WebAddress.h"
@@ -85,6 +86,7 @@ void InternetViewController::viewWillDisappear(bool animated)
     QVViewController::viewWillDisappear(animated);
     if (m_webView)
         m_webView->setDelegate({});
+    m_pageLoading.reset();
 }
 
 void InternetViewController::setToolbarRefreshButton(bool refresh)
@@ -160,6 +162,8 @@ InternetViewController::AddressKind InternetViewController::kindOfAddress(std::s
 
 void InternetViewController::webViewDidStartLoad(WebView& webView)
 {
+    if (!m_pageLoading)
+        m_pageLoading = LMHTTPImageRequest::networkActivity();
     setTitle(webView.documentTitle());
     setToolbarRefreshButton(false);
     updateHistoryButtons(webView);
@@ -167,6 +171,7 @@ void InternetViewController::webViewDidStartLoad(WebView& webView)
 
 void InternetViewController::webViewDidFinishLoad(WebView& webView)
 {
+    m_pageLoading.reset();
     setTitle(webView.documentTitle());
     setToolbarRefreshButton(true);
     updateHistoryButtons(webView);
@@ -176,6 +181,7 @@ void InternetViewController::webViewDidFinishLoad(WebView& webView)
 // person can try again.
 void InternetViewController::didFailLoadWithError(WebView& webView, std::string const&)
 {
+    m_pageLoading.reset();
     setTitle(webView.documentTitle());
     setToolbarRefreshButton(true);
     updateHistoryButtons(webView);

@@ -8,9 +8,9 @@
 #include <string>
 
 // The in-app browser: one web address in a web view, with a black toolbar
-// of back, forward, reload (a spinner while a page loads) and share below
-// it, and the page's title as the screen's title. Only http and https
-// addresses are opened in it.
+// of back, forward, reload (a spinner while a page loads, and the status
+// bar's network spinner with it) and share below it, and the page's title
+// as the screen's title. Only http and https addresses are opened in it.
 class InternetViewController : public QVViewController,
                                public platform::WebViewDelegate {
 public:
@@ -72,4 +72,8 @@ private:
     std::shared_ptr<platform::ToolbarItem> m_forwardButton;
     std::shared_ptr<platform::ToolbarItem> m_refreshButton;
     std::shared_ptr<platform::ToolbarItem> m_actionButton;
+    // The status bar's network spinner turns while a page loads, as it does
+    // while pictures load; held from a load's start to its end, or until the
+    // screen goes.
+    std::shared_ptr<void> m_pageLoading;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 // Fontconfig and pango keep their font caches for the life of the process,
 // and SDL's start-up leaves a D-Bus connection's buffer behind when a desktop
@@ -59,6 +60,61 @@ void appendPath(cairo_t* context, Path const& path)
     }
 }
 
+namespace {
+
+// A layout's width, unbounded, with `text` as its text.
+int naturalWidth(PangoLayout* layout, std::string const& text)
+{
+    pango_layout_set_text(layout, text.data(), int(text.size()));
+    int width = 0;
+    pango_layout_get_size(layout, &width, nullptr);
+    return width;
+}
+
+// `text` cut at its start, middle or end (as `mode` says) around one
+// ellipsis, keeping as many characters as fit in `limit` Pango units; the
+// layout is unbounded and holds `text` when called. Spaces next to the
+// ellipsis go with the cut.
+std::string cutAroundEllipsis(PangoLayout* layout, std::string const& text, int limit, PangoEllipsizeMode mode)
+{
+    // The places a cut may fall: between characters as a person sees them.
+    int count = 0;
+    PangoLogAttr const* attributes = pango_layout_get_log_attrs_readonly(layout, &count);
+    std::vector<std::size_t> stops;
+    for (int index = 0; index < count; ++index) {
+        if (attributes[index].is_cursor_position)
+            stops.push_back(std::size_t(g_utf8_offset_to_pointer(text.c_str(), index) - text.c_str()));
+    }
+    if (stops.empty() || stops.front() != 0)
+        stops.insert(stops.begin(), 0);
+    if (stops.back() != text.size())
+        stops.push_back(text.size());
+    int const characters = int(stops.size()) - 1;
+    auto const keeping = [&](int kept) {
+        int const head = mode == PANGO_ELLIPSIZE_END ? kept : mode == PANGO_ELLIPSIZE_START ? 0
+                                                                                            : (kept + 1) / 2;
+        std::string headText = text.substr(0, stops[std::size_t(head)]);
+        std::string tailText = text.substr(stops[std::size_t(characters - (kept - head))]);
+        while (!headText.empty() && headText.back() == ' ')
+            headText.pop_back();
+        tailText.erase(0, std::min(tailText.find_first_not_of(' '), tailText.size()));
+        return headText + "\xE2\x80\xA6" + tailText;
+    };
+    // The ellipsis alone is the least there is to show.
+    int low = 0;
+    int high = characters - 1;
+    while (low < high) {
+        int const middle = low + (high - low + 1) / 2;
+        if (naturalWidth(layout, keeping(middle)) <= limit)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return keeping(low);
+}
+
+}
+
 PangoLayout* makeTextLayout(cairo_t* context, std::string_view text, Font const& font, double width, TextStyle const& style)
 {
     return TextLayoutCache::forThisThread().layout(context, text, font, width, style);
@@ -104,6 +160,19 @@ PangoLayout* newTextLayout(cairo_t* context, std::string_view text, Font const& 
     // Pango limits the number of lines only while it ellipsizes.
     if (style.lines > 0 && width > 0 && ellipsize == PANGO_ELLIPSIZE_NONE)
         ellipsize = PANGO_ELLIPSIZE_END;
+    // Pango widens its ellipsis to fill the width it was given: a gap opens
+    // after the dots, and a centred text is pulled off centre ("Gam...  enter").
+    // A text of one line is cut here instead, around an ellipsis as wide as
+    // its glyph, and laid out whole.
+    if (ellipsize != PANGO_ELLIPSIZE_NONE && style.lines <= 1 && text.find('\n') == std::string_view::npos) {
+        int const limit = pango_layout_get_width(layout);
+        pango_layout_set_width(layout, -1);
+        std::string const whole(text);
+        if (naturalWidth(layout, whole) > limit)
+            naturalWidth(layout, cutAroundEllipsis(layout, whole, limit, ellipsize));
+        pango_layout_set_width(layout, limit);
+        ellipsize = PANGO_ELLIPSIZE_NONE;
+    }
     pango_layout_set_ellipsize(layout, ellipsize);
     if (style.lines > 0)
         pango_layout_set_height(layout, -style.lines);

@@ -26,8 +26,12 @@ constexpr int kBusyPollMilliseconds = 50;
 // wake-ups here. That is safe only because the loop looks for commands
 // once more just before it sleeps (see run).
 constexpr int kIdlePollMilliseconds = std::numeric_limits<int>::max();
-// Progress goes to the main loop in steps of at least this fraction.
+// Progress goes to the main loop in steps of at least this fraction...
 constexpr double kProgressStep = 0.01;
+// ...and, once no byte has moved for this long, exactly where the bytes
+// stopped, so that a stalled transfer's bar stands at its true place rather
+// than up to a step short of it.
+constexpr std::chrono::milliseconds kStillBeforeExactProgress { 250 };
 
 void initialiseCurl()
 {
@@ -424,14 +428,14 @@ std::optional<HttpError> HttpClientThread::overdue(Transfer& transfer, SteadyTim
     return std::nullopt;
 }
 
-void HttpClientThread::postProgress(Transfer& transfer, bool upload, double fraction)
+void HttpClientThread::postProgress(Transfer& transfer, bool upload, double fraction, bool exact)
 {
     if (fraction < 0)
         fraction = 0;
     if (fraction > 1)
         fraction = 1;
     double& posted = upload ? transfer.postedUpload : transfer.postedDownload;
-    if (fraction < posted + kProgressStep && !(fraction >= 1 && posted < 1))
+    if (fraction < posted + kProgressStep && !(fraction >= 1 && posted < 1) && !(exact && fraction > posted))
         return;
     posted = fraction;
     auto request = transfer.request;
@@ -508,15 +512,17 @@ std::size_t HttpClientThread::onHeader(char* data, std::size_t size, std::size_t
 int HttpClientThread::onProgress(void* context, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded)
 {
     auto& transfer = *static_cast<Transfer*>(context);
+    auto const now = std::chrono::steady_clock::now();
     if (uploaded != transfer.lastUploaded || downloaded != transfer.lastDownloaded) {
-        transfer.lastActivity = std::chrono::steady_clock::now();
+        transfer.lastActivity = now;
         transfer.lastUploaded = uploaded;
         transfer.lastDownloaded = downloaded;
     }
+    bool const still = now - transfer.lastActivity >= kStillBeforeExactProgress;
     if (transfer.hasUpload && uploadTotal > 0)
-        postProgress(transfer, true, static_cast<double>(uploaded) / static_cast<double>(uploadTotal));
+        postProgress(transfer, true, static_cast<double>(uploaded) / static_cast<double>(uploadTotal), still);
     if (downloadTotal > 0)
-        postProgress(transfer, false, static_cast<double>(downloaded) / static_cast<double>(downloadTotal));
+        postProgress(transfer, false, static_cast<double>(downloaded) / static_cast<double>(downloadTotal), still);
     return 0;
 }
 

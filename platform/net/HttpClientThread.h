@@ -99,7 +99,9 @@ private:
     void discard(Transfer& transfer);
     void checkIdleTransfers();
     static std::optional<HttpError> overdue(Transfer& transfer, SteadyTime now);
-    static void postProgress(Transfer& transfer, bool upload, double fraction);
+    // `exact`: the bytes have stopped, and the fraction goes even if it is
+    // less than a step on from the last.
+    static void postProgress(Transfer& transfer, bool upload, double fraction, bool exact = false);
     static void runProcessing(HttpRequest& request);
     static HttpError errorFor(Transfer const& transfer, CURLcode code);
 

@@ -1,12 +1,30 @@
 #include "ActivityIndicatorView.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedResets.h"
 #include "platform/graphics/Painter.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace platform {
+
+namespace {
+
+bool g_turns = true;
+
+}
+
+void ActivityIndicatorView::setTurns(bool turns)
+{
+    g_turns = turns;
+    registerReset(ResetStage::State, "ActivityIndicatorView turns", [] { g_turns = true; });
+}
+
+bool ActivityIndicatorView::turns()
+{
+    return g_turns;
+}
 
 ActivityIndicatorView::ActivityIndicatorView(Style style)
     : m_style(style)
@@ -50,7 +68,7 @@ void ActivityIndicatorView::draw(Painter& painter, Rect const& rect)
     constexpr int spokes = 12;
     double radius = std::min(rect.width(), rect.height()) / 2;
     Point centre { rect.midX(), rect.midY() };
-    int lead = m_animating ? int(RunLoop::main().now() * spokes) % spokes : 0;
+    int lead = m_animating && g_turns ? int(RunLoop::main().now() * spokes) % spokes : 0;
     for (int i = 0; i < spokes; ++i) {
         double angle = 2 * std::numbers::pi * i / spokes;
         Path spoke;

@@ -5,7 +5,9 @@
 namespace platform {
 
 // The spinning wheel. It turns with the main run loop's clock while
-// animating and, by default, hides while stopped.
+// animating and, by default, hides while stopped. Shots of the screen want
+// the same picture whenever they are taken: setTurns(false) shows every
+// animating wheel at one fixed frame.
 class ActivityIndicatorView : public View {
 public:
     enum class Style { WhiteLarge,
@@ -24,6 +26,9 @@ public:
     bool isAnimating() const { return m_animating; }
 
     void draw(Painter& painter, Rect const& rect) override;
+
+    static void setTurns(bool turns);
+    static bool turns();
 
 private:
     Style m_style;

@@ -65,7 +65,8 @@ std::optional<double> ScreenUpdates::frameInterval(View const& root)
             continue;
         if (view->layer().isAnimating())
             sooner(kAnimationFrame);
-        if (auto spinner = dynamic_cast<ActivityIndicatorView const*>(view); spinner && spinner->isAnimating())
+        // A wheel held at one frame (for shots) changes nothing on screen.
+        if (auto spinner = dynamic_cast<ActivityIndicatorView const*>(view); spinner && spinner->isAnimating() && ActivityIndicatorView::turns())
             sooner(kSpinnerFrame);
         for (auto const& child : view->subviews())
             pending.push_back(child.get());

@@ -51,7 +51,7 @@ html, address, blockquote, body, dd, div, dl, dt, fieldset, form, frame, framese
 h1, h2, h3, h4, h5, h6, noframes, ol, p, ul, center, dir, hr, menu, pre,
 header, footer, nav, section, article, aside, main, figure, figcaption { display: block; }
 head, script, style, title, meta, link, noscript, template { display: none; }
-html { color: black; background-color: white; }
+html { color: black; }
 body { margin: 8px; line-height: normal; }
 p, dl, blockquote, pre, ul, ol { margin-top: 1em; margin-bottom: 1em; }
 h1 { font-size: 2em; margin: 0.67em 0; font-weight: bold; }
@@ -281,6 +281,9 @@ struct WebDocumentView::Page {
     std::vector<std::string> missingStyleSheets;
     std::vector<std::string> wantedPictures;
     double height { 0 };
+    // The page's background, which covers the whole view as a browser's
+    // canvas does: the root's, or the body's when the root has none.
+    Color canvas { Color::whiteColor() };
     // Why the page is not shown; empty when it is.
     std::string refusal;
     // The layout's deadline while the page is being laid out; none once it
@@ -673,6 +676,7 @@ void WebDocumentView::install(std::shared_ptr<Page> page)
 {
     m_page = std::move(page);
     m_tappedLink.reset();
+    setBackgroundColor(m_page->canvas);
     for (auto const& address : m_page->wantedPictures)
         fetchPicture(address);
     double const height = m_page->height;
@@ -861,6 +865,9 @@ std::shared_ptr<WebDocumentView::Page> WebDocumentView::makePage(std::shared_ptr
         if (page->document) {
             page->document->render(layout->width);
             page->height = std::max(page->document->height(), 0);
+            auto const root = page->document->root();
+            if (auto const* background = root ? root->get_background() : nullptr; background && background->m_color.alpha == 255)
+                page->canvas = colourOf(background->m_color);
         }
     } catch (LayoutTooSlow const&) {
         page->document.reset();

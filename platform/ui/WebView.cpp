@@ -261,9 +261,12 @@ void WebView::failLoad(std::string const& title, std::string const& heading, std
         delegate->didFailLoadWithError(*this, reason);
 }
 
+// The page's background shows below a short page and past its ends as the
+// list bounces, as a browser's canvas does.
 void WebView::documentHeightChanged()
 {
     m_scrollView->setContentSize({ bounds().width(), std::max(m_document->frame().height(), 0.0) });
+    setBackgroundColor(m_document->backgroundColor());
 }
 
 }

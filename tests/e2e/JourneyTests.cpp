@@ -6,8 +6,6 @@
 
 #include "JourneyFixture.h"
 
-#include "tests/builder/BuilderFixture.h"
-
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 
@@ -254,11 +252,12 @@ TEST_F(Journey, SearchForAWordOpenACategoryAndPullToRefresh)
 
 TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAndApplied)
 {
-    // The archive comes over some twelve seconds, so that the row is met
-    // with its download under way once the tab bar's blink at its arrival,
-    // which a shot waits out, is over.
-    std::string const title = pacePushedTheme(12);
-    ASSERT_FALSE(title.empty());
+    // The archive stops half way until the row has been shot: the shot,
+    // which waits out the tab bar's blink at the row's arrival, finds the
+    // bar at the same place on every run.
+    auto const held = holdPushedTheme(0.5);
+    ASSERT_TRUE(held);
+    std::string const& title = held->title;
 
     std::string const script = "wait-text 20 Aurora Glass\n"
                                "tap-text Transfers\n"
@@ -267,10 +266,11 @@ TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAnd
                                "wait-for-text 60 "
         + title
         + "\n"
-        // On once the download is some way along.
+        // On once the download stands where it is held.
         + markAndWait("downloading")
         + "shot transfers-installing Transfers: a pushed theme installing\n"
-          "wait-for-no-text 60 "
+        + markAndWait("shot")
+        + "wait-for-no-text 60 "
         + title
         + "\n"
           "expect-text No pending transfers.\n"
@@ -283,7 +283,11 @@ TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAnd
     startPart(app, "transfers", script);
     ASSERT_TRUE(e2e_testing::eventually([&] { return hasShot("transfers", "transfers-empty"); }, std::chrono::seconds(60))) << output("transfers.output");
     ASSERT_TRUE(pushTheme(kName)) << output("transfers.output");
-    ASSERT_TRUE(actOnMark(shotsOf("transfers"), "downloading", [&] { return downloadReported(0.2); })) << output("transfers.output");
+    ASSERT_TRUE(actOnMark(shotsOf("transfers"), "downloading", [&] { return downloadReportedAt(held->progress); })) << output("transfers.output");
+    ASSERT_TRUE(actOnMark(shotsOf("transfers"), "shot", [&] {
+        letArchiveGo();
+        return true;
+    })) << output("transfers.output");
     bool applied = false;
     ASSERT_TRUE(actOnMark(shotsOf("transfers"), "installed", [&] {
         applied = e2e_testing::eventually([&] { return winterBoardThemes() == std::vector<std::string> { title + ":1" }; }, std::chrono::seconds(60));
@@ -497,18 +501,23 @@ TEST_F(FaultJourney, AFailedInstallIsRetriedAndAnEndedSessionOrAFailedSignInGoes
         "press-alert Close\n"
         "wait-text 20 MODIFY\n"
         "shot theme-installed-on-retry Theme page: Forest Floor, installed\n"
-        // A session ended by the service: the sign-in form, then on.
+        // A session ended by the service, met by the Like button's request
+        // on this page (a list opened for it, Comments say, would be shot
+        // with its failed row before the sign-in form comes): the sign-in
+        // form, then on.
         "mark mark-expire\n"
         "wait-for-no-mark 60 mark-expire\n"
-        "tap-text Comments\n"
-        "wait-text 20 Don't have an account?\n"
-        "shot signed-out Sign-in, after the service ended the session\n"
-        // A sign-in whose request fails keeps what was typed for another go.
-        "wait-for-quiet 30\n"
-        "mark mark-sign-in-fails\n"
-        "wait-for-no-mark 60 mark-sign-in-fails\n"
-        "tap-text Username\n"
-        "type "
+        "tap-text "
+        + likeTitle(likesOf("108"))
+        + "\n"
+          "wait-text 20 Don't have an account?\n"
+          "shot signed-out Sign-in, after the service ended the session\n"
+          // A sign-in whose request fails keeps what was typed for another go.
+          "wait-for-quiet 30\n"
+          "mark mark-sign-in-fails\n"
+          "wait-for-no-mark 60 mark-sign-in-fails\n"
+          "tap-text Username\n"
+          "type "
         + std::string(kName) + "\nreturn\ntype " + kPassword
         + "\nreturn\n"
           "wait-text 20 Could not connect to the server.\n"
@@ -742,7 +751,9 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
 // the tab bar begins.
 TEST_F(Journey, EveryScreenTheTabsPushOrPresentKeepsItsControlsWithinReach)
 {
-    builder_testing::HandsetBundles::application(builder_testing::HandsetBundles::storeBundle("Notes"), "com.example.notes", "Notes");
+    // The builder lists the demo handset's applications, as a person's
+    // handset would have them.
+    ASSERT_TRUE(putDemoApps());
     // Carbon Fiber names the content it uses, with a source's page to open.
     std::string const script = std::string("wait-text 20 Aurora Glass\n"
                                            "expect-controls-placed\n"
@@ -808,8 +819,9 @@ TEST_F(Journey, EveryScreenTheTabsPushOrPresentKeepsItsControlsWithinReach)
                                            "wait-for-quiet 30\n"
                                            "press-button Build\n"
                                            "wait-text 10 Theme Builder\n"
-                                           "wait-text 10 Notes\n"
+                                           "wait-text 10 Calculator\n"
                                            "expect-controls-placed\n"
+                                           "scroll-to-text Notes\n"
                                            "tap-text Notes\n"
                                            "wait-for-quiet 30\n"
                                            "expect-controls-placed\n"

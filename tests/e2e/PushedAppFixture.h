@@ -7,6 +7,7 @@
 #include "AppSettings.h"
 
 #include "Classes/core/DataSource.h"
+#include "Classes/core/SocketClient.h"
 #include "Classes/core/TransferQueue.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
@@ -183,20 +184,31 @@ protected:
             std::chrono::seconds(120), std::chrono::milliseconds(200));
     }
 
-    // The pushed theme's name; its archive goes out slowly enough to take
-    // some `seconds`, so that a shot half way through finds the download
-    // under way. Empty when the service does not know the theme.
-    std::string pacePushedTheme(double seconds)
+    // The pushed theme's archive, held: it stops at `fraction` of its bytes
+    // until letArchiveGo(), so that a shot taken while it waits finds the
+    // download's bar at the same place on every run.
+    struct HeldArchive {
+        std::string title;
+        // The held fraction as the handset reports it to the desktop site.
+        std::string progress;
+    };
+    // Empty when the service does not know the theme.
+    std::optional<HeldArchive> holdPushedTheme(double fraction)
     {
         platform::Json const theme = client->action({ { "action", "user.theme" }, { "theme", kThemeID } });
         std::string const title = platform::jsonTextOr(theme["theme"], "name");
         platform::Json const info = client->action({ { "action", "user.theme.download" }, { "theme", kThemeID } });
         auto const archive = client->get(platform::jsonTextOr(info, "download"));
-        if (!archive || archive->status != 200)
-            return {};
-        client->control("/test/pace", platform::Json { { "bytes_per_second", double(archive->body.size()) / seconds } });
-        return title;
+        if (title.empty() || !archive || archive->status != 200)
+            return std::nullopt;
+        auto const size = archive->body.size();
+        auto const holdAt = static_cast<std::size_t>(double(size) * fraction);
+        client->control("/test/pace", platform::Json { { "bytes_per_second", double(size) }, { "hold_at", double(holdAt) } });
+        // The handset works the fraction out in double precision and tells
+        // the site its single-precision value.
+        return HeldArchive { title, SocketClient::progressText(static_cast<float>(double(holdAt) / double(size))) };
     }
+    void letArchiveGo() { client->control("/test/pace", platform::Json { { "bytes_per_second", 0 } }); }
 
     std::string output(std::string const& name) const { return platform::files::readFile(folder / name).value_or(""); }
 
@@ -286,13 +298,13 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // Whether the handset told the desktop site that the download is at
-    // least `fraction` done, waiting for it a while.
-    bool downloadReported(double fraction)
+    // Whether the handset told the desktop site that the download stands at
+    // `progress` (as it words it), waiting for it a while.
+    bool downloadReportedAt(std::string const& progress)
     {
         return eventually([&] {
             for (auto const& event : pushHost.eventsNamed("fromDevice transferStatus")) {
-                if (std::atof(event["data"].value("progress", "").c_str()) >= fraction)
+                if (event["data"].value("progress", "") == progress)
                     return true;
             }
             return false;

@@ -53,18 +53,20 @@ protected:
 
 TEST_F(TransfersTest, APushedThemeShowsItsRowWithItsProgressAndTheRowGoesOnceItIsInstalled)
 {
-    // The archive comes slowly enough, over some six seconds, that a shot
-    // half way through finds the bar well short of either end.
-    std::string const title = pacePushedTheme(6);
-    ASSERT_FALSE(title.empty());
+    // The archive stops half way until the row has been shot, so that the
+    // shot finds the bar at the middle of its track.
+    auto const held = holdPushedTheme(0.5);
+    ASSERT_TRUE(held);
+    std::string const& title = held->title;
 
     std::ofstream(folder / "script.txt") << "tap-text Transfers\n"
                                          << "wait-text 10 No pending transfers.\n"
                                          << "shot empty\n"
                                          << "wait-for-text 60 " << title << "\n"
-                                         // On once the download is some way along.
+                                         // On once the download stands where it is held.
                                          << markAndWait("downloading")
                                          << "shot downloading\n"
+                                         << markAndWait("shot")
                                          << "wait-for-no-text 60 " << title << "\n"
                                          << "expect-text No pending transfers.\n"
                                          << "shot done\n";
@@ -74,7 +76,11 @@ TEST_F(TransfersTest, APushedThemeShowsItsRowWithItsProgressAndTheRowGoesOnceItI
     ASSERT_TRUE(e2e_testing::eventually([&] { return std::filesystem::exists(shot("empty")); }, std::chrono::seconds(60)))
         << output("output.txt");
     ASSERT_TRUE(pushTheme()) << output("output.txt");
-    ASSERT_TRUE(actOnMark(folder / "shots", "downloading", [&] { return downloadReported(0.2); })) << output("output.txt");
+    ASSERT_TRUE(actOnMark(folder / "shots", "downloading", [&] { return downloadReportedAt(held->progress); })) << output("output.txt");
+    ASSERT_TRUE(actOnMark(folder / "shots", "shot", [&] {
+        letArchiveGo();
+        return true;
+    })) << output("output.txt");
     ASSERT_EQ(app.wait(std::chrono::seconds(120)), 0) << output("output.txt");
 
     auto const entries = themeEntries();
@@ -88,8 +94,7 @@ TEST_F(TransfersTest, APushedThemeShowsItsRowWithItsProgressAndTheRowGoesOnceItI
     auto const done = platform::Image::load(shot("done"));
     ASSERT_TRUE(empty && downloading && done) << output("output.txt");
     EXPECT_EQ(longestBarRun(*empty), 0);
-    int const reach = longestBarRun(*downloading);
-    EXPECT_GT(reach, 5) << "the bar shows the download under way";
-    EXPECT_LT(reach, 209) << "the bar shows the download under way, not done";
+    // Half of the bar's 214 points, give or take the shading of its ends.
+    EXPECT_NEAR(longestBarRun(*downloading), 107, 3) << "the bar stands where the download does, half way";
     EXPECT_EQ(longestBarRun(*done), 0);
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 using namespace platform;
 
 TEST(TextMeasurer, PangoMeasuresWiderTextWiderAndWrappedTextTaller)
@@ -168,6 +171,65 @@ TEST(TextDrawing, TheSystemFontHasHelveticasWidthsAndNoTextShowsAsBoxes)
         EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout), 0) << text;
         g_object_unref(layout);
     }
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+}
+
+// A text too wide for its one line is cut around one ellipsis, where its
+// mode says, keeping as much as fits; the ellipsis takes its glyph's width
+// and no more, so no gap opens after the dots and a centred text stays
+// centred ("Game Center" in a builder cell, a title in a bar).
+TEST(TextDrawing, ATextCutToItsWidthKeepsNoGapAfterTheEllipsis)
+{
+    struct Case {
+        LineBreakMode mode;
+        char const* begins;
+        char const* ends;
+    };
+    Case const cases[] = {
+        { LineBreakMode::MiddleTruncation, "Gam", "ter" },
+        { LineBreakMode::TailTruncation, "Game", "\xE2\x80\xA6" },
+        { LineBreakMode::HeadTruncation, "\xE2\x80\xA6", "nter" },
+    };
+    std::string const text = "Game Center";
+    Font const font = Font::boldSystem(11);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* context = cairo_create(surface);
+    auto const widthOf = [&](PangoLayout* layout) {
+        int width = 0;
+        pango_layout_get_size(layout, &width, nullptr);
+        return double(width) / PANGO_SCALE;
+    };
+    PangoLayout* whole = newTextLayout(context, text, font, 0, {});
+    double const wholeWidth = widthOf(whole);
+    g_object_unref(whole);
+    double const cell = std::floor(wholeWidth * 0.8);
+    for (auto const& test : cases) {
+        SCOPED_TRACE(int(test.mode));
+        PangoLayout* cut = newTextLayout(context, text, font, cell, { TextAlignment::Center, test.mode, 1 });
+        std::string const shown = pango_layout_get_text(cut);
+        EXPECT_TRUE(shown.starts_with(test.begins)) << shown;
+        EXPECT_TRUE(shown.ends_with(test.ends)) << shown;
+        EXPECT_NE(shown.find("\xE2\x80\xA6"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find(" \xE2\x80\xA6"), std::string::npos) << "no space before the ellipsis: " << shown;
+        EXPECT_EQ(shown.find("\xE2\x80\xA6 "), std::string::npos) << "no space after the ellipsis: " << shown;
+        double const cutWidth = widthOf(cut);
+        EXPECT_LE(cutWidth, cell);
+        // As wide as the same characters laid out on their own: the
+        // ellipsis is not widened to fill the cell.
+        PangoLayout* alone = newTextLayout(context, shown, font, 0, {});
+        EXPECT_DOUBLE_EQ(cutWidth, widthOf(alone)) << shown;
+        g_object_unref(alone);
+        // Centred: as much room on the left as on the right.
+        PangoRectangle ink {}, logical {};
+        pango_layout_get_extents(cut, &ink, &logical);
+        EXPECT_NEAR(double(logical.x) / PANGO_SCALE, (cell - cutWidth) / 2, 0.5) << shown;
+        g_object_unref(cut);
+    }
+    // A text that fits is left whole.
+    PangoLayout* fits = newTextLayout(context, text, font, std::ceil(wholeWidth) + 1, { TextAlignment::Center, LineBreakMode::MiddleTruncation, 1 });
+    EXPECT_EQ(std::string(pango_layout_get_text(fits)), text);
+    g_object_unref(fits);
     cairo_destroy(context);
     cairo_surface_destroy(surface);
 }

@@ -102,6 +102,21 @@ protected:
                 return false;
             });
         });
+        // Half of its length at once, five bytes more a moment later, then
+        // nothing until the test lets the rest go.
+        server.Get("/halts-half-way", [this](httplib::Request const&, httplib::Response& response) {
+            response.set_content_provider(kHaltingSize, "application/octet-stream", [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                if (offset == 0)
+                    return sink.write(std::string(kHaltingSize / 2, 'h').data(), kHaltingSize / 2);
+                if (offset == kHaltingSize / 2)
+                    return loopback.pause(0.2) && sink.write("hhhhh", 5);
+                while (!haltsLetGo) {
+                    if (!loopback.pause(0.01))
+                        return false;
+                }
+                return sink.write(std::string(length, 'h').data(), length);
+            });
+        });
         server.Get("/redirect", [](httplib::Request const&, httplib::Response& response) {
             response.set_header("X-Hop", "first");
             response.set_redirect("/final");
@@ -151,6 +166,7 @@ protected:
     }
 
     static constexpr std::size_t kBigSize = 4 * 1024 * 1024;
+    static constexpr std::size_t kHaltingSize = 100'000;
     static inline std::string const kLongText = [] {
         std::string text;
         for (int i = 0; i < 200; ++i)
@@ -166,6 +182,8 @@ protected:
     std::atomic<int> ftpRedirects { 0 };
     // "/stall" sends nothing until this is set.
     std::atomic<bool> stallsLetGo { false };
+    // "/halts-half-way" sends the rest once this is set.
+    std::atomic<bool> haltsLetGo { false };
     std::atomic<int> endlessChunks { 0 };
 };
 
@@ -277,6 +295,25 @@ TEST_F(HttpClientTest, DownloadProgressClimbsToOneOnTheMainLoop)
 
     ASSERT_TRUE(waitForAnswer(request));
     EXPECT_EQ(request->response().body.size(), kBigSize);
+    expectClimbsToOne(*progress);
+}
+
+// Progress goes in steps of a hundredth; once the bytes stop, the receiver
+// hears exactly where they stopped (a download's bar stands at its true
+// place, not up to a step short of it), and then the climb goes on to one.
+TEST_F(HttpClientTest, ADownloadThatHaltsReportsExactlyWhereItStands)
+{
+    auto progress = std::make_shared<ProgressLog>();
+    auto request = HttpRequest::create(loopback.url("/halts-half-way"));
+    request->setDownloadProgressReceiver(progress);
+    client.start(request);
+
+    double const halted = double(kHaltingSize / 2 + 5) / double(kHaltingSize);
+    bool const reached = platform::RunLoop::main().runUntil([&] { return !progress->fractions.empty() && progress->fractions.back() == halted; }, 30);
+    haltsLetGo = true;
+    EXPECT_TRUE(reached) << testing::PrintToString(progress->fractions);
+    ASSERT_TRUE(waitForAnswer(request, 30));
+    EXPECT_EQ(request->response().body.size(), kHaltingSize);
     expectClimbsToOne(*progress);
 }
 

@@ -114,6 +114,16 @@ TEST_F(ServiceTest, TheThemePageCountsViewsAndCarriesTheWholeRecord)
     ASSERT_TRUE(thumb);
     EXPECT_EQ(thumb->status, 200);
     EXPECT_TRUE(thumb->body.starts_with("\x89PNG"));
+    // Its content source's page is one of this service's, so that the in-app
+    // browser opens it without the Internet.
+    ASSERT_TRUE(second["contentsources"].is_array() && !second["contentsources"].empty()) << second.dump();
+    auto const& source = second["contentsources"][0];
+    std::string const sourceAddress = platform::jsonTextOr(source, "url");
+    EXPECT_TRUE(sourceAddress.starts_with(service.address() + "/")) << sourceAddress;
+    auto const sourcePage = client->get(sourceAddress);
+    ASSERT_TRUE(sourcePage);
+    EXPECT_EQ(sourcePage->status, 200);
+    EXPECT_NE(sourcePage->body.find("<title>" + platform::jsonTextOr(source, "name") + "</title>"), std::string::npos) << sourcePage->body;
 
     Json missing = client->action({ { "action", "user.theme" }, { "theme", "9999" } });
     EXPECT_TRUE(missing.contains("error"));

@@ -4,6 +4,8 @@
 #include "platform/foundation/PropertyList.h"
 
 #include <chrono>
+#include <mutex>
+#include <thread>
 
 namespace service_tests {
 
@@ -103,6 +105,46 @@ TEST_F(ArchiveTest, APacedArchiveArrivesWholeButSlowlyUntilThePaceStops)
     client->control("/test/pace", { { "bytes_per_second", 1 } });
     EXPECT_EQ(client->control("/test/pace", { { "bytes_per_second", 0 } })["bytes_per_second"], 0);
     EXPECT_EQ(platform::files::readFile(download("104")), plain);
+}
+
+// A hold stops an archive after that many bytes, one already under way
+// included, until a later pace without it lets it go: a download stands at
+// one place for as long as a test needs, and then arrives whole.
+TEST_F(ArchiveTest, AHeldArchiveStopsAtItsByteUntilTheHoldIsLetGo)
+{
+    auto const plain = platform::files::readFile(download("104")).value_or("");
+    ASSERT_GT(plain.size(), 2000u);
+    std::size_t const holdAt = plain.size() / 3;
+    Json const paced = client->control("/test/pace", { { "bytes_per_second", double(plain.size()) }, { "hold_at", double(holdAt) } });
+    EXPECT_EQ(paced["hold_at"], holdAt) << paced.dump();
+
+    std::string const address = platform::jsonTextOr(client->action({ { "action", "user.theme.download" }, { "theme", "104" } }), "download");
+    std::mutex lock;
+    std::string received;
+    auto const receivedSize = [&] {
+        std::lock_guard guard(lock);
+        return received.size();
+    };
+    std::thread reader([&] {
+        httplib::Client http(service.address());
+        http.set_read_timeout(60);
+        http.Get(address.substr(service.address().size()), [&](char const* data, std::size_t length) {
+            std::lock_guard guard(lock);
+            received.append(data, length);
+            return true;
+        });
+    });
+    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (receivedSize() < holdAt && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(receivedSize(), holdAt);
+    // A few of the service's tenths of a second: still nothing more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(receivedSize(), holdAt) << "nothing more goes while held";
+
+    client->control("/test/pace", { { "bytes_per_second", 0 } });
+    reader.join();
+    EXPECT_TRUE(received == plain) << received.size() << " bytes of " << plain.size();
 }
 
 TEST_F(ArchiveTest, ALargeArchiveHasTheAskedSizeAndStillOneThemeFolder)

@@ -2,8 +2,10 @@
 
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/URLOpener.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <filesystem>
 
@@ -24,6 +26,13 @@ protected:
     {
         auto spinner = std::dynamic_pointer_cast<ActivityIndicatorView>(browser.bottomToolbar()->items().at(InternetViewController::RefreshSlot)->view());
         return spinner && spinner->isAnimating();
+    }
+    static bool networkSpinnerTurns() { return Application::shared().isNetworkActivityIndicatorVisible(); }
+    // The status bar's spinner stops a moment after the load ends: its
+    // request's token is let go on the main loop.
+    static bool networkSpinnerStops()
+    {
+        return RunLoop::main().runUntil([] { return !networkSpinnerTurns(); }, 30);
     }
     static void expectHistoryButtons(InternetViewController const& browser, bool back, bool forward)
     {
@@ -48,9 +57,11 @@ TEST_F(InternetViewControllerTest, TheToolbarHasItsNineSlotsAndTheSpinnerUntilTh
     EXPECT_EQ(items[8]->width(), 10);
     EXPECT_EQ(browser->bottomToolbar()->barStyle(), BarStyle::Black);
     EXPECT_TRUE(spinnerTurning(*browser));
+    EXPECT_TRUE(networkSpinnerTurns()) << "the status bar's spinner turns while the page loads, as for pictures";
     expectHistoryButtons(*browser, false, false);
 
     ASSERT_TRUE(waitForPage(*browser));
+    EXPECT_TRUE(networkSpinnerStops());
     EXPECT_EQ(slotKind(*browser, InternetViewController::RefreshSlot), Kind::Refresh);
     EXPECT_EQ(browser->title(), "Aurora Glass - Quorvalent");
     EXPECT_EQ(browser->bottomToolbar()->items().size(), 9u);
@@ -199,6 +210,7 @@ TEST_F(InternetViewControllerTest, APageThatFailsShowsANoteAndStopsTheSpinner)
     EXPECT_EQ(slotKind(*browser, InternetViewController::RefreshSlot), ToolbarItem::Kind::Refresh);
     EXPECT_NE(browser->webView()->documentView()->text().find("status 404"), std::string::npos);
     EXPECT_EQ(browser->title(), "Cannot Open Page") << "the failure page's own title";
+    EXPECT_TRUE(networkSpinnerStops()) << "a failed load stops the status bar's spinner too";
 
     auto unreachable = openBrowser("http://127.0.0.1:1/");
     ASSERT_TRUE(waitForPage(*unreachable));
@@ -234,6 +246,14 @@ TEST_F(InternetViewControllerTest, AfterLeavingLaterLoadsNoLongerTouchTheScreen)
     ASSERT_TRUE(waitForPage(*browser));
     EXPECT_EQ(browser->title(), "Aurora Glass - Quorvalent");
     EXPECT_FALSE(browser->backButton()->isEnabled());
+    EXPECT_TRUE(networkSpinnerStops());
+
+    // Left while its page still loads, the screen no longer turns the status
+    // bar's spinner.
+    auto leftLoading = openBrowser(themePage());
+    ASSERT_TRUE(networkSpinnerTurns());
+    navigation()->popViewController(false);
+    EXPECT_TRUE(networkSpinnerStops());
 }
 
 TEST_F(InternetViewControllerTest, TheServedPageIsDrawnUnderItsTitle)

@@ -4,6 +4,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/BasicAnimation.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/ScreenUpdates.h"
 #include "platform/ui/Window.h"
 
@@ -100,4 +101,30 @@ TEST_F(ScreenUpdatesTest, OnlyWhatMovesOnScreenAsksForFrames)
     overlay->setHidden(false);
     spinner->stopAnimating();
     EXPECT_FALSE(ScreenUpdates::frameInterval(*window));
+}
+
+// Shots want the same picture whenever they are taken: a wheel held still
+// shows one frame however the clock moves, and so asks for no frames; let
+// turn again, it moves with the clock.
+TEST_F(ScreenUpdatesTest, AWheelHeldStillShowsOneFrameWhateverTheTime)
+{
+    auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorView::Style::Gray);
+    spinner->setFrame({ 20, 40, 37, 37 });
+    window->addSubview(spinner);
+    spinner->startAnimating();
+    auto const pictureAfter = [&](double seconds) {
+        ui.clock().advance(seconds);
+        spinner->setNeedsDisplay();
+        return Renderer::render(*window, 1)->argbPixels();
+    };
+
+    ActivityIndicatorView::setTurns(false);
+    EXPECT_FALSE(ScreenUpdates::frameInterval(*window));
+    auto const held = pictureAfter(0);
+    EXPECT_EQ(pictureAfter(0.25), held);
+    EXPECT_EQ(pictureAfter(0.5), held);
+
+    ActivityIndicatorView::setTurns(true);
+    EXPECT_EQ(ScreenUpdates::frameInterval(*window), (1.0 / 12));
+    EXPECT_NE(pictureAfter(0.25), pictureAfter(0.25)) << "a turning wheel moves on a twelfth of a turn a twelfth of a second";
 }

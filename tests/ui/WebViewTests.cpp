@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -166,6 +167,35 @@ TEST_F(WebViewTest, APageLoadsWithItsTitleItsTextAndItsStyleSheet)
     ASSERT_TRUE(link);
     EXPECT_EQ(link->x(), 108) << "the style sheet's margin, after the body's own 8";
     EXPECT_GT(web->scrollView()->contentSize().height, 0);
+}
+
+// A page's background (the body's, when the root has none) covers the whole
+// view as a browser's canvas does: the body's margin and the room below a
+// short page too, not only the body's own box. A page without one is white.
+TEST_F(WebViewTest, ThePagesBackgroundCoversTheWholeView)
+{
+    struct Case {
+        char const* path;
+        char const* html;
+        Color canvas;
+    };
+    Case const cases[] = {
+        { "/beige-body", "<html><body style=\"background-color: #f4f1ea\"><p>Short</p></body></html>", Color::rgb(0xf4 / 255.0, 0xf1 / 255.0, 0xea / 255.0) },
+        { "/plain", "<html><body><p>Short</p></body></html>", Color::whiteColor() },
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.path);
+        page(test.path, "text/html", test.html);
+        load(test.path);
+        auto const picture = Renderer::render(*window, 1);
+        ASSERT_TRUE(picture);
+        for (Point const place : { Point { 2, 2 }, Point { 160, 390 }, Point { 317, 200 } }) {
+            auto const pixel = picture->pixelAt(int(place.x), int(place.y));
+            EXPECT_NEAR(pixel.red, test.canvas.red * 255, 1) << place.x << "," << place.y;
+            EXPECT_NEAR(pixel.green, test.canvas.green * 255, 1) << place.x << "," << place.y;
+            EXPECT_NEAR(pixel.blue, test.canvas.blue * 255, 1) << place.x << "," << place.y;
+        }
+    }
 }
 
 TEST_F(WebViewTest, TappedLinksAreFollowedAndTheHistoryGoesBackAndForward)

@@ -359,6 +359,11 @@ Json ApiActions::themeRecord(SqlRow const& row) const
         record["contentfrom"] = row.text("contentfrom");
         auto sources = platform::parseJson(row.text("contentsources"));
         record["contentsources"] = sources && sources->is_array() ? *sources : Json::array();
+        // A source page this service keeps is named by its path.
+        for (auto& source : record["contentsources"]) {
+            if (auto const* url = source.is_object() ? platform::jsonMember(source, "url") : nullptr; url && url->is_string())
+                source["url"] = absolute(url->get<std::string>());
+        }
     }
     return record;
 }

@@ -200,7 +200,7 @@ bool ServiceStore::seed(Database& database)
                 std::int64_t((theme.id * 104729) % 20000 + 300), std::int64_t(theme.featured ? featuredRank : 0),
                 std::string(index % 9 == 4 ? "iPad" : "iPhone"), folder + "thumb.png", screenshots,
                 credited ? SqlValue(std::string("Icons adapted from open sets")) : SqlValue(nullptr),
-                credited ? SqlValue(std::string(R"([{"name":"Open Icon Set","creator":"pixelsmith","url":"http://www.example.com/icons"}])")) : SqlValue(nullptr) });
+                credited ? SqlValue(std::string(R"([{"name":"Open Icon Set","creator":"pixelsmith","url":"/sources/open-icon-set"}])")) : SqlValue(nullptr) });
         if (theme.featured)
             ++featuredRank;
         ++index;

@@ -145,6 +145,7 @@ void ThemeService::run()
 
 void ThemeService::stop()
 {
+    m_stopping = true;
     m_server->stop();
 }
 
@@ -384,6 +385,10 @@ void ThemeService::handleGet(httplib::Request const& request, httplib::Response&
         response.set_content(page, "text/html; charset=utf-8");
         return;
     }
+    if (path == "/sources/open-icon-set") {
+        response.set_content(openIconSetPage(), "text/html; charset=utf-8");
+        return;
+    }
     if (path == "/terms/" || path == "/terms") {
         response.set_content(
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Terms of Service</title>"
@@ -429,23 +434,40 @@ void ThemeService::serveFile(std::filesystem::path const& path, char const* type
 // Archives --------------------------------------------------------------------
 
 // At the pace set, the archive goes out a tenth of a second's worth at a
-// time, so that a test can watch a download move.
+// time, so that a test can watch a download move. With a hold set, it stops
+// after that many bytes until the hold is let go, so that a test (or a shot)
+// finds the download standing at one place for as long as it needs.
 void ThemeService::serveArchive(std::string bytes, httplib::Response& response)
 {
     double pace = 0;
+    std::size_t holdAt = 0;
     {
         std::lock_guard guard(m_lock);
         pace = m_archiveBytesPerSecond;
+        holdAt = m_archiveHoldAt;
     }
-    if (pace <= 0 || bytes.empty()) {
+    if ((pace <= 0 && holdAt == 0) || bytes.empty()) {
         response.set_content(bytes, "application/zip");
         return;
     }
     auto const body = std::make_shared<std::string>(std::move(bytes));
-    std::size_t const step = std::max<std::size_t>(1, static_cast<std::size_t>(pace / 10));
-    response.set_content_provider(body->size(), "application/zip", [body, step](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+    std::size_t const step = pace > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(pace / 10)) : body->size();
+    response.set_content_provider(body->size(), "application/zip", [this, body, step](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return sink.write(body->data() + offset, std::min(step, length));
+        if (m_stopping)
+            return false;
+        std::size_t holdAt = 0;
+        {
+            std::lock_guard guard(m_lock);
+            holdAt = m_archiveHoldAt;
+        }
+        // Held: nothing goes this time round, and the server asks again.
+        if (holdAt > 0 && offset >= holdAt)
+            return true;
+        std::size_t chunk = std::min(step, length);
+        if (holdAt > offset)
+            chunk = std::min(chunk, holdAt - offset);
+        return sink.write(body->data() + offset, chunk);
     });
 }
 
@@ -531,6 +553,23 @@ std::string ThemeService::themePage(std::string const& id)
         + "</p><p class=\"footer\"><a href=\"/terms/\">Terms of Service</a></p></body></html>";
 }
 
+// The page of the content source the demo themes credit, kept here so that
+// the in-app browser shows it without the Internet: a few of the builder's
+// preset icons under a line about the set.
+std::string ThemeService::openIconSetPage()
+{
+    std::string icons;
+    for (int index = 1; index <= 8; ++index)
+        icons += "<img src=\"/catalogue/builder/icons/" + std::to_string(index) + "-thumb.png\" alt=\"\"> ";
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Open Icon Set</title>"
+           "<link rel=\"stylesheet\" href=\"/site.css\"></head><body>"
+           "<h1>Open Icon Set</h1><p>by pixelsmith</p>"
+           "<p>Rounded icons for every application on the home screen. Adapt them in your own themes, "
+           "and credit the set where you share them.</p><p>"
+        + icons
+        + "</p><p class=\"footer\"><a href=\"/\">Quorvalent local theme service</a></p></body></html>";
+}
+
 // Test controls ---------------------------------------------------------------
 
 void ThemeService::handleTestPost(std::string const& path, std::string const& body, httplib::Response& response)
@@ -595,7 +634,8 @@ void ThemeService::handleTestPost(std::string const& path, std::string const& bo
     if (path == "/test/pace") {
         std::lock_guard guard(m_lock);
         m_archiveBytesPerSecond = std::clamp(number("bytes_per_second", 0), 0.0, 1e9);
-        answer(Json { { "bytes_per_second", m_archiveBytesPerSecond } }, 200);
+        m_archiveHoldAt = static_cast<std::size_t>(std::clamp(number("hold_at", 0), 0.0, 1e12));
+        answer(Json { { "bytes_per_second", m_archiveBytesPerSecond }, { "hold_at", m_archiveHoldAt } }, 200);
         return;
     }
     if (path == "/test/malformed") {

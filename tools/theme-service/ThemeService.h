@@ -82,6 +82,7 @@ private:
     std::optional<std::string> imageBytes(std::string const& address);
     void serveFile(std::filesystem::path const& path, char const* type, httplib::Response& response);
     std::string themePage(std::string const& id);
+    static std::string openIconSetPage();
 
     ServiceOptions m_options;
     std::unique_ptr<httplib::Server> m_server;
@@ -102,6 +103,11 @@ private:
     std::string m_failAction;
     double m_delaySeconds { 0 };
     double m_archiveBytesPerSecond { 0 };
+    // An archive stops after this many bytes until the hold is let go (0:
+    // no hold).
+    std::size_t m_archiveHoldAt { 0 };
+    // Set by stop(): a held archive gives up rather than keep the server.
+    std::atomic<bool> m_stopping { false };
     int m_malformedLeft { 0 };
     int m_floodsLeft { 0 };
     std::size_t m_floodItems { 0 };
