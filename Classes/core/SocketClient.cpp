@@ -71,7 +71,6 @@ SocketClient::SocketClient()
 SocketClient::~SocketClient()
 {
     cancelRetry();
-    cancelKeptTimer();
     m_socketIO->disconnect();
 }
 
@@ -185,26 +184,18 @@ void SocketClient::cancelTransfer(std::string const& themeID)
 void SocketClient::socketIODidConnect(platform::SocketIO&)
 {
     platform::logLine("Connected");
-    cancelKeptTimer();
-    m_keptTimer = platform::RunLoop::main().after(kConnectionKeptLongEnough, weak_from_this(), [this] {
-        m_keptTimer = 0;
-        if (m_socketIO->isConnected())
-            m_nextRetryDelay = kFirstRetryDelay;
-    });
+    // How long it stayed up is looked at when it drops, not by a timer: a
+    // still app with its push channel open sleeps.
+    m_connectedAt = platform::RunLoop::main().now();
 }
 
 void SocketClient::socketIODidDisconnect(platform::SocketIO&, std::string const&)
 {
     platform::logLine("Did disconnect");
-    cancelKeptTimer();
+    if (m_connectedAt && platform::RunLoop::main().now() - *m_connectedAt >= kConnectionKeptLongEnough)
+        m_nextRetryDelay = kFirstRetryDelay;
+    m_connectedAt.reset();
     scheduleRetry();
-}
-
-void SocketClient::cancelKeptTimer()
-{
-    if (m_keptTimer)
-        platform::RunLoop::main().cancel(m_keptTimer);
-    m_keptTimer = 0;
 }
 
 void SocketClient::socketIODidReceiveEvent(platform::SocketIO&, platform::SocketIOPacket const& packet)

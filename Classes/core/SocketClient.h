@@ -88,7 +88,6 @@ private:
     void openConnection();
     void scheduleRetry();
     void cancelRetry();
-    void cancelKeptTimer();
 
     std::shared_ptr<platform::SocketIO> m_socketIO;
     TransferHandler m_transferHandler;
@@ -96,6 +95,7 @@ private:
     bool m_applicationActive { true };
     double m_nextRetryDelay { kFirstRetryDelay };
     platform::TimerHandle m_retryTimer { 0 };
-    platform::TimerHandle m_keptTimer { 0 };
+    // When the channel last came up, while it is up.
+    std::optional<double> m_connectedAt;
     double m_retryWait { 0 };
 };

@@ -312,6 +312,7 @@ TEST_F(SocketClientTest, AHostThatDropsEveryConnectionAtOnceIsDialledAtTheLonges
     ASSERT_TRUE(waitUntil([&] { return client().pendingRetryDelay().has_value(); }, 30));
     handset.clock().advance(*client().pendingRetryDelay());
     ASSERT_TRUE(waitUntil([&] { return host.devices().size() == 1; }, 30));
+    EXPECT_LT(platform::RunLoop::main().secondsUntilNextTimer(), 0) << "a channel kept open wakes nothing: a still app sleeps";
     handset.clock().advance(SocketClient::kConnectionKeptLongEnough);
     host.post("/control/disconnect", Json { { "token", "TOKEN-1" } });
     ASSERT_TRUE(waitUntil([&] { return client().pendingRetryDelay().has_value(); }, 30));
