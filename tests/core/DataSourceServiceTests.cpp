@@ -28,10 +28,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(service.start(&error)) << error;
-        auto settings = platform::Settings::load(service.settingsFile(), &error);
-        ASSERT_TRUE(settings) << error;
-        settings->handsetRoot = handset.root();
-        platform::Settings::install(*settings);
+        ASSERT_TRUE(service.installAppSettings(handset.root(), &error)) << error;
         core_testing::closeAllPrompts();
         freshDataSource();
     }

@@ -32,10 +32,7 @@ protected:
         std::string error;
         ASSERT_TRUE(service.start(&error)) << error;
         ProfilesFixture::SetUp();
-        auto settings = Settings::load(service.settingsFile(), &error);
-        ASSERT_TRUE(settings) << error;
-        settings->handsetRoot = handset.root();
-        Settings::install(*settings);
+        ASSERT_TRUE(service.installAppSettings(handset.root(), &error)) << error;
         // From here on the requests go to the service.
         DataSource::resetForTesting();
         ASSERT_TRUE(source().loginWithUsername("demo", "themes"));
