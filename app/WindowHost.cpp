@@ -163,8 +163,12 @@ void WindowHost::draw()
 // The frame is drawn straight into the window's own pixels and handed over
 // as it is: no texture, no copy, and no graphics driver to load at start
 // (under a software one, that driver's threads took more than our drawing).
+// Only what changed is drawn again and handed over (a spinner turning is
+// its own square), unless the window's pixels are new or the window was
+// uncovered, resized or showed another tree.
 void WindowHost::showFrame()
 {
+    bool whole = m_forceDraw || m_drawsWholeFrames;
     m_forceDraw = false;
     auto window = this->window();
     SDL_Surface* surface = m_sdlWindow ? SDL_GetWindowSurface(m_sdlWindow) : nullptr;
@@ -175,44 +179,77 @@ void WindowHost::showFrame()
         std::min(area.h, surface->h - std::max(area.y, 0)) };
     if (visible.w <= 0 || visible.h <= 0)
         return;
-    // The dark margins beside a screen that keeps its shape.
-    Uint32 const black = SDL_MapRGB(surface->format, 0, 0, 0);
-    SDL_Rect const margins[] { { 0, 0, surface->w, visible.y }, { 0, visible.y + visible.h, surface->w, surface->h - visible.y - visible.h },
-        { 0, visible.y, visible.x, visible.h }, { visible.x + visible.w, visible.y, surface->w - visible.x - visible.w, visible.h } };
-    for (auto const& margin : margins) {
-        if (margin.w > 0 && margin.h > 0)
-            SDL_FillRect(surface, &margin, black);
-    }
+    whole = whole || surface != m_drawnSurface || window != m_drawnWindow.lock();
     // Cairo's pixels are 32-bit words with red, green and blue in the low
     // three bytes: the window takes them as they are when its format is
     // the same, else through a frame of our own.
     bool const direct = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 && surface->format->Gmask == 0xFF00
         && surface->format->Bmask == 0xFF;
-    if (direct) {
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
-            return;
-        auto* pixels = static_cast<unsigned char*>(surface->pixels) + std::size_t(visible.y) * std::size_t(surface->pitch) + std::size_t(visible.x) * 4;
-        Renderer::renderInto(*window, m_drawingScale, pixels, visible.w, visible.h, surface->pitch);
-        if (SDL_MUSTLOCK(surface))
-            SDL_UnlockSurface(surface);
-    } else {
-        if (!m_frame || m_frame->w != visible.w || m_frame->h != visible.h) {
-            if (m_frame)
-                SDL_FreeSurface(m_frame);
-            m_frame = SDL_CreateRGBSurfaceWithFormat(0, visible.w, visible.h, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (m_frame)
-                SDL_SetSurfaceBlendMode(m_frame, SDL_BLENDMODE_NONE);
-        }
-        if (!m_frame)
-            return;
-        Renderer::renderInto(*window, m_drawingScale, static_cast<unsigned char*>(m_frame->pixels), m_frame->w, m_frame->h, m_frame->pitch);
-        SDL_Rect target = visible;
-        SDL_BlitSurface(m_frame, nullptr, surface, &target);
+    if (!direct && (!m_frame || m_frame->w != visible.w || m_frame->h != visible.h)) {
+        if (m_frame)
+            SDL_FreeSurface(m_frame);
+        m_frame = SDL_CreateRGBSurfaceWithFormat(0, visible.w, visible.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (m_frame)
+            SDL_SetSurfaceBlendMode(m_frame, SDL_BLENDMODE_NONE);
+        whole = true;
     }
-    // Views that lay themselves out as they draw set what they then paint:
-    // those changes are on the picture already.
+    if (!direct && !m_frame)
+        return;
+    std::optional<std::vector<Rect>> damage = ScreenUpdates::damage(*window);
+    if (whole)
+        damage.reset();
+    // Changes made while drawing are seen apart from those before it.
     ScreenUpdates::didDraw();
-    SDL_UpdateWindowSurface(m_sdlWindow);
+    if (whole) {
+        // The dark margins beside a screen that keeps its shape.
+        Uint32 const black = SDL_MapRGB(surface->format, 0, 0, 0);
+        SDL_Rect const margins[] { { 0, 0, surface->w, visible.y }, { 0, visible.y + visible.h, surface->w, surface->h - visible.y - visible.h },
+            { 0, visible.y, visible.x, visible.h }, { visible.x + visible.w, visible.y, surface->w - visible.x - visible.w, visible.h } };
+        for (auto const& margin : margins) {
+            if (margin.w > 0 && margin.h > 0)
+                SDL_FillRect(surface, &margin, black);
+        }
+    }
+    if (direct && SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return;
+    auto drawInto = [&](std::optional<std::vector<Rect>> const& areas) {
+        if (direct) {
+            auto* pixels
+                = static_cast<unsigned char*>(surface->pixels) + std::size_t(visible.y) * std::size_t(surface->pitch) + std::size_t(visible.x) * 4;
+            return Renderer::drawFrameInto(*window, m_drawingScale, pixels, visible.w, visible.h, surface->pitch, areas);
+        }
+        return Renderer::drawFrameInto(
+            *window, m_drawingScale, static_cast<unsigned char*>(m_frame->pixels), m_frame->w, m_frame->h, m_frame->pitch, areas);
+    };
+    std::vector<PixelRect> drawn = drawInto(damage);
+    // A view that lays itself out as it draws sets what it then paints:
+    // those changes are on the picture already where they fell within what
+    // was drawn; elsewhere the whole frame is drawn again at once.
+    if (damage && ScreenUpdates::hasChanges() && !ScreenUpdates::changesLieWithin(*damage)) {
+        damage.reset();
+        drawn = drawInto(damage);
+    }
+    if (direct && SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    ScreenUpdates::didDraw();
+    m_drawnSurface = surface;
+    m_drawnWindow = window;
+    if (!direct) {
+        for (auto const& pixels : drawn) {
+            SDL_Rect source { pixels.x, pixels.y, pixels.width, pixels.height };
+            SDL_Rect target { visible.x + pixels.x, visible.y + pixels.y, pixels.width, pixels.height };
+            SDL_BlitSurface(m_frame, &source, surface, &target);
+        }
+    }
+    if (!damage) {
+        SDL_UpdateWindowSurface(m_sdlWindow);
+        return;
+    }
+    std::vector<SDL_Rect> shown;
+    for (auto const& pixels : drawn)
+        shown.push_back({ visible.x + pixels.x, visible.y + pixels.y, pixels.width, pixels.height });
+    if (!shown.empty())
+        SDL_UpdateWindowSurfaceRects(m_sdlWindow, shown.data(), int(shown.size()));
 }
 
 // One notch of the wheel moves a list by about a row's worth of a finger's

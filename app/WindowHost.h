@@ -57,6 +57,9 @@ public:
     // read too, and how long the frame took to draw and show), to `file`,
     // flushed at once, for measuring the window from outside.
     void setFrameLog(std::FILE* file);
+    // Every frame drawn whole, as though all of it changed: for measuring
+    // what drawing only the changes saves.
+    void setDrawsWholeFrames(bool whole) { m_drawsWholeFrames = whole; }
 
     // Where the handset's screen is drawn, in window pixels, and how many
     // pixels a point takes there.
@@ -107,6 +110,11 @@ private:
     unsigned m_wakeEvent { 0 };
     platform::Rect m_screenArea;
     double m_drawingScale { 1 };
+    // The pixels and the tree the last frame was drawn into and from: a
+    // frame that changed only in parts is drawn only there on the same.
+    SDL_Surface const* m_drawnSurface { nullptr };
+    std::weak_ptr<platform::Window> m_drawnWindow;
+    bool m_drawsWholeFrames { false };
     bool m_mouseDown { false };
     bool m_forceDraw { false };
     bool m_closed { false };

@@ -42,17 +42,19 @@ struct Options {
     // How long a script's command waits for what it needs to show.
     double patience { 10 };
     std::filesystem::path frameLog;
+    bool wholeFrames { false };
     bool verbose { false };
 };
 
 void usage()
 {
     std::cerr << "usage: quorvalent [--settings FILE] [--headless] [--script FILE] [--shots DIR] [--open-url URL] [--sign-in] [--shoot-every-screen]\n"
-                 "                  [--patience SECONDS] [--frame-log FILE] [--verbose]\n"
+                 "                  [--patience SECONDS] [--frame-log FILE] [--whole-frames] [--verbose]\n"
                  "  --sign-in  sign in at launch: with the session a previous run stored, else on the sign-in screen\n"
                  "  --shoot-every-screen  under a script, also shoot every screen, alert and sheet it leads to\n"
                  "  --patience SECONDS  how long a script's command waits for what it needs to show (10)\n"
                  "  --frame-log  in a window, write when each frame was drawn and how long it took to FILE\n"
+                 "  --whole-frames  in a window, draw every frame whole, not only where it changed (to measure what that saves)\n"
                  "  --verbose  log every answer of the service and every pushed packet whole, not just its start\n";
 }
 
@@ -79,6 +81,8 @@ bool parse(int argc, char** argv, Options& options)
             options.patience = std::strtod(argv[++i], &end);
             if (!end || *end || options.patience < 0 || options.patience > 600)
                 return false;
+        } else if (argument == "--whole-frames") {
+            options.wholeFrames = true;
         } else if (argument == "--verbose") {
             options.verbose = true;
         } else if (argument == "--open-url") {
@@ -183,6 +187,7 @@ int main(int argc, char** argv)
     std::FILE* frameLog = options.frameLog.empty() ? nullptr : std::fopen(options.frameLog.c_str(), "w");
     if (frameLog)
         host.setFrameLog(frameLog);
+    host.setDrawsWholeFrames(options.wholeFrames);
     if (!host.open())
         return 1;
     if (!options.script.empty()) {

@@ -21,6 +21,10 @@
 //   (drawn and shown, as the frame log says), beside the floor drawing as
 //   many frames of the same rows a notch apart, each whole, in a window of
 //   the same size (startup_floor --scroll).
+// - Two themes downloading slowly with the Transfers screen in front (two
+//   spinners turning, the first row's bar moving): the share of a core the
+//   app takes, drawing only what changed, beside the same app told to draw
+//   every frame whole (--whole-frames), each in a session of its own.
 // - The device log that session left: its files' sizes against their limit,
 //   how many the app held open, and its longest line (a service's answer
 //   logged whole makes a line of many kilobytes).
@@ -37,6 +41,8 @@
 #include "platform/net/HttpClient.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ThemeServiceProcess.h"
+
+#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +69,12 @@ constexpr int kNotchesEachWay = 15;
 constexpr int kNotchMilliseconds = 8;
 constexpr double kFrameProcessorRatioGoal = 1.3;
 constexpr double kLongestFrameGoalSeconds = 1.0 / 60;
+// The transfers: archives large and slow enough to be under way through
+// the whole measurement.
+constexpr int kTransferMegabytes = 24;
+constexpr double kTransferBytesPerSecond = 100e3;
+constexpr double kTransfersSeconds = 20;
+constexpr double kTransfersShareGoal = 0.03;
 // A launch has ended when the window has drawn nothing for this long.
 constexpr double kStillSeconds = 2;
 // With the demo's 12 featured themes the first pages hold plenty of rows to
@@ -247,6 +259,32 @@ std::string percent(double share)
 
 }
 
+// The app's share of a core while two transfers run on the Transfers
+// screen, and how many frames it drew a second; negative when it did not
+// get there.
+std::pair<double, double> transfersShare(std::vector<std::string> app, std::filesystem::path const& folder, bool wholeFrames)
+{
+    auto const script = folder / "transfers.txt";
+    platform::files::writeAtomically(script, std::string("wait-for-text 20 ") + kFirstFeatured + "\n" + "open-url quorvalent://theme/101\nwait-text 20 INSTALL\ntap-text INSTALL\nwait 2\n"
+                                                                                                        "open-url quorvalent://theme/102\nwait-text 20 INSTALL\ntap-text INSTALL\nwait 2\n"
+                                                                                                        "tap-text Transfers\nwait 2\nsay transfers\n");
+    auto const frameLog = folder / (wholeFrames ? "transfers-whole-frames.txt" : "transfers-frames.txt");
+    app.insert(app.end(), { "--script", script.string(), "--frame-log", frameLog.string() });
+    if (wholeFrames)
+        app.push_back("--whole-frames");
+    ChildProcess session;
+    if (!session.start(app) || session.secondsToLine("transfers", 120) < 0)
+        return { -1, -1 };
+    pause(1);
+    std::size_t const framesBefore = framesLogged(frameLog).size();
+    double const start = processorSeconds(session.pid());
+    pause(kTransfersSeconds);
+    double const share = (processorSeconds(session.pid()) - start) / kTransfersSeconds;
+    double const framesPerSecond = double(framesLogged(frameLog).size() - framesBefore) / kTransfersSeconds;
+    session.stop();
+    return { share, framesPerSecond };
+}
+
 int main()
 {
     VirtualDisplay display;
@@ -396,6 +434,29 @@ int main()
         fixed(processorPerFrame / floorProcessor), "at most " + fixed(kFrameProcessorRatioGoal), processorPerFrame / floorProcessor <= kFrameProcessorRatioGoal });
     reportRow({ scrolling + "longest frame", milliseconds(longest), milliseconds(floorLongest), fixed(longest / floorLongest),
         "under " + milliseconds(kLongestFrameGoalSeconds) + " (60 Hz)", longest < kLongestFrameGoalSeconds });
+
+    httplib::Client control(service.host(), service.port());
+    bool prepared = true;
+    for (char const* theme : { "101", "102" }) {
+        auto made = control.Post("/test/archive",
+            std::string(R"({"theme":")") + theme + R"(","mode":"large","megabytes":)" + std::to_string(kTransferMegabytes) + "}", "application/json");
+        prepared = prepared && made && made->status == 200;
+    }
+    auto paced = control.Post("/test/pace", R"({"bytes_per_second":)" + fixed(kTransferBytesPerSecond, 0) + "}", "application/json");
+    if (!prepared || !paced || paced->status != 200) {
+        std::fprintf(stderr, "window_bench: the service did not take the transfers' archives\n");
+        return 1;
+    }
+    auto const [wholeShare, wholeRate] = transfersShare({ QV_APP_BINARY, "--settings", settingsFile.string(), "--sign-in" }, scratch.path(), true);
+    auto const [share, rate] = transfersShare({ QV_APP_BINARY, "--settings", settingsFile.string(), "--sign-in" }, scratch.path(), false);
+    if (share < 0 || wholeShare < 0) {
+        std::fprintf(stderr, "window_bench: the app did not show two transfers\n");
+        return 1;
+    }
+    std::printf("Transfers: %.1f frames a second drawn, %.1f with every frame whole\n", rate, wholeRate);
+    reportRow({ "Transfers, two running, 1366x768 window: share of a core over " + fixed(kTransfersSeconds, 0) + " s", percent(share),
+        percent(wholeShare) + " (every frame drawn whole)", fixed(share / wholeShare), "under " + percent(kTransfersShareGoal),
+        share < kTransfersShareGoal });
 
     platform::HttpClient::resetSharedForTesting();
     DataSource::resetForTesting();

@@ -16,10 +16,15 @@ ImageCanvas::ImageCanvas(Size size, double scale)
     m_painter = std::make_unique<Painter>(m_context);
 }
 
-ImageCanvas::ImageCanvas(unsigned char* pixels, int pixelWidth, int pixelHeight, int bytesPerRow, double scale)
+ImageCanvas::ImageCanvas(unsigned char* pixels, int pixelWidth, int pixelHeight, int bytesPerRow, double scale, PixelRect const* only)
     : m_scale(scale > 0 ? scale : 1)
 {
-    cairo_surface_t* target = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, bytesPerRow);
+    // A part is a bitmap of its own over the same memory, moved by whole
+    // pixels, so that every drawing lands on the same pixel grid.
+    PixelRect const part = only ? *only : PixelRect { 0, 0, pixelWidth, pixelHeight };
+    cairo_surface_t* target = cairo_image_surface_create_for_data(pixels + std::size_t(part.y) * std::size_t(bytesPerRow) + std::size_t(part.x) * 4,
+        CAIRO_FORMAT_ARGB32, part.width, part.height, bytesPerRow);
+    cairo_surface_set_device_offset(target, -part.x, -part.y);
     m_context = cairo_create(target);
     cairo_surface_destroy(target);
     cairo_set_operator(m_context, CAIRO_OPERATOR_CLEAR);

@@ -17,8 +17,12 @@ public:
     ImageCanvas(Size size, double scale);
     // Draws straight into the caller's premultiplied ARGB pixels (a window's
     // texture, say), cleared first; finish() then answers nothing, the
-    // pixels being the caller's.
-    ImageCanvas(unsigned char* pixels, int pixelWidth, int pixelHeight, int bytesPerRow, double scale);
+    // pixels being the caller's. With `only`, drawing (and the clearing)
+    // keeps within those pixels and leaves the rest as they are; what it
+    // draws there is what drawing it all would, to the bit (a clip would
+    // not be: cairo takes other paths through a clip and rounds its edges'
+    // coverage otherwise).
+    ImageCanvas(unsigned char* pixels, int pixelWidth, int pixelHeight, int bytesPerRow, double scale, PixelRect const* only = nullptr);
     ~ImageCanvas();
     ImageCanvas(ImageCanvas const&) = delete;
     ImageCanvas& operator=(ImageCanvas const&) = delete;

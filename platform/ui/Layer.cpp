@@ -25,7 +25,7 @@ void Layer::willChange(std::string_view property)
 {
     AnimatedValue shown = presentedValue(property);
     m_previous.insert_or_assign(std::string(property), shown);
-    ScreenUpdates::noteChange();
+    ScreenUpdates::layerChanging(*this);
     if (Animator::isRecording())
         Animator::record(*this, property, shown);
 }
@@ -34,16 +34,18 @@ void Layer::setHidden(bool hidden)
 {
     if (hidden == m_hidden)
         return;
+    ScreenUpdates::layerChanging(*this);
     m_hidden = hidden;
-    ScreenUpdates::noteChange();
+    ScreenUpdates::layerChanging(*this);
 }
 
 void Layer::setCornerRadius(double radius)
 {
     if (radius == m_cornerRadius)
         return;
+    ScreenUpdates::layerChanging(*this);
     m_cornerRadius = radius;
-    ScreenUpdates::noteChange();
+    ScreenUpdates::layerChanging(*this);
 }
 
 void Layer::setPosition(Point position)
@@ -52,6 +54,7 @@ void Layer::setPosition(Point position)
         return;
     willChange("position");
     m_position = position;
+    ScreenUpdates::layerChanging(*this);
 }
 
 void Layer::setBounds(Rect const& bounds)
@@ -60,6 +63,7 @@ void Layer::setBounds(Rect const& bounds)
         return;
     willChange("bounds");
     m_bounds = bounds;
+    ScreenUpdates::layerChanging(*this);
 }
 
 void Layer::setOpacity(double opacity)
@@ -69,6 +73,7 @@ void Layer::setOpacity(double opacity)
         return;
     willChange("opacity");
     m_opacity = opacity;
+    ScreenUpdates::layerChanging(*this);
 }
 
 void Layer::setFrame(Rect const& frame)
@@ -140,7 +145,7 @@ void Layer::addAnimation(std::shared_ptr<Animation> animation, std::string key)
         });
     }
     m_running.push_back(std::move(running));
-    ScreenUpdates::noteChange();
+    ScreenUpdates::layerAnimationsChanged(*this);
 }
 
 bool Layer::isAnimating() const
@@ -172,7 +177,7 @@ void Layer::removeAnimation(std::string_view key)
         return;
     Running removed = std::move(*found);
     m_running.erase(found);
-    ScreenUpdates::noteChange();
+    ScreenUpdates::layerAnimationsChanged(*this);
     bool timerPending = removed.timer && RunLoop::main().isScheduled(removed.timer);
     RunLoop::main().cancel(removed.timer);
     // An animation kept after its end was already reported finished.
@@ -185,7 +190,7 @@ void Layer::removeAllAnimations()
     std::vector<Running> removed;
     removed.swap(m_running);
     if (!removed.empty())
-        ScreenUpdates::noteChange();
+        ScreenUpdates::layerAnimationsChanged(*this);
     for (auto const& running : removed) {
         bool timerPending = running.timer && RunLoop::main().isScheduled(running.timer);
         RunLoop::main().cancel(running.timer);
@@ -201,9 +206,9 @@ void Layer::finish(std::shared_ptr<Animation> const& animation)
         return;
     found->timer = 0;
     found->ended = true;
-    ScreenUpdates::noteChange();
     if (animation->removedOnCompletion)
         m_running.erase(found);
+    ScreenUpdates::layerAnimationsChanged(*this);
     tellStopped(animation, true);
 }
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -23,9 +25,21 @@ public:
     static void renderInto(View& view, double scale, unsigned char* pixels, int pixelWidth, int pixelHeight, int bytesPerRow);
     static bool writePNG(View& view, std::filesystem::path const& file, double scale = 0);
 
+    // A window's frame, straight into the window host's pixels: the whole
+    // of it, or only what lies within `areas` (window points) when the
+    // pixels hold the frame drawn before, everything else left as it is.
+    // Notes where each view was drawn, so that a view that moves next is
+    // drawn again where it was. Answers the pixels drawn.
+    static std::vector<PixelRect> drawFrameInto(View& window, double scale, unsigned char* pixels, int pixelWidth, int pixelHeight,
+        int bytesPerRow, std::optional<std::vector<Rect>> const& areas);
+    // The whole pixels that hold `areas` (points) at `scale`, within a
+    // bitmap of that many pixels.
+    static std::vector<PixelRect> pixelsCovering(std::vector<Rect> const& areas, double scale, int pixelWidth, int pixelHeight);
+
 private:
-    static void drawSubview(View& view, Painter& painter);
-    static void drawContent(View& view, Painter& painter, Rect const& bounds);
+    struct Pass;
+    static void drawSubview(View& view, Painter& painter, Pass const& pass, Point origin);
+    static void drawContent(View& view, Painter& painter, Rect const& bounds, Pass const& pass, Point origin);
 };
 
 }

@@ -12,6 +12,7 @@ namespace platform {
 View::View()
     : m_layer(std::make_shared<Layer>())
 {
+    ScreenUpdates::viewMade(*this);
 }
 
 View::View(Rect const& frame)
@@ -22,6 +23,7 @@ View::View(Rect const& frame)
 
 View::~View()
 {
+    ScreenUpdates::viewGone(*this);
     for (auto const& child : m_subviews)
         child->m_superview.reset();
 }
@@ -95,7 +97,7 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index)
     m_subviews.insert(m_subviews.begin() + std::ptrdiff_t(index), view);
     if (old.get() != this)
         view->didMoveToSuperview();
-    setNeedsDisplay();
+    ScreenUpdates::subtreeChanged(*view);
 }
 
 void View::addSubview(std::shared_ptr<View> view)
@@ -125,33 +127,33 @@ void View::removeFromSuperview()
     auto self = shared_from_this();
     // Text being edited off screen would keep the keyboard up for nothing.
     endEditing(true);
+    ScreenUpdates::subtreeChanged(*this);
     willMoveToSuperview(nullptr);
     parent->detach(*this);
     m_superview.reset();
     didMoveToSuperview();
-    parent->setNeedsDisplay();
 }
 
 void View::bringSubviewToFront(View const& view)
 {
     auto index = indexOf(view);
-    if (index >= m_subviews.size())
+    if (index + 1 >= m_subviews.size())
         return;
     auto child = m_subviews[index];
     m_subviews.erase(m_subviews.begin() + std::ptrdiff_t(index));
     m_subviews.push_back(std::move(child));
-    setNeedsDisplay();
+    ScreenUpdates::subtreeChanged(view);
 }
 
 void View::sendSubviewToBack(View const& view)
 {
     auto index = indexOf(view);
-    if (index >= m_subviews.size())
+    if (index == 0 || index >= m_subviews.size())
         return;
     auto child = m_subviews[index];
     m_subviews.erase(m_subviews.begin() + std::ptrdiff_t(index));
     m_subviews.insert(m_subviews.begin(), std::move(child));
-    setNeedsDisplay();
+    ScreenUpdates::subtreeChanged(view);
 }
 
 bool View::isDescendantOf(View const& view) const
@@ -266,13 +268,15 @@ void View::adoptChildren()
 void View::setNeedsLayout()
 {
     m_needsLayout = true;
-    ScreenUpdates::noteChange();
+    // Laid out again, the view's subviews move within it (each move noted
+    // as it is made) and it may draw differently.
+    ScreenUpdates::subtreeChanged(*this);
 }
 
 void View::setNeedsDisplay()
 {
     m_needsDisplay = true;
-    ScreenUpdates::noteChange();
+    ScreenUpdates::viewChanged(*this);
 }
 
 void View::layoutIfNeeded()

@@ -14,10 +14,12 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/PhotoCropViewController.h"
 #include "platform/ui/PhotoLibrary.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -36,6 +38,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -585,6 +588,55 @@ TEST_F(WindowHostTest, AStillWindowSleepsUntilItsNextTimerAndDrawsOnlyAfterAChan
     EXPECT_TRUE(driver->screenNeedsDrawing());
     host->pumpOnce();
     EXPECT_FALSE(driver->screenNeedsDrawing());
+}
+
+TEST_F(WindowHostTest, AFrameDrawnOnlyWhereTheScreenChangedShowsWhatAWholeFrameWould)
+{
+    window->setBackgroundColor(Color::white(0.9));
+    auto label = std::make_shared<Label>(Rect { 20, 100, 200, 20 });
+    label->setText("Waiting");
+    window->addSubview(label);
+    auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorView::Style::Gray);
+    spinner->setFrame({ 250, 100, 20, 20 });
+    window->addSubview(spinner);
+    spinner->startAnimating();
+    host->pumpOnce(true);
+
+    SDL_Window* shown = nullptr;
+    for (Uint32 id = 1; !shown && id < 1000; ++id)
+        shown = SDL_GetWindowFromID(id);
+    ASSERT_TRUE(shown);
+    SDL_Surface* surface = SDL_GetWindowSurface(shown);
+    ASSERT_TRUE(surface && surface->format->BytesPerPixel == 4);
+    Rect const area = host->screenArea();
+    auto pixel = [&](int x, int y) -> std::uint32_t& {
+        return *reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(surface->pixels) + std::size_t(int(area.y()) + y) * std::size_t(surface->pitch)
+            + std::size_t(int(area.x()) + x) * 4);
+    };
+    // A pixel far from the changes, marked: a frame drawn whole would paint
+    // over it.
+    Point const far { 10, 400 };
+    int const farX = int(far.x * host->drawingScale());
+    int const farY = int(far.y * host->drawingScale());
+    std::uint32_t const farPixel = pixel(farX, farY);
+    pixel(farX, farY) = 0x00123456;
+
+    label->setText("Downloading");
+    ui.clock().advance(ScreenUpdates::kSpinnerFrame);
+    host->pumpOnce();
+    EXPECT_EQ(pixel(farX, farY), 0x00123456u) << "only the label and the spinner were drawn again";
+    pixel(farX, farY) = farPixel;
+
+    int const width = int(area.width());
+    int const height = int(area.height());
+    std::vector<std::uint32_t> whole(std::size_t(width) * std::size_t(height));
+    Renderer::renderInto(*window, host->drawingScale(), reinterpret_cast<unsigned char*>(whole.data()), width, height, width * 4);
+    long differing = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            differing += (pixel(x, y) & 0xFFFFFF) != (whole[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFF);
+    }
+    EXPECT_EQ(differing, 0) << "pixels that differ from a whole frame";
 }
 
 TEST_F(WindowHostTest, CopiedTextReachesTheDesktopClipboardAndOnlyWebAndMailAddressesReachXdgOpen)

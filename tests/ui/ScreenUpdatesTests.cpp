@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,9 +51,9 @@ TEST_F(ScreenUpdatesTest, EveryChangeThatShowsAsksForADrawingAndADrawingClearsIt
         { "hidden", [&] { label->setHidden(!label->isHidden()); } },
         { "rounded", [&] { label->setCornerRadius(label->cornerRadius() + 1); } },
         { "a view added", [&] { window->addSubview(std::make_shared<View>(Rect { 0, 0, 5, 5 })); } },
-        { "a view taken away", [&] { window->subviews().back()->removeFromSuperview(); } },
-        { "a view brought to the front", [&] { window->bringSubviewToFront(*window->subviews().front()); } },
         { "a view sent to the back", [&] { window->sendSubviewToBack(*window->subviews().back()); } },
+        { "a view brought to the front", [&] { window->bringSubviewToFront(*window->subviews().front()); } },
+        { "a view taken away", [&] { window->subviews().back()->removeFromSuperview(); } },
     };
     for (auto const& test : cases) {
         ScreenUpdates::didDraw();
@@ -127,4 +129,134 @@ TEST_F(ScreenUpdatesTest, AWheelHeldStillShowsOneFrameWhateverTheTime)
     ActivityIndicatorView::setTurns(true);
     EXPECT_EQ(ScreenUpdates::frameInterval(*window), (1.0 / 12));
     EXPECT_NE(pictureAfter(0.25), pictureAfter(0.25)) << "a turning wheel moves on a twelfth of a turn a twelfth of a second";
+}
+
+namespace {
+
+// The window host's pixels: a frame drawn whole, or only where it changed
+// over the one before.
+struct Frame {
+    static constexpr double kScale = 1.35;
+    int width;
+    int height;
+    std::vector<std::uint32_t> pixels;
+
+    explicit Frame(View const& window)
+        : width(int(window.bounds().width() * kScale))
+        , height(int(window.bounds().height() * kScale))
+        , pixels(std::size_t(width) * std::size_t(height), 0xDEADBEEF)
+    {
+    }
+
+    std::vector<PixelRect> draw(View& window, std::optional<std::vector<Rect>> const& areas)
+    {
+        return Renderer::drawFrameInto(
+            window, kScale, reinterpret_cast<unsigned char*>(pixels.data()), width, height, width * 4, areas);
+    }
+};
+
+std::string firstDifference(Frame const& one, Frame const& other)
+{
+    for (std::size_t i = 0; i < one.pixels.size(); ++i) {
+        if (one.pixels[i] != other.pixels[i])
+            return "first at (" + std::to_string(i % std::size_t(one.width)) + ", " + std::to_string(i / std::size_t(one.width)) + ")";
+    }
+    return "none";
+}
+
+}
+
+TEST_F(ScreenUpdatesTest, AFrameDrawnOnlyWhereTheScreenChangedIsTheFrameDrawnWhole)
+{
+    // A transfer's row: a name, a spinner, a progress bar over its track,
+    // and beside them a badge whose shadow reaches past it.
+    window->setBackgroundColor(Color::gray());
+    auto row = std::make_shared<View>(Rect { 0, 100, 320, 60 });
+    row->setBackgroundColor(Color::white(0.9, 1));
+    window->addSubview(row);
+    label->setText("Aurora Glass");
+    label->setFrame({ 60, 8, 180, 20 });
+    row->addSubview(label);
+    auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorView::Style::Gray);
+    spinner->setFrame({ 285, 10, 20, 20 });
+    row->addSubview(spinner);
+    spinner->startAnimating();
+    auto track = std::make_shared<View>(Rect { 60, 37, 220, 13 });
+    track->setBackgroundColor(Color::lightGray());
+    track->setCornerRadius(6);
+    row->addSubview(track);
+    auto bar = std::make_shared<View>(Rect { 62, 39, 40, 9 });
+    bar->setBackgroundColor(Color::rgb(0.1, 0.3, 0.9));
+    bar->setCornerRadius(4);
+    row->addSubview(bar);
+    auto badge = std::make_shared<View>(Rect { 10, 10, 40, 40 });
+    badge->setBackgroundColor(Color::rgb(0.9, 0.1, 0.1));
+    auto badgeShadow = std::make_shared<View>(Rect { 30, 30, 16, 16 });
+    badgeShadow->setBackgroundColor(Color::white(0, 0.5));
+    badge->addSubview(badgeShadow);
+    row->addSubview(badge);
+
+    struct Case {
+        std::string name;
+        std::function<void()> change;
+    };
+    std::vector<Case> const cases {
+        { "the spinner turns a spoke", [&] { ui.clock().advance(ScreenUpdates::kSpinnerFrame); } },
+        { "the progress bar grows", [&] { bar->setFrame({ 62, 39, 120, 9 }); } },
+        { "the progress bar grows, animated (mid-way)",
+            [&] {
+                Animator::animate(0.4, [&] { bar->setFrame({ 62, 39, 200, 9 }); });
+                ui.clock().advance(0.1);
+            } },
+        { "the progress bar's animation ends", [&] { ui.clock().advance(0.4); } },
+        { "the name changes", [&] { label->setText("Midnight Chrome"); } },
+        { "the badge hidden", [&] { badge->setHidden(true); } },
+        { "the badge shown", [&] { badge->setHidden(false); } },
+        { "the badge moved (its shadow reaching past it)", [&] { badge->setFrame({ 20, 4, 40, 40 }); } },
+        { "the badge faded", [&] { badge->setAlpha(0.5); } },
+        { "a view added",
+            [&] {
+                auto added = std::make_shared<View>(Rect { 250, 5, 10, 10 });
+                added->setBackgroundColor(Color::black());
+                row->addSubview(added);
+            } },
+        { "that view taken away", [&] { row->subviews().back()->removeFromSuperview(); } },
+        { "the bar sent behind the track", [&] { row->insertSubviewBelow(bar, *track); } },
+    };
+    Frame shown(*window);
+    shown.draw(*window, std::nullopt);
+    ScreenUpdates::didDraw();
+    for (auto const& test : cases) {
+        Frame const before = shown;
+        test.change();
+        auto damage = ScreenUpdates::damage(*window);
+        ASSERT_TRUE(damage) << test.name << ": where it changed is known";
+        ScreenUpdates::didDraw();
+        auto const drawn = shown.draw(*window, damage);
+        long drawnPixels = 0;
+        for (auto const& area : drawn)
+            drawnPixels += long(area.width) * area.height;
+        EXPECT_LT(drawnPixels, long(shown.pixels.size()) / 4) << test.name << ": only a part is drawn";
+        EXPECT_FALSE(ScreenUpdates::hasChanges()) << test.name;
+
+        Frame whole(*window);
+        whole.draw(*window, std::nullopt);
+        ScreenUpdates::didDraw();
+        EXPECT_TRUE(whole.pixels == shown.pixels) << test.name << ": the difference " << firstDifference(whole, shown);
+        EXPECT_FALSE(before.pixels == whole.pixels) << test.name << ": the change shows";
+    }
+
+    // Where a change shows is not always known: then all of it is drawn.
+    ScreenUpdates::noteChange();
+    EXPECT_FALSE(ScreenUpdates::damage(*window));
+    ScreenUpdates::didDraw();
+    // What is in no window, or under a hidden view, is not on screen.
+    auto loose = std::make_shared<View>(Rect { 0, 0, 50, 50 });
+    loose->setBackgroundColor(Color::rgb(0.9, 0.1, 0.1));
+    loose->setFrame({ 5, 5, 60, 60 });
+    row->setHidden(true);
+    ScreenUpdates::didDraw();
+    label->setText("Unseen");
+    bar->setFrame({ 62, 39, 10, 9 });
+    EXPECT_FALSE(ScreenUpdates::hasChanges());
 }
