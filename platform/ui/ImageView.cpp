@@ -26,26 +26,22 @@ ImageView::ImageView(std::shared_ptr<Image> image)
 
 void ImageView::setImage(std::shared_ptr<Image> image)
 {
-    m_image = std::move(image);
-    setNeedsDisplay();
+    setDrawn(m_image, std::move(image));
 }
 
 void ImageView::setHighlightedImage(std::shared_ptr<Image> image)
 {
-    m_highlightedImage = std::move(image);
-    setNeedsDisplay();
+    setDrawn(m_highlightedImage, std::move(image));
 }
 
 void ImageView::setHighlighted(bool highlighted)
 {
-    m_highlighted = highlighted;
-    setNeedsDisplay();
+    setDrawn(m_highlighted, highlighted);
 }
 
 void ImageView::setTint(std::optional<Color> tint)
 {
-    m_tint = tint;
-    setNeedsDisplay();
+    setDrawn(m_tint, tint);
 }
 
 std::shared_ptr<Image> const& ImageView::currentImage() const

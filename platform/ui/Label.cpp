@@ -24,7 +24,10 @@ Label::Label(Rect const& frame)
 
 void Label::setText(std::string text)
 {
-    m_text = platform::shownText(text, kLongestText);
+    std::string shown(platform::shownText(text, kLongestText));
+    if (shown == m_text)
+        return;
+    m_text = std::move(shown);
     m_lineLength = platform::shownText(m_text, kLongestLine).size();
     m_shrunk.reset();
     setNeedsDisplay();
@@ -38,68 +41,57 @@ std::string_view Label::shownText() const
 
 void Label::setFont(Font const& font)
 {
-    m_font = font;
-    setNeedsDisplay();
+    setDrawn(m_font, font);
 }
 
 void Label::setTextColor(Color const& color)
 {
-    m_textColor = color;
-    setNeedsDisplay();
+    setDrawn(m_textColor, color);
 }
 
 void Label::setHighlighted(bool highlighted)
 {
-    m_highlighted = highlighted;
-    setNeedsDisplay();
+    setDrawn(m_highlighted, highlighted);
 }
 
 void Label::setEnabled(bool enabled)
 {
-    m_enabled = enabled;
-    setNeedsDisplay();
+    setDrawn(m_enabled, enabled);
 }
 
 void Label::setShadowColor(std::optional<Color> color)
 {
-    m_shadowColor = color;
-    setNeedsDisplay();
+    setDrawn(m_shadowColor, color);
 }
 
 void Label::setShadowOffset(Point offset)
 {
-    m_shadowOffset = offset;
-    setNeedsDisplay();
+    setDrawn(m_shadowOffset, offset);
 }
 
 void Label::setTextAlignment(TextAlignment alignment)
 {
-    m_alignment = alignment;
-    setNeedsDisplay();
+    setDrawn(m_alignment, alignment);
 }
 
 void Label::setNumberOfLines(int lines)
 {
-    m_lines = std::max(lines, 0);
-    setNeedsDisplay();
+    setDrawn(m_lines, std::max(lines, 0));
 }
 
 void Label::setLineBreakMode(LineBreakMode mode)
 {
-    m_lineBreak = mode;
-    setNeedsDisplay();
+    setDrawn(m_lineBreak, mode);
 }
 
 void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
 {
-    m_adjustsFontSize = adjusts;
-    setNeedsDisplay();
+    setDrawn(m_adjustsFontSize, adjusts);
 }
 
 void Label::setMinimumFontSize(double size)
 {
-    m_minimumFontSize = size;
-    setNeedsDisplay();
+    setDrawn(m_minimumFontSize, size);
 }
 
 Font Label::effectiveFont() const

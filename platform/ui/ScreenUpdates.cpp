@@ -240,8 +240,22 @@ void ScreenUpdates::viewGone(View const& view)
     damage.drawn.erase(&view);
 }
 
+namespace {
+
+// Once the whole screen is to be drawn, where each change falls is not
+// worth the walk through the views (a list scrolled under a redrawn screen
+// moves every row).
+bool drawsWholeAnyway()
+{
+    return damageSlot().whole;
+}
+
+}
+
 void ScreenUpdates::layerChanging(Layer const& layer)
 {
+    if (drawsWholeAnyway())
+        return;
     if (View const* view = viewOf(layer)) {
         if (auto area = shownExtent(*view))
             noteChange(*area);
@@ -250,13 +264,15 @@ void ScreenUpdates::layerChanging(Layer const& layer)
 
 void ScreenUpdates::layerAnimationsChanged(Layer const& layer)
 {
+    if (drawsWholeAnyway())
+        return;
     if (View const* view = viewOf(layer))
         noteChange(movedExtent(*view, shownOrigin(*view)));
 }
 
 void ScreenUpdates::viewChanged(View const& view)
 {
-    if (view.isHidden())
+    if (drawsWholeAnyway() || view.isHidden())
         return;
     if (auto origin = shownOrigin(view))
         noteChange(withMargin({ *origin, view.layer().presentedBounds().size }));
@@ -264,7 +280,7 @@ void ScreenUpdates::viewChanged(View const& view)
 
 void ScreenUpdates::subtreeChanged(View const& view)
 {
-    if (view.isHidden())
+    if (drawsWholeAnyway() || view.isHidden())
         return;
     if (auto area = shownExtent(view))
         noteChange(*area);

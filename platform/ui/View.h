@@ -9,6 +9,7 @@
 #include "platform/graphics/Image.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -133,6 +134,17 @@ public:
 
 protected:
     virtual void willMoveToSuperview(View* /*newSuperview*/) { }
+    // Sets what the view draws from, and draws it again only when that
+    // changed: a button sets its title's text and colours each time it
+    // draws, which would otherwise mark the title changed every frame.
+    template <typename Field, typename Value>
+    void setDrawn(Field& field, Value&& value)
+    {
+        if (field == value)
+            return;
+        field = std::forward<Value>(value);
+        setNeedsDisplay();
+    }
     virtual void didMoveToSuperview() { }
 
 private:

@@ -3,6 +3,8 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/BasicAnimation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ScreenUpdates.h"
@@ -259,4 +261,47 @@ TEST_F(ScreenUpdatesTest, AFrameDrawnOnlyWhereTheScreenChangedIsTheFrameDrawnWho
     label->setText("Unseen");
     bar->setFrame({ 62, 39, 10, 9 });
     EXPECT_FALSE(ScreenUpdates::hasChanges());
+}
+
+// A button sets its title's text and colours each time it draws: a screen
+// drawn again as it was must note no change, or the next frame would be
+// drawn twice (once where it changed, then whole for what drawing noted).
+TEST_F(ScreenUpdatesTest, DrawingAScreenThatDidNotChangeNotesNoChange)
+{
+    auto button = std::make_shared<Button>(Rect { 20, 60, 120, 40 });
+    button->setTitle("Featured");
+    button->setTitleShadowColor(Color::black());
+    window->addSubview(button);
+    auto picture = std::make_shared<ImageView>(Rect { 20, 120, 40, 40 });
+    auto const image = Image::blank(40, 40);
+    picture->setImage(image);
+    window->addSubview(picture);
+    label->setText("Aurora Glass");
+    window->addSubview(label);
+    Frame shown(*window);
+    shown.draw(*window, std::nullopt);
+    ScreenUpdates::didDraw();
+
+    shown.draw(*window, std::nullopt);
+    EXPECT_FALSE(ScreenUpdates::hasChanges()) << "drawing again changed nothing";
+
+    struct Case {
+        std::string name;
+        std::function<void()> same;
+        std::function<void()> other;
+    };
+    std::vector<Case> const cases {
+        { "a label's text", [&] { label->setText("Aurora Glass"); }, [&] { label->setText("Paper Cranes"); } },
+        { "a label's colour", [&] { label->setTextColor(label->textColor()); }, [&] { label->setTextColor(Color::rgb(0.9, 0.1, 0.1)); } },
+        { "a label's font", [&] { label->setFont(label->font()); }, [&] { label->setFont(Font::boldSystem(22)); } },
+        { "a picture", [&] { picture->setImage(image); }, [&] { picture->setImage(Image::blank(40, 40)); } },
+        { "a picture's tint", [&] { picture->setTint(std::nullopt); }, [&] { picture->setTint(Color::white(0, 0.3)); } },
+    };
+    for (auto const& test : cases) {
+        test.same();
+        EXPECT_FALSE(ScreenUpdates::hasChanges()) << test.name << " set as it was";
+        test.other();
+        EXPECT_TRUE(ScreenUpdates::hasChanges()) << test.name << " changed";
+        ScreenUpdates::didDraw();
+    }
 }
