@@ -159,8 +159,16 @@ void ScrollView::scrollRectToVisible(Rect const& rect, bool animated)
 
 void ScrollView::flashScrollIndicators()
 {
-    m_indicatorsUntil = RunLoop::main().now() + 0.5;
+    constexpr double kFlashSeconds = 0.5;
+    m_indicatorsUntil = RunLoop::main().now() + kFlashSeconds;
     setNeedsDisplay();
+    RunLoop::main().after(kFlashSeconds, m_lifetime, [this] { redrawIfIndicatorShown(); });
+}
+
+void ScrollView::redrawIfIndicatorShown()
+{
+    if (m_indicatorDrawn)
+        setNeedsDisplay();
 }
 
 bool ScrollView::wouldBeginDragging(Point start, Point now) const
@@ -179,6 +187,7 @@ void ScrollView::stopMotion()
         m_timer = 0;
     }
     m_decelerating = false;
+    redrawIfIndicatorShown();
 }
 
 void ScrollView::touchWentDown(Point)
@@ -276,6 +285,8 @@ void ScrollView::endDragging(Point location)
         animateTo(resting, kBounceBackDuration, false);
     } else if (fling) {
         startDeceleration(speed);
+    } else {
+        redrawIfIndicatorShown();
     }
 }
 
@@ -334,8 +345,10 @@ void ScrollView::animateTo(Point target, double duration, bool tellScrollingAnim
 void ScrollView::draw(Painter& painter, Rect const& rect)
 {
     bool moving = m_dragging || m_decelerating || RunLoop::main().now() < m_indicatorsUntil;
+    m_indicatorDrawn = false;
     if (!moving || !m_showsVerticalIndicator || m_contentSize.height <= rect.height())
         return;
+    m_indicatorDrawn = true;
     Rect track = m_indicatorInsets.apply(rect);
     double share = track.height() / std::max(m_contentSize.height, 1.0);
     double length = std::max(20.0, track.height() * share);

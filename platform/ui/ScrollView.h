@@ -158,6 +158,10 @@ private:
     double m_lastStep { 0 };
     TimerHandle m_timer { 0 };
     double m_indicatorsUntil { -1 };
+    // Whether the last drawing showed the knob: once the content stops (or
+    // a flash ends), its place must be drawn again without it.
+    bool m_indicatorDrawn { false };
+    void redrawIfIndicatorShown();
     LifetimeToken m_lifetime;
 };
 

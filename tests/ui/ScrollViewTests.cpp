@@ -1,6 +1,8 @@
 #include "UiFixture.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/ScreenUpdates.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
@@ -177,4 +179,47 @@ TEST_F(ScrollViewTest, AButtonInTheContentIsTappedButLosesADrag)
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(cancels, 1);
     EXPECT_FALSE(button->isHighlighted());
+}
+
+// The knob shows only while the content moves. Once it stops (a drag let go
+// where it is, a flash over), the knob's place must be drawn again, or a
+// window that draws only what changed keeps the knob on a still list.
+TEST_F(ScrollViewTest, TheKnobsPlaceIsDrawnAgainOnceTheContentStops)
+{
+    scroll->setBackgroundColor(Color::whiteColor());
+    auto knobShows = [&] {
+        auto picture = Renderer::render(*window, 1);
+        for (int y = 0; y < 400; ++y) {
+            if (picture->pixelAt(316, y).red < 200)
+                return true;
+        }
+        return false;
+    };
+    struct Case {
+        std::string name;
+        std::function<void()> move;
+        std::function<void()> stop;
+    };
+    std::vector<Case> const cases {
+        { "a drag let go where it is",
+            [&] {
+                driver.touchDown({ 160, 300 });
+                for (int step = 1; step <= 5; ++step) {
+                    TouchDriver::wait(0.05);
+                    driver.touchMove({ 160, 300.0 - 10 * step });
+                }
+                TouchDriver::wait(0.2);
+            },
+            [&] { driver.touchUp({ 160, 250 }); } },
+        { "a flash", [&] { scroll->flashScrollIndicators(); }, [&] { ui.clock().advance(0.5); } },
+    };
+    for (auto const& test : cases) {
+        test.move();
+        EXPECT_TRUE(knobShows()) << test.name;
+        ScreenUpdates::didDraw();
+        test.stop();
+        EXPECT_TRUE(ScreenUpdates::hasChanges()) << test.name << ": the knob's place is drawn again";
+        EXPECT_FALSE(knobShows()) << test.name;
+        ScreenUpdates::didDraw();
+    }
 }
