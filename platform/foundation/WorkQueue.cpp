@@ -7,10 +7,10 @@
 
 namespace platform {
 
-WorkQueue* WorkQueue::makeShared(std::string const& name, int threads, std::size_t stackBytes)
+WorkQueue* WorkQueue::makeShared(std::string const& name, char const* threadName, int threads, std::size_t stackBytes)
 {
     // Never destroyed: work may still be posted while the program ends.
-    auto* queue = new WorkQueue(threads, stackBytes);
+    auto* queue = new WorkQueue(threads, stackBytes, threadName);
     registerWorkers(
         name, [queue] { queue->finish(); }, [queue] { queue->stop(); });
     return queue;
@@ -18,17 +18,17 @@ WorkQueue* WorkQueue::makeShared(std::string const& name, int threads, std::size
 
 WorkQueue& WorkQueue::shared()
 {
-    static auto* queue = makeShared("WorkQueue::shared", 2);
+    static auto* queue = makeShared("WorkQueue::shared", "work", 2);
     return *queue;
 }
 
 WorkQueue& WorkQueue::pictures()
 {
-    static auto* queue = makeShared("WorkQueue::pictures", 2);
+    static auto* queue = makeShared("WorkQueue::pictures", "pictures", 2);
     return *queue;
 }
 
-WorkQueue::WorkQueue(int threads, std::size_t stackBytes)
+WorkQueue::WorkQueue(int threads, std::size_t stackBytes, char const* threadName)
 {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -41,6 +41,8 @@ WorkQueue::WorkQueue(int threads, std::size_t stackBytes)
             stop();
             throw std::system_error(error, std::generic_category(), "cannot start a worker thread");
         }
+        if (threadName)
+            pthread_setname_np(thread, threadName);
         m_threads.push_back(thread);
     }
     pthread_attr_destroy(&attributes);

@@ -26,11 +26,14 @@ public:
     // holds up no request, no frame and no file read. Never destroyed.
     static WorkQueue& pictures();
     // A queue of the program's like the two above, entered in the shared
-    // resets under `name`: finished between tests, stopped at the end.
-    static WorkQueue* makeShared(std::string const& name, int threads, std::size_t stackBytes = 0);
+    // resets under `name`: finished between tests, stopped at the end. Its
+    // threads carry `threadName`, which a debugger, top -H and the window
+    // benchmark's count of wake-ups show.
+    static WorkQueue* makeShared(std::string const& name, char const* threadName, int threads, std::size_t stackBytes = 0);
 
-    // `stackBytes` 0 gives the system's usual stack.
-    explicit WorkQueue(int threads = 2, std::size_t stackBytes = 0);
+    // `stackBytes` 0 gives the system's usual stack; the threads carry
+    // `threadName` (at most 15 characters) when one is given.
+    explicit WorkQueue(int threads = 2, std::size_t stackBytes = 0, char const* threadName = nullptr);
     // Runs what was already posted, then stops the threads.
     ~WorkQueue();
     WorkQueue(WorkQueue const&) = delete;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <limits>
+#include <pthread.h>
 
 #include <unistd.h>
 
@@ -69,6 +70,7 @@ HttpClientThread::HttpClientThread()
     initialiseCurl();
     m_multi = curl_multi_init();
     m_thread = std::thread([this] { run(); });
+    pthread_setname_np(m_thread.native_handle(), "http");
 }
 
 HttpClientThread::~HttpClientThread()

@@ -115,7 +115,7 @@ private:
     // files on disk count as gone.
     int m_clearsUnderway[2] { 0, 0 };
     // Last, so that it finishes its work before the rest goes.
-    WorkQueue m_writer { 1 };
+    WorkQueue m_writer { 1, 0, "disk cache" };
 };
 
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
 #include <thread>
 
 namespace platform {
@@ -57,6 +58,7 @@ public:
     void start()
     {
         m_thread = std::thread([this] { run(); });
+        pthread_setname_np(m_thread.native_handle(), "socket.io");
     }
 
     void send(std::string text)

@@ -243,7 +243,7 @@ double& layoutSeconds()
 // order.
 WorkQueue& layoutThread()
 {
-    static auto* thread = WorkQueue::makeShared("WebDocumentView layout", 1, 256 * 1024 * 1024);
+    static auto* thread = WorkQueue::makeShared("WebDocumentView layout", "web layout", 1, 256 * 1024 * 1024);
     return *thread;
 }
 

@@ -6,6 +6,8 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -85,4 +87,24 @@ TEST(WorkQueue, StopJoinsTheRunningWorkDropsWhatWaitsAndTakesNothingMore)
     EXPECT_TRUE(heldWeakly.expired());
     queue.post([&] { ++later; });
     EXPECT_EQ(later.load(), 0);
+}
+
+// The window benchmark tells the threads' wake-ups apart by these names.
+TEST(WorkQueue, ItsThreadsCarryTheNameGiven)
+{
+    auto nameOfWorker = [](WorkQueue& queue) {
+        std::promise<std::string> named;
+        queue.post([&] {
+            char name[16] {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            named.set_value(name);
+        });
+        return named.get_future().get();
+    };
+    WorkQueue named(1, 0, "disk cache");
+    EXPECT_EQ(nameOfWorker(named), "disk cache");
+    WorkQueue unnamed(1);
+    char own[16] {};
+    pthread_getname_np(pthread_self(), own, sizeof own);
+    EXPECT_EQ(nameOfWorker(unnamed), own) << "without a name, the program's";
 }
