@@ -12,8 +12,14 @@
 //   drawn, and the launch ends with the last frame drawn before the window
 //   went still (the network spinner turns while pictures load, so a still
 //   window has them all).
-// - The window left alone for 30 seconds once Home has come: the share of a
-//   core the app's threads take (each thread's share is printed).
+// - The window left alone for 30 seconds once Home has come, signed in with
+//   its push channel open to the push host as `make run` has it: the share
+//   of a core the app's threads take (each thread's share is printed) and
+//   how often they woke. The 30 seconds lie within one minute of the clock,
+//   since the status bar's clock rightly wakes the app on the minute; the
+//   push channel's thread wakes to answer the push host's heartbeat (one
+//   each 25 s), which the socket.io protocol asks of every client, and is
+//   counted apart; every other thread must sleep.
 // - Continuous wheel scrolling of the Featured list (xdotool turning the
 //   wheel a notch each 8 ms, down and up again): the processor time a frame
 //   cost (the app's processor time while scrolling over the frames it drew;
@@ -39,6 +45,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/HttpClient.h"
+#include "tests/support/PushHostProcess.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ThemeServiceProcess.h"
 
@@ -46,6 +53,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -64,6 +73,12 @@ constexpr double kLaunchRatioGoal = 1.3;
 constexpr double kIdleSeconds = 30;
 // Half a percent of a percent: what shows as 0.0% of a core.
 constexpr double kIdleShareGoal = 0.0005;
+// The push host's heartbeat (socket.io's default, which it keeps): the
+// channel's thread answers each.
+constexpr double kHeartbeatSeconds = 25;
+// The thread names the app gives its threads (the main one keeps the
+// program's name).
+constexpr char const* kPushThread = "socket.io";
 constexpr int kWheelCycles = 20;
 constexpr int kNotchesEachWay = 15;
 constexpr int kNotchMilliseconds = 8;
@@ -197,6 +212,33 @@ void waitUntilStill(std::filesystem::path const& log)
         if (now == frames)
             return;
         frames = now;
+    }
+}
+
+// The app's settings name the push host's prefix, as the service's
+// settings and the push host share it.
+bool usePushHost(std::filesystem::path const& settingsFile)
+{
+    auto text = platform::files::readFile(settingsFile);
+    auto settings = text ? platform::parseJsonObject(*text) : std::nullopt;
+    if (!settings)
+        return false;
+    (*settings)["push_prefix"] = testing_support::PushHostProcess::kPrefix;
+    return platform::files::writeAtomically(settingsFile, platform::writeJson(*settings));
+}
+
+// Waits until the wall clock is at most a few seconds into a minute, so
+// that the idle span that follows holds no change of the status bar's
+// minute.
+void waitForAMinuteToBegin()
+{
+    for (;;) {
+        std::time_t const now = std::time(nullptr);
+        std::tm local {};
+        localtime_r(&now, &local);
+        if (local.tm_sec + kIdleSeconds < 58)
+            return;
+        pause(1);
     }
 }
 
@@ -345,10 +387,17 @@ int main()
     launchService.reset();
     platform::HttpClient::resetSharedForTesting();
     DataSource::resetForTesting();
+    testing_support::PushHostProcess pushHost;
+    if (!pushHost.start({ "--heartbeat-interval", "25" }, &error)) {
+        std::fprintf(stderr, "window_bench: the push host did not start: %s\n", error.c_str());
+        return 1;
+    }
     testing_support::ThemeServiceProcess::Options options;
+    options.pushPort = pushHost.port();
     options.generatedThemes = kGeneratedThemes;
     testing_support::ThemeServiceProcess service(options);
-    if (!service.start(&error) || !prepareSignedInHandset(service.settingsFile(), handset.path(), settingsFile, QV_BUNDLE_DIR)) {
+    if (!service.start(&error) || !prepareSignedInHandset(service.settingsFile(), handset.path(), settingsFile, QV_BUNDLE_DIR)
+        || !usePushHost(settingsFile)) {
         std::fprintf(stderr, "window_bench: the theme service did not start: %s\n", error.c_str());
         return 1;
     }
@@ -361,6 +410,12 @@ int main()
         return 1;
     }
     waitUntilStill(frameLog);
+    // The push channel is open before the window is left alone.
+    if (!testing_support::PushHostProcess::eventually([&] { return !pushHost.devices().empty(); }, 60)) {
+        std::fprintf(stderr, "window_bench: the app did not open its push channel\n");
+        return 1;
+    }
+    waitForAMinuteToBegin();
 
     auto const threadsBefore = threadSeconds(session.pid());
     auto const wakeUpsBefore = threadWakeUps(session.pid());
@@ -375,15 +430,19 @@ int main()
             std::printf("  idle: thread %s took %.3f%% of a core\n", thread.c_str(), used / kIdleSeconds * 100);
     }
     long wakeUps = 0;
+    long heartbeatWakeUps = 0;
     for (auto const& [thread, switches] : threadWakeUps(session.pid())) {
         long const woken = switches - (wakeUpsBefore.count(thread) ? wakeUpsBefore.at(thread) : 0);
         if (woken > 0)
             std::printf("  idle: thread %s woke %ld times\n", thread.c_str(), woken);
-        wakeUps += woken;
+        (thread.starts_with(std::string(kPushThread) + " ") ? heartbeatWakeUps : wakeUps) += woken;
     }
+    long const heartbeats = long(std::ceil(kIdleSeconds / kHeartbeatSeconds));
     reportRow({ "Idle window over " + fixed(kIdleSeconds, 0) + " s (" + std::to_string(idleFrames) + " frames drawn)", percent(idleShare),
         "0.0% of a core", "-", "shows as 0.0%", idleShare < kIdleShareGoal });
-    reportRow({ "Idle window over " + fixed(kIdleSeconds, 0) + " s: wake-ups of the app's threads", std::to_string(wakeUps), "0", "-", "0", wakeUps == 0 });
+    reportRow({ "Idle window over " + fixed(kIdleSeconds, 0) + " s within a clock minute, push channel open: wake-ups of the app's threads",
+        std::to_string(wakeUps) + " (and " + std::to_string(heartbeatWakeUps) + " of the push channel's, answering heartbeats)",
+        "0 (at most " + std::to_string(heartbeats) + " heartbeats)", "-", "0", wakeUps == 0 && heartbeatWakeUps <= heartbeats });
 
     std::size_t const framesBefore = framesLogged(frameLog).size();
     double const scrollProcessorStart = processorSeconds(session.pid());

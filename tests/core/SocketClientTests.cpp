@@ -6,7 +6,7 @@
 #include "platform/foundation/DisplayText.h"
 #include "platform/net/HttpClient.h"
 #include "platform/socketio/SocketIO.h"
-#include "tests/socketio/PushHostProcess.h"
+#include "tests/support/PushHostProcess.h"
 
 #include <locale>
 

@@ -11,7 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
-#include "tests/socketio/PushHostProcess.h"
+#include "tests/support/PushHostProcess.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/SmallFileSystem.h"
 

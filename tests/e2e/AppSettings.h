@@ -7,7 +7,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/SecureStore.h"
 #include "tests/service/SignedServiceClient.h"
-#include "tests/socketio/PushHostProcess.h"
+#include "tests/support/PushHostProcess.h"
 #include "tests/support/ThemeServiceProcess.h"
 #include "tests/support/TestPaths.h"
 

@@ -24,7 +24,7 @@
 #include "platform/ui/ButtonPanel.h"
 #include "platform/ui/StatusBarOverlay.h"
 #include "platform/ui/ViewController.h"
-#include "tests/socketio/PushHostProcess.h"
+#include "tests/support/PushHostProcess.h"
 #include "tests/support/ThemeServiceProcess.h"
 
 #include <gtest/gtest.h>

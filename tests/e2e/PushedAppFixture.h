@@ -16,7 +16,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SharedResets.h"
 #include "tests/service/SignedServiceClient.h"
-#include "tests/socketio/PushHostProcess.h"
+#include "tests/support/PushHostProcess.h"
 #include "tests/support/ThemeServiceProcess.h"
 #include "tests/support/TestPaths.h"
 

@@ -9,7 +9,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/graphics/Image.h"
 #include "tests/service/SignedServiceClient.h"
-#include "tests/socketio/PushHostProcess.h"
+#include "tests/support/PushHostProcess.h"
 #include "tests/support/ThemeServiceProcess.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "PushHostProcess.h"
+#include "tests/support/PushHostProcess.h"
 
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,5 +1,7 @@
 #include "PushHostProcess.h"
 
+#include "TestPaths.h"
+
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -39,7 +41,7 @@ bool PushHostProcess::startOn(int port, std::string* error)
     platform::Json settings = { { "push_prefix", kPrefix }, { "push_port", 2389 } };
     platform::files::writeAtomically(settingsFile, platform::writeJson(settings));
 
-    std::vector<std::string> arguments { "node", QV_SOURCE_DIR "/tools/push-host/push-host.js", "--settings", settingsFile.string(), "--port",
+    std::vector<std::string> arguments { "node", (sourceDir() / "tools/push-host/push-host.js").string(), "--settings", settingsFile.string(), "--port",
         std::to_string(port) };
     arguments.insert(arguments.end(), m_extraArguments.begin(), m_extraArguments.end());
     if (!m_process.start(std::move(arguments), kStartLimit, m_folder / "push-host.log", error))
