@@ -1,6 +1,7 @@
 #include "WindowHost.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ImageMemoryCache.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
@@ -136,6 +137,9 @@ void WindowHost::placeScreen(int windowWidth, int windowHeight)
     double height = std::floor(screen.height * m_drawingScale);
     m_screenArea = { std::floor((windowWidth - width) / 2), std::floor((windowHeight - height) / 2), width, height };
     m_forceDraw = true;
+    // Thumbnails shown smaller than the handset would show them need only
+    // that share of the pictures' memory.
+    ImageMemoryCache::shared()->setShownScale(m_drawingScale, Screen::scale());
 }
 
 Point WindowHost::screenPoint(int x, int y) const

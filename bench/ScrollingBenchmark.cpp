@@ -15,7 +15,8 @@
 // share of the longest frame is printed too: a stall in a system call (a
 // file forced to the disk, say) shows there rather than in our own code.
 // A last pass goes down a list of 10,000 themes a screenful a frame, drawn
-// at the scale of a 1366 x 768 window, and back, and reads the resident
+// at the scale of a 1366 x 768 window (with the picture cache's budget cut
+// to that scale, as the window host does), and back, and reads the resident
 // memory the process holds once the list has stood still for a moment at
 // the end: the cost of what was scrolled past. Each pass sets the heap up as
 // the app does at its start.
@@ -40,6 +41,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TouchDriver.h"
 #include "platform/ui/Window.h"
@@ -333,6 +335,10 @@ int runPass(std::filesystem::path const& resultFile, bool many)
     }
 
     Run run;
+    // As the window host has it: the thumbnails' share of memory follows
+    // the scale they are shown at.
+    if (many)
+        platform::ImageMemoryCache::shared()->setShownScale(kWindowScale, platform::Screen::scale());
     Scroller scroller(window, *home, run, many ? kManyFeaturedThemes : kFeaturedThemes, many ? kWindowScale : kScale);
     scroller.drawFirstFrame();
     if (many) {

@@ -5,6 +5,8 @@
 #include "platform/foundation/SharedResets.h"
 #include "platform/foundation/Settings.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -33,9 +35,17 @@ void ImageMemoryCache::resetSharedForTesting()
 }
 
 ImageMemoryCache::ImageMemoryCache(std::size_t byteLimit, std::function<double()> unixNow)
-    : m_byteLimit(byteLimit)
+    : m_wholeByteLimit(byteLimit)
+    , m_byteLimit(byteLimit)
     , m_unixNow(std::move(unixNow))
 {
+}
+
+void ImageMemoryCache::setShownScale(double shown, double stored)
+{
+    double const share = shown > 0 && stored > 0 ? std::min(1.0, (shown / stored) * (shown / stored)) : 1.0;
+    m_byteLimit = std::size_t(double(m_wholeByteLimit) * share);
+    evictToLimit();
 }
 
 double ImageMemoryCache::now() const

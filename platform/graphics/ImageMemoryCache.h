@@ -35,6 +35,14 @@ public:
     void remove(std::string const& key);
     void clear();
 
+    // Pictures are kept at the handset's scale (`stored` pixels a point).
+    // Where they are shown at fewer (a window fitting the handset's screen
+    // in at `shown` pixels a point), each held picture shows only that share
+    // of its pixels, and the cache holds the same share of its budget: as
+    // many pictures as pictures kept at the shown scale would fill. Never
+    // more than the whole budget; the oldest pictures go at once.
+    void setShownScale(double shown, double stored);
+
     std::size_t count() const { return m_entries.size(); }
     std::size_t byteLimit() const { return m_byteLimit; }
     std::size_t bytesHeld() const { return m_bytes; }
@@ -50,6 +58,7 @@ private:
     double now() const;
     void evictToLimit();
 
+    std::size_t m_wholeByteLimit;
     std::size_t m_byteLimit;
     std::function<double()> m_unixNow;
     std::unordered_map<std::string, Entry> m_entries;

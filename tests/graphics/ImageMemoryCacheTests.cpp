@@ -76,6 +76,30 @@ TEST_F(ImageMemoryCacheTest, TheLeastRecentlyUsedPicturesGoFirstPastTheLimit)
     EXPECT_EQ(cache.count(), 1u);
 }
 
+// A window that shows the handset's screen at fewer pixels a point holds the
+// pictures within that share of the budget, dropping the oldest at once;
+// never more than the whole budget, and back to it when shown at full scale.
+TEST_F(ImageMemoryCacheTest, PicturesShownSmallerThanKeptHoldThatShareOfTheBudget)
+{
+    auto cache = makeCache(4000);
+    for (char const* key : { "a", "b", "c", "d", "e", "f", "g", "h", "i", "j" })
+        cache.store(key, picture);
+    struct Case {
+        double shown;
+        double stored;
+        std::size_t limit;
+    };
+    for (auto const& test : { Case { 1, 2, 1000 }, Case { 2, 2, 4000 }, Case { 3, 2, 4000 }, Case { 1.5, 1, 4000 }, Case { 0, 2, 4000 } }) {
+        cache.setShownScale(test.shown, test.stored);
+        EXPECT_EQ(cache.byteLimit(), test.limit) << test.shown << " of " << test.stored;
+    }
+    cache.setShownScale(1, 2);
+    EXPECT_EQ(cache.bytesHeld(), 800u) << "held down to the new budget: 1,000 bytes hold two 400-byte pictures";
+    EXPECT_TRUE(cache.image("j")) << "the newest stay";
+    EXPECT_TRUE(cache.image("i"));
+    EXPECT_FALSE(cache.image("a"));
+}
+
 // Scrolling a long list past a budget of 1 MB: 1,000 thumbnails of 11 KB go
 // through the program's cache while the row under the finger stays in use.
 TEST(ImageMemoryCacheBudget, TheProgramsCacheKeepsToTheSettingsBudgetAndKeepsWhatIsInUse)
