@@ -60,7 +60,7 @@ TEST_F(BrowseEndToEnd, HomeShowsTheFeaturedListPagesOnAndInstallsFromARow)
                                "wait-for-quiet 30\n"
                                "swipe-row Aurora Glass\n"
                                "shot swiped\n"
-                               "tap 160 252\n"
+                               "tap 160 252\n" // the swiped row's install button, an icon
                                "wait-text 60 Aurora Glass has installed. Apply this theme to your device now?\n"
                                "shot installed\n"
                                "press-alert Close\n";

@@ -185,7 +185,7 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
                                 "wait-text 20 "
         + theme + "\nshot my-themes-installed My Themes: Installed\nswipe-row " + theme
         + "\n"
-          "tap 37 135\n"
+          "tap 37 135\n" // the swiped row's delete button, an icon
           "wait-for-text 10 Delete From My Device\n"
           "shot my-themes-delete Sheet: delete Forest Floor from the handset\n"
           "press-alert Delete From My Device\n"
@@ -342,7 +342,7 @@ TEST_F(Journey, AnotherUsersProfileFromALinkIsFollowedThenTheOwnProfileGetsALoca
           "tap-text Transfers\n"
           "wait-text 10 No pending transfers.\n"
         + kOpenOwnProfileEditor
-        + "tap 160 428\n"
+        + "tap 160 428\n" // the location field, named only by its placeholder
           "type Reykjavik\n"
           "return\n"
         + kOpenPhotoChooserForAvatar + kChooseTheOnePhoto

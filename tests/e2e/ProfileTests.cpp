@@ -100,7 +100,7 @@ TEST_F(ProfileEndToEnd, TheAccountSheetOpensOnesOwnProfileAndItsThemesWithTheTra
         + firstCreated
         + "\n"
           "shot own-themes-open\n"
-          "tap 37 135\n"
+          "tap 37 135\n" // the swiped row's delete button, an icon
           "wait-for-text 10 Delete From My Account\n"
           "shot own-themes-sheet\n"
           "press-alert Cancel\n"

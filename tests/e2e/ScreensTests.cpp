@@ -164,10 +164,10 @@ TEST_F(ScreensEndToEnd, APostedCommentIsCountedOnTheThemePage)
                                "wait-for-text 10 3\n"
                                "tap-text Comments\n"
                                "wait-text 60 New comment...\n"
-                               "tap 160 89\n"
+                               "tap 160 89\n" // the comment box, named only by its placeholder
                                "wait 1\n"
                                "type Counted at once\n"
-                               "tap 285 42\n"
+                               "tap 285 42\n" // the navigation bar's post button, an icon
                                "wait-text 60 just now\n"
                                "press-button Details\n"
                                "wait-text 30 INSTALL\n"
@@ -195,7 +195,7 @@ TEST_F(ScreensEndToEnd, FollowAndUnfollowAreCountedInTheFollowersShown)
                                "tap 281 42\n"
                                "wait-for-text 10 Unfollow\n"
                                "shot followed\n"
-                               "tap 281 42\n"
+                               "tap 281 42\n" // the follow button again
                                "press-alert Unfollow\n"
                                "wait-for-text 10 Follow\n"
                                "shot unfollowed\n";
@@ -232,7 +232,7 @@ TEST_F(ScreensEndToEnd, ASavedThemeShowsUnderCreatedThoughAProfileWasOpenOnMyThe
                                "wait 1\n"
                                "tap 215 208\n"
                                "wait-for-quiet 30\n"
-                               "tap 56 240\n"
+                               "tap 56 240\n" // the first preset, a picture
                                "wait-for-quiet 30\n"
                                "expect-text Theme Builder\n"
         + newThemeFormSteps(title, "Lights on the water")
