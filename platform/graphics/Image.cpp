@@ -10,7 +10,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <fstream>
 #include <list>
+#include <mutex>
 #include <memory>
 #include <vector>
 #include <cmath>
@@ -321,6 +323,63 @@ std::shared_ptr<Image> Image::load(std::filesystem::path const& file, double sca
     return decode(*bytes, scale, error);
 }
 
+struct Image::Deferred {
+    std::filesystem::path file;
+    std::once_flag decoded;
+    std::shared_ptr<Surface> surface;
+};
+
+std::shared_ptr<Image> Image::loadWhenDrawn(std::filesystem::path const& file, double scale, std::string* error)
+{
+    // A PNG's size is in its first chunk: 8 bytes of signature, the chunk's
+    // length and name, then width and height as big-endian words.
+    std::string header(24, '\0');
+    {
+        std::ifstream stream(file, std::ios::binary);
+        stream.read(header.data(), std::streamsize(header.size()));
+        if (stream.gcount() != std::streamsize(header.size()))
+            return load(file, scale, error);
+    }
+    if (!looksLikePNG(header) || header.compare(12, 4, "IHDR") != 0)
+        return load(file, scale, error);
+    auto word = [&](std::size_t at) {
+        auto const* bytes = reinterpret_cast<unsigned char const*>(header.data() + at);
+        return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]);
+    };
+    std::uint32_t const width = word(16);
+    std::uint32_t const height = word(20);
+    if (width == 0 || height == 0 || width > std::uint32_t(kMaxSide) || height > std::uint32_t(kMaxSide)
+        || std::int64_t(width) * std::int64_t(height) > kMaxDecodedPixels)
+        return load(file, scale, error);
+    auto image = std::shared_ptr<Image>(new Image());
+    image->m_width = int(width);
+    image->m_height = int(height);
+    image->m_scale = scale > 0 ? scale : 1;
+    image->m_deferred = std::make_shared<Deferred>();
+    image->m_deferred->file = file;
+    return image;
+}
+
+std::shared_ptr<Image::Surface> const& Image::bitmap() const
+{
+    if (!m_deferred)
+        return m_surface;
+    Deferred& deferred = *m_deferred;
+    std::call_once(deferred.decoded, [&] {
+        auto decoded = load(deferred.file, m_scale);
+        if (decoded && decoded->m_width == m_width && decoded->m_height == m_height)
+            deferred.surface = decoded->bitmap();
+        else
+            deferred.surface = makeSurface(m_width, m_height);
+    });
+    return deferred.surface;
+}
+
+Image::Surface& Image::surface() const
+{
+    return *bitmap();
+}
+
 std::shared_ptr<Image> Image::blank(int pixelWidth, int pixelHeight, double scale)
 {
     return fromSurface(makeSurface(pixelWidth, pixelHeight), scale);
@@ -330,9 +389,9 @@ Pixel Image::pixelAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return {};
-    cairo_surface_flush(m_surface->handle);
-    unsigned char const* data = cairo_image_surface_get_data(m_surface->handle);
-    int stride = cairo_image_surface_get_stride(m_surface->handle);
+    cairo_surface_flush(bitmap()->handle);
+    unsigned char const* data = cairo_image_surface_get_data(bitmap()->handle);
+    int stride = cairo_image_surface_get_stride(bitmap()->handle);
     std::uint32_t value = reinterpret_cast<std::uint32_t const*>(data + std::size_t(y) * stride)[x];
     return { std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value), std::uint8_t(value >> 24) };
 }
@@ -340,9 +399,9 @@ Pixel Image::pixelAt(int x, int y) const
 std::vector<std::uint32_t> Image::argbPixels() const
 {
     std::vector<std::uint32_t> pixels(std::size_t(m_width) * std::size_t(m_height));
-    cairo_surface_flush(m_surface->handle);
-    unsigned char const* data = cairo_image_surface_get_data(m_surface->handle);
-    int stride = cairo_image_surface_get_stride(m_surface->handle);
+    cairo_surface_flush(bitmap()->handle);
+    unsigned char const* data = cairo_image_surface_get_data(bitmap()->handle);
+    int stride = cairo_image_surface_get_stride(bitmap()->handle);
     for (int y = 0; y < m_height; ++y) {
         auto const* row = reinterpret_cast<std::uint32_t const*>(data + std::size_t(y) * std::size_t(stride));
         std::copy(row, row + m_width, pixels.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(m_width)));
@@ -418,19 +477,19 @@ bool encodePNG(unsigned char const* data, int width, int height, int stride, std
 
 std::optional<std::string> Image::pngData() const
 {
-    cairo_surface_flush(m_surface->handle);
+    cairo_surface_flush(bitmap()->handle);
     std::string bytes;
     std::vector<unsigned char> row(std::size_t(m_width) * 4);
-    if (!encodePNG(cairo_image_surface_get_data(m_surface->handle), m_width, m_height, cairo_image_surface_get_stride(m_surface->handle), &bytes, row.data()))
+    if (!encodePNG(cairo_image_surface_get_data(bitmap()->handle), m_width, m_height, cairo_image_surface_get_stride(bitmap()->handle), &bytes, row.data()))
         return std::nullopt;
     return bytes;
 }
 
 std::optional<std::string> Image::jpegData(int quality) const
 {
-    cairo_surface_flush(m_surface->handle);
-    auto const* data = cairo_image_surface_get_data(m_surface->handle);
-    int const stride = cairo_image_surface_get_stride(m_surface->handle);
+    cairo_surface_flush(bitmap()->handle);
+    auto const* data = cairo_image_surface_get_data(bitmap()->handle);
+    int const stride = cairo_image_surface_get_stride(bitmap()->handle);
     // Premultiplied colours are the picture drawn on black already.
     std::vector<unsigned char> rgb(std::size_t(m_width) * std::size_t(m_height) * 3);
     for (int y = 0; y < m_height; ++y) {
@@ -480,14 +539,14 @@ std::shared_ptr<Image> Image::cropped(PixelRect rect) const
         return nullptr;
     int width = int(right - left);
     int height = int(bottom - top);
-    return copyWithSurface(redraw(*m_surface, width, height, CAIRO_FILTER_NEAREST, [&](cairo_t* context) {
+    return copyWithSurface(redraw(*bitmap(), width, height, CAIRO_FILTER_NEAREST, [&](cairo_t* context) {
         cairo_translate(context, -left, -top);
     }));
 }
 
 std::shared_ptr<Image> Image::scaledTo(int pixelWidth, int pixelHeight, InterpolationQuality quality) const
 {
-    return copyWithSurface(redraw(*m_surface, pixelWidth, pixelHeight, cairoFilter(quality), [&](cairo_t* context) {
+    return copyWithSurface(redraw(*bitmap(), pixelWidth, pixelHeight, cairoFilter(quality), [&](cairo_t* context) {
         cairo_scale(context, double(pixelWidth) / m_width, double(pixelHeight) / m_height);
     }));
 }
@@ -496,7 +555,7 @@ std::shared_ptr<Image> Image::roundedCorners(double radius, Size size) const
 {
     int width = int(std::lround(size.width));
     int height = int(std::lround(size.height));
-    auto surface = redraw(*m_surface, width, height, CAIRO_FILTER_GOOD, [&](cairo_t* context) {
+    auto surface = redraw(*bitmap(), width, height, CAIRO_FILTER_GOOD, [&](cairo_t* context) {
         appendPath(context, Path::roundedRect({ 0, 0, double(width), double(height) }, radius));
         cairo_clip(context);
         cairo_scale(context, double(width) / m_width, double(height) / m_height);
@@ -513,7 +572,7 @@ std::shared_ptr<Image> Image::upright() const
     bool turned = m_orientation == ImageOrientation::Left || m_orientation == ImageOrientation::Right;
     int width = turned ? m_height : m_width;
     int height = turned ? m_width : m_height;
-    auto surface = redraw(*m_surface, width, height, CAIRO_FILTER_NEAREST, [&](cairo_t* context) {
+    auto surface = redraw(*bitmap(), width, height, CAIRO_FILTER_NEAREST, [&](cairo_t* context) {
         switch (m_orientation) {
         case ImageOrientation::Up:
             break;
@@ -537,7 +596,8 @@ std::shared_ptr<Image> Image::upright() const
 std::shared_ptr<Image> Image::withoutUnusedAlpha() const
 {
     auto image = std::shared_ptr<Image>(new Image(*this));
-    image->m_surface = opaqueWhereItCan(m_surface);
+    image->m_surface = opaqueWhereItCan(bitmap());
+    image->m_deferred.reset();
     return image;
 }
 

@@ -65,6 +65,13 @@ public:
     // HTTP client's thread.
     static std::shared_ptr<Image> decode(std::string_view bytes, double scale = 1, std::string* error = nullptr);
     static std::shared_ptr<Image> load(std::filesystem::path const& file, double scale = 1, std::string* error = nullptr);
+    // A PNG file of our own (the bundle's), read as far as its size now and
+    // decoded when its pixels are first needed (drawn, read or changed), on
+    // whichever thread needs them: start-up looks up many pictures that the
+    // first screens never draw. A file whose pixels then do not decode
+    // shows as transparent at the size its header gave. Anything but a PNG
+    // with a readable header is loaded at once, as load() does.
+    static std::shared_ptr<Image> loadWhenDrawn(std::filesystem::path const& file, double scale = 1, std::string* error = nullptr);
     // A transparent bitmap; null when a side is not positive or too large.
     static std::shared_ptr<Image> blank(int pixelWidth, int pixelHeight, double scale = 1);
     // The format of a picture file by its first bytes; none for neither.
@@ -119,14 +126,19 @@ public:
 
     // The drawing side of the graphics layer reaches the bitmap through this.
     struct Surface;
-    Surface& surface() const { return *m_surface; }
+    Surface& surface() const;
     static std::shared_ptr<Image> fromSurface(std::shared_ptr<Surface> surface, double scale);
 
 private:
     Image() = default;
     std::shared_ptr<Image> copyWithSurface(std::shared_ptr<Surface> surface) const;
 
+    // The pixels, or (for a picture decoded when first drawn) where they
+    // come from; copies that keep the pixels share either.
+    std::shared_ptr<Surface> const& bitmap() const;
+    struct Deferred;
     std::shared_ptr<Surface> m_surface;
+    std::shared_ptr<Deferred> m_deferred;
     int m_width { 0 };
     int m_height { 0 };
     double m_scale { 1 };

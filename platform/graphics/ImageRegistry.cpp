@@ -81,7 +81,7 @@ std::shared_ptr<Image> ImageRegistry::named(std::string_view name)
             image = read->second;
             break;
         }
-        image = Image::load(candidate.file, candidate.scale);
+        image = Image::loadWhenDrawn(candidate.file, candidate.scale);
         if (image) {
             m_byFile.emplace(candidate.file, image);
             break;

@@ -113,3 +113,36 @@ TEST_F(ImageRegistryTest, NamesOfOneFileShareOneDecodedPicture)
     EXPECT_EQ(small->pixelWidth(), 2);
     EXPECT_NE(ImageRegistry::shared().named("background-568h.png"), small) << "on a short screen they are two files";
 }
+
+// Start-up looks up pictures that the first screens never draw: a bundle
+// picture knows its size at once and is decoded when its pixels are first
+// needed. One whose pixels then do not decode (its header whole, the rest
+// cut) shows as transparent at its size rather than failing late.
+TEST_F(ImageRegistryTest, ABundlePictureIsDecodedWhenItsPixelsAreFirstNeeded)
+{
+    useScreen(480, 1);
+    addPicture("later.png", 6);
+    auto const picture = ImageRegistry::shared().named("later.png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), (Size { 6, 4 }));
+    // A picture of the same size in another colour takes the file's place
+    // before anything has drawn the first: what is drawn is the file as it
+    // is then.
+    ImageCanvas canvas({ 6, 4 }, 1);
+    canvas.painter().fill({ 0, 0, 6, 4 }, Color::rgb(1, 0, 0));
+    ASSERT_TRUE(canvas.finish()->writePNG(bundle / "later.png"));
+    auto const stretched = picture->stretchable(2, 1);
+    EXPECT_EQ(stretched->pixelAt(3, 2), (Pixel { 255, 0, 0, 255 })) << "a copy decodes for the picture it came from";
+    EXPECT_EQ(picture->pixelAt(3, 2), (Pixel { 255, 0, 0, 255 })) << "and the picture shares that decoding";
+
+    auto const whole = files::readFile(bundle / "later.png");
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(files::writeAtomically(bundle / "cut.png", whole->substr(0, 40)));
+    auto const cut = ImageRegistry::shared().named("cut.png");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->size(), (Size { 6, 4 }));
+    EXPECT_EQ(cut->pixelAt(3, 2), (Pixel {})) << "transparent";
+    ImageCanvas onto({ 6, 4 }, 1);
+    onto.painter().drawImage(*cut, { 0, 0, 6, 4 });
+    EXPECT_TRUE(onto.finish());
+}
