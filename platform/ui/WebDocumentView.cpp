@@ -802,19 +802,26 @@ void WebDocumentView::fetchPicture(std::string const& address)
     if (address.empty() || m_pictures.contains(address))
         return;
     m_pictures[address] = nullptr;
+    ++m_picturesComing;
     auto request = HttpRequest::create(address);
     std::weak_ptr<WebDocumentView> weakSelf = std::static_pointer_cast<WebDocumentView>(shared_from_this());
     int const widest = std::max(1, int(std::ceil(bounds().width() * std::max(Screen::scale(), 1.0))));
-    request->onFinished = [weakSelf, address, widest](std::shared_ptr<HttpRequest> const& answered) {
-        if (!answered->response().isSuccessStatus())
+    unsigned const generation = m_pictureGeneration;
+    request->onFinished = [weakSelf, address, widest, generation](std::shared_ptr<HttpRequest> const& answered) {
+        if (!answered->response().isSuccessStatus()) {
+            if (auto self = weakSelf.lock())
+                self->pictureSettled(generation);
             return;
+        }
         // Decoded on the picture threads: not on the client's thread, where
         // it would hold up every other request, nor on the main loop.
-        WorkQueue::pictures().post([weakSelf, address, widest, bytes = std::move(answered->response().body), answer = RunLoop::main().handle()] {
+        WorkQueue::pictures().post([weakSelf, address, widest, generation, bytes = std::move(answered->response().body), answer = RunLoop::main().handle()] {
             auto picture = pagePicture(bytes, widest);
-            answer.post([weakSelf, address, picture] {
-                if (auto self = weakSelf.lock())
+            answer.post([weakSelf, address, picture, generation] {
+                if (auto self = weakSelf.lock()) {
                     self->pictureArrived(address, picture);
+                    self->pictureSettled(generation);
+                }
             });
         });
     };
@@ -837,11 +844,19 @@ void WebDocumentView::pictureArrived(std::string const& address, std::shared_ptr
     layOutInBackground();
 }
 
+void WebDocumentView::pictureSettled(unsigned generation)
+{
+    if (generation == m_pictureGeneration && m_picturesComing > 0)
+        --m_picturesComing;
+}
+
 void WebDocumentView::forgetPictures()
 {
     for (auto const& request : m_pictureRequests)
         request->cancel();
     m_pictureRequests.clear();
+    ++m_pictureGeneration;
+    m_picturesComing = 0;
     m_pictures.clear();
     m_pictureBytes = 0;
 }

@@ -49,6 +49,9 @@ public:
     void clear();
     // A page asked for is still being laid out.
     bool isLayingOut() const { return m_pendingLayout != 0; }
+    // Pictures of the page are still on their way (each, once in, lays the
+    // page out again and may move what lies below it).
+    bool isFetchingPictures() const { return m_picturesComing > 0; }
 
     // Linked style sheets the last page asked for that were not given.
     std::vector<std::string> const& missingStyleSheets() const;
@@ -109,6 +112,11 @@ private:
     std::map<std::string, std::shared_ptr<Image>> m_pictures;
     std::uint64_t m_pictureBytes { 0 };
     std::vector<std::shared_ptr<HttpRequest>> m_pictureRequests;
+    // Pictures asked for and not yet in (or failed), for the page of this
+    // generation; a new page starts a new generation.
+    int m_picturesComing { 0 };
+    unsigned m_pictureGeneration { 0 };
+    void pictureSettled(unsigned generation);
     std::optional<std::string> m_tappedLink;
 };
 

@@ -45,7 +45,15 @@ protected:
 
     static bool waitForPage(InternetViewController const& browser)
     {
-        return platform::RunLoop::main().runUntil([&] { return !browser.webView()->isLoading(); }, 60);
+        // Shown means laid out with its pictures in: a picture that comes
+        // later lays the page out again and can move a link from under a
+        // tap aimed at it.
+        return platform::RunLoop::main().runUntil(
+            [&] {
+                auto const& web = *browser.webView();
+                return !web.isLoading() && !web.documentView()->isLayingOut() && !web.documentView()->isFetchingPictures();
+            },
+            60);
     }
 
     // Taps the page's link whose text holds `text`, where it shows.

@@ -7,13 +7,16 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -619,4 +622,35 @@ TEST_F(WebViewTest, ScriptsAreNeverRunAndPlainTextStaysText)
     EXPECT_EQ(web->documentTitle(), "");
 }
 
+}
+
+// A picture that comes after its page lays the page out again, moving what
+// lies below it: the view says while pictures are still on their way (a
+// failed one counts as come), so that a tap can wait for the page to settle.
+TEST_F(WebViewTest, APageSaysWhileItsPicturesAreOnTheirWay)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto const picture = testing_support::solidPNG(200, 150, 40, 90, 200, testing_support::PNGLayout::RGB16);
+    site.server().Get("/held.png", [released, picture](httplib::Request const&, httplib::Response& response) {
+        released.wait_for(std::chrono::seconds(120));
+        response.set_content(picture, "image/png");
+    });
+    page("/pictured", "text/html", "<html><body><img src=\"/held.png\"><p><a href=\"/b\">Below the picture</a></p></body></html>");
+    page("/broken-picture", "text/html", "<html><body><img src=\"/missing\"><p>Text</p></body></html>");
+
+    load("/pictured");
+    auto const settled = [&] { return !web->documentView()->isLayingOut() && !web->documentView()->isFetchingPictures(); };
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->documentView()->isLayingOut(); }, 120));
+    EXPECT_TRUE(web->documentView()->isFetchingPictures());
+    auto const before = web->frameOfLink("Below the picture");
+    ASSERT_TRUE(before);
+    release.set_value();
+    ASSERT_TRUE(RunLoop::main().runUntil(settled, 120));
+    auto const after = web->frameOfLink("Below the picture");
+    ASSERT_TRUE(after);
+    EXPECT_GT(after->y(), before->y() + 50) << "the picture pushed the link down";
+
+    load("/broken-picture");
+    EXPECT_TRUE(RunLoop::main().runUntil(settled, 120)) << "a picture that failed counts as come";
 }
