@@ -138,8 +138,16 @@ TEST_F(ArchiveTest, AHeldArchiveStopsAtItsByteUntilTheHoldIsLetGo)
     while (receivedSize() < holdAt && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(receivedSize(), holdAt);
-    // A few of the service's tenths of a second: still nothing more.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The service asks three more times for the held download and sends
+    // nothing (asking again with the same pace tells how often it asked).
+    auto const heldTurns = [&] {
+        Json const answer = client->control("/test/pace", { { "bytes_per_second", double(plain.size()) }, { "hold_at", double(holdAt) } });
+        return answer.value("held_turns", 0.0);
+    };
+    auto const heldEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (heldTurns() < 3 && std::chrono::steady_clock::now() < heldEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(heldTurns(), 3);
     EXPECT_EQ(receivedSize(), holdAt) << "nothing more goes while held";
 
     client->control("/test/pace", { { "bytes_per_second", 0 } });

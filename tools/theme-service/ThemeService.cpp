@@ -460,6 +460,8 @@ void ThemeService::serveArchive(std::string bytes, httplib::Response& response)
         {
             std::lock_guard guard(m_lock);
             holdAt = m_archiveHoldAt;
+            if (holdAt > 0 && offset >= holdAt)
+                ++m_heldTurns;
         }
         // Held: nothing goes this time round, and the server asks again.
         if (holdAt > 0 && offset >= holdAt)
@@ -634,8 +636,11 @@ void ThemeService::handleTestPost(std::string const& path, std::string const& bo
     if (path == "/test/pace") {
         std::lock_guard guard(m_lock);
         m_archiveBytesPerSecond = std::clamp(number("bytes_per_second", 0), 0.0, 1e9);
-        m_archiveHoldAt = static_cast<std::size_t>(std::clamp(number("hold_at", 0), 0.0, 1e12));
-        answer(Json { { "bytes_per_second", m_archiveBytesPerSecond }, { "hold_at", m_archiveHoldAt } }, 200);
+        std::size_t const holdAt = static_cast<std::size_t>(std::clamp(number("hold_at", 0), 0.0, 1e12));
+        if (holdAt != m_archiveHoldAt)
+            m_heldTurns = 0;
+        m_archiveHoldAt = holdAt;
+        answer(Json { { "bytes_per_second", m_archiveBytesPerSecond }, { "hold_at", m_archiveHoldAt }, { "held_turns", m_heldTurns } }, 200);
         return;
     }
     if (path == "/test/malformed") {

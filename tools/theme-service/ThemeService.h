@@ -106,6 +106,9 @@ private:
     // An archive stops after this many bytes until the hold is let go (0:
     // no hold).
     std::size_t m_archiveHoldAt { 0 };
+    // How often an archive under way was asked for more while held (and sent
+    // nothing), so that a test sees the hold working without timing it.
+    std::size_t m_heldTurns { 0 };
     // Set by stop(): a held archive gives up rather than keep the server.
     std::atomic<bool> m_stopping { false };
     int m_malformedLeft { 0 };
