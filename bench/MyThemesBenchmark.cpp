@@ -80,7 +80,9 @@ double openMyThemes(std::filesystem::path const& settingsFile, int installed)
     double const seconds = secondsSince([&] {
         tabs->customTabBarController()->pressTabBarButton(0);
         platform::RunLoop::main().runUntil([&] { return !screen->infoTableView()->isHidden(); }, 20);
-        driver.tap(*screen->segmentedControl()->buttons()[1]);
+        // An instant click, as a mouse gives: the driver's usual held tap
+        // would add its tenth of a second to every run.
+        driver.tap(*screen->segmentedControl()->buttons()[1], 0);
         platform::RunLoop::main().runUntil(listed, 20);
         platform::Renderer::render(*window, platform::Screen::scale());
     });

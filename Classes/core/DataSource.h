@@ -215,7 +215,8 @@ public:
     // reading in on the main loop; then calls `done` there with whether the
     // installed records changed. A check asked while one runs is made once
     // that one has ended (the folder may have changed since it read it);
-    // those asked meanwhile share it.
+    // those asked meanwhile share it, and when the running one changed the
+    // records `done` hears of that first, with true, as it is taken in.
     void checkInstalledThemesInBackground(std::function<void(bool changed)> done);
     bool isCheckingInstalledThemes() const { return m_installedCheckRunning; }
     // Whether the installed themes have been scanned since the start.
@@ -297,7 +298,6 @@ private:
     std::vector<std::function<void(bool)>> m_nextInstalledCheckWaiters;
     bool m_installedCheckRunning { false };
     bool m_installedCheckAgain { false };
-    bool m_installedChangeOwed { false };
     void tookInInstalledCheck(std::vector<ScannedThemeFolder> scanned, std::uint64_t changesThen);
     std::weak_ptr<DataSourceDelegate> m_themeRecognizeDelegate;
     bool m_isRetinaScreen { false };

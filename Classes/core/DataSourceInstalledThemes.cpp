@@ -2,25 +2,14 @@
 // tells the screen that waits for it.
 #include "DataSource.h"
 #include "InstalledThemeRegistry.h"
-#include "RecordReading.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WorkQueue.h"
 
-namespace {
-
-// Every installed theme's record, however many there are: no answer made
-// the list, and each theme installed takes a row.
-std::vector<Theme> themesOf(std::vector<platform::Json> const& kept)
-{
-    return records::read<Theme>(kept, records::Items::Records, records::Bound::None);
-}
-
-}
-
 std::vector<Theme> DataSource::getInstalledThemes()
 {
-    auto themes = themesOf(m_installedThemes->scan());
+    m_installedThemes->refresh();
+    auto themes = m_installedThemes->themes();
     if (auto receiver = themeRecognizeDelegate())
         receiver->didRecognizeNewThemes();
     return themes;
@@ -30,7 +19,7 @@ bool DataSource::installedThemesKnown() const { return m_installedThemes->isKnow
 
 std::map<std::string, std::string>& DataSource::recognizedInstalledThemes() { return m_installedThemes->recognized(); }
 
-std::vector<Theme> DataSource::installedThemeRecords() const { return themesOf(m_installedThemes->records()); }
+std::vector<Theme> DataSource::installedThemeRecords() const { return m_installedThemes->themes(); }
 
 void DataSource::refreshInstalledThemes()
 {
@@ -78,18 +67,21 @@ void DataSource::tookInInstalledCheck(std::vector<ScannedThemeFolder> scanned, s
         if (auto receiver = themeRecognizeDelegate())
             receiver->didRecognizeNewThemes();
     }
-    // Who waited for this check hears of what changed since they asked:
-    // those who asked during the one before hear of its changes too.
-    bool const changedForWaiters = changed || std::exchange(m_installedChangeOwed, false);
     auto waiters = std::exchange(m_installedCheckWaiters, {});
     if (std::exchange(m_installedCheckAgain, false)) {
         auto next = std::exchange(m_nextInstalledCheckWaiters, {});
         checkInstalledThemesInBackground(nullptr);
-        m_installedCheckWaiters = std::move(next);
-        m_installedChangeOwed = changed;
+        m_installedCheckWaiters = next;
+        // Who asked while this check ran waits for the next one, but sees
+        // what this one found now: the first reading of thousands of
+        // folders is not held back for a second look at them.
+        if (changed) {
+            for (auto& waiter : next)
+                waiter(true);
+        }
     }
     for (auto& waiter : waiters)
-        waiter(changedForWaiters);
+        waiter(changed);
 }
 
 void DataSource::recognizeThemeAtPath(std::string const& path)

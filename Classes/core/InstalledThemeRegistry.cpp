@@ -1,6 +1,7 @@
 #include "InstalledThemeRegistry.h"
 
 #include "DataSource.h"
+#include "RecordReading.h"
 #include "ThemeFolders.h"
 
 #include "platform/foundation/DeviceLog.h"
@@ -52,10 +53,8 @@ std::optional<std::string> plistText(PlistValue const* value)
 
 // The GeneratorMeta dictionary of a theme folder's metadata file, when the
 // file is there and reads as we wrote it.
-std::optional<PlistValue> generatorMeta(std::filesystem::path const& folder)
+std::optional<PlistValue> generatorMetaIn(platform::PlistReadResult metadata)
 {
-    // A missing file, a folder in its place or a broken file all fail to read.
-    auto metadata = platform::readPropertyList(folder / DataSource::kMetadataFileName);
     if (!metadata || !metadata.value->dictionary())
         return std::nullopt;
     auto const* meta = metadata.value->member("GeneratorMeta");
@@ -64,8 +63,14 @@ std::optional<PlistValue> generatorMeta(std::filesystem::path const& folder)
     return *meta;
 }
 
+std::optional<PlistValue> generatorMeta(std::filesystem::path const& folder)
+{
+    // A missing file, a folder in its place or a broken file all fail to read.
+    return generatorMetaIn(platform::readPropertyList(folder / DataSource::kMetadataFileName));
+}
+
 // The record My Themes lists, when the metadata names an id and a name.
-std::optional<Json> installedThemeRecord(PlistValue const& meta, std::string const& folder)
+std::optional<InstalledThemeRecord> installedThemeRecord(PlistValue const& meta, std::string const& folder)
 {
     auto id = plistText(meta.member("ID"));
     auto name = plistText(meta.member("Name"));
@@ -89,7 +94,7 @@ std::optional<Json> installedThemeRecord(PlistValue const& meta, std::string con
         if (auto value = plistText(meta.member(key)))
             record[field] = *value;
     }
-    return record;
+    return InstalledThemeRecord(std::move(record));
 }
 
 // A creator from the download information as the metadata file keeps it: a
@@ -104,6 +109,12 @@ PlistValue creatorValue(Json const* creator)
 
 }
 
+InstalledThemeRecord::InstalledThemeRecord(Json record)
+    : json(std::move(record))
+    , theme(records::from<Theme>(json))
+{
+}
+
 std::vector<Json> InstalledThemeRegistry::scan()
 {
     refresh();
@@ -116,24 +127,10 @@ void InstalledThemeRegistry::scanIfNeverScanned()
         refresh();
 }
 
+// A reading made here and now, which nothing can have overtaken.
 void InstalledThemeRegistry::refresh()
 {
-    m_recognized.clear();
-    auto const themesFolder = ThemeFolders::folder();
-    std::string const prefix = themesFolder.string() + "/";
-    std::string const suffix = std::string("/") + DataSource::kMetadataFileName;
-    auto const entries = files::listFolder(themesFolder).value_or(std::vector<std::string> {});
-    auto const now = wallClockNanoseconds();
-    ++m_scan;
-    for (auto const& entry : entries) {
-        // A theme half way into or out of the folder is not installed.
-        if (ThemeFolders::isWorkingEntry(entry))
-            continue;
-        // No file there: not a folder, or not one of ours.
-        if (auto stamp = files::regularFileStamp(prefix + entry + suffix))
-            scanEntry(entry, *stamp, now);
-    }
-    std::erase_if(m_folders, [this](auto const& folder) { return folder.second.scan != m_scan; });
+    takeIn(readThemesFolder(knownFolders()));
 }
 
 namespace {
@@ -153,18 +150,31 @@ std::vector<InstalledThemeRegistry::ScannedFolder> InstalledThemeRegistry::readT
     std::vector<ScannedFolder> scanned;
     auto const themesFolder = ThemeFolders::folder();
     auto const now = wallClockNanoseconds();
+    // Thousands of folders: each file is looked at from the themes folder,
+    // and one that is read is stamped from that reading, not a look of its own.
+    files::OpenFolder const open(themesFolder);
+    std::string const suffix = std::string("/") + DataSource::kMetadataFileName;
     for (auto const& entry : files::listFolder(themesFolder).value_or(std::vector<std::string> {})) {
+        // A theme half way into or out of the folder is not installed.
         if (ThemeFolders::isWorkingEntry(entry))
             continue;
-        auto stamp = files::regularFileStamp(themesFolder / entry / DataSource::kMetadataFileName);
-        if (!stamp)
-            continue;
-        if (auto found = known.find(entry); found != known.end() && stillHolds(found->second.stamp, found->second.readAtNanoseconds, *stamp)) {
-            scanned.push_back({ entry, *stamp, found->second.readAtNanoseconds, std::nullopt, true });
-            continue;
+        std::string const file = entry + suffix;
+        auto const found = known.find(entry);
+        if (found != known.end()) {
+            auto stamp = open.regularFileStamp(file);
+            if (!stamp)
+                continue;
+            if (stillHolds(found->second.stamp, found->second.readAtNanoseconds, *stamp)) {
+                scanned.push_back({ entry, *stamp, found->second.readAtNanoseconds, std::nullopt, true });
+                continue;
+            }
         }
-        ScannedFolder folder { entry, *stamp, now, std::nullopt };
-        if (auto meta = generatorMeta(themesFolder / entry))
+        // No file there: not a folder, or not one of ours.
+        auto read = open.readRegularFile(file);
+        if (!read)
+            continue;
+        ScannedFolder folder { entry, read->stamp, now, std::nullopt };
+        if (auto meta = generatorMetaIn(platform::parsePropertyList(read->bytes)))
             folder.record = installedThemeRecord(*meta, entry);
         scanned.push_back(std::move(folder));
     }
@@ -181,7 +191,7 @@ bool InstalledThemeRegistry::takeInFirstScan(std::vector<ScannedFolder> scanned)
         auto& folder = m_folders[found.entry];
         folder = Folder { found.stamp, found.readAtNanoseconds, std::move(found.record), m_scan };
         if (folder.record)
-            m_recognized.try_emplace((*folder.record)["id"].get<std::string>(), platform::removingEvery(found.entry, ".theme"));
+            m_recognized.try_emplace(folder.record->theme.id, platform::removingEvery(found.entry, ".theme"));
     }
     return true;
 }
@@ -200,6 +210,11 @@ bool InstalledThemeRegistry::takeInCheck(std::vector<ScannedFolder> scanned, std
         return takeInFirstScan(std::move(scanned));
     if (changesThen != m_changes)
         return false;
+    return takeIn(std::move(scanned));
+}
+
+bool InstalledThemeRegistry::takeIn(std::vector<ScannedFolder> scanned)
+{
     bool changed = false;
     ++m_scan;
     for (auto& found : scanned) {
@@ -222,7 +237,7 @@ bool InstalledThemeRegistry::takeInCheck(std::vector<ScannedFolder> scanned, std
     m_recognized.clear();
     for (auto const& [entry, folder] : m_folders) {
         if (folder.record)
-            m_recognized[(*folder.record)["id"].get<std::string>()] = platform::removingEvery(entry, ".theme");
+            m_recognized[folder.record->theme.id] = platform::removingEvery(entry, ".theme");
     }
     return changed;
 }
@@ -233,26 +248,20 @@ std::vector<Json> InstalledThemeRegistry::records() const
     themes.reserve(m_folders.size());
     for (auto const& [entry, folder] : m_folders) {
         if (folder.record)
-            themes.push_back(*folder.record);
+            themes.push_back(folder.record->json);
     }
     return themes;
 }
 
-void InstalledThemeRegistry::scanEntry(std::string const& entry, files::FileStamp const& stamp, std::int64_t now)
+std::vector<Theme> InstalledThemeRegistry::themes() const
 {
-    auto& folder = m_folders[entry];
-    folder.scan = m_scan;
-    bool const known = stillHolds(folder.stamp, folder.readAtNanoseconds, stamp);
-    if (!known) {
-        folder.stamp = stamp;
-        folder.readAtNanoseconds = now;
-        folder.record.reset();
-        ++m_metadataReads;
-        if (auto meta = generatorMeta(ThemeFolders::folder() / entry))
-            folder.record = installedThemeRecord(*meta, entry);
+    std::vector<Theme> themes;
+    themes.reserve(m_folders.size());
+    for (auto const& [entry, folder] : m_folders) {
+        if (folder.record)
+            themes.push_back(folder.record->theme);
     }
-    if (folder.record)
-        m_recognized[(*folder.record)["id"].get<std::string>()] = platform::removingEvery(entry, ".theme");
+    return themes;
 }
 
 std::optional<std::string> InstalledThemeRegistry::themeIDAt(std::filesystem::path const& folder)
@@ -277,7 +286,7 @@ void InstalledThemeRegistry::recognize(std::string const& path)
     // a theme is installed once, so a folder it had before goes from it.
     auto record = installedThemeRecord(*meta, entry);
     std::erase_if(m_folders, [&](auto const& folder) {
-        return folder.first != entry && folder.second.record && platform::jsonTextOr(*folder.second.record, "id") == *id;
+        return folder.first != entry && folder.second.record && folder.second.record->theme.id == *id;
     });
     auto const stamp = files::regularFileStamp(folderPath / DataSource::kMetadataFileName);
     if (!record || !stamp) {

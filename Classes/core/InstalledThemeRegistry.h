@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Records.h"
+
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 
@@ -10,12 +12,23 @@
 #include <string>
 #include <vector>
 
+// What an installed theme's metadata file says: the record as kept, and the
+// theme the lists show, read from it where the file was read (off the main
+// loop, for a check of thousands of folders).
+struct InstalledThemeRecord {
+    platform::Json json;
+    Theme theme;
+
+    explicit InstalledThemeRecord(platform::Json record);
+    friend bool operator==(InstalledThemeRecord const& one, InstalledThemeRecord const& other) { return one.json == other.json; }
+};
+
 // What a scan of the themes folder read of one theme folder.
 struct ScannedThemeFolder {
     std::string entry;
     platform::files::FileStamp stamp;
     std::int64_t readAtNanoseconds { 0 };
-    std::optional<platform::Json> record;
+    std::optional<InstalledThemeRecord> record;
     // The metadata file is as the registry last read it: not read again.
     bool unchanged { false };
 };
@@ -73,6 +86,8 @@ public:
     // folder: complete once a full scan has been made, and kept so by the
     // installs and removals made through the registry.
     std::vector<Json> records() const;
+    // The same records as the lists show them.
+    std::vector<Theme> themes() const;
 
     // Theme id to the folder name it is installed under.
     std::map<std::string, std::string>& recognized() { return m_recognized; }
@@ -109,12 +124,14 @@ private:
     struct Folder {
         platform::files::FileStamp stamp;
         std::int64_t readAtNanoseconds { 0 };
-        std::optional<Json> record;
+        std::optional<InstalledThemeRecord> record;
         // The scan that last saw the folder: the others are gone.
         std::uint64_t scan { 0 };
     };
 
-    void scanEntry(std::string const& entry, platform::files::FileStamp const& stamp, std::int64_t now);
+    // Takes in a reading of the whole folder as the next scan; answers
+    // whether the installed records changed.
+    bool takeIn(std::vector<ScannedFolder> scanned);
     // The theme id named by the metadata file of `folder`, if any.
     std::optional<std::string> themeIDAt(std::filesystem::path const& folder);
 

@@ -121,14 +121,47 @@ bool isRegularFile(fs::path const& path)
     return fs::is_regular_file(path, error);
 }
 
-std::optional<FileStamp> regularFileStamp(fs::path const& path)
+namespace {
+
+std::optional<FileStamp> regularFileStampOf(struct stat const& facts)
 {
-    struct stat facts { };
-    if (::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
+    if (!S_ISREG(facts.st_mode))
         return std::nullopt;
     auto const nanoseconds = [](timespec const& time) { return std::int64_t(time.tv_sec) * 1'000'000'000 + std::int64_t(time.tv_nsec); };
     return FileStamp { std::uint64_t(facts.st_dev), std::uint64_t(facts.st_ino), std::int64_t(facts.st_size), nanoseconds(facts.st_mtim),
         nanoseconds(facts.st_ctim) };
+}
+
+// Reads an open file to its end; closes it either way.
+std::optional<std::string> readToEnd(int descriptor, std::size_t expected)
+{
+    std::string bytes;
+    bytes.reserve(expected);
+    char buffer[65536];
+    for (;;) {
+        ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(descriptor);
+            return std::nullopt;
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+}
+
+std::optional<FileStamp> regularFileStamp(fs::path const& path)
+{
+    struct stat facts { };
+    if (::stat(path.c_str(), &facts) != 0)
+        return std::nullopt;
+    return regularFileStampOf(facts);
 }
 
 bool isSymbolicLink(fs::path const& path)
@@ -151,6 +184,48 @@ std::optional<std::vector<std::string>> listFolder(fs::path const& path)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+OpenFolder::OpenFolder(fs::path const& path)
+    : m_descriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+OpenFolder::~OpenFolder()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+std::optional<FileStamp> OpenFolder::regularFileStamp(std::string const& relative) const
+{
+    struct stat facts { };
+    if (m_descriptor < 0 || relative.empty() || relative.front() == '/' || ::fstatat(m_descriptor, relative.c_str(), &facts, 0) != 0)
+        return std::nullopt;
+    return regularFileStampOf(facts);
+}
+
+std::optional<OpenFolder::ReadFile> OpenFolder::readRegularFile(std::string const& relative) const
+{
+    if (m_descriptor < 0 || relative.empty() || relative.front() == '/')
+        return std::nullopt;
+    // Not blocking, so that opening a pipe put in the file's place does not
+    // wait for a writer; a regular file reads the same either way.
+    int const descriptor = ::openat(m_descriptor, relative.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat facts { };
+    std::optional<FileStamp> stamp;
+    if (::fstat(descriptor, &facts) == 0)
+        stamp = regularFileStampOf(facts);
+    if (!stamp) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    auto bytes = readToEnd(descriptor, static_cast<std::size_t>(std::max<std::int64_t>(stamp->size, 0)));
+    if (!bytes)
+        return std::nullopt;
+    return ReadFile { std::move(*bytes), *stamp };
 }
 
 bool createFolder(fs::path const& path, mode_t mode, bool withParents)
@@ -254,22 +329,7 @@ std::optional<std::string> readFile(fs::path const& path)
         ::close(descriptor);
         return std::nullopt;
     }
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(descriptor);
-            return std::nullopt;
-        }
-        if (count == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(descriptor);
-    return bytes;
+    return readToEnd(descriptor, S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0);
 }
 
 bool writeAtomically(fs::path const& path, std::string_view bytes, mode_t mode)

@@ -57,6 +57,33 @@ std::optional<FileStamp> regularFileStamp(std::filesystem::path const& path);
 // is not a folder that can be read.
 std::optional<std::vector<std::string>> listFolder(std::filesystem::path const& path);
 
+// A folder held open, for looking at many files in it by paths relative to
+// it: each look walks from the folder rather than from the root, and a file
+// read gives its stamp from the same opening. Links are followed as by the
+// functions above. Not copyable; the folder stays open while it lives.
+class OpenFolder {
+public:
+    explicit OpenFolder(std::filesystem::path const& path);
+    ~OpenFolder();
+    OpenFolder(OpenFolder const&) = delete;
+    OpenFolder& operator=(OpenFolder const&) = delete;
+
+    bool isOpen() const { return m_descriptor >= 0; }
+    // As regularFileStamp, for a path relative to the folder.
+    std::optional<FileStamp> regularFileStamp(std::string const& relative) const;
+
+    struct ReadFile {
+        std::string bytes;
+        FileStamp stamp;
+    };
+    // The bytes of a regular file (a pipe or a device is never opened for
+    // reading, so it cannot hang the reader) and the stamp of what was read.
+    std::optional<ReadFile> readRegularFile(std::string const& relative) const;
+
+private:
+    int m_descriptor { -1 };
+};
+
 // Answers whether the folder exists afterwards.
 bool createFolder(std::filesystem::path const& path, mode_t mode = 0755, bool withParents = true);
 // Removes a file or a folder with everything in it; links are removed, never

@@ -2,10 +2,12 @@
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace core_testing;
 using platform::PlistDictionary;
@@ -62,6 +64,9 @@ TEST_F(InstalledThemes, TheScanListsOurThemeFoldersAndMapsTheirIdsToNamesWithout
     platform::files::writeAtomically(themes() / "Broken/Quorvalent.plist", "<plist><dict><key>Gen");
     platform::files::createFolder(themes() / "FolderAsMetadata/Quorvalent.plist");
     platform::files::writeAtomically(themes() / "stray-file.theme", "x");
+    // Opening a pipe to read it would wait for a writer that never comes.
+    platform::files::createFolder(themes() / "Piped.theme");
+    ASSERT_EQ(::mkfifo((themes() / "Piped.theme" / DataSource::kMetadataFileName).c_str(), 0644), 0);
 
     auto screen = std::make_shared<RecordingScreen>();
     source().setThemeRecognizeDelegate(screen);
@@ -84,6 +89,32 @@ TEST_F(InstalledThemes, TheScanListsOurThemeFoldersAndMapsTheirIdsToNamesWithout
                       }));
     EXPECT_EQ(source().recognizedInstalledThemes(), (std::map<std::string, std::string> { { "101", "Aurora" }, { "102", "Dunes" }, { "103", "Reef" } }));
     EXPECT_EQ(screen->heard, std::vector<std::string> { "didRecognizeNewThemes" });
+}
+
+// With thousands of folders the first reading takes a while: who asks for a
+// check while it runs sees what it read as soon as it is taken in, and hears
+// again once the check made for them has looked at the folder afresh.
+TEST_F(InstalledThemes, WhoAsksWhileTheFirstReadingRunsSeesItBeforeTheirOwnCheck)
+{
+    makeTheme("Aurora.theme", meta("101", "Aurora"));
+    makeTheme("Borealis.theme", meta("102", "Borealis"));
+    source().scanInstalledThemesInBackground();
+    struct Heard {
+        bool changed;
+        bool stillChecking;
+        std::size_t listed;
+    };
+    std::vector<Heard> heard;
+    source().checkInstalledThemesInBackground([&](bool changed) {
+        heard.push_back({ changed, source().isCheckingInstalledThemes(), source().installedThemeRecords().size() });
+    });
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return heard.size() == 2; }, 30));
+    EXPECT_TRUE(heard[0].changed);
+    EXPECT_TRUE(heard[0].stillChecking) << "the first reading was held back for the check asked during it";
+    EXPECT_EQ(heard[0].listed, 2u);
+    EXPECT_FALSE(heard[1].changed) << "nothing changed between the two";
+    EXPECT_FALSE(heard[1].stillChecking);
+    EXPECT_EQ(heard[1].listed, 2u);
 }
 
 TEST_F(InstalledThemes, AMissingThemesFolderEmptiesTheMapAndStillTellsTheDelegate)
