@@ -1,13 +1,16 @@
-// Installing one 1 MB theme through the transfer queue and applying it, from
+// Installing one 4 MB theme through the transfer queue and applying it, from
 // the local theme service on loopback, beside the floor for the same work:
-// downloading the archive with libcurl into a new file, running unzip on it
-// and rewriting WinterBoard's preferences with libplist as applying does.
+// asking the service for the archive's address with a signed post as the
+// app does, downloading the archive with libcurl into a new file, running
+// unzip on it and rewriting WinterBoard's preferences with libplist as
+// applying does.
 // The home-screen restart is left out of both sides: it is a process the
 // handset runs, not our work. Measured twice: with no other theme installed
 // and with 1,000 installed, so that a cost growing with what the handset
 // holds shows.
 #include "BenchmarkMain.h"
 #include "DemoSignIn.h"
+#include "SignedPost.h"
 #include "ThemeFolders.h"
 
 #include "Classes/core/DataSource.h"
@@ -40,8 +43,8 @@ namespace {
 
 constexpr char const* kThemeID = "101";
 // Pairs enough that two runs on a loaded machine agree within 5%.
-constexpr int kRepetitions = 41;
-constexpr int kMegabytes = 1;
+constexpr int kRepetitions = 61;
+constexpr int kMegabytes = 4;
 constexpr int kOtherThemes = 1000;
 constexpr double kRatioGoal = 1.15;
 
@@ -50,7 +53,7 @@ struct World {
     testing_support::TemporaryFolder bundle;
     testing_support::TemporaryFolder scratch;
     testing_support::ThemeServiceProcess service;
-    std::string archiveAddress;
+    Service api;
     std::filesystem::path killall;
 };
 
@@ -64,6 +67,11 @@ public:
         if (program == world->killall.string())
             return 0;
         return m_spawn.run(program, arguments);
+    }
+    // Unpacking runs watched, as in the app.
+    int runWithin(std::string const& program, std::vector<std::string> const& arguments, platform::ProcessLimits const& limits) override
+    {
+        return m_spawn.runWithin(program, arguments, limits);
     }
     bool start(std::string const& program, std::vector<std::string> const& arguments) override { return m_spawn.start(program, arguments); }
 
@@ -97,7 +105,7 @@ bool setUp()
     auto made = control.Post("/test/archive", R"({"theme":"101","mode":"large","megabytes":)" + std::to_string(kMegabytes) + "}", "application/json");
     if (!made || made->status != 200)
         return false;
-    world->archiveAddress = world->service.address() + "/archives/101.zip";
+    world->api = Service { settings->apiBaseURL, settings->clientKey, settings->signingSecret };
 
     return signInAsDemo();
 }
@@ -121,13 +129,26 @@ std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* f
     return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
 }
 
+// The archive's address, asked for as the app asks for it.
+std::string archiveAddress()
+{
+    auto const token = DataSource::sharedDataSource().successToken().value_or("");
+    auto const answer = post(world->api, { { "action", "user.theme.download" }, { "theme", kThemeID }, { "t", token } });
+    if (!answer.is_object() || !answer.contains("download") || !answer["download"].is_string())
+        return {};
+    return answer["download"].get<std::string>();
+}
+
 bool download(std::filesystem::path const& archive)
 {
+    auto const address = archiveAddress();
+    if (address.empty())
+        return false;
     std::FILE* file = std::fopen(archive.c_str(), "wb");
     if (!file)
         return false;
     CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_URL, world->archiveAddress.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
     CURLcode const result = curl_easy_perform(curl);
@@ -232,7 +253,7 @@ int main()
         }
         reportRow({ "Install of a " + std::to_string(kMegabytes) + " MB theme, applied, " + std::to_string(installed) + " others installed (median of "
                 + std::to_string(kRepetitions) + ")",
-            milliseconds(result.oursMedian()), milliseconds(result.floorMedian()) + " (fresh file)", fixed(result.ratio()),
+            milliseconds(result.oursMedian()), milliseconds(result.floorMedian()) + " (address asked, fresh file)", fixed(result.ratio()),
             "at most " + fixed(kRatioGoal), result.ratio() <= kRatioGoal });
     }
     TransferQueue::resetForTesting();

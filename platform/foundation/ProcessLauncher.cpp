@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <optional>
 #include <string_view>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -69,18 +71,42 @@ enum class Wait { Ended,
     StoppedAtLimit,
     Failed };
 
+// How often a watched child's limits are checked.
+constexpr int kLimitCheckMilliseconds = 50;
+
+// Sleeps until the child ends or the next check of its limits is due: a
+// descriptor for the process wakes the wait the moment it ends, so that a
+// program of a few milliseconds is not waited on for a whole interval.
+void waitForEndOrNextCheck(int processDescriptor)
+{
+    if (processDescriptor >= 0) {
+        pollfd ending { processDescriptor, POLLIN, 0 };
+        if (::poll(&ending, 1, kLimitCheckMilliseconds) >= 0 || errno == EINTR)
+            return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLimitCheckMilliseconds));
+}
+
 // Waits for the child to end, ending it first if it passes `limits`.
 Wait waitWithin(pid_t child, ProcessLimits const& limits, int& status)
 {
     bool const watched = limits.seconds > 0 || limits.withinLimits;
     auto const start = std::chrono::steady_clock::now();
     auto const allowed = std::chrono::duration<double>(limits.seconds);
+    // Absent on a system without process descriptors: then the wait sleeps
+    // out each interval.
+    int const processDescriptor = watched ? static_cast<int>(::syscall(SYS_pidfd_open, child, 0)) : -1;
+    auto const answer = [processDescriptor](Wait wait) {
+        if (processDescriptor >= 0)
+            ::close(processDescriptor);
+        return wait;
+    };
     for (;;) {
         pid_t const ended = ::waitpid(child, &status, watched ? WNOHANG : 0);
         if (ended == child)
-            return Wait::Ended;
+            return answer(Wait::Ended);
         if (ended < 0 && errno != EINTR)
-            return Wait::Failed;
+            return answer(Wait::Failed);
         if (!watched)
             continue;
         bool const late = limits.seconds > 0 && std::chrono::steady_clock::now() - start > allowed;
@@ -89,9 +115,9 @@ Wait waitWithin(pid_t child, ProcessLimits const& limits, int& status)
             ::kill(-child, SIGKILL);
             ::kill(child, SIGKILL);
             while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-            return Wait::StoppedAtLimit;
+            return answer(Wait::StoppedAtLimit);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        waitForEndOrNextCheck(processDescriptor);
     }
 }
 

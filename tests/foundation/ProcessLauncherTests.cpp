@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -140,6 +142,11 @@ TEST(SpawnLauncherLimits, ProgramsHaveNoTerminalAndEndAtTheirLimits)
     platform::SpawnLauncher launcher;
     EXPECT_NE(launcher.run("/bin/sh", { "-c", "exec 3</dev/tty" }), 0) << "the terminal was reachable";
 
+    // A watched run holds the program's process open while it waits; every
+    // run, however it ends, lets it go.
+    auto const openDescriptors = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator {}); };
+    auto const openBefore = openDescriptors();
+
     auto const written = folder / "written";
     platform::ProcessLimits bytes;
     bytes.withinLimits = [&] { return platform::files::bytesUnder(folder.path()) <= 1024 * 1024; };
@@ -150,4 +157,5 @@ TEST(SpawnLauncherLimits, ProgramsHaveNoTerminalAndEndAtTheirLimits)
     time.seconds = 0.2;
     EXPECT_EQ(launcher.runWithin("/bin/sh", { "-c", "sleep 30 & wait" }, time), platform::ProcessLauncher::kStoppedAtLimit);
     EXPECT_EQ(launcher.runWithin("/bin/sh", { "-c", "exit 3" }, time), 3) << "a program within its limits ends as it would";
+    EXPECT_EQ(openDescriptors(), openBefore);
 }
