@@ -5,22 +5,24 @@
 //   startup_floor --window SETTINGS USER_ID TOKEN BUNDLE
 //   startup_floor --scroll FRAMES NOTCHES SETTINGS USER_ID TOKEN BUNDLE
 //
-// It signs in with the stored session and asks for the first page of
-// featured themes as the app does (the same two signed posts, libcurl, a new
-// connection each, as the app makes them), fetches the thumbnails of the
-// adverts and of the rows the app's first frame lays out (libcurl, all at
-// once, new connections), decodes them and the bundle pictures Home's first
-// frame shows (libpng, libjpeg), and draws the screen: the bars with their
+// It sets fonts up on pango's thread at once (as the app does), signs in
+// with the stored session and asks for the first page of featured themes as
+// the app does (the same two signed posts, libcurl, a new connection each,
+// as the app makes them), fetches the thumbnails of the adverts and of the
+// rows the app's first frame lays out (libcurl, all at once, new
+// connections), decodes them and the bundle pictures Home's first frame
+// draws (libpng, libjpeg), and draws the screen: the bars with their
 // pictures and titles, the two adverts and the rows (the row's picture, the
 // thumbnail in its frame, the name over its shadow, the date and maker, the
-// chevron) with cairo and pango. With --shot it writes the frame as a PNG at
-// scale 2 and says "shot-time T"; with --window it opens an SDL window of the
-// size the app takes on this display, draws straight into its pixels, shows
-// it and says "shown T". T is the moment the work was done, in seconds on the
-// system's monotonic clock, which the benchmark also reads. With --scroll it
-// then draws and shows FRAMES frames of the list scrolled by a wheel's
-// notch each (the page's rows repeating past its end), the floor of the
-// app's wheel scrolling, and says what a frame cost.
+// chevron) with cairo and pango. With --shot it writes the frame as a PNG
+// at scale 2, as the app writes its shots, and says "shot-time T"; with
+// --window it opens an SDL window of the size the app takes on this
+// display, draws straight into its pixels, shows it and says "shown T". T
+// is the moment the work was done, in seconds on the system's monotonic
+// clock, which the benchmark also reads. With --scroll it then draws and
+// shows FRAMES frames of the list scrolled by a wheel's notch each (the
+// page's rows repeating past its end), the floor of the app's wheel
+// scrolling, and says what a frame cost.
 #include "SignedPost.h"
 
 #include <SDL.h>
@@ -61,14 +63,14 @@ constexpr double kListBottom = kHeight - 49;
 constexpr double kRowHeight = 60;
 constexpr int kRowsBeyond = 2;
 
-// The bundle pictures Home's first frame shows, by the name the bundle has
-// them under (at scale 2).
+// The bundle pictures Home's first frame draws, by the name the bundle has
+// them under (at scale 2): the app decodes a bundle picture when it is
+// first drawn, and these are the ones its first frame decodes.
 constexpr char const* kBundlePictures[] = {
     "background-568h",
     "navBar",
     "navBarMiniLogo",
     "navBarButton",
-    "navBarButtonPressed",
     "navBarAvatar",
     "navBarAvatarOverlay",
     "segmentedControl",
@@ -77,28 +79,15 @@ constexpr char const* kBundlePictures[] = {
     "segmentedControlDivider",
     "search",
     "browseFeaturedThumbs",
-    "thumbnailBigHighlight",
     "thumbnailLong",
     "cellBack",
-    "cellBackBehind",
     "chevron",
     "profileSeparator",
-    "browseSwipeView",
-    "browseSwipeThumb",
-    "browseSwipeThumbSelected",
-    "browseSwipeShare",
-    "browseSwipeDownload",
-    "browseSwipeComment",
     "TabBar_Background",
-    "TabBar_Container",
     "TabBar_SelectedBG",
-    "TabBar_Badge",
-    "TabBar_Home",
     "TabBar_HomeSelected",
     "TabBar_Transfer",
-    "TabBar_TransferSelected",
     "TabBar_Build",
-    "TabBar_BuildSelected",
 };
 
 double monotonicSeconds()
@@ -455,6 +444,35 @@ bool prepare(int argc, char** argv, int first, Screen& screen, int rowsWanted = 
     return true;
 }
 
+// The shot as the app writes its shots: libpng's fastest compression
+// without row filters, from pixels taken back from cairo's premultiplied
+// form.
+bool writePNG(cairo_surface_t* surface, char const* file)
+{
+    cairo_surface_flush(surface);
+    int const width = cairo_image_surface_get_width(surface);
+    int const height = cairo_image_surface_get_height(surface);
+    int const stride = cairo_image_surface_get_stride(surface);
+    auto* pixels = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < height; ++y) {
+        auto* row = pixels + std::size_t(y) * std::size_t(stride);
+        for (int x = 0; x < width; ++x) {
+            unsigned const alpha = row[4 * x + 3];
+            if (alpha == 255 || alpha == 0)
+                continue;
+            for (int channel = 0; channel < 3; ++channel)
+                row[4 * x + channel] = static_cast<unsigned char>((row[4 * x + channel] * 255 + alpha / 2) / alpha);
+        }
+    }
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_BGRA;
+    image.flags = PNG_IMAGE_FLAG_FAST;
+    return png_image_write_to_file(&image, file, 0, pixels, stride, nullptr) != 0;
+}
+
 int writeShot(char const* file, int argc, char** argv)
 {
     Screen screen;
@@ -462,7 +480,7 @@ int writeShot(char const* file, int argc, char** argv)
         return 1;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWidth * kShotScale), int(kHeight * kShotScale));
     drawScreen(surface, kShotScale, screen);
-    bool const written = cairo_surface_write_to_png(surface, file) == CAIRO_STATUS_SUCCESS;
+    bool const written = writePNG(surface, file);
     cairo_surface_destroy(surface);
     if (!written)
         return 1;
@@ -556,6 +574,9 @@ int scrollWindow(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Fonts are set up on pango's own thread while the requests go out, as
+    // the app has them.
+    pango_cairo_font_map_get_default();
     if (argc >= 3 && std::strcmp(argv[1], "--shot") == 0)
         return writeShot(argv[2], argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--window") == 0)
