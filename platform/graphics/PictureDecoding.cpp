@@ -180,21 +180,28 @@ struct PngDecode {
     std::vector<unsigned char*> rows;
     bool tooLarge { false };
     bool hasAlpha { false };
-    bool interlaced { false };
-    bool finished { false };
+    int passes { 1 };
+    // The file, and how much of it libpng has taken.
+    std::string_view bytes;
+    std::size_t taken { 0 };
 
     ~PngDecode() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
-PngDecode& decodeOf(png_structp png)
+void readPngBytes(png_structp png, png_bytep into, png_size_t length)
 {
-    return *static_cast<PngDecode*>(png_get_progressive_ptr(png));
+    auto& decode = *static_cast<PngDecode*>(png_get_io_ptr(png));
+    if (length > decode.bytes.size() - decode.taken)
+        png_error(png, "the picture is cut short");
+    std::memcpy(into, decode.bytes.data() + decode.taken, length);
+    decode.taken += length;
 }
 
 // The header is in: check the size, set the pixel layout and make room.
-void pngHeaderRead(png_structp png, png_infop info)
+void takePngHeader(PngDecode& decode)
 {
-    PngDecode& decode = decodeOf(png);
+    png_structp png = decode.png;
+    png_infop info = decode.info;
     png_uint_32 const width = png_get_image_width(png, info);
     png_uint_32 const height = png_get_image_height(png, info);
     if (!withinBudget(width, height, decode.budget)) {
@@ -203,14 +210,13 @@ void pngHeaderRead(png_structp png, png_infop info)
     }
     int const colourType = png_get_color_type(png, info);
     decode.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
-    decode.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
     png_set_bgr(png);
     if (!decode.hasAlpha)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    decode.passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != std::size_t(width) * 4)
         png_error(png, "unexpected pixel layout");
@@ -221,28 +227,13 @@ void pngHeaderRead(png_structp png, png_infop info)
     decode.rows = rowsOf(decode.surface->handle);
 }
 
-void pngRowRead(png_structp png, png_bytep row, png_uint_32 number, int pass)
-{
-    PngDecode& decode = decodeOf(png);
-    if (!row || number >= decode.rows.size())
-        return;
-    // An interlaced picture's passes each fill in more of the same rows.
-    png_progressive_combine_row(png, decode.rows[number], row);
-    int const lastPass = decode.interlaced ? 6 : 0;
-    if (number + 1 == decode.rows.size() && pass >= lastPass)
-        decode.finished = true;
-}
-
-void pngEndRead(png_structp png, png_infop)
-{
-    decodeOf(png).finished = true;
-}
-
 // libpng reports a failure by jumping back here, so this frame holds nothing
-// with a destructor. The file is handed over in pieces and no more is given
-// once the last row is in: whatever compressed data follows (a file saying
-// 1 x 1 that would inflate to a gigabyte) is never inflated. Within a piece
-// libpng inflates no further than the rows the header declares.
+// with a destructor. The rows are read straight into the picture's own
+// bitmap, one after another (each pass of an interlaced file filling in more
+// of the same rows), and nothing is read once the last row is in: whatever
+// compressed data follows (a file saying 1 x 1 that would inflate to a
+// gigabyte) is never inflated. libpng inflates no further than the row it
+// is asked for.
 bool runPngDecode(PngDecode& decode, std::string_view bytes)
 {
     png_structp png = decode.png;
@@ -253,14 +244,18 @@ bool runPngDecode(PngDecode& decode, std::string_view bytes)
     // Few chunks are left to keep, and none of them may be large.
     png_set_chunk_cache_max(png, 64);
     png_set_chunk_malloc_max(png, 1 << 20);
-    png_set_progressive_read_fn(png, &decode, pngHeaderRead, pngRowRead, pngEndRead);
-    constexpr std::size_t kPiece = 64 * 1024;
-    for (std::size_t at = 0; at < bytes.size() && !decode.finished; at += kPiece) {
-        std::size_t const length = std::min(kPiece, bytes.size() - at);
-        png_process_data(png, decode.info, reinterpret_cast<png_bytep>(const_cast<char*>(bytes.data() + at)), length);
+    // The compressed stream's own checksum is not worked out: every chunk's
+    // CRC is still checked, and inflating stays bounded either way. It was
+    // a fifth of decoding a thumbnail.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    decode.bytes = bytes;
+    png_set_read_fn(png, &decode, readPngBytes);
+    png_read_info(png, decode.info);
+    takePngHeader(decode);
+    for (int pass = 0; pass < decode.passes; ++pass) {
+        for (auto* row : decode.rows)
+            png_read_row(png, row, nullptr);
     }
-    if (!decode.finished)
-        png_error(png, "the picture is cut short");
     return true;
 }
 
@@ -428,18 +423,23 @@ std::shared_ptr<Image::Surface> decodePNG(std::string_view bytes, PictureBudget 
     if (!opaque)
         return decode.surface;
     // Every pixel covers what lies beneath: held without alpha, drawing it
-    // copies rather than blends.
-    auto withoutAlpha = makeSurface(cairo_image_surface_get_width(handle), cairo_image_surface_get_height(handle), true);
-    if (!withoutAlpha)
+    // copies rather than blends. The same bytes serve (every alpha byte is
+    // 255 already); the view keeps the decoded bitmap alive.
+    cairo_surface_t* view = cairo_image_surface_create_for_data(cairo_image_surface_get_data(handle), CAIRO_FORMAT_RGB24,
+        cairo_image_surface_get_width(handle), cairo_image_surface_get_height(handle), cairo_image_surface_get_stride(handle));
+    if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(view);
         return decode.surface;
-    cairo_surface_flush(withoutAlpha->handle);
-    std::size_t const bytesPerRow = std::size_t(cairo_image_surface_get_width(handle)) * 4;
-    auto from = rowsOf(handle);
-    auto to = rowsOf(withoutAlpha->handle);
-    for (std::size_t y = 0; y < from.size(); ++y)
-        std::memcpy(to[y], from[y], bytesPerRow);
-    cairo_surface_mark_dirty(withoutAlpha->handle);
-    return withoutAlpha;
+    }
+    static cairo_user_data_key_t const kDecodedBitmap {};
+    auto const release = [](void* held) { cairo_surface_destroy(static_cast<cairo_surface_t*>(held)); };
+    if (cairo_surface_set_user_data(view, &kDecodedBitmap, cairo_surface_reference(handle), release) != CAIRO_STATUS_SUCCESS) {
+        // The reference the view did not take.
+        cairo_surface_destroy(handle);
+        cairo_surface_destroy(view);
+        return decode.surface;
+    }
+    return std::make_shared<Image::Surface>(view);
 }
 
 std::shared_ptr<Image::Surface> decodeJPEG(std::string_view bytes, PictureBudget const& budget, std::string& error)
