@@ -210,6 +210,31 @@ void Painter::clip(Rect const& rect)
     cairo_clip(m_context);
 }
 
+void Painter::clipToPixels(Rect const& rect)
+{
+    cairo_matrix_t matrix;
+    cairo_get_matrix(m_context, &matrix);
+    if (matrix.xy != 0 || matrix.yx != 0) {
+        clip(rect);
+        return;
+    }
+    double left = rect.minX();
+    double top = rect.minY();
+    double right = rect.maxX();
+    double bottom = rect.maxY();
+    cairo_user_to_device(m_context, &left, &top);
+    cairo_user_to_device(m_context, &right, &bottom);
+    cairo_identity_matrix(m_context);
+    // Halves go up wherever the drawing starts, so that a part of the
+    // window drawn on its own takes the same edges as the whole window.
+    auto const nearest = [](double value) { return std::floor(value + 0.5); };
+    double const x = nearest(std::min(left, right));
+    double const y = nearest(std::min(top, bottom));
+    cairo_rectangle(m_context, x, y, nearest(std::max(left, right)) - x, nearest(std::max(top, bottom)) - y);
+    cairo_clip(m_context);
+    cairo_set_matrix(m_context, &matrix);
+}
+
 void Painter::clip(Path const& path)
 {
     cairo_new_path(m_context);

@@ -41,6 +41,11 @@ public:
     void translate(double dx, double dy);
     void scale(double sx, double sy);
     void clip(Rect const& rect);
+    // The rectangle's edges taken to the nearest pixel: where a scale puts
+    // them between pixels, a clip would otherwise make cairo mask every
+    // drawing inside it along the way, and edges that fall on pixels are
+    // what a screen of whole pixels a point shows.
+    void clipToPixels(Rect const& rect);
     void clip(Path const& path);
 
     // Everything drawn until endLayer() is composited at once with `alpha`.

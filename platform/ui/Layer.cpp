@@ -94,6 +94,10 @@ AnimatedValue Layer::modelValue(std::string_view property) const
 AnimatedValue Layer::presentedValue(std::string_view property) const
 {
     AnimatedValue value = modelValue(property);
+    // Asked for every view of every frame: the clock only when something
+    // moves.
+    if (m_running.empty())
+        return value;
     double now = RunLoop::main().now();
     for (auto const& running : m_running)
         running.animation->apply(property, now - running.start, value);

@@ -26,6 +26,18 @@ struct Renderer::Pass {
 };
 
 // `origin`: where the view's frame begins in window points.
+namespace {
+
+void clipTo(Painter& painter, Rect const& area, double radius)
+{
+    if (radius > 0)
+        painter.clip(Path::roundedRect(area, radius));
+    else
+        painter.clipToPixels(area);
+}
+
+}
+
 void Renderer::drawContent(View& view, Painter& painter, Rect const& bounds, Pass const& pass, Point origin)
 {
     Rect area { 0, 0, bounds.width(), bounds.height() };
@@ -35,12 +47,12 @@ void Renderer::drawContent(View& view, Painter& painter, Rect const& bounds, Pas
         // Nothing it holds shows outside it.
         if (!reached)
             return;
-        painter.clip(Path::roundedRect(area, radius));
+        clipTo(painter, area, radius);
     }
     if (reached) {
         if (auto const& pattern = view.backgroundPattern()) {
             painter.save();
-            painter.clip(Path::roundedRect(area, radius));
+            clipTo(painter, area, radius);
             painter.drawImagePattern(*pattern, area);
             painter.restore();
         } else if (!view.backgroundColor().isClear()) {

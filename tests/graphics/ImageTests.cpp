@@ -508,3 +508,28 @@ TEST(Image, CopiesResampledForAWindowsScaleShareOneBudgetAndAreMadeAgainWhenDraw
     pictures.clear();
     EXPECT_LE(Image::resampledCopyBytes(), before);
 }
+
+// A view that clips what it holds, at a scale that puts its edges between
+// pixels (a window showing the handset's screen at 1.35 pixels a point):
+// the clip takes whole pixels, each edge at its nearest pixel, so nothing
+// inside is drawn half covered along it.
+TEST(ImageCanvasClip, AClipToPixelsTakesEachEdgeToItsNearestPixel)
+{
+    constexpr double kScale = 768.0 / 568.0;
+    ImageCanvas canvas({ 100, 80 }, kScale);
+    ASSERT_TRUE(canvas.isValid());
+    Rect const clipped { 10, 8, 64, 43 };
+    canvas.painter().translate(0.25, 0);
+    canvas.painter().clipToPixels(clipped);
+    canvas.painter().fill(Rect { 0, 0, 100, 80 }, Color::whiteColor());
+    auto const shot = canvas.finish();
+    ASSERT_TRUE(shot);
+    auto const nearest = [](double points) { return int(std::floor(points * kScale + 0.5)); };
+    int const left = nearest(10.25), right = nearest(74.25), top = nearest(8), bottom = nearest(51);
+    for (int y = 0; y < shot->pixelHeight(); ++y) {
+        for (int x = 0; x < shot->pixelWidth(); ++x) {
+            bool const inside = x >= left && x < right && y >= top && y < bottom;
+            ASSERT_EQ(shot->pixelAt(x, y).alpha, inside ? 255 : 0) << x << "," << y;
+        }
+    }
+}
