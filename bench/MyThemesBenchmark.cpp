@@ -5,10 +5,13 @@
 // drawn: the account's lists answered by the service, the installed themes
 // read (the launch's own check of the folder included, when it has not
 // ended by the tap). Each run is a new process, as the app starts. Beside
-// it the floor for the installed list: a listing of the themes folder and a
-// read of each folder's metadata file with libplist, in a new process too.
+// it the floor for the same work, in a new process too: the account's lists
+// asked for with the signed post the app makes (libcurl, a new connection)
+// while another thread lists the themes folder and reads each folder's
+// metadata file with libplist.
 #include "BenchmarkMain.h"
 #include "DemoSignIn.h"
+#include "SignedPost.h"
 #include "ThemeFolders.h"
 
 #include "Startup.h"
@@ -46,7 +49,7 @@
 
 namespace {
 
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 9;
 constexpr double kRatioGoal = 1.2;
 constexpr int kInstalledCounts[] = { 0, 1000, 5000 };
 
@@ -100,11 +103,22 @@ double openMyThemes(std::filesystem::path const& settingsFile, int installed)
     return done ? seconds : -1;
 }
 
-// The floor, in this process: the folder listed and each metadata file read.
-double listAndRead(int installed)
+// The floor, in this process: the account's lists asked for while the
+// folder is listed and each metadata file read.
+double listAndRead(std::filesystem::path const& settingsFile, std::string const& token, int installed)
 {
+    std::string error;
+    auto const settings = platform::Settings::load(settingsFile, &error);
+    if (!settings)
+        return -1;
+    Service const service { settings->apiBaseURL, settings->clientKey, settings->signingSecret };
     int read = 0;
+    bool answered = false;
     double const seconds = secondsSince([&] {
+        std::thread asking([&] {
+            auto const answer = post(service, { { "action", "my.themes" }, { "list", "both" }, { "start", "1" }, { "max", "20" }, { "t", token } });
+            answered = answer.is_object() && answer.contains("created") && answer.contains("liked");
+        });
         std::error_code error;
         for (auto const& entry : std::filesystem::directory_iterator(platform::handsetPath(DataSource::kThemesFolder), error)) {
             std::string const bytes = readWithStdio((entry.path() / DataSource::kMetadataFileName).c_str());
@@ -116,10 +130,12 @@ double listAndRead(int installed)
                 plist_free(node);
             }
         }
+        asking.join();
     });
-    if (read != installed)
-        std::fprintf(stderr, "my_themes_bench: the floor read %d of %d metadata files\n", read, installed);
-    return read == installed ? seconds : -1;
+    if (read != installed || !answered)
+        std::fprintf(stderr, "my_themes_bench: the floor read %d of %d metadata files, %s\n", read, installed,
+            answered ? "the lists answered" : "the lists not answered");
+    return read == installed && answered ? seconds : -1;
 }
 
 double runChild(std::vector<std::string> const& arguments)
@@ -135,11 +151,11 @@ double runChild(std::vector<std::string> const& arguments)
     return text ? std::strtod(text->c_str(), nullptr) : -1;
 }
 
-int child(std::string_view side, std::filesystem::path const& settingsFile, std::filesystem::path const& root, int installed,
-    std::filesystem::path const& result)
+int child(std::string_view side, std::filesystem::path const& settingsFile, std::filesystem::path const& root, std::string const& token,
+    int installed, std::filesystem::path const& result)
 {
     platform::HandsetRoot::set(root);
-    double const seconds = side == "ours" ? openMyThemes(settingsFile, installed) : listAndRead(installed);
+    double const seconds = side == "ours" ? openMyThemes(settingsFile, installed) : listAndRead(settingsFile, token, installed);
     if (seconds < 0)
         return 1;
     char text[64];
@@ -151,8 +167,8 @@ int child(std::string_view side, std::filesystem::path const& settingsFile, std:
 
 int main(int argc, char** argv)
 {
-    if (argc == 7 && std::string_view(argv[1]) == "--side")
-        return child(argv[2], argv[3], argv[4], std::atoi(argv[5]), argv[6]);
+    if (argc == 8 && std::string_view(argv[1]) == "--side")
+        return child(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]), argv[7]);
 
     testing_support::TemporaryFolder scratch;
     testing_support::ThemeServiceProcess service;
@@ -166,6 +182,7 @@ int main(int argc, char** argv)
     auto const settingsFile = scratch / "settings.json";
     if (!prepareSignedInHandset(service.settingsFile(), handset.path(), settingsFile, QV_BUNDLE_DIR))
         return 1;
+    std::string const token = DataSource::sharedDataSource().successToken().value_or("");
     platform::HttpClient::resetSharedForTesting();
     DataSource::resetForTesting();
     for (int installed : kInstalledCounts) {
@@ -173,7 +190,7 @@ int main(int argc, char** argv)
         // Installed a while before, as on a handset that has them.
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         auto const side = [&](char const* name) {
-            return runChild({ "--side", name, settingsFile.string(), handset.path().string(), std::to_string(installed) });
+            return runChild({ "--side", name, settingsFile.string(), handset.path().string(), token, std::to_string(installed) });
         };
         auto const result = compareSideBySide(
             kRepetitions, [&] { return side("ours"); }, [&] { return side("floor"); });
@@ -184,7 +201,7 @@ int main(int argc, char** argv)
         }
         reportRow({ "My Themes, tap to Installed rows drawn, " + std::to_string(installed) + " installed (median of " + std::to_string(kRepetitions)
                 + ", a new process each)",
-            milliseconds(result.oursMedian()), milliseconds(result.floorMedian()) + " (folder listed, each metadata read with libplist)",
+            milliseconds(result.oursMedian()), milliseconds(result.floorMedian()) + " (lists asked while the folder is listed and each metadata read)",
             fixed(result.ratio()), installed == 5000 ? "at most " + fixed(kRatioGoal) : "-", installed != 5000 || result.ratio() <= kRatioGoal });
     }
     return failed ? 1 : 0;
