@@ -58,6 +58,13 @@ private:
 // pixels read as an ARGB surface's would.
 std::shared_ptr<Image::Surface> makeSurface(int width, int height, bool opaque = false);
 
+// The pixels of an ARGB surface every pixel of which is opaque, seen without
+// alpha (drawn as copies rather than blends) over the same bytes, their
+// alpha bytes 255 already: no copy is made, and the view keeps the surface
+// alive. The surface itself when no view can be made. For bitmaps no one
+// draws into again, as an image's are.
+std::shared_ptr<Image::Surface> viewWithoutAlpha(std::shared_ptr<Image::Surface> opaque);
+
 cairo_filter_t cairoFilter(InterpolationQuality quality);
 
 }

@@ -34,6 +34,27 @@ std::shared_ptr<Image::Surface> makeSurface(int width, int height, bool opaque)
     return std::make_shared<Image::Surface>(handle);
 }
 
+std::shared_ptr<Image::Surface> viewWithoutAlpha(std::shared_ptr<Image::Surface> opaque)
+{
+    cairo_surface_t* handle = opaque->handle;
+    cairo_surface_flush(handle);
+    cairo_surface_t* view = cairo_image_surface_create_for_data(cairo_image_surface_get_data(handle), CAIRO_FORMAT_RGB24,
+        cairo_image_surface_get_width(handle), cairo_image_surface_get_height(handle), cairo_image_surface_get_stride(handle));
+    if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(view);
+        return opaque;
+    }
+    static cairo_user_data_key_t const kViewedBitmap {};
+    auto const release = [](void* held) { cairo_surface_destroy(static_cast<cairo_surface_t*>(held)); };
+    if (cairo_surface_set_user_data(view, &kViewedBitmap, cairo_surface_reference(handle), release) != CAIRO_STATUS_SUCCESS) {
+        // The reference the view did not take.
+        cairo_surface_destroy(handle);
+        cairo_surface_destroy(view);
+        return opaque;
+    }
+    return std::make_shared<Image::Surface>(view);
+}
+
 cairo_filter_t cairoFilter(InterpolationQuality quality)
 {
     switch (quality) {
@@ -75,26 +96,12 @@ bool everyPixelOpaque(cairo_surface_t* surface)
 }
 
 // The same pixels held as an opaque surface when none of them lets anything
-// through, else `surface` itself. The alpha bytes are copied, not left to
-// cairo, so that the pixels read back as before.
+// through, else `surface` itself.
 std::shared_ptr<Image::Surface> opaqueWhereItCan(std::shared_ptr<Image::Surface> surface)
 {
     if (!surface || cairo_image_surface_get_format(surface->handle) != CAIRO_FORMAT_ARGB32 || !everyPixelOpaque(surface->handle))
         return surface;
-    int const width = cairo_image_surface_get_width(surface->handle);
-    int const height = cairo_image_surface_get_height(surface->handle);
-    auto opaque = makeSurface(width, height, true);
-    if (!opaque)
-        return surface;
-    cairo_surface_flush(opaque->handle);
-    unsigned char const* from = cairo_image_surface_get_data(surface->handle);
-    unsigned char* to = cairo_image_surface_get_data(opaque->handle);
-    int const fromStride = cairo_image_surface_get_stride(surface->handle);
-    int const toStride = cairo_image_surface_get_stride(opaque->handle);
-    for (int y = 0; y < height; ++y)
-        std::copy_n(from + std::size_t(y) * std::size_t(fromStride), std::size_t(width) * 4, to + std::size_t(y) * std::size_t(toStride));
-    cairo_surface_mark_dirty(opaque->handle);
-    return opaque;
+    return viewWithoutAlpha(std::move(surface));
 }
 
 // Draws `source` (whole) into a fresh surface through `place`, which sets up

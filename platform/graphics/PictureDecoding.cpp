@@ -423,23 +423,8 @@ std::shared_ptr<Image::Surface> decodePNG(std::string_view bytes, PictureBudget 
     if (!opaque)
         return decode.surface;
     // Every pixel covers what lies beneath: held without alpha, drawing it
-    // copies rather than blends. The same bytes serve (every alpha byte is
-    // 255 already); the view keeps the decoded bitmap alive.
-    cairo_surface_t* view = cairo_image_surface_create_for_data(cairo_image_surface_get_data(handle), CAIRO_FORMAT_RGB24,
-        cairo_image_surface_get_width(handle), cairo_image_surface_get_height(handle), cairo_image_surface_get_stride(handle));
-    if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(view);
-        return decode.surface;
-    }
-    static cairo_user_data_key_t const kDecodedBitmap {};
-    auto const release = [](void* held) { cairo_surface_destroy(static_cast<cairo_surface_t*>(held)); };
-    if (cairo_surface_set_user_data(view, &kDecodedBitmap, cairo_surface_reference(handle), release) != CAIRO_STATUS_SUCCESS) {
-        // The reference the view did not take.
-        cairo_surface_destroy(handle);
-        cairo_surface_destroy(view);
-        return decode.surface;
-    }
-    return std::make_shared<Image::Surface>(view);
+    // copies rather than blends.
+    return viewWithoutAlpha(std::move(decode.surface));
 }
 
 std::shared_ptr<Image::Surface> decodeJPEG(std::string_view bytes, PictureBudget const& budget, std::string& error)
