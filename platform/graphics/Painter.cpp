@@ -225,12 +225,14 @@ void Painter::clipToPixels(Rect const& rect)
     cairo_user_to_device(m_context, &left, &top);
     cairo_user_to_device(m_context, &right, &bottom);
     cairo_identity_matrix(m_context);
-    // Halves go up wherever the drawing starts, so that a part of the
-    // window drawn on its own takes the same edges as the whole window.
-    auto const nearest = [](double value) { return std::floor(value + 0.5); };
-    double const x = nearest(std::min(left, right));
-    double const y = nearest(std::min(top, bottom));
-    cairo_rectangle(m_context, x, y, nearest(std::max(left, right)) - x, nearest(std::max(top, bottom)) - y);
+    // Each edge goes to its nearest pixel line, as a resampled picture's
+    // edges do (resampledPlace, below). These are the window's pixels: a part
+    // of the window drawn on its own moves its bitmap by the surface's device
+    // offset, which the current matrix does not hold, so it takes the same
+    // edges.
+    double const x = std::round(std::min(left, right));
+    double const y = std::round(std::min(top, bottom));
+    cairo_rectangle(m_context, x, y, std::round(std::max(left, right)) - x, std::round(std::max(top, bottom)) - y);
     cairo_clip(m_context);
     cairo_set_matrix(m_context, &matrix);
 }
