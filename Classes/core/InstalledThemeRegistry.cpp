@@ -10,6 +10,7 @@
 #include "platform/foundation/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 using platform::PlistDictionary;
@@ -55,12 +56,11 @@ std::optional<std::string> plistText(PlistValue const* value)
 // file is there and reads as we wrote it.
 std::optional<PlistValue> generatorMetaIn(platform::PlistReadResult metadata)
 {
-    if (!metadata || !metadata.value->dictionary())
-        return std::nullopt;
-    auto const* meta = metadata.value->member("GeneratorMeta");
+    auto* root = metadata ? metadata.value->dictionary() : nullptr;
+    auto* meta = root ? root->find("GeneratorMeta") : nullptr;
     if (!meta || !meta->dictionary())
         return std::nullopt;
-    return *meta;
+    return std::move(*meta);
 }
 
 std::optional<PlistValue> generatorMeta(std::filesystem::path const& folder)
@@ -69,32 +69,54 @@ std::optional<PlistValue> generatorMeta(std::filesystem::path const& folder)
     return generatorMetaIn(platform::readPropertyList(folder / DataSource::kMetadataFileName));
 }
 
-// The record My Themes lists, when the metadata names an id and a name.
-std::optional<InstalledThemeRecord> installedThemeRecord(PlistValue const& meta, std::string const& folder)
+// The record My Themes lists, when the metadata names an id and a name. Only
+// the values we write are kept: a file copied in by hand may hold anything
+// else, and it is held for as long as the theme is installed.
+std::shared_ptr<InstalledThemeRecord const> installedThemeRecord(PlistValue meta, std::string const& folder)
 {
-    auto id = plistText(meta.member("ID"));
-    auto name = plistText(meta.member("Name"));
-    if (!id || !name)
+    if (!plistText(meta.member("ID")) || !plistText(meta.member("Name")) || !meta.dictionary())
+        return nullptr;
+    constexpr std::array<std::string_view, 7> ours { "ID", "Name", "Description", "Category", "Creator", "Created", "Thumb" };
+    auto& entries = meta.dictionary()->entries();
+    std::erase_if(entries, [&](auto const& entry) { return std::find(ours.begin(), ours.end(), entry.first) == ours.end(); });
+    if (entries.capacity() > 2 * ours.size())
+        entries.shrink_to_fit();
+    return std::make_shared<InstalledThemeRecord const>(std::move(meta), folder);
+}
+
+// The creator as the metadata file keeps it: a user record as a dictionary,
+// or (as older files have it) a name.
+std::optional<Json> creatorRecord(PlistValue const& meta)
+{
+    auto const* creator = meta.member("Creator");
+    if (!creator)
         return std::nullopt;
-    Json record = Json::object();
-    record["id"] = *id;
-    record["name"] = *name;
-    record["folder"] = folder;
-    for (auto [key, field] : { std::pair { "Description", "description" }, std::pair { "Category", "category" } }) {
-        if (auto value = plistText(meta.member(key)))
-            record[field] = *value;
-    }
-    if (auto const* creator = meta.member("Creator")) {
-        if (creator->dictionary())
-            record["creator"] = platform::jsonFromPlist(*creator);
-        else if (auto const* name = creator->string())
-            record["creator"] = Json { { "username", *name } };
-    }
-    for (auto [key, field] : { std::pair { "Created", "created" }, std::pair { "Thumb", "thumb" } }) {
-        if (auto value = plistText(meta.member(key)))
-            record[field] = *value;
-    }
-    return InstalledThemeRecord(std::move(record));
+    if (creator->dictionary())
+        return platform::jsonFromPlist(*creator);
+    if (auto const* name = creator->string())
+        return Json { { "username", *name } };
+    return std::nullopt;
+}
+
+// The theme the lists show, as the kept record reads (see json()), made
+// without it.
+Theme themeFrom(PlistValue const& meta, std::string const& folder)
+{
+    Theme theme;
+    theme.id = plistText(meta.member("ID")).value_or("");
+    theme.name = plistText(meta.member("Name")).value_or("");
+    theme.description = plistText(meta.member("Description")).value_or("");
+    theme.thumb = plistText(meta.member("Thumb")).value_or("");
+    theme.created = std::strtod(plistText(meta.member("Created")).value_or("").c_str(), nullptr);
+    if (auto creator = creatorRecord(meta))
+        theme.creator = records::from<User>(*creator);
+    theme.folder = folder;
+    return theme;
+}
+
+bool sameRecord(std::shared_ptr<InstalledThemeRecord const> const& one, std::shared_ptr<InstalledThemeRecord const> const& other)
+{
+    return one == other || (one && other && *one == *other);
 }
 
 // A creator from the download information as the metadata file keeps it: a
@@ -109,10 +131,30 @@ PlistValue creatorValue(Json const* creator)
 
 }
 
-InstalledThemeRecord::InstalledThemeRecord(Json record)
-    : json(std::move(record))
-    , theme(records::from<Theme>(json))
+InstalledThemeRecord::InstalledThemeRecord(PlistValue metaRead, std::string folderName)
+    : meta(std::move(metaRead))
+    , folder(std::move(folderName))
+    , theme(themeFrom(meta, folder))
 {
+}
+
+Json InstalledThemeRecord::json() const
+{
+    Json record = Json::object();
+    record["id"] = plistText(meta.member("ID")).value_or("");
+    record["name"] = plistText(meta.member("Name")).value_or("");
+    record["folder"] = folder;
+    for (auto [key, field] : { std::pair { "Description", "description" }, std::pair { "Category", "category" } }) {
+        if (auto value = plistText(meta.member(key)))
+            record[field] = *value;
+    }
+    if (auto creator = creatorRecord(meta))
+        record["creator"] = std::move(*creator);
+    for (auto [key, field] : { std::pair { "Created", "created" }, std::pair { "Thumb", "thumb" } }) {
+        if (auto value = plistText(meta.member(key)))
+            record[field] = *value;
+    }
+    return record;
 }
 
 std::vector<Json> InstalledThemeRegistry::scan()
@@ -154,7 +196,9 @@ std::vector<InstalledThemeRegistry::ScannedFolder> InstalledThemeRegistry::readT
     // and one that is read is stamped from that reading, not a look of its own.
     files::OpenFolder const open(themesFolder);
     std::string const suffix = std::string("/") + DataSource::kMetadataFileName;
-    for (auto const& entry : files::listFolder(themesFolder).value_or(std::vector<std::string> {})) {
+    auto const entries = files::listFolder(themesFolder).value_or(std::vector<std::string> {});
+    scanned.reserve(entries.size());
+    for (auto const& entry : entries) {
         // A theme half way into or out of the folder is not installed.
         if (ThemeFolders::isWorkingEntry(entry))
             continue;
@@ -165,7 +209,7 @@ std::vector<InstalledThemeRegistry::ScannedFolder> InstalledThemeRegistry::readT
             if (!stamp)
                 continue;
             if (stillHolds(found->second.stamp, found->second.readAtNanoseconds, *stamp)) {
-                scanned.push_back({ entry, *stamp, found->second.readAtNanoseconds, std::nullopt, true });
+                scanned.push_back({ entry, *stamp, found->second.readAtNanoseconds, nullptr, true });
                 continue;
             }
         }
@@ -173,9 +217,9 @@ std::vector<InstalledThemeRegistry::ScannedFolder> InstalledThemeRegistry::readT
         auto read = open.readRegularFile(file);
         if (!read)
             continue;
-        ScannedFolder folder { entry, read->stamp, now, std::nullopt };
+        ScannedFolder folder { entry, read->stamp, now, nullptr };
         if (auto meta = generatorMetaIn(platform::parsePropertyList(read->bytes)))
-            folder.record = installedThemeRecord(*meta, entry);
+            folder.record = installedThemeRecord(std::move(*meta), entry);
         scanned.push_back(std::move(folder));
     }
     return scanned;
@@ -188,10 +232,12 @@ bool InstalledThemeRegistry::takeInFirstScan(std::vector<ScannedFolder> scanned)
     ++m_scan;
     for (auto& found : scanned) {
         m_metadataReads += 1;
-        auto& folder = m_folders[found.entry];
+        // A reading comes in the folder's order: each goes in at the end.
+        auto const place = m_folders.try_emplace(m_folders.end(), std::move(found.entry));
+        auto& folder = place->second;
         folder = Folder { found.stamp, found.readAtNanoseconds, std::move(found.record), m_scan };
         if (folder.record)
-            m_recognized.try_emplace(folder.record->theme.id, platform::removingEvery(found.entry, ".theme"));
+            m_recognized.try_emplace(folder.record->theme.id, platform::removingEvery(place->first, ".theme"));
     }
     return true;
 }
@@ -223,11 +269,10 @@ bool InstalledThemeRegistry::takeIn(std::vector<ScannedFolder> scanned)
         if (found.unchanged && folder.readAtNanoseconds != 0)
             continue;
         m_metadataReads += found.unchanged ? 0 : 1;
-        auto const before = folder.record;
+        changed = changed || !sameRecord(folder.record, found.record);
         folder.stamp = found.stamp;
         folder.readAtNanoseconds = found.readAtNanoseconds;
         folder.record = std::move(found.record);
-        changed = changed || before != folder.record;
     }
     std::erase_if(m_folders, [&](auto const& folder) {
         bool const gone = folder.second.scan != m_scan;
@@ -248,7 +293,7 @@ std::vector<Json> InstalledThemeRegistry::records() const
     themes.reserve(m_folders.size());
     for (auto const& [entry, folder] : m_folders) {
         if (folder.record)
-            themes.push_back(folder.record->json);
+            themes.push_back(folder.record->json());
     }
     return themes;
 }

@@ -4,23 +4,35 @@
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-// What an installed theme's metadata file says: the record as kept, and the
-// theme the lists show, read from it where the file was read (off the main
-// loop, for a check of thousands of folders).
+// What an installed theme's metadata file says: its GeneratorMeta dictionary
+// as read, and the theme the lists show, made from it where the file was read
+// (off the main loop, for a check of thousands of folders). Held by a shared
+// pointer, so that a reading of thousands is handed to the registry without
+// copying or moving a record.
 struct InstalledThemeRecord {
-    platform::Json json;
+    platform::PlistValue meta;
+    std::string folder;
     Theme theme;
 
-    explicit InstalledThemeRecord(platform::Json record);
-    friend bool operator==(InstalledThemeRecord const& one, InstalledThemeRecord const& other) { return one.json == other.json; }
+    InstalledThemeRecord(platform::PlistValue meta, std::string folder);
+    // The record as kept ("id", "name", "folder", and "description",
+    // "category", "creator", "created", "thumb" where the file has them),
+    // made when asked: a reading of thousands needs only the themes.
+    platform::Json json() const;
+    friend bool operator==(InstalledThemeRecord const& one, InstalledThemeRecord const& other)
+    {
+        return one.folder == other.folder && one.meta == other.meta;
+    }
 };
 
 // What a scan of the themes folder read of one theme folder.
@@ -28,7 +40,7 @@ struct ScannedThemeFolder {
     std::string entry;
     platform::files::FileStamp stamp;
     std::int64_t readAtNanoseconds { 0 };
-    std::optional<InstalledThemeRecord> record;
+    std::shared_ptr<InstalledThemeRecord const> record;
     // The metadata file is as the registry last read it: not read again.
     bool unchanged { false };
 };
@@ -124,7 +136,7 @@ private:
     struct Folder {
         platform::files::FileStamp stamp;
         std::int64_t readAtNanoseconds { 0 };
-        std::optional<InstalledThemeRecord> record;
+        std::shared_ptr<InstalledThemeRecord const> record;
         // The scan that last saw the folder: the others are gone.
         std::uint64_t scan { 0 };
     };

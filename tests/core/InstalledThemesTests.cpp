@@ -1,5 +1,7 @@
 #include "CoreFixture.h"
 
+#include "Classes/core/RecordReading.h"
+
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
@@ -56,6 +58,7 @@ TEST_F(InstalledThemes, TheScanListsOurThemeFoldersAndMapsTheirIdsToNamesWithout
 
     auto numberCreator = meta("103", "Reef");
     numberCreator.set("Creator", 12);
+    numberCreator.set("Created", 1330837500);
     makeTheme("Reef.theme.theme", numberCreator);
 
     makeTheme("NoName", [] { PlistDictionary d; d.set("ID", "104"); return d; }());
@@ -85,8 +88,20 @@ TEST_F(InstalledThemes, TheScanListsOurThemeFoldersAndMapsTheirIdsToNamesWithout
     EXPECT_EQ(dumped, (std::vector<std::string> {
                           R"({"id":"101","name":"Aurora","folder":"Aurora.theme","description":"Northern lights","category":"Nature","creator":{"id":"7","username":"kim"},"created":"1330837567","thumb":"http://t/101.png"})",
                           R"({"id":"102","name":"Dunes","folder":"Dunes","creator":{"username":"sam"}})",
-                          R"({"id":"103","name":"Reef","folder":"Reef.theme.theme"})",
+                          R"({"id":"103","name":"Reef","folder":"Reef.theme.theme","created":"1330837500"})",
                       }));
+    // The listed theme is made from the file without the record: it must
+    // read as the record would.
+    ASSERT_EQ(shown.size(), records.size());
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        auto const& listed = shown[index];
+        auto const fromRecord = records::from<Theme>(records[index]);
+        auto const fields = [](Theme const& theme) {
+            return std::vector<std::string> { theme.id, theme.name, theme.folder, theme.description, theme.thumb, std::to_string(theme.created),
+                theme.creator.id, theme.creator.username, theme.creator.icon };
+        };
+        EXPECT_EQ(fields(listed), fields(fromRecord)) << records[index].dump();
+    }
     EXPECT_EQ(source().recognizedInstalledThemes(), (std::map<std::string, std::string> { { "101", "Aurora" }, { "102", "Dunes" }, { "103", "Reef" } }));
     EXPECT_EQ(screen->heard, std::vector<std::string> { "didRecognizeNewThemes" });
 }
@@ -115,6 +130,31 @@ TEST_F(InstalledThemes, WhoAsksWhileTheFirstReadingRunsSeesItBeforeTheirOwnCheck
     EXPECT_FALSE(heard[1].changed) << "nothing changed between the two";
     EXPECT_FALSE(heard[1].stillChecking);
     EXPECT_EQ(heard[1].listed, 2u);
+}
+
+// A metadata file copied in by hand may carry anything besides our values;
+// the registry holds a record for as long as the theme is installed, so it
+// keeps only what it reads.
+TEST_F(InstalledThemes, ARecordKeepsOnlyOurValuesFromItsFile)
+{
+    platform::files::createFolder(themes() / "Handmade.theme");
+    std::string const junk(64 * 1024, 'x');
+    platform::files::writeAtomically(themes() / "Handmade.theme" / DataSource::kMetadataFileName,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>GeneratorMeta</key><dict>"
+        "<key>ID</key><string>301</string><key>Junk</key><string>"
+            + junk + "</string><key>Name</key><string>Handmade</string></dict></dict></plist>\n");
+    auto const scanned = InstalledThemeRegistry::readThemesFolder();
+    ASSERT_EQ(scanned.size(), 1u);
+    ASSERT_TRUE(scanned[0].record);
+    auto const& record = *scanned[0].record;
+    EXPECT_EQ(record.theme.id, "301");
+    EXPECT_EQ(record.theme.name, "Handmade");
+    ASSERT_TRUE(record.meta.dictionary());
+    std::vector<std::string> keys;
+    for (auto const& [key, value] : record.meta.dictionary()->entries())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string> { "ID", "Name" }));
+    EXPECT_EQ(record.json().dump(), R"({"id":"301","name":"Handmade","folder":"Handmade.theme"})");
 }
 
 TEST_F(InstalledThemes, AMissingThemesFolderEmptiesTheMapAndStillTellsTheDelegate)
