@@ -298,6 +298,8 @@ private:
     std::vector<std::function<void(bool)>> m_nextInstalledCheckWaiters;
     bool m_installedCheckRunning { false };
     bool m_installedCheckAgain { false };
+    // Posts the check marked as running to the worker.
+    void startInstalledCheck();
     void tookInInstalledCheck(std::vector<ScannedThemeFolder> scanned, std::uint64_t changesThen);
     std::weak_ptr<DataSourceDelegate> m_themeRecognizeDelegate;
     bool m_isRetinaScreen { false };

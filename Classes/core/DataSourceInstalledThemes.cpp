@@ -44,6 +44,11 @@ void DataSource::checkInstalledThemesInBackground(std::function<void(bool change
     if (done)
         m_installedCheckWaiters.push_back(std::move(done));
     m_installedCheckRunning = true;
+    startInstalledCheck();
+}
+
+void DataSource::startInstalledCheck()
+{
     // The worker gets copies and a handle: nothing of ours is touched off
     // the main loop.
     std::weak_ptr<DataSource> weakSelf = weak_from_this();
@@ -70,15 +75,22 @@ void DataSource::tookInInstalledCheck(std::vector<ScannedThemeFolder> scanned, s
     auto waiters = std::exchange(m_installedCheckWaiters, {});
     if (std::exchange(m_installedCheckAgain, false)) {
         auto next = std::exchange(m_nextInstalledCheckWaiters, {});
-        checkInstalledThemesInBackground(nullptr);
         m_installedCheckWaiters = next;
+        m_installedCheckRunning = true;
         // Who asked while this check ran waits for the next one, but sees
         // what this one found now: the first reading of thousands of
-        // folders is not held back for a second look at them.
+        // folders is not held back for a second look at them. That look
+        // starts once the main loop has shown what they were told (the rows
+        // drawn), not in competition with it.
         if (changed) {
             for (auto& waiter : next)
                 waiter(true);
         }
+        std::weak_ptr<DataSource> weakSelf = weak_from_this();
+        platform::RunLoop::main().post([weakSelf] {
+            if (auto self = weakSelf.lock())
+                self->startInstalledCheck();
+        });
     }
     for (auto& waiter : waiters)
         waiter(changed);
