@@ -2,7 +2,8 @@
 // it (against the local theme service, with a stored session, its handset
 // holding 0, 1,000 or 5,000 installed themes), Home shown; then a tap on My
 // Themes and one on Installed, and the time until the Installed rows are
-// drawn: the account's lists answered by the service, the installed themes
+// drawn (into pixels kept from frame to frame, as a window's are): the
+// account's lists answered by the service, the installed themes
 // read (the launch's own check of the folder included, when it has not
 // ended by the tap). Each run is a new process, as the app starts. Beside
 // it the floor for the same work, in a new process too: the account's lists
@@ -41,11 +42,13 @@
 #include <plist/plist.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -69,7 +72,14 @@ double openMyThemes(std::filesystem::path const& settingsFile, int installed)
     auto tabs = QuorvalentAppDelegate::sharedDelegate()->tabBarController();
     DataSource::sharedDataSource().loginFromSender({});
     platform::RunLoop::main().runUntil([] { return DataSource::sharedDataSource().isLoggedIn(); }, 20);
-    platform::Renderer::render(*window, platform::Screen::scale());
+    // Drawn as a window draws, into pixels of its own that stay from frame
+    // to frame.
+    double const scale = platform::Screen::scale();
+    int const frameWidth = int(std::ceil(window->bounds().width() * scale));
+    int const frameHeight = int(std::ceil(window->bounds().height() * scale));
+    std::vector<unsigned char> frame(std::size_t(frameWidth) * std::size_t(frameHeight) * 4);
+    auto const draw = [&] { platform::Renderer::renderInto(*window, scale, frame.data(), frameWidth, frameHeight, frameWidth * 4); };
+    draw();
     auto screen = std::dynamic_pointer_cast<MyThemesViewController>(tabs->tab1()->viewControllers().front());
     if (!screen)
         return -1;
@@ -87,7 +97,7 @@ double openMyThemes(std::filesystem::path const& settingsFile, int installed)
         // would add its tenth of a second to every run.
         driver.tap(*screen->segmentedControl()->buttons()[1], 0);
         platform::RunLoop::main().runUntil(listed, 20);
-        platform::Renderer::render(*window, platform::Screen::scale());
+        draw();
     });
     bool const done = listed();
     if (!done)

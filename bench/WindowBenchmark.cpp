@@ -327,8 +327,10 @@ std::pair<double, double> transfersShare(std::vector<std::string> app, std::file
     return { share, framesPerSecond };
 }
 
-int main()
+int main(int argc, char** argv)
 {
+    // --launch-only measures the launch alone, for working on it.
+    bool const launchOnly = argc > 1 && std::string(argv[1]) == "--launch-only";
     VirtualDisplay display;
     std::string error;
     if (!display.start(kDisplayWidth, kDisplayHeight, &error)) {
@@ -381,6 +383,8 @@ int main()
     reportRow({ "Launch to the window frame showing Featured with its pictures, 1366x768 Xvfb (median of " + std::to_string(kLaunchRepetitions) + ")",
         milliseconds(launch.oursMedian()), milliseconds(launch.floorMedian()) + " (libcurl, libpng, cairo, pango, SDL)", fixed(launch.ratio()),
         "at most " + fixed(kLaunchRatioGoal), launch.ratio() <= kLaunchRatioGoal });
+    if (launchOnly)
+        return 0;
 
     // One session for the still window and the wheel, over a catalogue
     // whose first pages have rows enough for the wheel.
