@@ -25,7 +25,6 @@ struct Renderer::Pass {
     }
 };
 
-// `origin`: where the view's frame begins in window points.
 namespace {
 
 void clipTo(Painter& painter, Rect const& area, double radius)
@@ -38,6 +37,7 @@ void clipTo(Painter& painter, Rect const& area, double radius)
 
 }
 
+// `origin`: where the view's frame begins in window points.
 void Renderer::drawContent(View& view, Painter& painter, Rect const& bounds, Pass const& pass, Point origin)
 {
     Rect area { 0, 0, bounds.width(), bounds.height() };
