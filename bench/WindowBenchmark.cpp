@@ -227,16 +227,18 @@ bool usePushHost(std::filesystem::path const& settingsFile)
     return platform::files::writeAtomically(settingsFile, platform::writeJson(*settings));
 }
 
-// Waits until the wall clock is at most a few seconds into a minute, so
-// that the idle span that follows holds no change of the status bar's
-// minute.
+// Waits until the wall clock is a few seconds into a minute, so that the
+// idle span that follows holds no change of the status bar's minute. Not
+// in the minute's first second: the clock's timer fires a few milliseconds
+// after the minute turns, and the frame it draws belongs to the minute
+// before the span, not to the span.
 void waitForAMinuteToBegin()
 {
     for (;;) {
         std::time_t const now = std::time(nullptr);
         std::tm local {};
         localtime_r(&now, &local);
-        if (local.tm_sec + kIdleSeconds < 58)
+        if (local.tm_sec >= 1 && local.tm_sec + kIdleSeconds < 58)
             return;
         pause(1);
     }
