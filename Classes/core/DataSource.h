@@ -209,7 +209,7 @@ public:
     // The installed themes as the registry holds them, with no look at the
     // folder (see InstalledThemeRegistry::records): every one of them, since
     // the bound on a service's list answer is not for what the handset holds.
-    std::vector<Theme> installedThemeRecords() const;
+    std::shared_ptr<std::vector<Theme> const> installedThemeRecords() const;
     // Checks the themes folder on a worker thread against what the registry
     // holds (reading only the metadata files that changed) and takes the
     // reading in on the main loop; then calls `done` there with whether the

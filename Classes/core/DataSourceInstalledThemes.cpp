@@ -9,7 +9,7 @@
 std::vector<Theme> DataSource::getInstalledThemes()
 {
     m_installedThemes->refresh();
-    auto themes = m_installedThemes->themes();
+    auto themes = *m_installedThemes->themes();
     if (auto receiver = themeRecognizeDelegate())
         receiver->didRecognizeNewThemes();
     return themes;
@@ -19,7 +19,7 @@ bool DataSource::installedThemesKnown() const { return m_installedThemes->isKnow
 
 std::map<std::string, std::string>& DataSource::recognizedInstalledThemes() { return m_installedThemes->recognized(); }
 
-std::vector<Theme> DataSource::installedThemeRecords() const { return m_installedThemes->themes(); }
+std::shared_ptr<std::vector<Theme> const> DataSource::installedThemeRecords() const { return m_installedThemes->themes(); }
 
 void DataSource::refreshInstalledThemes()
 {

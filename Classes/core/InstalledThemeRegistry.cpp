@@ -230,6 +230,7 @@ bool InstalledThemeRegistry::takeInFirstScan(std::vector<ScannedFolder> scanned)
     if (m_scan != 0)
         return false;
     ++m_scan;
+    recordsChanged();
     for (auto& found : scanned) {
         m_metadataReads += 1;
         // A reading comes in the folder's order: each goes in at the end.
@@ -284,6 +285,8 @@ bool InstalledThemeRegistry::takeIn(std::vector<ScannedFolder> scanned)
         if (folder.record)
             m_recognized[folder.record->theme.id] = platform::removingEvery(entry, ".theme");
     }
+    if (changed)
+        recordsChanged();
     return changed;
 }
 
@@ -298,15 +301,18 @@ std::vector<Json> InstalledThemeRegistry::records() const
     return themes;
 }
 
-std::vector<Theme> InstalledThemeRegistry::themes() const
+std::shared_ptr<std::vector<Theme> const> InstalledThemeRegistry::themes() const
 {
-    std::vector<Theme> themes;
-    themes.reserve(m_folders.size());
+    if (m_themes)
+        return m_themes;
+    auto themes = std::make_shared<std::vector<Theme>>();
+    themes->reserve(m_folders.size());
     for (auto const& [entry, folder] : m_folders) {
         if (folder.record)
-            themes.push_back(folder.record->theme);
+            themes->push_back(folder.record->theme);
     }
-    return themes;
+    m_themes = std::move(themes);
+    return m_themes;
 }
 
 std::optional<std::string> InstalledThemeRegistry::themeIDAt(std::filesystem::path const& folder)
@@ -325,6 +331,7 @@ void InstalledThemeRegistry::recognize(std::string const& path)
     if (!id)
         return;
     ++m_changes;
+    recordsChanged();
     std::string const entry = platform::removingEvery(path, kThemesFolderWithSlash);
     m_recognized[*id] = entry;
     // The record too, so that the installed list is whole without a scan;
@@ -379,6 +386,7 @@ bool InstalledThemeRegistry::remove(std::string const& themeID)
         m_recognized.erase(entry);
         m_folders.erase(candidate);
         ++m_changes;
+        recordsChanged();
         return true;
     }
     return false;

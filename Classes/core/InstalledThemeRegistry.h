@@ -98,8 +98,10 @@ public:
     // folder: complete once a full scan has been made, and kept so by the
     // installs and removals made through the registry.
     std::vector<Json> records() const;
-    // The same records as the lists show them.
-    std::vector<Theme> themes() const;
+    // The same records as the lists show them: one list, made when first
+    // asked for after a change and shared by every screen that shows it, so
+    // that opening My Themes again over thousands copies none of them.
+    std::shared_ptr<std::vector<Theme> const> themes() const;
 
     // Theme id to the folder name it is installed under.
     std::map<std::string, std::string>& recognized() { return m_recognized; }
@@ -147,8 +149,12 @@ private:
     // The theme id named by the metadata file of `folder`, if any.
     std::optional<std::string> themeIDAt(std::filesystem::path const& folder);
 
+    // themes() is made again once the records changed.
+    void recordsChanged() { m_themes.reset(); }
+
     std::map<std::string, std::string> m_recognized;
     std::map<std::string, Folder> m_folders;
+    mutable std::shared_ptr<std::vector<Theme> const> m_themes;
     std::uint64_t m_scan { 0 };
     std::uint64_t m_metadataReads { 0 };
     std::uint64_t m_changes { 0 };

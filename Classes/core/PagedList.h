@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,7 @@ public:
         m_failed = false;
         bool const wasLoaded = std::exchange(m_loaded, true);
         if (page.number <= 1) {
+            m_sharedItems.reset();
             m_items = std::move(page.items);
             m_page = page.number;
             m_more = page.more;
@@ -48,11 +50,21 @@ public:
         }
         if (wasLoaded && page.number <= m_page)
             return Merge::Repeated;
+        auto& items = ownItems();
         for (auto& item : page.items)
-            m_items.push_back(std::move(item));
+            items.push_back(std::move(item));
         m_page = page.number;
         m_more = page.more;
         return Merge::Appended;
+    }
+
+    // A list read whole (no page and never more) whose items another holder
+    // keeps too: held as they are, and copied only once this list changes
+    // one, so that showing thousands costs no copy of them.
+    void receiveWhole(std::shared_ptr<std::vector<Item> const> items)
+    {
+        receive(Page<Item> {});
+        m_sharedItems = std::move(items);
     }
 
     // A page was asked for; it is out until its answer or its failure, and
@@ -71,19 +83,24 @@ public:
     // Back to how a new list starts: nothing held, nothing asked.
     void clear() { *this = PagedList(); }
 
-    std::vector<Item> const& items() const { return m_items; }
-    std::size_t count() const { return m_items.size(); }
-    bool isEmpty() const { return m_items.empty(); }
+    std::vector<Item> const& items() const { return m_sharedItems ? *m_sharedItems : m_items; }
+    std::size_t count() const { return items().size(); }
+    bool isEmpty() const { return items().empty(); }
     // Items are changed in place (a like); null past the end.
-    Item* at(std::size_t index) { return index < m_items.size() ? &m_items[index] : nullptr; }
-    Item const* at(std::size_t index) const { return index < m_items.size() ? &m_items[index] : nullptr; }
+    Item* at(std::size_t index) { return index < count() ? &ownItems()[index] : nullptr; }
+    Item const* at(std::size_t index) const { return index < count() ? &items()[index] : nullptr; }
     // An item made here rather than sent (a new upload) comes first.
-    void insertFirst(Item item) { m_items.insert(m_items.begin(), std::move(item)); }
+    void insertFirst(Item item)
+    {
+        auto& items = ownItems();
+        items.insert(items.begin(), std::move(item));
+    }
     bool removeAt(std::size_t index)
     {
-        if (index >= m_items.size())
+        if (index >= count())
             return false;
-        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
+        auto& items = ownItems();
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
         return true;
     }
 
@@ -97,7 +114,19 @@ public:
     bool hasFailed() const { return m_failed; }
 
 private:
+    // The items to change: a shared list is copied first.
+    std::vector<Item>& ownItems()
+    {
+        if (m_sharedItems) {
+            m_items = *m_sharedItems;
+            m_sharedItems.reset();
+        }
+        return m_items;
+    }
+
     std::vector<Item> m_items;
+    // Items kept with another holder, in place of m_items, until one changes.
+    std::shared_ptr<std::vector<Item> const> m_sharedItems;
     long m_page { 0 };
     bool m_more { false };
     bool m_loaded { false };

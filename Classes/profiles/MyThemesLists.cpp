@@ -25,9 +25,9 @@ void MyThemesLists::clearAccount()
     m_liked.clear();
 }
 
-void MyThemesLists::setInstalled(std::vector<Theme> themes)
+void MyThemesLists::setInstalled(std::shared_ptr<std::vector<Theme> const> themes)
 {
-    m_installed.merge(Page<Theme> { 0, std::move(themes), false });
+    m_installed.setWhole(std::move(themes));
 }
 
 ThemeListPage& MyThemesLists::list(Segment segment)

@@ -3,6 +3,7 @@
 #include "Classes/shell/lists/ThemeListPage.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ public:
     // garbage) starts both lists again from the answer.
     void merge(ThemeLists lists);
     void clearAccount();
-    void setInstalled(std::vector<Theme> themes);
+    // The registry's list, shared with it until a row of it changes.
+    void setInstalled(std::shared_ptr<std::vector<Theme> const> themes);
 
     // The list a segment shows, as the table reads and changes it.
     ThemeListPage& list(Segment segment);

@@ -2,6 +2,8 @@
 
 #include "Classes/shell/lists/ThemeRow.h"
 
+#include <utility>
+
 using namespace platform;
 
 namespace {
@@ -75,5 +77,5 @@ void SegmentedThemeList::removeThemeFromList(List list, std::string const& theme
 
 bool SegmentedThemeList::rowShowsTheme(int row, std::string const& themeID)
 {
-    return row >= 0 && ThemeRowActions::recordHasID(shownList().themeAt(std::size_t(row)), themeID);
+    return row >= 0 && ThemeRowActions::recordHasID(std::as_const(shownList()).themeAt(std::size_t(row)), themeID);
 }

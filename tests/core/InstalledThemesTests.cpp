@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace core_testing;
@@ -121,7 +122,7 @@ TEST_F(InstalledThemes, WhoAsksWhileTheFirstReadingRunsSeesItBeforeTheirOwnCheck
     };
     std::vector<Heard> heard;
     source().checkInstalledThemesInBackground([&](bool changed) {
-        heard.push_back({ changed, source().isCheckingInstalledThemes(), source().installedThemeRecords().size() });
+        heard.push_back({ changed, source().isCheckingInstalledThemes(), source().installedThemeRecords()->size() });
     });
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return heard.size() == 2; }, 30));
     EXPECT_TRUE(heard[0].changed);
@@ -130,6 +131,43 @@ TEST_F(InstalledThemes, WhoAsksWhileTheFirstReadingRunsSeesItBeforeTheirOwnCheck
     EXPECT_FALSE(heard[1].changed) << "nothing changed between the two";
     EXPECT_FALSE(heard[1].stillChecking);
     EXPECT_EQ(heard[1].listed, 2u);
+}
+
+// Every opening of My Themes shows the registry's list: one list, made again
+// only after the installed themes changed, and never changed under a screen
+// that holds it.
+TEST_F(InstalledThemes, TheListedThemesAreMadeAgainOnlyAfterAChange)
+{
+    makeTheme("Aurora.theme", meta("101", "Aurora"));
+    source().getInstalledThemes();
+    auto const check = [this] {
+        std::optional<bool> heard;
+        source().checkInstalledThemesInBackground([&](bool changed) { heard = changed; });
+        EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return heard.has_value(); }, 30));
+        return heard.value_or(false);
+    };
+    auto const first = source().installedThemeRecords();
+    ASSERT_EQ(first->size(), 1u);
+    EXPECT_EQ(source().installedThemeRecords(), first);
+    EXPECT_FALSE(check());
+    EXPECT_EQ(source().installedThemeRecords(), first) << "a check that found nothing new keeps the list";
+
+    makeTheme("Borealis.theme", meta("102", "Borealis"));
+    EXPECT_TRUE(check());
+    auto const found = source().installedThemeRecords();
+    ASSERT_EQ(found->size(), 2u);
+    EXPECT_EQ(first->size(), 1u) << "a screen's list stays as it was given";
+
+    EXPECT_TRUE(source().removeInstalledTheme("101"));
+    auto const removed = source().installedThemeRecords();
+    ASSERT_EQ(removed->size(), 1u);
+    EXPECT_EQ(removed->front().id, "102");
+    EXPECT_EQ(found->size(), 2u);
+
+    makeTheme("Cirrus.theme", meta("103", "Cirrus"));
+    source().recognizeThemeAtPath(std::string(DataSource::kThemesFolder) + "/Cirrus.theme");
+    EXPECT_EQ(source().installedThemeRecords()->size(), 2u);
+    EXPECT_EQ(removed->size(), 1u);
 }
 
 // A metadata file copied in by hand may carry anything besides our values;
@@ -182,7 +220,7 @@ TEST_F(InstalledThemes, EveryInstalledThemeIsListedPastTheBoundOfAListAnswer)
     for (int index = 0; index < 1001; ++index)
         makeTheme("Theme " + std::to_string(index), meta(std::to_string(index), "Theme " + std::to_string(index)));
     EXPECT_EQ(source().getInstalledThemes().size(), 1001u);
-    EXPECT_EQ(source().installedThemeRecords().size(), 1001u);
+    EXPECT_EQ(source().installedThemeRecords()->size(), 1001u);
 }
 
 TEST_F(InstalledThemes, RegisteringOneFolderKeepsItsNameOnDiskAndNeedsOnlyAnId)

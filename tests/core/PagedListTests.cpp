@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,6 +126,45 @@ TEST(PagedListTest, AskingAgainEndsAFailureAndClearingForgetsEverything)
     EXPECT_FALSE(list.isLoading());
     EXPECT_FALSE(list.hasMore());
     EXPECT_EQ(list.nextPageText(), "1");
+}
+
+// A list read whole and shared with its other holder (the installed themes,
+// with the registry that keeps them): reading it copies nothing, and each
+// change lands on this list's own copy, never on what the other holds.
+TEST(PagedListTest, ASharedWholeListIsCopiedOnlyWhenChanged)
+{
+    struct Case {
+        char const* what;
+        std::function<void(List&)> change;
+        std::vector<int> after;
+    };
+    Case const cases[] = {
+        { "an item changed in place", [](List& list) { *list.at(1) = 20; }, { 1, 20, 3 } },
+        { "an item put first", [](List& list) { list.insertFirst(0); }, { 0, 1, 2, 3 } },
+        { "an item taken out", [](List& list) { EXPECT_TRUE(list.removeAt(0)); }, { 2, 3 } },
+        { "a later page", [](List& list) { list.receive({ 2, { 4 }, false }); }, { 1, 2, 3, 4 } },
+        { "a first page", [](List& list) { list.receive({ 1, { 9 }, false }); }, { 9 } },
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.what);
+        auto const shared = std::make_shared<std::vector<int> const>(std::vector<int> { 1, 2, 3 });
+        List list;
+        list.receiveWhole(shared);
+        List const& reader = list;
+        EXPECT_EQ(&reader.items(), shared.get()) << "read in place";
+        EXPECT_EQ(reader.at(2), &(*shared)[2]);
+        EXPECT_FALSE(list.removeAt(3)) << "no row there, nothing to copy";
+        EXPECT_EQ(&reader.items(), shared.get());
+        EXPECT_FALSE(list.hasMore());
+        EXPECT_TRUE(list.isLoaded());
+        test.change(list);
+        EXPECT_EQ(list.items(), test.after);
+        EXPECT_EQ(*shared, (std::vector<int> { 1, 2, 3 })) << "the other holder's list is untouched";
+    }
+    List list;
+    list.receiveWhole(std::make_shared<std::vector<int> const>(std::vector<int> { 1 }));
+    list.clear();
+    EXPECT_TRUE(list.isEmpty());
 }
 
 // Every paged answer is read by the same rules: only records are items, and

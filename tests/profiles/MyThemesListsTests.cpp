@@ -36,9 +36,9 @@ void merge(MyThemesLists& lists, Json const& answer)
     lists.merge(answers::themeLists(answer));
 }
 
-std::vector<Theme> installedThemes(Json const& records)
+std::shared_ptr<std::vector<Theme> const> installedThemes(Json const& records)
 {
-    return records::list<Theme>(&records);
+    return std::make_shared<std::vector<Theme> const>(records::list<Theme>(&records));
 }
 
 std::vector<std::string> idsOn(MyThemesLists const& lists, Segment segment)
@@ -167,9 +167,9 @@ TEST(MyThemesListsTest, ARowIsFoundAgainByItsThemeAfterTheListChanged)
 TEST(MyThemesListsTest, InstalledListsEveryInstalledThemePastTheBoundOfAnAnswer)
 {
     MyThemesLists lists;
-    std::vector<Theme> installed;
+    auto installed = std::make_shared<std::vector<Theme>>();
     for (auto const& record : themes(1, 1500))
-        installed.push_back(records::from<Theme>(record));
+        installed->push_back(records::from<Theme>(record));
     lists.setInstalled(std::move(installed));
     EXPECT_EQ(lists.themeCount(Segment::Installed), 1500u);
 }

@@ -9,6 +9,8 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/SystemSounds.h"
 
+#include <utility>
+
 using namespace platform;
 
 namespace {
@@ -141,7 +143,8 @@ std::shared_ptr<TableViewCell> RefreshableThemeList::themeCell(TableView&, Index
         return cell;
     }
     static Theme const noTheme;
-    auto const* theme = shownList().themeAt(std::size_t(indexPath.row));
+    // Read, not changed: a list shared with the registry stays shared.
+    auto const* theme = std::as_const(shownList()).themeAt(std::size_t(indexPath.row));
     Theme const& shown = theme ? *theme : noTheme;
     ThemeRow::showTheme(*cell, shown, dateLineAt(std::size_t(indexPath.row), shown));
     return cell;
@@ -160,7 +163,7 @@ void RefreshableThemeList::didSelectRowAtIndexPath(TableView&, IndexPath const& 
     }
     if (!shownList().hasThemes())
         return;
-    if (auto const* theme = shownList().themeAt(std::size_t(indexPath.row)))
+    if (auto const* theme = std::as_const(shownList()).themeAt(std::size_t(indexPath.row)))
         viewThemeWithID(theme->id);
 }
 

@@ -4,7 +4,9 @@
 #include "Classes/core/Records.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 // One paged theme list as the lists hold it: every theme of the pages loaded
 // so far, and the latest answer's `page` and `more`. Every theme list pages
@@ -18,6 +20,9 @@ public:
     // adds its themes after the held ones; a page held already changes
     // nothing.
     PagedList<Theme>::Merge merge(Page<Theme> page) { return m_themes.receive(std::move(page)); }
+    // A list read whole, shared with who else holds it until a theme of it
+    // changes here.
+    void setWhole(std::shared_ptr<std::vector<Theme> const> themes) { m_themes.receiveWhole(std::move(themes)); }
     void clear() { m_themes.clear(); }
 
     // Whether a list is held that has at least one theme.
