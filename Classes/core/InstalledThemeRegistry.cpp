@@ -12,6 +12,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <exception>
+#include <iterator>
+#include <pthread.h>
+#include <system_error>
+#include <thread>
 
 using platform::PlistDictionary;
 using platform::PlistValue;
@@ -185,20 +190,20 @@ bool stillHolds(files::FileStamp const& known, std::int64_t readAt, files::FileS
     return readAt != 0 && known == stamp && std::max(stamp.modifiedNanoseconds, stamp.changedNanoseconds) + kTrustedStampAge < readAt;
 }
 
-}
+// A thread of a reading takes at least this many folders: for fewer, starting
+// it costs more than it saves.
+constexpr std::size_t kFoldersForAThread = 500;
+constexpr unsigned kMostReadingThreads = 4;
 
-std::vector<InstalledThemeRegistry::ScannedFolder> InstalledThemeRegistry::readThemesFolder(KnownFolders const& known)
+// What a reading found of the folders `entries` from `begin` to `end`.
+std::vector<ScannedThemeFolder> readEntries(files::OpenFolder const& open, std::vector<std::string> const& entries, std::size_t begin, std::size_t end,
+    InstalledThemeRegistry::KnownFolders const& known, std::int64_t now)
 {
-    std::vector<ScannedFolder> scanned;
-    auto const themesFolder = ThemeFolders::folder();
-    auto const now = wallClockNanoseconds();
-    // Thousands of folders: each file is looked at from the themes folder,
-    // and one that is read is stamped from that reading, not a look of its own.
-    files::OpenFolder const open(themesFolder);
+    std::vector<ScannedThemeFolder> scanned;
+    scanned.reserve(end - begin);
     std::string const suffix = std::string("/") + DataSource::kMetadataFileName;
-    auto const entries = files::listFolder(themesFolder).value_or(std::vector<std::string> {});
-    scanned.reserve(entries.size());
-    for (auto const& entry : entries) {
+    for (auto index = begin; index < end; ++index) {
+        auto const& entry = entries[index];
         // A theme half way into or out of the folder is not installed.
         if (ThemeFolders::isWorkingEntry(entry))
             continue;
@@ -217,11 +222,65 @@ std::vector<InstalledThemeRegistry::ScannedFolder> InstalledThemeRegistry::readT
         auto read = open.readRegularFile(file);
         if (!read)
             continue;
-        ScannedFolder folder { entry, read->stamp, now, nullptr };
+        ScannedThemeFolder folder { entry, read->stamp, now, nullptr };
         if (auto meta = generatorMetaIn(platform::parsePropertyList(read->bytes)))
             folder.record = installedThemeRecord(std::move(*meta), entry);
         scanned.push_back(std::move(folder));
     }
+    return scanned;
+}
+
+}
+
+std::vector<InstalledThemeRegistry::ScannedFolder> InstalledThemeRegistry::readThemesFolder(KnownFolders const& known)
+{
+    auto const themesFolder = ThemeFolders::folder();
+    auto const now = wallClockNanoseconds();
+    // Thousands of folders: each file is looked at from the themes folder,
+    // and one that is read is stamped from that reading, not a look of its own.
+    files::OpenFolder const open(themesFolder);
+    auto const entries = files::listFolder(themesFolder).value_or(std::vector<std::string> {});
+    // Thousands of files are read by a few threads at once, each a run of
+    // the listing, and the runs joined in its order: the first reading at
+    // launch is what who opens My Themes early waits for.
+    unsigned const cores = std::max(1u, std::thread::hardware_concurrency());
+    std::size_t const threads = std::clamp<std::size_t>(entries.size() / kFoldersForAThread, 1, std::min(cores, kMostReadingThreads));
+    if (threads == 1)
+        return readEntries(open, entries, 0, entries.size(), known, now);
+    std::size_t const runLength = (entries.size() + threads - 1) / threads;
+    std::vector<std::vector<ScannedFolder>> runs(threads);
+    std::vector<std::exception_ptr> failures(threads);
+    auto const readRun = [&](std::size_t run) {
+        try {
+            std::size_t const begin = std::min(entries.size(), run * runLength);
+            runs[run] = readEntries(open, entries, begin, std::min(entries.size(), begin + runLength), known, now);
+        } catch (...) {
+            failures[run] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t run = 1; run < threads; ++run) {
+            try {
+                helpers.emplace_back([&readRun, run] {
+                    pthread_setname_np(pthread_self(), "themes");
+                    readRun(run);
+                });
+            } catch (std::system_error const&) {
+                // No thread to be had: this one reads the run too.
+                readRun(run);
+            }
+        }
+        readRun(0);
+    }
+    for (auto const& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    std::vector<ScannedFolder> scanned;
+    scanned.reserve(entries.size());
+    for (auto& run : runs)
+        std::move(run.begin(), run.end(), std::back_inserter(scanned));
     return scanned;
 }
 

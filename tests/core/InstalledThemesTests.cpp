@@ -1,15 +1,20 @@
 #include "CoreFixture.h"
 
 #include "Classes/core/RecordReading.h"
+#include "Classes/core/ThemeFolders.h"
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 using namespace core_testing;
@@ -221,6 +226,45 @@ TEST_F(InstalledThemes, EveryInstalledThemeIsListedPastTheBoundOfAListAnswer)
         makeTheme("Theme " + std::to_string(index), meta(std::to_string(index), "Theme " + std::to_string(index)));
     EXPECT_EQ(source().getInstalledThemes().size(), 1001u);
     EXPECT_EQ(source().installedThemeRecords()->size(), 1001u);
+}
+
+// Thousands of folders are read by several threads, each a run of the
+// listing: every folder is read once, and the reading comes in the
+// listing's order whatever the runs were.
+TEST_F(InstalledThemes, AReadingOfThousandsReadsEachFolderOnceInTheFoldersOrder)
+{
+    constexpr int kThemes = 2100;
+    auto const folderOf = [](int index) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Theme %04d.theme", index);
+        return std::string(name);
+    };
+    std::vector<std::string> expected;
+    for (int index = 0; index < kThemes; ++index) {
+        auto const name = folderOf(index);
+        if (index % 700 == 350) {
+            // A folder that is not ours, and one being put in place.
+            platform::files::createFolder(themes() / name);
+            platform::files::createFolder(themes() / (std::string(ThemeFolders::kStagingPrefix) + name));
+            continue;
+        }
+        makeTheme(name, meta(std::to_string(index), name));
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+
+    auto const scanned = InstalledThemeRegistry::readThemesFolder();
+    std::vector<std::string> entries;
+    for (auto const& folder : scanned) {
+        entries.push_back(folder.entry);
+        ASSERT_TRUE(folder.record) << folder.entry;
+        EXPECT_EQ(folderOf(std::stoi(folder.record->theme.id)), folder.entry) << "each record read from its own folder";
+    }
+    EXPECT_EQ(entries, expected);
+
+    auto const readsBefore = source().installedThemes().metadataReads();
+    EXPECT_EQ(source().getInstalledThemes().size(), expected.size());
+    EXPECT_EQ(source().installedThemes().metadataReads() - readsBefore, expected.size()) << "each file read once";
 }
 
 TEST_F(InstalledThemes, RegisteringOneFolderKeepsItsNameOnDiskAndNeedsOnlyAnId)
