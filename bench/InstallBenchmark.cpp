@@ -2,8 +2,9 @@
 // the local theme service on loopback, beside the floor for the same work:
 // asking the service for the archive's address with a signed post as the
 // app does, downloading the archive with libcurl into a new file, running
-// unzip on it and rewriting WinterBoard's preferences with libplist as
-// applying does.
+// unzip on it, marking the theme as ours with its metadata file written
+// with libplist and synced, as the app marks every theme it installs, and
+// rewriting WinterBoard's preferences with libplist as applying does.
 // The home-screen restart is left out of both sides: it is a process the
 // handset runs, not our work. Measured twice: with no other theme installed
 // and with 1,000 installed, so that a cost growing with what the handset
@@ -31,6 +32,7 @@
 #include <httplib.h>
 #include <plist/plist.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
@@ -129,19 +131,19 @@ std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* f
     return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
 }
 
-// The archive's address, asked for as the app asks for it.
-std::string archiveAddress()
+// The service's answer for the archive, asked for as the app asks for it:
+// the archive's address and the theme's record.
+nlohmann::json downloadInformation()
 {
     auto const token = DataSource::sharedDataSource().successToken().value_or("");
-    auto const answer = post(world->api, { { "action", "user.theme.download" }, { "theme", kThemeID }, { "t", token } });
+    auto answer = post(world->api, { { "action", "user.theme.download" }, { "theme", kThemeID }, { "t", token } });
     if (!answer.is_object() || !answer.contains("download") || !answer["download"].is_string())
         return {};
-    return answer["download"].get<std::string>();
+    return answer;
 }
 
-bool download(std::filesystem::path const& archive)
+bool download(std::string const& address, std::filesystem::path const& archive)
 {
-    auto const address = archiveAddress();
     if (address.empty())
         return false;
     std::FILE* file = std::fopen(archive.c_str(), "wb");
@@ -164,6 +166,56 @@ plist_t readPlist(std::filesystem::path const& file)
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), uint32_t(bytes.size()), &root);
     return root;
+}
+
+// `bytes` written to a new file and synced, as every file the app writes is.
+bool writeSynced(std::string const& file, char const* bytes, std::size_t length)
+{
+    int const descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool written = descriptor >= 0 && ::write(descriptor, bytes, length) == ssize_t(length) && ::fsync(descriptor) == 0;
+    if (descriptor >= 0)
+        written = ::close(descriptor) == 0 && written;
+    return written;
+}
+
+plist_t textOf(nlohmann::json const& record, char const* key)
+{
+    auto const value = record.is_object() && record.contains(key) && record[key].is_string() ? record[key].get<std::string>() : std::string();
+    return plist_new_string(value.c_str());
+}
+
+// The theme marked as ours: its metadata file, the values the app keeps of
+// the download information under GeneratorMeta, written beside its place,
+// synced and moved into it.
+bool writeMetadata(std::filesystem::path const& themeFolder, nlohmann::json const& information)
+{
+    auto const theme = information.value("theme", nlohmann::json::object());
+    plist_t meta = plist_new_dict();
+    plist_dict_set_item(meta, "ID", plist_new_string(kThemeID));
+    plist_dict_set_item(meta, "Name", plist_new_string("Large Theme"));
+    for (char const* key : { "Description", "Category", "Created" }) {
+        std::string field(key);
+        field[0] = char(std::tolower(static_cast<unsigned char>(field[0])));
+        plist_dict_set_item(meta, key, textOf(theme, field.c_str()));
+    }
+    plist_t creator = plist_new_dict();
+    if (theme.contains("creator") && theme["creator"].is_object()) {
+        for (auto const& [key, value] : theme["creator"].items())
+            plist_dict_set_item(creator, key.c_str(), plist_new_string(value.is_string() ? value.get<std::string>().c_str() : value.dump().c_str()));
+    }
+    plist_dict_set_item(meta, "Creator", creator);
+    plist_dict_set_item(meta, "Thumb", textOf(theme, "thumb"));
+    plist_t root = plist_new_dict();
+    plist_dict_set_item(root, "GeneratorMeta", meta);
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &bytes, &length);
+    plist_free(root);
+    auto const file = themeFolder / DataSource::kMetadataFileName;
+    auto const temporary = file.string() + ".new";
+    bool const written = bytes && writeSynced(temporary, bytes, length);
+    plist_to_xml_free(bytes);
+    return written && ::rename(temporary.c_str(), file.c_str()) == 0;
 }
 
 // WinterBoard's preferences with `folder` first and active, written beside
@@ -194,10 +246,7 @@ bool rewritePreferences(std::filesystem::path const& file, std::string const& fo
     uint32_t length = 0;
     plist_to_bin(root, &bytes, &length);
     auto const temporary = file.string() + ".new";
-    int const descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    bool written = descriptor >= 0 && ::write(descriptor, bytes, length) == ssize_t(length) && ::fsync(descriptor) == 0;
-    if (descriptor >= 0)
-        written = ::close(descriptor) == 0 && written;
+    bool const written = writeSynced(temporary, bytes, length);
     // Read back and serialised again, the file must give the same bytes.
     plist_t back = written ? readPlist(temporary) : nullptr;
     char* again = nullptr;
@@ -212,6 +261,17 @@ bool rewritePreferences(std::filesystem::path const& file, std::string const& fo
     return same && ::rename(temporary.c_str(), file.c_str()) == 0;
 }
 
+// The theme's folder, the first at the archive's top level.
+std::filesystem::path topFolder(std::filesystem::path const& unpacked)
+{
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator(unpacked, error)) {
+        if (entry.is_directory(error))
+            return entry.path();
+    }
+    return unpacked;
+}
+
 double downloadUnzipAndApply()
 {
     auto const archive = world->scratch / "floor.zip";
@@ -222,8 +282,10 @@ double downloadUnzipAndApply()
     // Written anew each time, as ours is.
     platform::files::unlink(archive);
     double const seconds = secondsSince([&] {
-        done = download(archive) && launcher.run("/usr/bin/unzip", { "-qq", "-o", archive.string(), "-d", folder.string() }) == 0
-            && rewritePreferences(preferences, "Large Theme");
+        auto const information = downloadInformation();
+        done = download(information.value("download", ""), archive)
+            && launcher.run("/usr/bin/unzip", { "-qq", "-o", archive.string(), "-d", folder.string() }) == 0
+            && writeMetadata(topFolder(folder), information) && rewritePreferences(preferences, "Large Theme");
     });
     platform::files::removeRecursively(folder);
     return done ? seconds : -1;
