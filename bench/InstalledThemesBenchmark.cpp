@@ -1,5 +1,6 @@
 // The full installed-theme scan over 1,000 theme folders, beside the floor for
-// the same work: reading the same 1,000 metadata files with libplist alone.
+// the same work: reading the same 1,000 metadata files with libplist alone,
+// on one thread (the app reads this many with two, where it has the cores).
 // Each scan starts with a new data source, which has read none of them yet.
 // A scan of the same folders again, with nothing changed since (the scan an
 // install makes), is printed beside a listing of the folder and a look at
