@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <exception>
+#include <future>
 #include <iterator>
 #include <pthread.h>
 #include <system_error>
@@ -245,42 +245,31 @@ std::vector<InstalledThemeRegistry::ScannedFolder> InstalledThemeRegistry::readT
     // launch is what who opens My Themes early waits for.
     unsigned const cores = std::max(1u, std::thread::hardware_concurrency());
     std::size_t const threads = std::clamp<std::size_t>(entries.size() / kFoldersForAThread, 1, std::min(cores, kMostReadingThreads));
-    if (threads == 1)
-        return readEntries(open, entries, 0, entries.size(), known, now);
     std::size_t const runLength = (entries.size() + threads - 1) / threads;
-    std::vector<std::vector<ScannedFolder>> runs(threads);
-    std::vector<std::exception_ptr> failures(threads);
     auto const readRun = [&](std::size_t run) {
-        try {
-            std::size_t const begin = std::min(entries.size(), run * runLength);
-            runs[run] = readEntries(open, entries, begin, std::min(entries.size(), begin + runLength), known, now);
-        } catch (...) {
-            failures[run] = std::current_exception();
-        }
+        std::size_t const begin = std::min(entries.size(), run * runLength);
+        return readEntries(open, entries, begin, std::min(entries.size(), begin + runLength), known, now);
     };
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t run = 1; run < threads; ++run) {
-            try {
-                helpers.emplace_back([&readRun, run] {
-                    pthread_setname_np(pthread_self(), "themes");
-                    readRun(run);
-                });
-            } catch (std::system_error const&) {
-                // No thread to be had: this one reads the run too.
-                readRun(run);
-            }
+    // Every run but the first on a thread of its own; a run no thread could
+    // be had for is read here, in its turn. The futures wait for their
+    // threads however this ends, before what they read goes.
+    std::vector<std::future<std::vector<ScannedFolder>>> later;
+    for (std::size_t run = 1; run < threads; ++run) {
+        try {
+            later.push_back(std::async(std::launch::async, [&readRun, run] {
+                pthread_setname_np(pthread_self(), "themes");
+                return readRun(run);
+            }));
+        } catch (std::system_error const&) {
+            later.push_back(std::async(std::launch::deferred, readRun, run));
         }
-        readRun(0);
     }
-    for (auto const& failure : failures) {
-        if (failure)
-            std::rethrow_exception(failure);
-    }
-    std::vector<ScannedFolder> scanned;
+    auto scanned = readRun(0);
     scanned.reserve(entries.size());
-    for (auto& run : runs)
-        std::move(run.begin(), run.end(), std::back_inserter(scanned));
+    for (auto& run : later) {
+        auto folders = run.get();
+        std::move(folders.begin(), folders.end(), std::back_inserter(scanned));
+    }
     return scanned;
 }
 
