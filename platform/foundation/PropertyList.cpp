@@ -96,10 +96,9 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
         return PlistValue(number);
     }
     case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
+        // Read in place: a list's texts are copied once, into the value.
+        char const* text = plist_get_string_ptr(node, nullptr);
         std::string result = text ? text : "";
-        std::free(text);
         // A text we could not write back is no text we can read.
         if (!isValidUTF8(result))
             return std::nullopt;
@@ -125,19 +124,26 @@ std::optional<PlistValue> fromNode(plist_t node, int depth)
         return PlistValue(PlistValue::Date { kSecondsFrom1970To2001 + readDate(seconds, microseconds) });
     }
     case PLIST_DATA: {
-        char* bytes = nullptr;
         std::uint64_t length = 0;
-        plist_get_data_val(node, &bytes, &length);
-        PlistValue::Data data(bytes, bytes + length);
-        std::free(bytes);
+        auto const* bytes = reinterpret_cast<std::uint8_t const*>(plist_get_data_ptr(node, &length));
+        PlistValue::Data data(bytes, bytes ? bytes + length : bytes);
         return PlistValue(std::move(data));
     }
     case PLIST_ARRAY: {
+        // Walked with the library's iterator, one step an item: asked for
+        // by number, an item of a binary list's array is found by walking
+        // from the first, so reading an array of 60,000 items took a minute.
         PlistValue::Array array;
-        std::uint32_t const count = plist_array_get_size(node);
-        array.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            auto item = fromNode(plist_array_get_item(node, i), depth + 1);
+        array.reserve(plist_array_get_size(node));
+        plist_array_iter iterator = nullptr;
+        plist_array_new_iter(node, &iterator);
+        std::unique_ptr<void, decltype(&std::free)> const ownedIterator(iterator, &std::free);
+        for (;;) {
+            plist_t element = nullptr;
+            plist_array_next_item(node, iterator, &element);
+            if (!element)
+                break;
+            auto item = fromNode(element, depth + 1);
             if (!item)
                 return std::nullopt;
             array.push_back(std::move(*item));

@@ -19,8 +19,10 @@ inline constexpr std::size_t kMaximumPropertyListValues = std::size_t(1) << 18;
 // referred to a hundred thousand times unpacks to gigabytes from a file of a
 // few hundred KB. What the texts and data unpack to, each counted once per
 // reference, and the references the file holds, are bounded well above any
-// list a handset keeps.
-inline constexpr std::uint64_t kMaximumPropertyListBytes = std::uint64_t(32) << 20;
+// list a handset keeps. Reading takes time in step with what is unpacked,
+// about a quarter of a second at the bytes' bound (30,000 references to one
+// text of 512 bytes), which is where reading is still quick.
+inline constexpr std::uint64_t kMaximumPropertyListBytes = std::uint64_t(16) << 20;
 inline constexpr std::uint64_t kMaximumPropertyListReferences = std::uint64_t(1) << 16;
 
 // A binary list whose table can be walked in bounds, whose objects form no

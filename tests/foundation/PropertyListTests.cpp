@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 using namespace platform;
@@ -250,6 +252,53 @@ TEST(PropertyList, OneObjectReferredToOverAndOverIsUnreadablePastTheBounds)
         auto result = parsePropertyList(c.bytes);
         EXPECT_EQ(result.value.has_value(), c.readable) << result.message;
         EXPECT_LT(c.bytes.size(), std::size_t(300'000)) << "the file itself is small";
+    }
+}
+
+// Files that other programs write (user defaults, an application's
+// Info.plist, WinterBoard's preferences) can hold tens of thousands of
+// references to one object, and each reads as a value of its own. Such a
+// list reads whole, each item as written, in time that follows the
+// references; past what its references may unpack to, it is unreadable.
+// 60,000 references to one text of 512 bytes took up to two minutes to read.
+TEST(PropertyList, AFloodOfReferencesToOneObjectReadsWholeUpToWhatItUnpacksTo)
+{
+    // An array of `references` references to one ASCII text of `length`
+    // bytes, written byte by byte.
+    auto flood = [](std::uint64_t references, std::uint64_t length) {
+        std::string array = "af12" + hex(references, 4);
+        for (std::uint64_t index = 0; index < references; ++index)
+            array += hex(1, 4);
+        std::string text = "5f12" + hex(length, 4);
+        for (std::uint64_t index = 0; index < length; ++index)
+            text += "78";
+        return binaryList({ array, text }, 4);
+    };
+    struct Case {
+        char const* name;
+        std::uint64_t references;
+        std::uint64_t length;
+        bool readable;
+    } const cases[] = {
+        { "50,000 references to one byte", 50'000, 1, true },
+        { "16,000 references to 512 bytes (8 MB unpacked)", 16'000, 512, true },
+        { "60,000 references to 512 bytes (30 MB unpacked)", 60'000, 512, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const bytes = flood(c.references, c.length);
+        EXPECT_LT(bytes.size(), std::size_t(300'000)) << "the file itself is small";
+        auto const result = parsePropertyList(bytes);
+        ASSERT_EQ(result.value.has_value(), c.readable) << result.message;
+        if (!c.readable) {
+            EXPECT_EQ(result.error, PlistReadError::Unreadable);
+            continue;
+        }
+        auto const* items = result.value->array();
+        ASSERT_TRUE(items);
+        ASSERT_EQ(items->size(), c.references);
+        PlistValue const text(std::string(c.length, 'x'));
+        EXPECT_TRUE(std::all_of(items->begin(), items->end(), [&](PlistValue const& item) { return item == text; }));
     }
 }
 
