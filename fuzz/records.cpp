@@ -30,6 +30,12 @@ void checkShown(std::string const& text)
     auto const shown = platform::shownText(text);
     require(platform::utf16Length(shown) <= platform::kLongestText, "a shown text is longer than a text may be");
     require(shown.size() <= text.size(), "a shown text grew");
+    // What every measurement and drawing passes: the same text, a view of
+    // the one given where nothing but its end is cut.
+    std::string storage;
+    auto const measured = platform::shownText(text, storage);
+    require(measured == shown, "the bound without a copy differs from the one with");
+    require(!storage.empty() || measured.data() == text.data(), "a text cut only at its end was copied");
     auto const cut = platform::shownTextWithEllipsis(text, 100);
     require(platform::utf16Length(cut) <= 100, "a text cut with an ellipsis is longer than asked");
 }

@@ -119,29 +119,51 @@ bool isMark(std::uint32_t code)
 
 namespace {
 
-// shownText, also telling whether anything but surplus marks was left off.
-std::string boundedText(std::string_view text, std::size_t units, bool* cut)
+// How one character of a text fares under the bound.
+enum class Kept { Yes,
+    SurplusMark };
+
+// Walks `text` as the bound does, telling `step` of each character's bytes
+// and whether it is kept, until the units or the bytes looked at run out.
+// Answers where it stopped.
+template <typename Step>
+std::size_t walkBounded(std::string_view text, std::size_t units, Step&& step)
 {
-    std::string out;
+    std::size_t const looked = kMostBytesLookedAt(units);
     std::size_t at = 0;
     std::size_t counted = 0;
     std::size_t marks = 0;
     while (at < text.size()) {
         std::size_t const length = std::min(utf8SequenceLength(static_cast<unsigned char>(text[at])), text.size() - at);
+        // No character is cut in two where looking stops.
+        if (at + length > looked)
+            break;
         std::size_t const weight = length == 4 ? 2 : 1;
         auto const code = leadingCodePoint(text.substr(at), length);
         bool const mark = code && isMark(*code);
         marks = mark ? marks + 1 : 0;
         if (mark && marks > kMostMarksPerCharacter) {
+            step(text.substr(at, length), Kept::SurplusMark);
             at += length;
             continue;
         }
         if (counted + weight > units)
             break;
         counted += weight;
-        out.append(text.substr(at, length));
+        step(text.substr(at, length), Kept::Yes);
         at += length;
     }
+    return at;
+}
+
+// shownText, also telling whether anything but surplus marks was left off.
+std::string boundedText(std::string_view text, std::size_t units, bool* cut)
+{
+    std::string out;
+    std::size_t const at = walkBounded(text, units, [&](std::string_view character, Kept kept) {
+        if (kept == Kept::Yes)
+            out.append(character);
+    });
     if (cut)
         *cut = at < text.size();
     return out;
@@ -152,6 +174,16 @@ std::string boundedText(std::string_view text, std::size_t units, bool* cut)
 std::string shownText(std::string_view text, std::size_t units)
 {
     return boundedText(text, units, nullptr);
+}
+
+std::string_view shownText(std::string_view text, std::string& storage, std::size_t units)
+{
+    bool surplus = false;
+    std::size_t const at = walkBounded(text, units, [&](std::string_view, Kept kept) { surplus = surplus || kept == Kept::SurplusMark; });
+    if (!surplus)
+        return text.substr(0, at);
+    storage = boundedText(text, units, nullptr);
+    return storage;
 }
 
 std::string shownTextWithEllipsis(std::string_view text, std::size_t units)

@@ -22,8 +22,25 @@ constexpr std::size_t kMostMarksPerCharacter = 6;
 
 // `text` as it may be laid out: at most `units` UTF-16 units, cut between
 // characters, with every run of marks after a character cut to
-// kMostMarksPerCharacter. Linear in what is kept, however long `text` is.
+// kMostMarksPerCharacter. Only the first kMostBytesLookedAt(units) bytes are
+// looked at, so the cost is bounded however long `text` is, even when it is
+// nearly all marks.
 std::string shownText(std::string_view text, std::size_t units = kLongestText);
+// The same bound without a copy where none is needed: a view of the start of
+// `text` when only its length is cut, else of `storage`, which holds the cut
+// text. Every text is measured and drawn through this (the text measurer and
+// the painter call it), so a text from outside is laid out bounded whatever
+// path it takes.
+std::string_view shownText(std::string_view text, std::string& storage, std::size_t units = kLongestText);
+// How far into a text the bound looks for `units` units: far enough for
+// any text whose runs of marks are within kMostMarksPerCharacter (at most
+// three bytes a unit), with room for runs of tens of thousands of marks
+// before the rest of the text, which is kept.
+constexpr std::size_t kMostBytesLookedAt(std::size_t units)
+{
+    constexpr std::size_t perUnit = 64;
+    return units > std::size_t(-1) / perUnit ? std::size_t(-1) : units * perUnit;
+}
 // The same, cut to `units` with "…" at the end when it was longer, for
 // places that show the whole text (an alert, a sheet's title).
 std::string shownTextWithEllipsis(std::string_view text, std::size_t units);

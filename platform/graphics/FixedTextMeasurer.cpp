@@ -14,20 +14,20 @@ std::size_t characterCount(std::string_view text)
 
 }
 
-double FixedTextMeasurer::widthOf(std::string_view text, Font const& font)
+double FixedTextMeasurer::measureWidth(std::string_view text, Font const& font)
 {
     return double(characterCount(text)) * m_advance * font.size;
 }
 
 std::vector<double> FixedTextMeasurer::lineWidths(std::string_view text, Font const& font, double width)
 {
-    double space = widthOf(" ", font);
+    double space = measureWidth(" ", font);
     std::vector<double> lineWidths { 0 };
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find_first_of(" \n", start);
         std::string_view word = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        double wordWidth = widthOf(word, font);
+        double wordWidth = measureWidth(word, font);
         double& current = lineWidths.back();
         if (current > 0 && width > 0 && current + space + wordWidth > width)
             lineWidths.push_back(wordWidth);
@@ -42,7 +42,7 @@ std::vector<double> FixedTextMeasurer::lineWidths(std::string_view text, Font co
     return lineWidths;
 }
 
-Size FixedTextMeasurer::sizeOf(std::string_view text, Font const& font, double width, int lines)
+Size FixedTextMeasurer::measureSize(std::string_view text, Font const& font, double width, int lines)
 {
     if (text.empty())
         return {};
@@ -55,7 +55,7 @@ Size FixedTextMeasurer::sizeOf(std::string_view text, Font const& font, double w
     return { widest, double(lineWidths.size()) * lineHeight(font) };
 }
 
-Point FixedTextMeasurer::endOfText(std::string_view text, Font const& font, double width)
+Point FixedTextMeasurer::measureEndOfText(std::string_view text, Font const& font, double width)
 {
     if (text.empty())
         return {};

@@ -16,10 +16,12 @@ public:
     {
     }
 
-    double widthOf(std::string_view text, Font const& font) override;
-    Size sizeOf(std::string_view text, Font const& font, double width, int lines = 0) override;
     double lineHeight(Font const& font) override { return font.size * m_lineFactor; }
-    Point endOfText(std::string_view text, Font const& font, double width) override;
+
+protected:
+    double measureWidth(std::string_view text, Font const& font) override;
+    Size measureSize(std::string_view text, Font const& font, double width, int lines) override;
+    Point measureEndOfText(std::string_view text, Font const& font, double width) override;
 
 private:
     std::vector<double> lineWidths(std::string_view text, Font const& font, double width);

@@ -4,6 +4,7 @@
 #include "PangoText.h"
 #include "TextLayoutCache.h"
 
+#include "platform/foundation/DisplayText.h"
 #include "platform/foundation/OutsideNumber.h"
 
 #include <algorithm>
@@ -429,10 +430,14 @@ void Painter::drawImagePattern(Image const& image, Rect const& rect)
     cairo_restore(m_context);
 }
 
-void Painter::drawText(std::string_view text, Font const& font, Rect const& rect, Color const& color, TextStyle const& style)
+void Painter::drawText(std::string_view whole, Font const& font, Rect const& rect, Color const& color, TextStyle const& style)
 {
-    if (text.empty() || color.isClear())
+    if (whole.empty() || color.isClear())
         return;
+    // Bounded as the text measurer bounds what it measures, so that what
+    // was measured is what is drawn.
+    std::string storage;
+    std::string_view const text = shownText(whole, storage);
     if (m_textShadow && !m_textShadow->color.isClear()) {
         Shadow const& shadow = *m_textShadow;
         Rect at = rect.offsetBy(shadow.offset.x, shadow.offset.y);

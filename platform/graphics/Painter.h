@@ -65,7 +65,9 @@ public:
     // current origin.
     void drawImagePattern(Image const& image, Rect const& rect);
 
-    // Lays the text out from the top of `rect`, wrapping at its width.
+    // Lays the text out from the top of `rect`, wrapping at its width; the
+    // text as it may be laid out (platform::shownText), as TextMeasurer
+    // measures it.
     void drawText(std::string_view text, Font const& font, Rect const& rect, Color const& color, TextStyle const& style = {});
     // Applies to drawText until cleared.
     void setTextShadow(std::optional<Shadow> shadow) { m_textShadow = shadow; }

@@ -1,6 +1,7 @@
 #include "TextMeasurer.h"
 
 #include "PangoText.h"
+#include "platform/foundation/DisplayText.h"
 #include "platform/foundation/SharedSlot.h"
 
 #include <algorithm>
@@ -23,22 +24,23 @@ public:
         cairo_surface_destroy(m_surface);
     }
 
-    double widthOf(std::string_view text, Font const& font) override
-    {
-        return measure(text, font, 0, { TextAlignment::Left, LineBreakMode::Clip, 1 }).width;
-    }
-
-    Size sizeOf(std::string_view text, Font const& font, double width, int lines) override
-    {
-        return measure(text, font, width, { TextAlignment::Left, LineBreakMode::WordWrap, lines });
-    }
-
     double lineHeight(Font const& font) override
     {
         return measure("Xg", font, 0, {}).height;
     }
 
-    Point endOfText(std::string_view text, Font const& font, double width) override
+protected:
+    double measureWidth(std::string_view text, Font const& font) override
+    {
+        return measure(text, font, 0, { TextAlignment::Left, LineBreakMode::Clip, 1 }).width;
+    }
+
+    Size measureSize(std::string_view text, Font const& font, double width, int lines) override
+    {
+        return measure(text, font, width, { TextAlignment::Left, LineBreakMode::WordWrap, lines });
+    }
+
+    Point measureEndOfText(std::string_view text, Font const& font, double width) override
     {
         PangoLayout* layout = makeTextLayout(m_context, text, font, width, { TextAlignment::Left, LineBreakMode::WordWrap, 0 });
         PangoRectangle caret {};
@@ -63,16 +65,34 @@ private:
 
 }
 
+double TextMeasurer::widthOf(std::string_view text, Font const& font)
+{
+    std::string storage;
+    return measureWidth(shownText(text, storage), font);
+}
+
+Size TextMeasurer::sizeOf(std::string_view text, Font const& font, double width, int lines)
+{
+    std::string storage;
+    return measureSize(shownText(text, storage), font, width, lines);
+}
+
+Point TextMeasurer::endOfText(std::string_view text, Font const& font, double width)
+{
+    std::string storage;
+    return measureEndOfText(shownText(text, storage), font, width);
+}
+
 // Near enough for a measurer without a layout of its own: the last line's
 // start is taken as after the last line break.
-Point TextMeasurer::endOfText(std::string_view text, Font const& font, double width)
+Point TextMeasurer::measureEndOfText(std::string_view text, Font const& font, double width)
 {
     if (text.empty())
         return {};
     auto const lastBreak = text.rfind('\n');
     std::string_view const lastLine = lastBreak == std::string_view::npos ? text : text.substr(lastBreak + 1);
-    double const height = sizeOf(text, font, width).height;
-    double x = widthOf(lastLine, font);
+    double const height = measureSize(text, font, width, 0).height;
+    double x = measureWidth(lastLine, font);
     if (width > 0)
         x = std::min(x, width);
     return { x, std::max(0.0, height - lineHeight(font)) };

@@ -27,7 +27,10 @@ public:
 
 // Several lines of text that scroll, editable or read-only. A read-only view
 // can find web addresses in its text; a tap on a view with one address opens
-// it outside the app.
+// it outside the app. The view keeps its text whole; what it measures and
+// draws is that text as it may be laid out (platform::shownText, through the
+// text measurer and the painter), so a bio or a comment of tens of thousands
+// of combining marks shows its letters with a few marks each.
 class TextView : public ScrollView, public KeyInput {
 public:
     TextView();

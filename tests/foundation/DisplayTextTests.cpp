@@ -83,3 +83,47 @@ TEST(DisplayText, DatesOutsideWhatATimeHoldsShowNoDate)
     for (double seconds : { 1e300, -1e300, 1e19, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
         EXPECT_EQ(longDateText(seconds), "") << seconds;
 }
+
+// The bound that every measured and drawn text passes: a text it keeps
+// whole, or cuts only at its end, comes back as a view of itself, without a
+// copy; runs of marks are cut to a few after their letter, as the copying
+// form cuts them; and however long a text is, only a bounded start of it is
+// looked at.
+TEST(DisplayText, TheBoundViewsATextThatNeedsNoCutAndCutsRunsOfMarks)
+{
+    std::string const accent = "\xCC\x81";
+    auto accents = [&](std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += accent;
+        return text;
+    };
+    struct Case {
+        char const* name;
+        std::string text;
+        std::size_t units;
+        std::string shown;
+        bool copied;
+    };
+    Case const cases[] = {
+        { "a name", "Night Owl", kLongestText, "Night Owl", false },
+        { "a letter with a few accents", "e" + accents(kMostMarksPerCharacter), kLongestText, "e" + accents(kMostMarksPerCharacter), false },
+        { "a long text", std::string(100'000, 'x'), kLongestText, std::string(kLongestText, 'x'), false },
+        { "a line", std::string(100'000, 'x'), kLongestLine, std::string(kLongestLine, 'x'), false },
+        { "a letter under fifty thousand accents", "a" + accents(50'000) + "b", kLongestText, "a" + accents(kMostMarksPerCharacter) + "b",
+            true },
+        { "two letters under a run each", "a" + accents(9) + "b" + accents(9), 20, "a" + accents(kMostMarksPerCharacter) + "b" + accents(kMostMarksPerCharacter),
+            true },
+        // Past what is looked at, the rest of the text is left off.
+        { "a megabyte of accents", "a" + accents(500'000) + "b", kLongestText, "a" + accents(kMostMarksPerCharacter), true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string storage;
+        std::string_view const shown = shownText(c.text, storage, c.units);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(shown, shownText(c.text, c.units)) << "the same bound as the copying form";
+        EXPECT_EQ(shown.data() == c.text.data(), !c.copied);
+        EXPECT_EQ(storage.empty(), !c.copied);
+    }
+}

@@ -4,6 +4,8 @@
 #include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/graphics/PangoText.h"
 #include "platform/graphics/TextLayoutCache.h"
+#include "platform/foundation/DisplayText.h"
+#include "tests/support/CountingMeasurer.h"
 
 #include <gtest/gtest.h>
 
@@ -232,4 +234,54 @@ TEST(TextDrawing, ATextCutToItsWidthKeepsNoGapAfterTheEllipsis)
     g_object_unref(fits);
     cairo_destroy(context);
     cairo_surface_destroy(surface);
+}
+
+// A text from outside may be one letter under tens of thousands of combining
+// accents, which pango lays out for the better part of a minute. Whoever
+// measures it, and however, gets the letter with a few accents; the painter
+// lays out that same text (its layout is the one a measurement of the
+// bounded text finds kept).
+TEST(TextMeasurer, EveryMeasurementAndDrawingOfAHostileTextGetsItBounded)
+{
+    std::string const accent = "\u0301";
+    std::string hostile = "a";
+    for (int i = 0; i < 20'000; ++i)
+        hostile += accent;
+    std::string const bounded = shownText(hostile);
+    ASSERT_EQ(bounded.size(), 1 + kMostMarksPerCharacter * accent.size());
+    Font const font = Font::system(15);
+
+    struct Path {
+        char const* name;
+        void (*measure)(TextMeasurer&, std::string const&, Font const&);
+    } const paths[] = {
+        { "width", [](TextMeasurer& m, std::string const& text, Font const& f) { m.widthOf(text, f); } },
+        { "size", [](TextMeasurer& m, std::string const& text, Font const& f) { m.sizeOf(text, f, 200); } },
+        { "size of two lines", [](TextMeasurer& m, std::string const& text, Font const& f) { m.sizeOf(text, f, 200, 2); } },
+        { "end of the text", [](TextMeasurer& m, std::string const& text, Font const& f) { m.endOfText(text, f, 200); } },
+    };
+    TextMeasurer::replaceForTesting(nullptr);
+    std::shared_ptr<TextMeasurer> const measurers[] = { std::make_shared<FixedTextMeasurer>(), TextMeasurer::forAnotherThread() };
+    for (auto const& measurer : measurers) {
+        for (auto const& path : paths) {
+            SCOPED_TRACE(path.name);
+            testing_support::CountingMeasurer counting(measurer, accent);
+            path.measure(counting, hostile, font);
+            EXPECT_GT(counting.measurements, 0);
+            EXPECT_EQ(counting.longestRun, kMostMarksPerCharacter);
+            EXPECT_EQ(counting.longest, bounded.size());
+        }
+        EXPECT_EQ(measurer->widthOf(hostile, font), measurer->widthOf(bounded, font));
+        EXPECT_EQ(measurer->sizeOf(hostile, font, 200), measurer->sizeOf(bounded, font, 200));
+    }
+
+    auto& cache = TextLayoutCache::forThisThread();
+    cache.clear();
+    ImageCanvas canvas({ 200, 40 }, 1);
+    Rect const area { 0, 0, 200, 40 };
+    TextStyle const style { TextAlignment::Left, LineBreakMode::WordWrap, 0 };
+    canvas.painter().drawText(hostile, font, area, Color::black(), style);
+    ASSERT_EQ(cache.count(), 1u);
+    g_object_unref(makeTextLayout(canvas.painter().context(), bounded, font, area.width(), style));
+    EXPECT_EQ(cache.count(), 1u) << "the painter laid out the bounded text";
 }

@@ -1,13 +1,18 @@
-// The profile editor against the real local theme service, told to drop the
-// avatar upload's answer: the service may or may not have taken the picture,
-// and Retry uploads it only when it has not.
+// The profile page and its editor against the real local theme service: told
+// to drop the avatar upload's answer, the service may or may not have taken
+// the picture, and Retry uploads it only when it has not; told to hold a
+// hostile bio, the page opens with it bounded.
 #include "ProfilesFixture.h"
 
 #include "Classes/profiles/ProfileEdit.h"
 #include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/DisplayText.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/FixedTextMeasurer.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/Renderer.h"
+#include "tests/support/CountingMeasurer.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/ThemeServiceProcess.h"
 
@@ -146,4 +151,36 @@ TEST_F(ProfileEditAgainstService, AnAvatarTheServiceTookBeforeItsAnswerWasCutIsN
         EXPECT_FALSE(editor->newIcon());
         editor.reset();
     }
+}
+
+// A bio no editing form lets through, which the service is told to hold:
+// one letter under fifty thousand combining accents. Laid out whole, such a
+// text held the main loop for close to a minute as the page opened. The
+// bio row is measured, and the page drawn, with the letter and a few of its
+// accents; the text view keeps the bio as it came.
+TEST_F(ProfileEditAgainstService, ABioOfFiftyThousandAccentsIsMeasuredAndDrawnWithAFew)
+{
+    std::string const accent = "\u0301";
+    std::string hostile = "a";
+    for (int i = 0; i < 50'000; ++i)
+        hostile += accent;
+    ASSERT_TRUE(control("/test/texts", { { "user", "demo" }, { "bio", hostile } }).value("set", false));
+    auto counting = std::make_shared<testing_support::CountingMeasurer>(std::make_shared<FixedTextMeasurer>(), accent);
+    TextMeasurer::replaceForTesting(counting);
+
+    openProfile(std::nullopt);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return page->infoLoaded(); }, 60)) << driver->describeScreen();
+    EXPECT_EQ(page->userData().bio, hostile);
+    EXPECT_EQ(page->descriptionHeight(), ProfileViewerController::kMinimumBioHeight) << "one line: the letter under its accents";
+    auto bio = profileCell(2);
+    ASSERT_TRUE(bio);
+    EXPECT_EQ(bio->descriptionLabel()->text(), hostile);
+
+    int const beforeDrawing = counting->measurements;
+    ASSERT_TRUE(Renderer::render(*window));
+    EXPECT_GT(counting->measurements, beforeDrawing) << "the text view measures its content as it draws";
+
+    EXPECT_LE(counting->longestRun, kMostMarksPerCharacter) << "no measurement got more accents in a row than a letter keeps";
+    EXPECT_LE(counting->longest, 3 * kLongestText);
+    TextMeasurer::replaceForTesting(std::make_shared<FixedTextMeasurer>());
 }

@@ -14,9 +14,11 @@ public:
         : m_height(height)
     {
     }
-    double widthOf(std::string_view text, platform::Font const&) override { return double(text.size()); }
-    platform::Size sizeOf(std::string_view, platform::Font const&, double width, int) override { return { width, m_height }; }
     double lineHeight(platform::Font const&) override { return 18; }
+
+protected:
+    double measureWidth(std::string_view text, platform::Font const&) override { return double(text.size()); }
+    platform::Size measureSize(std::string_view, platform::Font const&, double width, int) override { return { width, m_height }; }
 
 private:
     double m_height;

@@ -3,6 +3,7 @@
 #include "platform/foundation/DisplayText.h"
 #include "platform/foundation/UTF8.h"
 #include "platform/graphics/FixedTextMeasurer.h"
+#include "tests/support/CountingMeasurer.h"
 #include "platform/graphics/ImageCanvas.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Button.h"
@@ -229,38 +230,6 @@ TEST_F(ControlTest, ALabelShrinksItsFontToFitButNotBelowTheMinimum)
     EXPECT_EQ(text.height(), 20) << "clipped to the label";
 }
 
-// Another measurer's metrics, counting what is measured.
-class CountingMeasurer final : public TextMeasurer {
-public:
-    explicit CountingMeasurer(std::shared_ptr<TextMeasurer> measurer)
-        : m_measurer(std::move(measurer))
-    {
-    }
-
-    int measurements { 0 };
-    std::size_t longest { 0 };
-
-    double widthOf(std::string_view text, Font const& font) override
-    {
-        note(text);
-        return m_measurer->widthOf(text, font);
-    }
-    Size sizeOf(std::string_view text, Font const& font, double width, int lines) override
-    {
-        note(text);
-        return m_measurer->sizeOf(text, font, width, lines);
-    }
-    double lineHeight(Font const& font) override { return m_measurer->lineHeight(font); }
-
-private:
-    void note(std::string_view text)
-    {
-        ++measurements;
-        longest = std::max(longest, text.size());
-    }
-    std::shared_ptr<TextMeasurer> m_measurer;
-};
-
 // A text from outside can be a megabyte of combining accents and direction
 // marks: the label lays out only what its place shows, with a few marks per
 // character, and shrinks to fit in a handful of measurements; with fixed
@@ -279,7 +248,7 @@ TEST_F(ControlTest, ALabelOfAHugeOutsideTextLaysOutAShortTextInAFewMeasurements)
     }
     std::string const hostile = "a" + accents + std::string(200'000, 'x');
     for (auto const& measurer : measurers) {
-        auto counting = std::make_shared<CountingMeasurer>(measurer);
+        auto counting = std::make_shared<testing_support::CountingMeasurer>(measurer);
         TextMeasurer::replaceForTesting(counting);
 
         auto label = std::make_shared<Label>(Rect { 0, 0, 100, 20 });

@@ -220,6 +220,24 @@ bool ApiActions::setContentSources(std::int64_t theme, std::string const& conten
     return m_database.changes() == 1;
 }
 
+bool ApiActions::setBio(std::string const& user, std::string const& bio)
+{
+    auto id = userId(user);
+    if (!id)
+        return false;
+    m_database.execute("UPDATE users SET bio = ? WHERE id = ?", { bio, *id });
+    return true;
+}
+
+bool ApiActions::addComment(std::string const& user, std::int64_t theme, std::string const& comment)
+{
+    auto id = userId(user);
+    if (!id || m_database.query("SELECT id FROM themes WHERE id = ?", { theme }).empty())
+        return false;
+    m_database.execute("INSERT INTO comments (theme_id, user_id, post, posted) VALUES (?, ?, ?, ?)", { theme, *id, comment, now() });
+    return true;
+}
+
 platform::Json ApiActions::applicationLists(std::string const& user)
 {
     Json lists = Json::array();

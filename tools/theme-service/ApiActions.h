@@ -40,6 +40,11 @@ public:
     // Gives a theme the content-from line and the sources (a JSON array) a
     // test wants; answers whether the theme exists.
     bool setContentSources(std::int64_t theme, std::string const& contentFrom, platform::Json const& sources);
+    // Texts past the limits the actions hold to, as a hostile service sends
+    // them: a user's (by name or id) bio, and a comment by a user on a theme,
+    // the newest. Answer whether the user and the theme exist.
+    bool setBio(std::string const& user, std::string const& bio);
+    bool addComment(std::string const& user, std::int64_t theme, std::string const& comment);
     // The application lists a user (by name or id) sent, oldest first, each
     // as {"source": "sync" or "appsync", "content": the text as received}.
     platform::Json applicationLists(std::string const& user);

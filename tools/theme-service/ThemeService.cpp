@@ -674,6 +674,24 @@ void ThemeService::handleTestPost(std::string const& path, std::string const& bo
         answer(Json { { "set", set } }, set ? 200 : 404);
         return;
     }
+    if (path == "/test/texts") {
+        std::string const user = platform::jsonTextOr(*request, "user");
+        auto const* bio = platform::jsonMember(*request, "bio");
+        auto const* comment = platform::jsonMember(*request, "comment");
+        auto const theme = numberIn(platform::jsonTextOr(*request, "theme"));
+        if (!(bio && bio->is_string()) && !(comment && comment->is_string() && theme)) {
+            answer(Json { { "error", "a bio, or a comment and a theme id" } }, 400);
+            return;
+        }
+        std::lock_guard guard(m_lock);
+        bool set = true;
+        if (bio && bio->is_string())
+            set = m_actions->setBio(user, bio->get<std::string>()) && set;
+        if (comment && comment->is_string() && theme)
+            set = m_actions->addComment(user, *theme, comment->get<std::string>()) && set;
+        answer(Json { { "set", set } }, set ? 200 : 404);
+        return;
+    }
     if (path == "/test/archive") {
         replaceArchive(*request, answer);
         return;
