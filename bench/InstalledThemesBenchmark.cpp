@@ -96,7 +96,7 @@ int main()
         std::fprintf(stderr, "installed_themes_bench: a scan missed themes\n");
     else
         reportRow({ "Installed-theme scan, 1,000 folders", milliseconds(result.oursMedian()),
-            milliseconds(result.floorMedian()) + " (libplist, " + std::to_string(readingThreadsFor(kThemes)) + " threads as the app)", fixed(result.ratio()),
+            milliseconds(result.floorMedian()) + " (libplist, " + readingThreadsText(kThemes) + " as the app)", fixed(result.ratio()),
             "at most " + fixed(kRatioGoal), result.ratio() <= kRatioGoal });
     // Installed a while ago: a scan trusts nothing it read within a second
     // of the file's last change.

@@ -204,7 +204,7 @@ int main(int argc, char** argv)
                 + ", a new process each)",
             milliseconds(result.oursMedian()) + " (from the tap, after the sign-in; the launch's reading counted as far as it had not ended)",
             milliseconds(result.floorMedian()) + " (lists asked while the folder is listed and each metadata read, "
-                + std::to_string(readingThreadsFor(std::size_t(installed))) + " threads as the app)",
+                + readingThreadsText(std::size_t(installed)) + " as the app)",
             fixed(result.ratio()), installed == 5000 ? "at most " + fixed(kRatioGoal) : "-", installed != 5000 || result.ratio() <= kRatioGoal });
     }
     return failed ? 1 : 0;

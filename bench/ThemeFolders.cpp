@@ -39,6 +39,12 @@ unsigned readingThreadsFor(std::size_t folders)
     return unsigned(std::clamp<std::size_t>(folders / 500, 1, std::min(cores, 4u)));
 }
 
+std::string readingThreadsText(std::size_t folders)
+{
+    unsigned const threads = readingThreadsFor(folders);
+    return std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+}
+
 int readMetadataFiles(std::filesystem::path const& themesFolder)
 {
     std::vector<std::filesystem::path> folders;

@@ -13,6 +13,8 @@ void writeThemeFolders(int count, int firstID, std::string const& description);
 // with on this machine: one for each 500 folders, as many as it has cores,
 // four at most.
 unsigned readingThreadsFor(std::size_t folders);
+// The same, in words for a row: "1 thread", "4 threads".
+std::string readingThreadsText(std::size_t folders);
 
 // Every theme folder's metadata file in `themesFolder` read with libplist
 // alone, the listing split into runs read by as many threads as the app
