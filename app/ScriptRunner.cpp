@@ -500,7 +500,7 @@ int ScriptRunner::shotCommand(Line const& line, std::optional<double> scale)
     bool const settled = settle(kPictureSeconds);
     if (!shoot(line.name, line.text.empty() ? line.name : line.text, false, scale))
         return fail(line.number, "could not write " + (m_shots / (line.name + ".png")).string(), 2);
-    m_shotCompleteAt = m_settledAt + m_lastShotDrawing;
+    m_shotCompleteAt = m_settledAt + m_firstDrawingAtRest + m_lastShotWriting;
     if (!settled)
         return fail(line.number, "pictures on the screen were still loading after " + std::to_string(int(kPictureSeconds)) + " seconds (" + stillLoading() + ")", 1);
     return 0;
@@ -656,8 +656,11 @@ bool ScriptRunner::settle(double seconds, bool requestsToo)
         m_settledAt = std::max(m_settledAt, waitForRest());
         // Views lay out as they are drawn, and a list's rows ask for their
         // pictures only then: draw once, unseen, before the last look.
-        if (window)
+        if (window) {
+            auto const drawingStarted = std::chrono::steady_clock::now();
             Renderer::render(*window, Screen::scale());
+            m_firstDrawingAtRest = std::chrono::steady_clock::now() - drawingStarted;
+        }
         TouchDriver::wait(0.1);
         if (!loading())
             return true;
@@ -668,11 +671,11 @@ bool ScriptRunner::shoot(std::string const& name, std::string const& caption, bo
 {
     auto window = m_driver.window();
     auto file = m_shots / (name + ".png");
-    auto const start = std::chrono::steady_clock::now();
     auto picture = window ? Renderer::render(*window, scale.value_or(Screen::scale())) : nullptr;
+    auto const drawn = std::chrono::steady_clock::now();
     if (!picture || !picture->writePNG(file))
         return false;
-    m_lastShotDrawing = std::chrono::steady_clock::now() - start;
+    m_lastShotWriting = std::chrono::steady_clock::now() - drawn;
     // Flushed at once: whoever drives the app may be waiting for the shot.
     m_out << "shot " << file.string() << std::endl;
     // What the shot shows in words, beside it, for a reader who cannot see

@@ -41,8 +41,10 @@ class ScrollView;
 //   say-shot-time              prints "shot-time T": when the last shot's
 //                              frame was complete, on the system's monotonic
 //                              clock in seconds: the moment its screen came
-//                              to rest with its pictures in, plus the time
-//                              the shot took to draw and write. The fixed
+//                              to rest with its pictures in, plus the first
+//                              drawing after that rest (the one with every
+//                              picture in, which decodes the bundle pictures
+//                              it draws) and the writing of the shot. The fixed
 //                              pauses the runner makes to be sure of the rest
 //                              are left out, for measuring the app from
 //                              outside
@@ -170,8 +172,14 @@ private:
     // found it, and when the last shot would have been written from then.
     std::chrono::steady_clock::time_point m_settledAt;
     std::optional<std::chrono::steady_clock::time_point> m_shotCompleteAt;
-    // How long the last shot took to draw and write its picture.
-    std::chrono::steady_clock::duration m_lastShotDrawing {};
+    // How long the first drawing after the last rest took: the one that
+    // has every picture in, and the first to decode the bundle pictures the
+    // screen shows (they are decoded when first drawn). The shot drawn after
+    // it finds them decoded, so it is that drawing, not the shot's, that a
+    // person waits for.
+    std::chrono::steady_clock::duration m_firstDrawingAtRest {};
+    // How long the last shot took to write its picture, once drawn.
+    std::chrono::steady_clock::duration m_lastShotWriting {};
 
     // The gallery's list as written to shots.txt, and the screen of its
     // last entry.

@@ -1,6 +1,7 @@
 // The full installed-theme scan over 1,000 theme folders, beside the floor for
 // the same work: reading the same 1,000 metadata files with libplist alone,
-// on one thread (the app reads this many with two, where it has the cores).
+// with as many threads as the app reads them with (two at this count, where
+// the machine has the cores).
 // Each scan starts with a new data source, which has read none of them yet.
 // A scan of the same folders again, with nothing changed since (the scan an
 // install makes), is printed beside a listing of the folder and a look at
@@ -61,22 +62,9 @@ double installedThemeScan()
 
 double bareLibplistRead()
 {
-    std::size_t read = 0;
-    double const seconds = secondsSince([&] {
-        for (auto const& entry : std::filesystem::directory_iterator(themesFolder())) {
-            auto const file = entry.path() / DataSource::kMetadataFileName;
-            std::string const bytes = readWithStdio(file.c_str());
-            if (bytes.empty())
-                continue;
-            plist_t node = nullptr;
-            plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &node);
-            if (node) {
-                ++read;
-                plist_free(node);
-            }
-        }
-    });
-    return read == kThemes ? seconds : -1;
+    int read = 0;
+    double const seconds = secondsSince([&] { read = readMetadataFiles(themesFolder()); });
+    return read == int(kThemes) ? seconds : -1;
 }
 
 }
@@ -107,7 +95,8 @@ int main()
     if (result.failed)
         std::fprintf(stderr, "installed_themes_bench: a scan missed themes\n");
     else
-        reportRow({ "Installed-theme scan, 1,000 folders", milliseconds(result.oursMedian()), milliseconds(result.floorMedian()), fixed(result.ratio()),
+        reportRow({ "Installed-theme scan, 1,000 folders", milliseconds(result.oursMedian()),
+            milliseconds(result.floorMedian()) + " (libplist, " + readingThreadsText(kThemes) + " as the app)", fixed(result.ratio()),
             "at most " + fixed(kRatioGoal), result.ratio() <= kRatioGoal });
     // Installed a while ago: a scan trusts nothing it read within a second
     // of the file's last change.

@@ -8,8 +8,11 @@
 // ended by the tap). Each run is a new process, as the app starts. Beside
 // it the floor for the same work, in a new process too: the account's lists
 // asked for with the signed post the app makes (libcurl, a new connection)
-// while another thread lists the themes folder and reads each folder's
-// metadata file with libplist.
+// while the themes folder is listed and each folder's metadata file read
+// with libplist, by as many threads as the app reads it with. The app's
+// clock starts at the tap, after its sign-in: the launch's own reading of the
+// folder counts only as far as it had not ended by then, where the floor
+// counts its whole reading, and the row says so.
 #include "BenchmarkMain.h"
 #include "DemoSignIn.h"
 #include "SignedPost.h"
@@ -38,8 +41,6 @@
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ThemeServiceProcess.h"
-
-#include <plist/plist.h>
 
 #include <chrono>
 #include <cmath>
@@ -129,17 +130,7 @@ double listAndRead(std::filesystem::path const& settingsFile, std::string const&
             auto const answer = post(service, { { "action", "my.themes" }, { "list", "both" }, { "start", "1" }, { "max", "20" }, { "t", token } });
             answered = answer.is_object() && answer.contains("created") && answer.contains("liked");
         });
-        std::error_code error;
-        for (auto const& entry : std::filesystem::directory_iterator(platform::handsetPath(DataSource::kThemesFolder), error)) {
-            std::string const bytes = readWithStdio((entry.path() / DataSource::kMetadataFileName).c_str());
-            plist_t node = nullptr;
-            if (!bytes.empty())
-                plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &node);
-            if (node) {
-                ++read;
-                plist_free(node);
-            }
-        }
+        read = readMetadataFiles(platform::handsetPath(DataSource::kThemesFolder));
         asking.join();
     });
     if (read != installed || !answered)
@@ -211,7 +202,9 @@ int main(int argc, char** argv)
         }
         reportRow({ "My Themes, tap to Installed rows drawn, " + std::to_string(installed) + " installed (median of " + std::to_string(kRepetitions)
                 + ", a new process each)",
-            milliseconds(result.oursMedian()), milliseconds(result.floorMedian()) + " (lists asked while the folder is listed and each metadata read)",
+            milliseconds(result.oursMedian()) + " (from the tap, after the sign-in; the launch's reading counted as far as it had not ended)",
+            milliseconds(result.floorMedian()) + " (lists asked while the folder is listed and each metadata read, "
+                + readingThreadsText(std::size_t(installed)) + " as the app)",
             fixed(result.ratio()), installed == 5000 ? "at most " + fixed(kRatioGoal) : "-", installed != 5000 || result.ratio() <= kRatioGoal });
     }
     return failed ? 1 : 0;

@@ -6,9 +6,11 @@
 // pictures decoded, the rows drawn with cairo and pango, the PNG written).
 // Both are started as new processes in turns. Each says when its picture was
 // written, on the monotonic clock; for the app that is the moment its screen
-// came to rest with its pictures in plus the time the shot took to draw and
-// write, so the pauses the script runner makes to be sure of the rest (and
-// its unseen drawing before a shot) are not counted.
+// came to rest with its pictures in, plus its first drawing after that rest
+// (the one with every picture in, which decodes the bundle pictures the
+// frame shows, as the floor's own decoding is counted) and the writing of
+// the shot, so the pauses the script runner makes to be sure of the rest are
+// not counted, and neither is the shot's second, warm drawing.
 #include "BenchmarkMain.h"
 #include "ChildProcess.h"
 #include "DemoSignIn.h"

@@ -20,7 +20,7 @@
 // display, draws straight into its pixels, shows it and says "shown T". T
 // is the moment the work was done, in seconds on the system's monotonic
 // clock, which the benchmark also reads. With --scroll it then draws and
-// shows FRAMES frames of the list scrolled by a wheel's notch each (the
+// shows FRAMES frames of the list scrolled by a wheel's notch each, the list's area alone (the
 // page's rows repeating past its end), the floor of the app's wheel
 // scrolling, and says what a frame cost.
 #include "SignedPost.h"
@@ -284,12 +284,24 @@ void drawText(cairo_t* context, PangoLayout* single, PangoFontDescription* font,
     pango_cairo_show_layout(context, layout);
 }
 
+// The list's area between the bars, in points: all a scrolled frame changes.
+struct PointRect {
+    double x, y, width, height;
+};
+constexpr PointRect kListArea { 0, kListAreaTop, kWidth, kListBottom - kListAreaTop };
+
 // The screen in points, on `cairo`'s target at `scale` pixels a point, its
-// list scrolled down by `offset` points.
-void drawScreen(cairo_t* context, double scale, Screen const& screen, double offset = 0)
+// list scrolled down by `offset` points; with `listOnly`, only the list's
+// area (the background behind it and its rows), as a window redraws the
+// list alone when it scrolls.
+void drawScreen(cairo_t* context, double scale, Screen const& screen, double offset = 0, bool listOnly = false)
 {
     cairo_save(context);
     cairo_scale(context, scale, scale);
+    if (listOnly) {
+        cairo_rectangle(context, kListArea.x, kListArea.y, kListArea.width, kListArea.height);
+        cairo_clip(context);
+    }
     auto const picture = [&](char const* name) {
         auto found = screen.bundle.find(name);
         return found == screen.bundle.end() ? nullptr : found->second;
@@ -305,7 +317,7 @@ void drawScreen(cairo_t* context, double scale, Screen const& screen, double off
 
     // The list between the bars: the adverts' row, then the themes' rows.
     cairo_save(context);
-    cairo_rectangle(context, 0, kListAreaTop, kWidth, kListBottom - kListAreaTop);
+    cairo_rectangle(context, kListArea.x, kListArea.y, kListArea.width, kListArea.height);
     cairo_clip(context);
     cairo_translate(context, 0, -offset);
     for (std::size_t index = 0; index < screen.adverts.size(); ++index) {
@@ -338,6 +350,11 @@ void drawScreen(cairo_t* context, double scale, Screen const& screen, double off
         drawText(context, layout, small, row.dateAndMaker, 88, top + 30, 220);
     }
     cairo_restore(context);
+    if (listOnly) {
+        g_object_unref(layout);
+        cairo_restore(context);
+        return;
+    }
 
     // The bars, with every bundle picture of the frame where they hold them
     // (those not placed by name fill the bars' background).
@@ -408,8 +425,10 @@ bool prepare(int argc, char** argv, int first, Screen& screen, int rowsWanted = 
     auto const& result = featured["result"];
     std::vector<std::string> addresses;
     std::vector<std::string> advertNames;
-    if (result.contains("adverts")) {
-        for (auto const& advert : result["adverts"]) {
+    // The adverts stand beside the page's result, not inside it, in the
+    // service's answer, and the app reads them there.
+    if (featured.contains("adverts") && featured["adverts"].is_array()) {
+        for (auto const& advert : featured["adverts"]) {
             addresses.push_back(text(advert, "image").empty() ? text(advert, "thumb") : text(advert, "image"));
             advertNames.push_back(text(advert, "name"));
         }
@@ -503,8 +522,9 @@ SDL_Window* openWindow(double& fit)
 }
 
 // Draws the screen straight into the window's pixels, the cheapest way
-// there is, and shows it.
-bool present(SDL_Window* window, double fit, Screen const& screen, double offset)
+// there is, and shows it; with `listOnly`, only the list's area, drawn and
+// shown.
+bool present(SDL_Window* window, double fit, Screen const& screen, double offset, bool listOnly = false)
 {
     SDL_Surface* pixels = SDL_GetWindowSurface(window);
     if (!pixels || pixels->format->BytesPerPixel != 4)
@@ -512,10 +532,17 @@ bool present(SDL_Window* window, double fit, Screen const& screen, double offset
     SDL_LockSurface(pixels);
     cairo_surface_t* surface
         = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels->pixels), CAIRO_FORMAT_ARGB32, pixels->w, pixels->h, pixels->pitch);
-    drawScreen(surface, fit, screen, offset);
+    cairo_t* context = cairo_create(surface);
+    drawScreen(context, fit, screen, offset, listOnly);
+    cairo_destroy(context);
+    cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
     SDL_UnlockSurface(pixels);
-    return SDL_UpdateWindowSurface(window) == 0;
+    if (!listOnly)
+        return SDL_UpdateWindowSurface(window) == 0;
+    int const top = int(std::floor(kListArea.y * fit));
+    SDL_Rect const area { 0, top, pixels->w, std::min(pixels->h, int(std::ceil((kListArea.y + kListArea.height) * fit))) - top };
+    return SDL_UpdateWindowSurfaceRects(window, &area, 1) == 0;
 }
 
 int showWindow(int argc, char** argv)
@@ -540,7 +567,8 @@ double processorSeconds()
 }
 
 // FRAMES frames of the list scrolled a wheel's notch (40 points) each, down
-// NOTCHES notches and up again in turns, each drawn whole and shown: says
+// NOTCHES notches and up again in turns, each drawing and showing the list's
+// area alone, as the app's window redraws only the list it scrolls: says
 // "processor P" (the processor seconds a frame took on average) and
 // "longest L" (the longest frame's wall seconds).
 int scrollWindow(int argc, char** argv)
@@ -560,7 +588,7 @@ int scrollWindow(int argc, char** argv)
         int const step = frame % (2 * notches);
         double const offset = kNotch * (step <= notches ? step : 2 * notches - step);
         double const start = monotonicSeconds();
-        if (!present(window, fit, screen, offset))
+        if (!present(window, fit, screen, offset, true))
             return 1;
         longest = std::max(longest, monotonicSeconds() - start);
     }

@@ -1,8 +1,16 @@
 #include "ThemeFolders.h"
+#include "BenchmarkMain.h"
 
 #include "Classes/core/DataSource.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <future>
+#include <thread>
+#include <vector>
 
 void writeThemeFolders(int count, int firstID, std::string const& description)
 {
@@ -23,4 +31,48 @@ void writeThemeFolders(int count, int firstID, std::string const& description)
         root.set("GeneratorMeta", platform::PlistValue(meta));
         platform::writePropertyList(folder / DataSource::kMetadataFileName, platform::PlistValue(root), platform::PlistFormat::Xml);
     }
+}
+
+unsigned readingThreadsFor(std::size_t folders)
+{
+    unsigned const cores = std::max(1u, std::thread::hardware_concurrency());
+    return unsigned(std::clamp<std::size_t>(folders / 500, 1, std::min(cores, 4u)));
+}
+
+std::string readingThreadsText(std::size_t folders)
+{
+    unsigned const threads = readingThreadsFor(folders);
+    return std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+}
+
+int readMetadataFiles(std::filesystem::path const& themesFolder)
+{
+    std::vector<std::filesystem::path> folders;
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator(themesFolder, error))
+        folders.push_back(entry.path());
+    std::size_t const threads = readingThreadsFor(folders.size());
+    std::size_t const runLength = (folders.size() + threads - 1) / threads;
+    auto const readRun = [&](std::size_t run) {
+        int read = 0;
+        std::size_t const begin = std::min(folders.size(), run * runLength);
+        for (std::size_t index = begin; index < std::min(folders.size(), begin + runLength); ++index) {
+            std::string const bytes = readWithStdio((folders[index] / DataSource::kMetadataFileName).c_str());
+            plist_t node = nullptr;
+            if (!bytes.empty())
+                plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &node);
+            if (node) {
+                ++read;
+                plist_free(node);
+            }
+        }
+        return read;
+    };
+    std::vector<std::future<int>> later;
+    for (std::size_t run = 1; run < threads; ++run)
+        later.push_back(std::async(std::launch::async, readRun, run));
+    int read = readRun(0);
+    for (auto& run : later)
+        read += run.get();
+    return read;
 }

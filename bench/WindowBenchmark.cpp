@@ -25,8 +25,9 @@
 //   cost (the app's processor time while scrolling over the frames it drew;
 //   how many it draws follows the input, not the app) and the longest frame
 //   (drawn and shown, as the frame log says), beside the floor drawing as
-//   many frames of the same rows a notch apart, each whole, in a window of
-//   the same size (startup_floor --scroll).
+//   many frames of the same rows a notch apart in a window of the same size,
+//   each drawing and showing the list's area alone, as the app's window
+//   redraws only the list it scrolls (startup_floor --scroll).
 // - Two themes downloading slowly with the Transfers screen in front (two
 //   spinners turning, the first row's bar moving): the share of a core the
 //   app takes, drawing only what changed, beside the same app told to draw
@@ -495,7 +496,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string const scrolling = "Wheel scrolling Featured, 1366x768 window (scale 1.35), " + std::to_string(scrollFrames.size()) + " frames: ";
-    reportRow({ scrolling + "processor time a frame", milliseconds(processorPerFrame), milliseconds(floorProcessor) + " (the same rows drawn whole)",
+    reportRow({ scrolling + "processor time a frame", milliseconds(processorPerFrame), milliseconds(floorProcessor) + " (the same rows, the list's area drawn)",
         fixed(processorPerFrame / floorProcessor), "at most " + fixed(kFrameProcessorRatioGoal), processorPerFrame / floorProcessor <= kFrameProcessorRatioGoal });
     reportRow({ scrolling + "longest frame", milliseconds(longest), milliseconds(floorLongest), fixed(longest / floorLongest),
         "under " + milliseconds(kLongestFrameGoalSeconds) + " (60 Hz)", longest < kLongestFrameGoalSeconds });
