@@ -77,14 +77,14 @@ TEST_F(ApplyFaults, AnApplyThatCannotReadWinterBoardsSettingsSaysSoAndLeavesThem
             std::string printed;
             EXPECT_EQ(runScript("wait-text 30 Aurora Glass\n"
                                 "open-url quorvalent://theme/"
-                    + std::string(kThemeID)
-                    + "\n"
-                      "wait-text 30 INSTALL\n"
-                      "wait-for-quiet 30\n"
-                      "tap-text INSTALL\n"
-                      "wait-text 60 Apply this theme to your device now?\n"
-                      "press-alert Apply\n"
-                    + told,
+                              + std::string(kThemeID)
+                              + "\n"
+                                "wait-text 30 INSTALL\n"
+                                "wait-for-quiet 30\n"
+                                "tap-text INSTALL\n"
+                                "wait-text 60 Apply this theme to your device now?\n"
+                                "press-alert Apply\n"
+                              + told,
                           printed),
                 0)
                 << printed;
