@@ -80,7 +80,7 @@ bool QuorvalentAppDelegate::didFinishLaunching(Application&)
     SignOutHook::setCurrent([] { FacebookClient::shared().closeAndClearTokenInformation(); });
     // The themes the desktop web site pushes join the same queue.
     SocketClient::setPushedThemeHandler([](std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply) {
-        TransferQueue::shared().transferThemeWithID(themeID, title, thumbnail, apply);
+        TransferQueue::shared().transferPushedThemeWithID(themeID, title, thumbnail, apply);
     });
 
     setSharedDelegate(shared_from_this());

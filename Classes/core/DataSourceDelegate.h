@@ -64,6 +64,9 @@ public:
     virtual void didFailGettingDownloadInfo(std::string const& /*themeID*/) { }
     // The same with the service's own reason, when it gave one.
     virtual void didFailGettingDownloadInfo(std::string const& themeID, std::string const& /*reason*/) { didFailGettingDownloadInfo(themeID); }
+    // The service ended the session instead of answering; the sign-out
+    // follows.
+    virtual void didLoseSessionGettingDownloadInfo(std::string const& /*themeID*/) { }
     virtual void didGetBuilderSchemes(BuilderSchemes const& /*schemes*/) { }
     virtual void didFailGettingBuilderSchemes(std::string const& /*message*/) { }
     virtual void didGetBuilderPresets(Page<BuilderPicture> const& /*page*/) { }

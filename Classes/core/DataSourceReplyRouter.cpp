@@ -85,8 +85,11 @@ void DataSource::routeError(DataSourceRequestTag const& tag, ServiceAnswer const
     auto const& entry = entryOf(tag);
     if (sessionEnded && entry.signsOutWhenSessionEnds) {
         signOutLater();
-        if (entry.failsWhenSessionEnds && entry.failure && sender)
-            entry.failure(*sender, tag, message);
+        auto told = entry.sessionEnd;
+        if (!told && entry.failsWhenSessionEnds)
+            told = entry.failure;
+        if (told && sender)
+            told(*sender, tag, message);
         return;
     }
 

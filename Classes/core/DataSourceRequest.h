@@ -123,6 +123,9 @@ struct DataSourceRequest {
     bool signsOutWhenSessionEnds { true };
     // The sender still hears `failure` when the session ends.
     bool failsWhenSessionEnds { false };
+    // What the sender hears instead when the session ends, for a sender
+    // that waits for the next sign-in rather than failing.
+    Failure sessionEnd { nullptr };
     bool alertsOnError { true };
     // A failed connection or an answer that cannot be read is shown in the
     // "Error" alert.

@@ -153,12 +153,16 @@ std::string ThemeApplier::failureMessage(Outcome outcome, std::string const& fol
         name.resize(name.size() - 6);
     std::string const subject = "\"" + name + "\" could not be applied";
     std::string message;
+    if (outcome == Outcome::Applied)
+        return {};
+    // Settings that cannot be read stay as they are until someone mends
+    // them, so no later start would do better.
+    if (outcome == Outcome::Refused)
+        return subject + " because WinterBoard's settings cannot be read.";
     if (outcome == Outcome::OutOfSpace)
         message = platform::outOfSpaceSentence(subject);
-    else if (outcome == Outcome::WriteFailed)
-        message = subject + ": WinterBoard's settings could not be written.";
     else
-        return {};
+        message = subject + ": WinterBoard's settings could not be written.";
     if (later)
         message += " It will be applied when the app next starts.";
     return message;
@@ -196,13 +200,12 @@ void ThemeApplier::applyPushedThemeSoon(std::string const& folderName)
 void ThemeApplier::applyPending(std::string const& folderName)
 {
     auto const outcome = applyWinterBoardTheme(folderName);
-    auto const message = failureMessage(outcome, folderName, true);
-    if (message.empty()) {
+    // Kept for the next start, which tries again, only when the write itself
+    // failed.
+    if (outcome == Outcome::Applied || outcome == Outcome::Refused)
         setPendingApply(folderName, false);
-        return;
-    }
-    // Kept for the next start, which tries again.
-    if (auto prompts = Prompts::current())
+    auto const message = failureMessage(outcome, folderName, true);
+    if (auto prompts = Prompts::current(); prompts && !message.empty())
         prompts->showMessage("Error", message);
 }
 

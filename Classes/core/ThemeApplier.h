@@ -30,8 +30,8 @@ public:
     // screen. Preferences that cannot be read or written as meant are left
     // as they were, and nothing restarts.
     static Outcome applyWinterBoardTheme(std::string const& folderName);
-    // What the person is told when a theme was not applied; empty when there
-    // is nothing to say. `later` adds that it is tried again at the next start.
+    // What the person is told when a theme was not applied; empty once it
+    // was. `later` adds that a failed write is tried again at the next start.
     static std::string failureMessage(Outcome outcome, std::string const& folderName, bool later);
 
     // Applies a pushed theme a moment after its install, unless this applier
@@ -41,8 +41,8 @@ public:
     static void applyPendingPushedThemes();
 
 private:
-    // Applies a pending pushed theme: it stays pending when the write failed,
-    // and the person hears of it.
+    // Applies a pending pushed theme: it stays pending when the write failed;
+    // the person hears of every failure.
     static void applyPending(std::string const& folderName);
     static void setPendingApply(std::string const& folderName, bool pending);
     static std::vector<std::string> pendingApplies();

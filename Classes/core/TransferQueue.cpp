@@ -11,6 +11,7 @@
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/DisplayText.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OutOfSpace.h"
 #include "platform/foundation/SharedSlot.h"
 #include "platform/foundation/RunLoop.h"
@@ -31,8 +32,10 @@ struct TransferRecord {
 namespace {
 
 constexpr std::string_view kFolderCharacters = " abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890!@#$%^&*()-_+=[]|,{}:?";
-constexpr char const* kUnpackFailedMessage = "An error occurred when transferring this theme.\n\nThe archive could not be unpacked.";
-constexpr char const* kSignInMessage = "Please sign in to install themes.";
+constexpr char const* kTransferFailedHeadline = "An error occurred when transferring this theme.";
+constexpr char const* kUnpackFailedReason = "The archive could not be unpacked.";
+constexpr char const* kOfflineReason = "Please be sure you're connected to the Internet, or try again later.";
+constexpr char const* kWaitingForSignInStatus = "Transfers Waiting for Sign-In";
 
 std::string text(Json const& record, std::string_view key)
 {
@@ -50,6 +53,45 @@ constexpr std::size_t kLongestTitleInAlert = 100;
 std::string alertTitle(TransferRecord const& record)
 {
     return platform::shownTextWithEllipsis(text(record, "title"), kLongestTitleInAlert);
+}
+
+// The first three titles, then how many more.
+std::string namedTitles(std::vector<TransferRecord const*> const& records)
+{
+    constexpr std::size_t kNamed = 3;
+    std::string names;
+    for (std::size_t i = 0; i < records.size() && i < kNamed; ++i)
+        names += (i ? ", " : "") + alertTitle(*records[i]);
+    if (records.size() > kNamed)
+        names += " and " + std::to_string(records.size() - kNamed) + " more";
+    return names;
+}
+
+// Why the pushed themes of one alert failed: the reason they share, or each
+// reason after the themes it stopped. A theme the service does not have is
+// never blamed on the line.
+std::string groupedReasons(std::vector<TransferRecord> const& failed)
+{
+    constexpr std::size_t kReasonsSaid = 3;
+    std::vector<std::string> reasons;
+    for (auto const& record : failed) {
+        if (auto reason = text(record, "reason"); std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
+            reasons.push_back(std::move(reason));
+    }
+    if (reasons.size() == 1)
+        return reasons.front().empty() ? std::string() : "\n\n" + reasons.front();
+    std::string said;
+    for (std::size_t i = 0; i < reasons.size() && i < kReasonsSaid; ++i) {
+        std::vector<TransferRecord const*> stopped;
+        for (auto const& record : failed) {
+            if (text(record, "reason") == reasons[i])
+                stopped.push_back(&record);
+        }
+        said += "\n\n" + namedTitles(stopped) + ": " + reasons[i];
+    }
+    if (reasons.size() > kReasonsSaid)
+        said += "\n\nThe others failed for " + std::to_string(reasons.size() - kReasonsSaid) + " other reasons.";
+    return said;
 }
 
 std::string countText(unsigned current, unsigned total)
@@ -71,6 +113,11 @@ std::shared_ptr<TransferQueue> TransferQueue::sharedPointer()
         slot = std::make_shared<TransferQueue>();
         platform::SharedSlot<TransferQueue>::enterReset();
         slot->m_networkQueue->setDelegate(slot);
+        std::weak_ptr<TransferQueue> weakQueue = slot;
+        platform::NotificationCenter::shared().addObserver(weakQueue, DataSource::kSignedInNotification, [weakQueue](platform::Notification const&) {
+            if (auto queue = weakQueue.lock())
+                queue->signedIn();
+        });
     }
     return slot;
 }
@@ -108,8 +155,7 @@ void TransferQueue::transferThemeWithID(std::string const& themeID, std::string 
     enqueue(themeID, title, thumbnail, false, false);
 }
 
-// The push channel's way in: the desktop web site's themes.
-void TransferQueue::transferThemeWithID(std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply)
+void TransferQueue::transferPushedThemeWithID(std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply)
 {
     enqueue(themeID, title, thumbnail, apply, true);
 }
@@ -153,7 +199,7 @@ void TransferQueue::enqueue(std::string const& themeID, std::string const& title
     }
     // The run grew: the count on show takes in the new job at once.
     if (!m_transferList.empty() && m_transferList.size() > 1)
-        showStatus(countText(m_currentTransfer, m_totalTransfers), false);
+        showRunStatus(false);
 }
 
 void TransferQueue::beginFirstTransfer()
@@ -167,16 +213,47 @@ void TransferQueue::beginFirstTransfer()
 
     auto& source = DataSource::sharedDataSource();
     if (!source.successToken()) {
-        // The sign-in screen cannot be shown from here; the job waits for the
-        // user to sign in and press Retry.
-        showTransferError(kSignInMessage);
+        waitForSignIn();
+        // A session kept from before signs in by itself; otherwise the
+        // sign-in form, which a sign-out or an ended session puts up, is the
+        // way on.
+        source.resumeStoredSession();
         return;
+    }
+    if (m_waitingForSignIn) {
+        m_waitingForSignIn = false;
+        refreshDelegateTransfers();
     }
 
     report(themeID, TransferStatus::Downloading, 0.0);
-    showStatus(countText(m_currentTransfer, m_totalTransfers), true);
+    showRunStatus(true);
     m_currentTransferProgress = 0;
     source.downloadTheme(themeID, sharedPointer());
+}
+
+// Nothing is asked of the service without a session, and no alert stands in
+// the way of the sign-in form: the jobs stay queued, their rows and the
+// status bar say what they wait for, and the next sign-in takes them up.
+void TransferQueue::waitForSignIn()
+{
+    m_currentTransferProgress = 0;
+    if (!m_waitingForSignIn) {
+        m_waitingForSignIn = true;
+        refreshDelegateTransfers();
+    }
+    showRunStatus(true);
+}
+
+void TransferQueue::signedIn()
+{
+    if (!m_waitingForSignIn || m_transferList.empty())
+        return;
+    beginFirstTransfer();
+}
+
+void TransferQueue::showRunStatus(bool animated)
+{
+    showStatus(m_waitingForSignIn ? std::string(kWaitingForSignInStatus) : countText(m_currentTransfer, m_totalTransfers), animated);
 }
 
 void TransferQueue::refreshDelegateTransfers()
@@ -188,6 +265,7 @@ void TransferQueue::refreshDelegateTransfers()
 void TransferQueue::transferQueueFinished()
 {
     m_isWorking = false;
+    m_waitingForSignIn = false;
     m_totalTransfers = 0;
     m_currentTransfer = 0;
     m_currentTransferProgress = 0;
@@ -224,7 +302,7 @@ void TransferQueue::cancelTransferAtIndex(std::size_t index)
     if (index > 0) {
         // A job that never began leaves the run: the count on show drops it.
         --m_totalTransfers;
-        showStatus(countText(m_currentTransfer, m_totalTransfers), false);
+        showRunStatus(false);
     } else {
         jobLeftTheQueue();
         if (!m_transferList.empty())
@@ -287,8 +365,14 @@ void TransferQueue::didFailGettingDownloadInfo(std::string const& themeID, std::
 {
     if (m_transferList.empty() || text(m_transferList.front(), "id") != themeID)
         return;
-    showTransferError("Failed to install theme: " + alertTitle(m_transferList.front()) + ".\n\n"
-        + (reason.empty() ? "Could not fetch download path. Please be sure you're connected to the Internet, or try again later." : reason));
+    failFirstJob(reason.empty() ? "Could not fetch download path. " + std::string(kOfflineReason) : reason);
+}
+
+void TransferQueue::didLoseSessionGettingDownloadInfo(std::string const& themeID)
+{
+    if (m_transferList.empty() || text(m_transferList.front(), "id") != themeID)
+        return;
+    waitForSignIn();
 }
 
 void TransferQueue::setProgress(double progress)
@@ -313,11 +397,8 @@ void TransferQueue::showDownloadFailure(std::shared_ptr<HttpRequest> const& requ
     auto const* info = request->context().payload<TransferRecord>();
     std::string const title = info ? alertTitle(*info) : std::string();
     // A full disk is no fault of the line.
-    if (reason == platform::kOutOfSpaceMessage) {
-        showTransferError("Failed to install theme: " + title + ".\n\n" + reason);
-        return;
-    }
-    showTransferError("Failed to install theme: " + title + ".\n\nPlease be sure you're connected to the Internet, or try again later.\n\n" + reason);
+    std::string const why = reason == platform::kOutOfSpaceMessage ? reason : std::string(kOfflineReason) + "\n\n" + reason;
+    showTransferError("Failed to install theme: " + title + ".\n\n" + why, why);
 }
 
 void TransferQueue::transferDownloadComplete(std::shared_ptr<HttpRequest> const& request)
@@ -398,14 +479,17 @@ void TransferQueue::unpackFinished(std::uint64_t unpack, TransferRecord const& r
     if (!theme) {
         platform::files::removeRecursively(staging);
         // A full handset is said as such, never blamed on the archive.
-        showTransferError(outOfSpace ? "Failed to install theme: " + alertTitle(record) + ".\n\n" + platform::kOutOfSpaceMessage : std::string(kUnpackFailedMessage));
+        if (outOfSpace)
+            failFirstJob(platform::kOutOfSpaceMessage);
+        else
+            showTransferError(std::string(kTransferFailedHeadline) + "\n\n" + kUnpackFailedReason, kUnpackFailedReason);
         return; // the error alert is open; the job stays first
     }
     auto const themeID = text(record, "id");
     ThemeInstaller installer(DataSource::sharedDataSource().installedThemes(), [&](TransferStatus status, double progress) { report(themeID, status, progress); });
     auto const installed = installer.finish(record.fields, staging, *theme, base);
     if (installed.failure == ThemeInstaller::Failure::OutOfSpace) {
-        showTransferError("Failed to install theme: " + alertTitle(record) + ".\n\n" + platform::kOutOfSpaceMessage);
+        failFirstJob(platform::kOutOfSpaceMessage);
         return;
     }
     if (!installed.folderName) {
@@ -417,7 +501,8 @@ void TransferQueue::unpackFinished(std::uint64_t unpack, TransferRecord const& r
 
 void TransferQueue::showFolderError(std::string const& base)
 {
-    showTransferError("An error occurred when transferring this theme.\n\nCould not create folder: " + std::string(DataSource::kThemesFolder) + "/" + ThemeFolders::uniqueFolderName(base));
+    std::string const reason = "Could not create folder: " + std::string(DataSource::kThemesFolder) + "/" + ThemeFolders::uniqueFolderName(base);
+    showTransferError(std::string(kTransferFailedHeadline) + "\n\n" + reason, reason);
 }
 
 // --- Applying ---
@@ -461,10 +546,16 @@ void TransferQueue::showStatus(std::string const& line, bool animated)
         prompts->showTransferStatus(line, animated);
 }
 
-void TransferQueue::showTransferError(std::string const& message)
+void TransferQueue::failFirstJob(std::string const& reason)
+{
+    std::string const title = m_transferList.empty() ? std::string() : alertTitle(m_transferList.front());
+    showTransferError("Failed to install theme: " + title + ".\n\n" + reason, reason);
+}
+
+void TransferQueue::showTransferError(std::string const& message, std::string const& reason)
 {
     if (!m_transferList.empty() && text(m_transferList.front(), "pushed") == "1") {
-        failPushedJob(message);
+        failPushedJob(message, reason);
         return;
     }
     auto prompts = Prompts::current();
@@ -495,10 +586,11 @@ void TransferQueue::answerTransferError(std::optional<std::string> const& themeI
     }
 }
 
-void TransferQueue::failPushedJob(std::string const& message)
+void TransferQueue::failPushedJob(std::string const& message, std::string const& reason)
 {
     TransferRecord record = m_transferList.front();
     record.fields["failure"] = message;
+    record.fields["reason"] = reason;
     cancelTransferAtIndex(0);
     refreshDelegateTransfers();
     if (m_askingAboutPushFailures) {
@@ -538,13 +630,10 @@ void TransferQueue::answerPushFailures(std::vector<TransferRecord> const& record
     if (waiting.size() == 1) {
         message = text(waiting.front(), "failure");
     } else {
-        message = "Failed to install " + std::to_string(waiting.size()) + " themes pushed from the web site: ";
-        std::size_t const named = std::min<std::size_t>(waiting.size(), 3);
-        for (std::size_t i = 0; i < named; ++i)
-            message += (i ? ", " : "") + alertTitle(waiting[i]);
-        if (waiting.size() > named)
-            message += " and " + std::to_string(waiting.size() - named) + " more";
-        message += ".\n\nPlease be sure you're connected to the Internet, or try again later.";
+        std::vector<TransferRecord const*> all;
+        for (auto const& record : waiting)
+            all.push_back(&record);
+        message = "Failed to install " + std::to_string(waiting.size()) + " themes pushed from the web site: " + namedTitles(all) + "." + groupedReasons(waiting);
     }
     showPushFailures(std::move(waiting), message);
 }

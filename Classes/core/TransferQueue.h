@@ -91,11 +91,16 @@ public:
     unsigned currentTransfer() const { return m_currentTransfer; }
     unsigned totalTransfers() const { return m_totalTransfers; }
     bool isWorking() const { return m_isWorking; }
+    // The jobs wait for somebody to sign in: nothing is asked of the service
+    // until then, and the next sign-in takes them up again.
+    bool isWaitingForSignIn() const { return m_waitingForSignIn; }
     bool shouldUpdateInstalled() const { return m_shouldUpdateInstalled; }
     void setShouldUpdateInstalled(bool update) { m_shouldUpdateInstalled = update; }
 
     void transferThemeWithID(std::string const& themeID, std::string const& title, std::string const& thumbnail);
-    void transferThemeWithID(std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply);
+    // The push channel's way in: a theme pushed from the desktop web site,
+    // applied once installed when `apply` is set.
+    void transferPushedThemeWithID(std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply);
     void cancelTransferAtIndex(std::size_t index);
 
     // A pushed theme to apply is written down once installed, until it has
@@ -111,6 +116,9 @@ public:
     void didGetDownloadInfo(DownloadInfo const& info, std::string const& themeID) override;
     void didFailGettingDownloadInfo(std::string const& themeID) override;
     void didFailGettingDownloadInfo(std::string const& themeID, std::string const& reason) override;
+    // The service ended the session instead of answering: the job waits for
+    // the sign-in that follows.
+    void didLoseSessionGettingDownloadInfo(std::string const& themeID) override;
     // The active download's progress.
     void setProgress(double progress) override;
     void transferDownloadComplete(std::shared_ptr<platform::HttpRequest> const& request);
@@ -120,6 +128,11 @@ public:
 
 private:
     void beginFirstTransfer();
+    void waitForSignIn();
+    void signedIn();
+    // The line over the status bar for the run under way: its count, or that
+    // it waits for a sign-in.
+    void showRunStatus(bool animated);
     void refreshDelegateTransfers();
     void transferQueueFinished();
     void jobLeftTheQueue();
@@ -132,14 +145,18 @@ private:
     void finishInstall(TransferRecord const& record, std::string const& folderName);
     void showFolderError(std::string const& base);
     void offerOrApply(TransferRecord const& record, std::string const& folderName);
-    void showTransferError(std::string const& message);
+    // `reason` is the message's own sentence of why, which a shared alert
+    // for many pushed themes repeats.
+    void showTransferError(std::string const& message, std::string const& reason);
+    // The first job failed: its title, then why.
+    void failFirstJob(std::string const& reason);
     // The transfers' line over the status bar.
     void showStatus(std::string const& line, bool animated);
     void enqueue(std::string const& themeID, std::string const& title, std::string const& thumbnail, bool apply, bool pushed);
     // A pushed job that fails leaves the queue with its alert, so that the
     // pushes behind it go on; failures meanwhile wait for that alert and
     // then share one.
-    void failPushedJob(std::string const& message);
+    void failPushedJob(std::string const& message, std::string const& reason);
     void showPushFailures(std::vector<TransferRecord> records, std::string const& message);
     void answerPushFailures(std::vector<TransferRecord> const& records, int index);
     void answerThemeInstalled(std::string const& folderName, int index);
@@ -158,6 +175,7 @@ private:
     unsigned m_totalTransfers { 0 };
     double m_currentTransferProgress { 0 };
     bool m_isWorking { false };
+    bool m_waitingForSignIn { false };
     // The unpacking under way for the first job, 0 for none; one that ends
     // after its job was cancelled is thrown away.
     std::uint64_t m_unpacking { 0 };

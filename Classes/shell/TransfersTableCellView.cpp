@@ -65,8 +65,17 @@ TransfersTableCellView::TransfersTableCellView(TableViewCellStyle style, std::st
     m_progressBar->setImage(stretched("transfersProgress.png", 5));
     m_progressBar->setFullWidth(kFullWidth);
 
+    m_waitingLabel = std::make_shared<Label>(kTrackResting);
+    m_waitingLabel->setText(kWaitingForSignInText);
+    m_waitingLabel->setFont(Font::system(13));
+    m_waitingLabel->setTextColor(Color::lightGray());
+    m_waitingLabel->setBackgroundColor(Color::clear());
+    m_waitingLabel->setShadowColor(Color::white(0, 0.9));
+    m_waitingLabel->setShadowOffset({ 0, 1 });
+    m_waitingLabel->setHidden(true);
+
     for (auto const& view : std::initializer_list<std::shared_ptr<View>> { m_rowBG, m_thumbnailImageView, m_themeImageView, m_themeNameLabel,
-             m_downloadIndicator, m_progressBG, m_progressBar })
+             m_downloadIndicator, m_progressBG, m_progressBar, m_waitingLabel })
         addSubview(view);
     sendSubviewToBack(*m_rowBG);
 }
@@ -87,6 +96,7 @@ void TransfersTableCellView::showRestingLayout()
     m_themeNameLabel->setFrame(kNameResting);
     m_downloadIndicator->setFrame(kSpinnerResting);
     m_progressBG->setFrame(kTrackResting);
+    m_waitingLabel->setFrame(kTrackResting);
 }
 
 void TransfersTableCellView::showNarrowedLayout()
@@ -94,4 +104,16 @@ void TransfersTableCellView::showNarrowedLayout()
     m_themeNameLabel->setFrame(kNameNarrowed);
     m_downloadIndicator->setFrame(kSpinnerNarrowed);
     m_progressBG->setFrame(kTrackNarrowed);
+    m_waitingLabel->setFrame(kTrackNarrowed);
+}
+
+void TransfersTableCellView::showWaitingForSignIn(bool waiting)
+{
+    m_waitingLabel->setHidden(!waiting);
+    m_progressBG->setHidden(waiting);
+    m_progressBar->setHidden(waiting);
+    if (waiting)
+        m_downloadIndicator->stopAnimating();
+    else
+        m_downloadIndicator->startAnimating();
 }

@@ -18,6 +18,7 @@ public:
     static constexpr double kRowHeight = 60;
     static constexpr float kFullWidth = 214;
     static constexpr float kNarrowFullWidth = 150;
+    static constexpr char const* kWaitingForSignInText = "Waiting for sign-in";
 
     TransfersTableCellView(platform::TableViewCellStyle style, std::string reuseIdentifier);
 
@@ -28,6 +29,10 @@ public:
     std::shared_ptr<platform::ActivityIndicatorView> const& downloadIndicator() const { return m_downloadIndicator; }
     std::shared_ptr<platform::ImageView> const& progressBG() const { return m_progressBG; }
     std::shared_ptr<ProgressView> const& progressBar() const { return m_progressBar; }
+    // Says so in place of the track, with the spinner stopped, while the
+    // transfer waits for somebody to sign in.
+    std::shared_ptr<platform::Label> const& waitingLabel() const { return m_waitingLabel; }
+    void showWaitingForSignIn(bool waiting);
 
     // The name, spinner and track where they rest, or drawn in to leave room
     // for the delete button.
@@ -44,4 +49,5 @@ private:
     std::shared_ptr<platform::ActivityIndicatorView> m_downloadIndicator;
     std::shared_ptr<platform::ImageView> m_progressBG;
     std::shared_ptr<ProgressView> m_progressBar;
+    std::shared_ptr<platform::Label> m_waitingLabel;
 };

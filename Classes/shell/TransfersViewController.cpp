@@ -127,6 +127,7 @@ std::shared_ptr<TableViewCell> TransfersViewController::transferCell(TableView& 
     cell->themeImageView()->setPathToNetworkImage(transfer.thumb);
     cell->themeImageView()->setHidden(false);
     restLayout(*cell);
+    cell->showWaitingForSignIn(queue().isWaitingForSignIn());
     cell->progressBar()->setProgressWithoutAnimating(row == 0 ? float(queue().currentTransferProgress()) : 0.0f);
     return cell;
 }

@@ -314,7 +314,7 @@ TEST_F(TransferQueueTest, AFullDiskIsNamedAsSuchAndLeavesNoPartOfTheThemeBehind)
 // with an ellipsis, and still says why it failed.
 TEST_F(TransferQueueTest, AFailureAlertCutsAnOutsideTitleAndKeepsItsReason)
 {
-    queue().transferThemeWithID("404", std::string(5000, 'N'), "", false);
+    queue().transferPushedThemeWithID("404", std::string(5000, 'N'), "", false);
     auto request = lastSent("user.theme.download");
     ASSERT_TRUE(request);
     answer(request, R"({"error":"That theme does not exist."})");
@@ -325,8 +325,8 @@ TEST_F(TransferQueueTest, PushedThemesThatFailLeaveTheQueueWithOneAlertAndThePus
 {
     makeThemeArchive("9.zip");
     for (char const* id : { "404a", "404b", "404c" })
-        queue().transferThemeWithID(id, std::string("Missing ") + id, "", false);
-    queue().transferThemeWithID("9", "Valid", "", true);
+        queue().transferPushedThemeWithID(id, std::string("Missing ") + id, "", false);
+    queue().transferPushedThemeWithID("9", "Valid", "", true);
     for (char const* id : { "404a", "404b", "404c" }) {
         auto request = lastSent("user.theme.download");
         ASSERT_TRUE(request);
@@ -342,11 +342,50 @@ TEST_F(TransferQueueTest, PushedThemesThatFailLeaveTheQueueWithOneAlertAndThePus
 
     core_testing::visiblePrompts().front()->pressButtonWithTitle("Cancel");
     ASSERT_EQ(alertTitles(), std::vector<std::string> { "Error|Failed to install 2 themes pushed from the web site: Missing 404b, Missing 404c.\n\n"
-                                                        "Please be sure you're connected to the Internet, or try again later." });
+                                                        "That theme does not exist." });
     core_testing::visiblePrompts().front()->pressButtonWithTitle("Retry");
     ASSERT_EQ(queue().transferList().size(), 2u) << "Retry queues the pushes of its alert again";
     EXPECT_EQ(field(*lastSent("user.theme.download"), "theme"), "404b");
     EXPECT_TRUE(queue().transferList()[1].pushed);
+}
+
+// The shared alert for pushed themes that failed while another alert was up
+// gives their own reasons: a theme the service does not have is never blamed
+// on the connection.
+TEST_F(TransferQueueTest, TheSharedAlertForFailedPushesGivesTheirOwnReasons)
+{
+    struct Case {
+        char const* name;
+        bool lastOffline;
+        char const* shown;
+    } const cases[] = {
+        { "all refused", false, "Error|Failed to install 3 themes pushed from the web site: Missing b, Missing c, Missing d.\n\nThat theme does not exist." },
+        { "refused, then offline", true,
+            "Error|Failed to install 3 themes pushed from the web site: Missing b, Missing c, Missing d.\n\n"
+            "Missing b, Missing c: That theme does not exist.\n\n"
+            "Missing d: Could not fetch download path. Please be sure you're connected to the Internet, or try again later." },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (char const* id : { "a", "b", "c", "d" })
+            queue().transferPushedThemeWithID(id, std::string("Missing ") + id, "", false);
+        for (char const* id : { "a", "b", "c", "d" }) {
+            auto request = lastSent("user.theme.download");
+            ASSERT_TRUE(request);
+            ASSERT_EQ(field(*request, "theme"), id);
+            sent.clear();
+            if (c.lastOffline && std::string(id) == "d")
+                fail(request);
+            else
+                answer(request, R"({"error":"That theme does not exist."})");
+        }
+        ASSERT_EQ(alertTitles().size(), 1u);
+        core_testing::visiblePrompts().front()->pressButtonWithTitle("Cancel");
+        EXPECT_EQ(alertTitles(), std::vector<std::string> { c.shown });
+        core_testing::visiblePrompts().front()->pressButtonWithTitle("Cancel");
+        EXPECT_TRUE(alertTitles().empty());
+        EXPECT_TRUE(queue().transferList().empty());
+    }
 }
 
 TEST_F(TransferQueueTest, AnAnswerForAJobNoLongerFirstIsDropped)
@@ -373,20 +412,53 @@ TEST_F(TransferQueueTest, IdsThatCouldNotBeFileNamesAreNeverQueued)
     EXPECT_EQ(queue().transferList().front().title, std::string(64, 'a')) << "an untitled job shows its id";
 }
 
-TEST_F(TransferQueueTest, AJobThatBeginsSignedOutAsksTheUserToSignInAndRetries)
+// Without a session a job asks nothing of the service and puts no alert over
+// the sign-in form: it waits, says so, and the next sign-in takes it up.
+TEST_F(TransferQueueTest, AJobWithoutASessionWaitsForTheNextSignInWithoutAnAlert)
 {
-    source().signOut();
-    sent.clear();
-    core_testing::closeAllPrompts();
-    queue().transferThemeWithID("1", "One", "");
-    EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(signInAsks().size(), 1u) << "only the sign-out's own screen";
-    ASSERT_EQ(alertTitles(), std::vector<std::string> { "Error|Please sign in to install themes." });
+    struct Case {
+        char const* name;
+        bool sessionEndsOnTheDownload;
+    } const cases[] = {
+        { "signed out before it began", false },
+        { "the service ends the session instead of answering", true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.sessionEndsOnTheDownload) {
+            queue().transferThemeWithID("1", "One", "");
+            auto request = lastSent("user.theme.download");
+            ASSERT_TRUE(request);
+            sent.clear();
+            answer(request, R"({"error":"Your session has expired. Please sign in again.","error_code":"102"})");
+            handset.clock().advance(1.0);
+            EXPECT_FALSE(source().isLoggedIn());
+        } else {
+            source().signOut();
+            sent.clear();
+            queue().transferThemeWithID("1", "One", "");
+            EXPECT_TRUE(sent.empty());
+        }
+        platform::RunLoop::main().runPending();
+        EXPECT_EQ(alertTitles(), std::vector<std::string> {});
+        EXPECT_EQ(signInAsks().size(), 1u) << "only the sign-out's own form";
+        EXPECT_TRUE(queue().isWaitingForSignIn());
+        ASSERT_EQ(queue().transferList().size(), 1u);
+        EXPECT_EQ(badge(), "1");
+        EXPECT_EQ(statusText(), "Transfers Waiting for Sign-In");
 
-    signIn();
-    core_testing::visiblePrompts().front()->pressButtonWithTitle("Retry");
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(field(*sent[0], "action"), "user.theme.download");
+        sent.clear();
+        signIn();
+        platform::RunLoop::main().runPending();
+        auto request = lastSent("user.theme.download");
+        ASSERT_TRUE(request) << "the sign-in takes the job up again";
+        EXPECT_EQ(field(*request, "theme"), "1");
+        EXPECT_FALSE(queue().isWaitingForSignIn());
+        EXPECT_EQ(statusText(), "Installing Themes... 1 of 1");
+        queue().cancelTransferAtIndex(0);
+        core_testing::closeAllPrompts();
+        core_testing::forgetSignInAsks();
+    }
 }
 
 TEST_F(TransferQueueTest, FolderNamesKeepOnlyTheirAllowedCharactersAndNeverTakeAnExistingName)
@@ -938,7 +1010,7 @@ TEST_F(ApplyingThemes, ThePromptAppliesClosesOrStopsAskingAndEachPromptAppliesIt
 TEST_F(ApplyingThemes, APushedThemeIsAppliedASecondLaterWithoutAPrompt)
 {
     makeThemeArchive("9.zip");
-    queue().transferThemeWithID("9", "Pushed", "", true);
+    queue().transferPushedThemeWithID("9", "Pushed", "", true);
     ASSERT_TRUE(answerDownloadInfo("9", "9.zip"));
     ASSERT_TRUE(waitUntil([] { return TransferQueue::shared().transferList().empty(); }));
     EXPECT_TRUE(core_testing::visiblePrompts().empty());
@@ -953,7 +1025,7 @@ TEST_F(ApplyingThemes, APushedThemeIsAppliedASecondLaterWithoutAPrompt)
 TEST_F(ApplyingThemes, APushedApplyThatAKillCutShortIsMadeAtTheNextLaunch)
 {
     makeThemeArchive("9.zip");
-    queue().transferThemeWithID("9", "Pushed", "", true);
+    queue().transferPushedThemeWithID("9", "Pushed", "", true);
     ASSERT_TRUE(answerDownloadInfo("9", "9.zip"));
     ASSERT_TRUE(waitUntil([] { return TransferQueue::shared().transferList().empty(); }));
     // The app ends before the apply's second has passed.
@@ -983,7 +1055,7 @@ TEST_F(ApplyingThemes, AnApplyThatFindsTheDiskFullSaysSoAndAPushedOneWaitsForThe
 {
     installFromList("1", "One");
     makeThemeArchive("9.zip");
-    queue().transferThemeWithID("9", "Pushed", "", true);
+    queue().transferPushedThemeWithID("9", "Pushed", "", true);
     ASSERT_TRUE(answerDownloadInfo("9", "9.zip"));
     ASSERT_TRUE(waitUntil([] { return TransferQueue::shared().transferList().empty(); }));
 

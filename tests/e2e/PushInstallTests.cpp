@@ -10,8 +10,12 @@
 #include "Classes/core/DataSourceDelegate.h"
 #include "Classes/core/InstalledThemeRegistry.h"
 #include "Classes/app/QuorvalentAppDelegate.h"
+#include "Classes/app/StdTabBarController.h"
 #include "Classes/core/SocketClient.h"
 #include "Classes/core/TransferQueue.h"
+#include "Classes/shell/SignInNewViewController.h"
+#include "Classes/shell/TransfersTableCellView.h"
+#include "Classes/shell/TransfersViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
@@ -23,6 +27,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonPanel.h"
 #include "platform/ui/StatusBarOverlay.h"
+#include "platform/ui/TouchDriver.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ViewController.h"
 #include "tests/support/PushHostProcess.h"
 #include "tests/support/ThemeServiceProcess.h"
@@ -187,6 +193,180 @@ TEST_F(PushedThemeInstall, AThemePushedWithApplyIsInstalledAppliedAndReportedToT
     }
     EXPECT_TRUE(askedForDownload);
     EXPECT_TRUE(fetchedArchive);
+}
+
+// A transfer that needs a session while nobody is signed in waits for the
+// next sign-in: no alert stands over the sign-in form, the Transfers row and
+// the status bar say what it waits for, and it goes on once the person signs
+// in on the form. Either way in (pushed from the desktop site, or queued
+// from a list) and either way out of the session (signed out while the job
+// was queued, or the service ending it in its answer to the download).
+class TransferWaitsForSignIn : public PushedThemeInstall {
+protected:
+    std::unique_ptr<platform::TouchDriver> finger;
+    // What the status bar showed that it should not have: "Finished" while a
+    // job remained.
+    std::vector<std::string> finishedTooSoon;
+
+    void SetUp() override
+    {
+        PushedThemeInstall::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Installed themes are not offered for applying: the "Theme
+        // Installed" question is another matter.
+        platform::UserDefaults::standard().set("ask_winterboard", true);
+        finger = std::make_unique<platform::TouchDriver>();
+    }
+
+    static TransferQueue& queue() { return TransferQueue::shared(); }
+
+    // Runs the app until `accept`, watching the status bar all the while.
+    bool runUntil(std::function<bool()> const& accept, double seconds = 60)
+    {
+        return eventually([&] {
+            auto const overlay = platform::StatusBarOverlay::shared();
+            if (overlay->isShowingMessage() && overlay->isFinishMessage() && !queue().transferList().empty())
+                finishedTooSoon.push_back(overlay->message() + " with " + std::to_string(queue().transferList().size()) + " queued");
+            return accept();
+        },
+            seconds);
+    }
+
+    static std::string alertsShown()
+    {
+        std::string shown;
+        for (auto const& alert : platform::AlertView::visibleAlerts())
+            shown += alert->title() + ": " + alert->message() + "\n";
+        return shown;
+    }
+
+    // The person types the demo account into the sign-in form and presses
+    // Return: nothing may stand in the way.
+    ::testing::AssertionResult signInOnTheForm()
+    {
+        if (!runUntil([] { return SignInNewViewController::isShowing(); }))
+            return ::testing::AssertionFailure() << "no sign-in form";
+        if (!runUntil([&] { return finger->isTextVisible("Username"); }, 10))
+            return ::testing::AssertionFailure() << "the form's fields do not show:\n"
+                                                 << finger->describeScreen();
+        if (!finger->tapText("Username"))
+            return ::testing::AssertionFailure() << "the user name field takes no touch:\n"
+                                                 << finger->describeScreen();
+        finger->type("demo");
+        finger->pressReturn();
+        finger->type("themes");
+        finger->pressReturn();
+        if (!runUntil([] { return !SignInNewViewController::isShowing() && DataSource::sharedDataSource().successToken(); }))
+            return ::testing::AssertionFailure() << "not signed in:\n"
+                                                 << finger->describeScreen() << alertsShown();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The push channel is up for the signed-in session.
+    bool pushChannelUp()
+    {
+        std::string const token = source().successToken().value_or("");
+        return runUntil([&] {
+            auto const devices = pushHost.devices();
+            return std::find(devices.begin(), devices.end(), Json(token)) != devices.end();
+        });
+    }
+
+    bool push(std::string const& themeID)
+    {
+        httplib::Client control(service->host(), service->port());
+        auto pushed = control.Post("/test/push", platform::writeJson(Json { { "user", "demo" }, { "theme", themeID }, { "apply", "2" } }), "application/json");
+        return pushed && platform::parseJson(pushed->body).value_or(Json())["delivered"] == 1;
+    }
+
+    void control(std::string const& path, Json const& body)
+    {
+        httplib::Client control(service->host(), service->port());
+        ASSERT_TRUE(control.Post(path, platform::writeJson(body), "application/json"));
+    }
+
+    // The first row of the Transfers screen, as the screen makes it.
+    static std::shared_ptr<TransfersTableCellView> firstTransfersRow()
+    {
+        auto const& tabs = QuorvalentAppDelegate::sharedDelegate()->tabBarController();
+        auto transfers = std::dynamic_pointer_cast<TransfersViewController>(tabs->tab3()->viewControllers().front());
+        if (!transfers || !transfers->view() || !transfers->infoTableView())
+            return nullptr;
+        auto& table = *transfers->infoTableView();
+        return std::dynamic_pointer_cast<TransfersTableCellView>(transfers->cellForRowAtIndexPath(table, platform::IndexPath::forRow(0, 0)));
+    }
+
+    static bool installed(std::string const& themeID) { return source().installedThemes().recognized().count(themeID) == 1; }
+};
+
+TEST_F(TransferWaitsForSignIn, AJobWithoutASessionWaitsWithoutAnAlertAndGoesOnAfterTheNextSignIn)
+{
+    struct Case {
+        char const* name;
+        bool pushed;
+        // The service ends the session in its answer to the download; else
+        // the person signs out while the job waits behind another.
+        bool sessionEndsOnTheDownload;
+        // The job that waits, and the one before it (none for an ended
+        // session).
+        char const* waiting;
+        char const* before;
+    } const cases[] = {
+        { "pushed, signed out while queued", true, false, "106", "105" },
+        { "pushed, the session ended on the download", true, true, "107", nullptr },
+        { "queued from a list, signed out while queued", false, false, "109", "108" },
+        { "queued from a list, the session ended on the download", false, true, "110", nullptr },
+    };
+    ASSERT_TRUE(signInOnTheForm());
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.pushed) {
+            ASSERT_TRUE(pushChannelUp()) << pushHost.events().dump(1);
+        }
+        auto const queueTheme = [&](char const* themeID) {
+            if (c.pushed)
+                return push(themeID);
+            queue().transferThemeWithID(themeID, std::string("Theme ") + themeID, "");
+            return true;
+        };
+
+        if (c.sessionEndsOnTheDownload) {
+            control("/test/fail", Json { { "count", 1 }, { "mode", "session-ended" }, { "action", "user.theme.download" } });
+            ASSERT_TRUE(queueTheme(c.waiting));
+        } else {
+            // The first job's archive is held part way while the person
+            // signs out, then let go: the job behind it begins signed out.
+            control("/test/pace", Json { { "bytes_per_second", 1000000 }, { "hold_at", 2000 } });
+            ASSERT_TRUE(queueTheme(c.before));
+            ASSERT_TRUE(runUntil([] { return queue().currentTransferProgress() > 0; }));
+            ASSERT_TRUE(queueTheme(c.waiting));
+            ASSERT_TRUE(runUntil([&] { return queue().transferList().size() == 2; }));
+            source().signOut();
+            control("/test/pace", Json { { "bytes_per_second", 0 } });
+            ASSERT_TRUE(runUntil([&] { return installed(c.before); })) << alertsShown();
+        }
+
+        ASSERT_TRUE(runUntil([] { return queue().isWaitingForSignIn() && SignInNewViewController::isShowing(); }))
+            << alertsShown() << finger->describeScreen();
+        // A moment for anything that would still come up over the form.
+        runUntil([] { return false; }, 1.5);
+        EXPECT_EQ(alertsShown(), "");
+        ASSERT_EQ(queue().transferList().size(), 1u);
+        EXPECT_EQ(queue().transferList().front().themeID, c.waiting);
+        EXPECT_EQ(platform::StatusBarOverlay::shared()->message(), "Transfers Waiting for Sign-In");
+        auto const row = firstTransfersRow();
+        ASSERT_TRUE(row);
+        EXPECT_FALSE(row->waitingLabel()->isHidden()) << "the row says what it waits for";
+        EXPECT_EQ(row->waitingLabel()->text(), "Waiting for sign-in");
+        EXPECT_TRUE(row->progressBG()->isHidden());
+
+        ASSERT_TRUE(signInOnTheForm());
+        ASSERT_TRUE(runUntil([&] { return installed(c.waiting) && queue().transferList().empty(); })) << alertsShown();
+        EXPECT_FALSE(queue().isWaitingForSignIn());
+        EXPECT_EQ(alertsShown(), "");
+        EXPECT_EQ(finishedTooSoon, std::vector<std::string> {});
+    }
 }
 
 }

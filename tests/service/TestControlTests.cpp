@@ -132,6 +132,16 @@ TEST_F(ControlTest, FailedRequestsDropTheConnectionOrAnswer500ThenRecover)
     EXPECT_EQ(client->postFields(profileRequest())["username"], "demo");
 }
 
+TEST_F(ControlTest, AnEndedSessionIsAnsweredToTheNamedActionOnly)
+{
+    auto const download = [&] { return client->postFields(client->signedPairs({ { "action", "user.theme.download" }, { "theme", "101" } }, client->token)); };
+    client->control("/test/fail", { { "count", 1 }, { "mode", "session-ended" }, { "action", "user.theme.download" } });
+    EXPECT_EQ(client->postFields(profileRequest())["username"], "demo") << "another action goes through";
+    Json const ended = download();
+    EXPECT_EQ(ended.value("error_code", ""), "102") << ended.dump();
+    EXPECT_TRUE(download().contains("download")) << "once, and the session lives on";
+}
+
 TEST_F(ControlTest, AMalformedAnswerIsNoJsonAndOnlyOnce)
 {
     client->control("/test/malformed", { { "count", 1 } });

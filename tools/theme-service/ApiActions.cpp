@@ -148,6 +148,11 @@ Json ApiActions::error(std::string message, std::string code)
     return Json { { "error", std::move(message) }, { "error_code", std::move(code) } };
 }
 
+Json ApiActions::sessionExpired()
+{
+    return error(kSessionExpired, "102");
+}
+
 std::string ApiActions::absolute(std::string const& path) const
 {
     if (path.starts_with("/"))
@@ -274,7 +279,7 @@ Json ApiActions::perform(PostedForm const& form)
         return error("Unknown action.", "104");
     auto current = session(form);
     if (!current)
-        return error(kSessionExpired, "102");
+        return sessionExpired();
     return handler->second(form, *current);
 }
 
@@ -298,7 +303,7 @@ Json ApiActions::login(PostedForm const& form)
         // A saved session: the user id and the token it was given.
         auto rows = m_database.query("SELECT user_id FROM sessions WHERE token = ? AND expired = 0", { *token });
         if (rows.empty() || text(rows.first().integer("user_id")) != name)
-            return error(kSessionExpired, "102");
+            return sessionExpired();
         m_database.execute("UPDATE sessions SET device_identifier = ?, device_model = ?, device_name = ?, device_version = ? WHERE token = ?",
             { form.valueOr("dev_identifier"), form.valueOr("dev_model"), form.valueOr("dev_name"), form.valueOr("dev_version"), *token });
         return loginAnswer(rows.first().integer("user_id"), *token);
@@ -573,7 +578,7 @@ Json ApiActions::performSync(PostedForm const& form)
 {
     auto current = session(form);
     if (!current)
-        return error(kSessionExpired, "102");
+        return sessionExpired();
     if (auto answer = form.value("on")) {
         if (*answer != "y" && *answer != "n")
             return error("Unknown answer.", "104");

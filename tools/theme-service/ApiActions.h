@@ -25,6 +25,8 @@ public:
 
     // An answer that refuses a request.
     static platform::Json error(std::string message, std::string code);
+    // The answer "102": the session is unknown, signed out or expired.
+    static platform::Json sessionExpired();
 
     // A path of ours as an absolute address; other texts stay as they are.
     std::string absolute(std::string const& path) const;

@@ -260,6 +260,12 @@ bool ThemeService::applyFaults(httplib::Response& response, bool* cutAfter, std:
         response.set_content("", "application/json");
         return true;
     }
+    if (*failure == FailureMode::SessionEnded) {
+        // The service's word that the session is over, while it still lives
+        // here: what the app does with it is all that is tried.
+        response.set_content(platform::writeJson(ApiActions::sessionExpired()), "application/json");
+        return true;
+    }
     if (*failure == FailureMode::CutAfterSaving && cutAfter) {
         *cutAfter = true;
         return false;
@@ -612,11 +618,12 @@ void ThemeService::handleTestPost(std::string const& path, std::string const& bo
             { "empty", FailureMode::EmptyBody },
             { "cut-after-saving", FailureMode::CutAfterSaving },
             { "hang", FailureMode::Hang },
+            { "session-ended", FailureMode::SessionEnded },
         };
         std::string mode = platform::jsonTextOr(*request, "mode", "close");
         auto const chosen = modes.find(mode);
         if (chosen == modes.end()) {
-            answer(Json { { "error", "mode is \"close\", \"500\", \"list\", \"html\", \"empty\", \"cut-after-saving\" or \"hang\"" } }, 400);
+            answer(Json { { "error", "mode is \"close\", \"500\", \"list\", \"html\", \"empty\", \"cut-after-saving\", \"hang\" or \"session-ended\"" } }, 400);
             return;
         }
         std::lock_guard guard(m_lock);

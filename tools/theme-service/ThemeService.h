@@ -57,7 +57,8 @@ private:
         HtmlPage,
         EmptyBody,
         CutAfterSaving,
-        Hang };
+        Hang,
+        SessionEnded };
 
     void handlePost(httplib::Request const& request, httplib::Response& response, httplib::ContentReader const& reader);
     void handleGet(httplib::Request const& request, httplib::Response& response);
