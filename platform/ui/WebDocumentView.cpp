@@ -1,9 +1,12 @@
 #include "WebDocumentView.h"
 
+#include "LayoutThread.h"
 #include "PageScreening.h"
 #include "Screen.h"
+#include "StyleScreening.h"
 #include "TableScreening.h"
 
+#include "platform/foundation/DisplayText.h"
 #include "platform/foundation/OutsideNumber.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedResets.h"
@@ -30,11 +33,8 @@
 #include <litehtml/url.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <pthread.h>
 #include <cctype>
 #include <cmath>
 #include <numbers>
@@ -120,45 +120,92 @@ std::shared_ptr<Image> pagePicture(std::string const& bytes, int widestPixels)
     return smaller ? smaller->withScale(factor) : nullptr;
 }
 
-// Thrown from the layout's callbacks once its time is up; caught where the
-// layout started, and the half-made page is thrown away.
+// Thrown from the layout's callbacks once its time is up, its page is
+// abandoned or its styling would cost too much; caught where the layout
+// started, and the half-made page is thrown away.
 struct LayoutTooSlow { };
 
 constexpr char const* kTooComplex = "The page is too complex to show.";
 
 using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 
-void checkDeadline(Deadline const& deadline)
+// What one layout of a page is held to. Once the page is laid out none of
+// it applies, so that a tap's restyling on the main loop is never cut short.
+struct LayoutLimits {
+    bool active { false };
+    Deadline deadline;
+    // Turns true when the page is given up or left for another.
+    std::shared_ptr<std::atomic<bool> const> abandoned;
+    // The styling done so far, as StyleScreening counts it.
+    std::int64_t styleWork { 0 };
+};
+
+void checkLimits(LayoutLimits const& limits)
 {
-    if (deadline && std::chrono::steady_clock::now() > *deadline)
+    if (!limits.active)
+        return;
+    if (limits.abandoned && limits.abandoned->load())
+        throw LayoutTooSlow {};
+    if (limits.deadline && std::chrono::steady_clock::now() > *limits.deadline)
         throw LayoutTooSlow {};
 }
 
-// An element of the page. It looks at the clock each time it is laid out:
-// the engine asks nothing of the app while it lays out boxes (texts are
-// measured once, before), and nested tables, CSS ones too, are laid out
-// again and again inside each other, so without this a page could hold the
-// layout thread for minutes, and every later page behind it. And it can be
-// made plain when the table screening flattens its table.
+// A text of the page as it is measured and drawn: a word of the page is
+// laid out and painted whole, so a word of a megabyte, or of a line of
+// hundreds of thousands of combining marks, would take the layout minutes
+// and every draw seconds. It is cut as a label's line is, and the layout
+// measures what is drawn.
+std::string pageText(char const* text)
+{
+    return shownText(text ? std::string_view(text) : std::string_view(), kLongestLine);
+}
+
+// An element of the page. It looks at the clock each time it is styled and
+// laid out: the engine asks nothing of the app while it matches rules or
+// lays out boxes (texts are measured once, before), and nested tables, CSS
+// ones too, are laid out again and again inside each other, so without this
+// a page could hold its layout thread for minutes. The root counts what
+// each style sheet will cost before it is applied, and each element what
+// it costs as it is. And it can be made plain when the table screening
+// flattens its table.
 template <typename Element>
 class PageElement final : public Element, public TableScreening::FlattenableElement {
 public:
-    PageElement(std::shared_ptr<litehtml::document> const& document, Deadline const& deadline)
+    PageElement(std::shared_ptr<litehtml::document> const& document, LayoutLimits& limits)
         : Element(document)
-        , m_deadline(deadline)
+        , m_limits(limits)
     {
     }
 
     int render(int x, int y, int maxWidth, bool secondPass) override
     {
-        checkDeadline(m_deadline);
+        checkLimits(m_limits);
         return Element::render(x, y, maxWidth, secondPass);
     }
 
     int render_inline(litehtml::element::ptr const& container, int maxWidth) override
     {
-        checkDeadline(m_deadline);
+        checkLimits(m_limits);
         return Element::render_inline(container, maxWidth);
+    }
+
+    void apply_stylesheet(litehtml::css const& sheet) override
+    {
+        checkLimits(m_limits);
+        // The whole sheet is counted before it is applied, so that a page
+        // past the bound is refused before its styling starts.
+        if (m_limits.active && !this->have_parent() && m_limits.styleWork + StyleScreening::workOf(*this, sheet) > StyleScreening::kMaxWork)
+            throw LayoutTooSlow {};
+        Element::apply_stylesheet(sheet);
+    }
+
+    // What the count above could not foresee is bounded as it is spent.
+    void add_style(litehtml::tstring const& style, litehtml::tstring const& base) override
+    {
+        checkLimits(m_limits);
+        if (m_limits.active && (m_limits.styleWork += StyleScreening::matchWork(style)) > StyleScreening::kMaxWork)
+            throw LayoutTooSlow {};
+        Element::add_style(style, base);
     }
 
     void parse_styles(bool isReparse) override
@@ -182,17 +229,17 @@ public:
 
 private:
     // The page's, which outlives its elements.
-    Deadline const& m_deadline;
+    LayoutLimits& m_limits;
     bool m_flattened { false };
     bool m_screenedTables { false };
 };
 
-using ElementMaker = std::shared_ptr<litehtml::element> (*)(std::shared_ptr<litehtml::document> const&, Deadline const&);
+using ElementMaker = std::shared_ptr<litehtml::element> (*)(std::shared_ptr<litehtml::document> const&, LayoutLimits&);
 
 template <typename Element>
-std::shared_ptr<litehtml::element> pageElement(std::shared_ptr<litehtml::document> const& document, Deadline const& deadline)
+std::shared_ptr<litehtml::element> pageElement(std::shared_ptr<litehtml::document> const& document, LayoutLimits& limits)
 {
-    return std::make_shared<PageElement<Element>>(document, deadline);
+    return std::make_shared<PageElement<Element>>(document, limits);
 }
 
 // The engine's own elements of a particular kind, by name; any other is a
@@ -221,15 +268,15 @@ constexpr NamedElement kNamedElements[] = {
 // The engine's own element for `name`, made ours: every element that takes
 // a style can be given a table's display by it. Style sheets and scripts
 // take none and show nothing; for them null, and the engine makes its own.
-std::shared_ptr<litehtml::element> elementNamed(std::string_view name, std::shared_ptr<litehtml::document> const& document, Deadline const& deadline)
+std::shared_ptr<litehtml::element> elementNamed(std::string_view name, std::shared_ptr<litehtml::document> const& document, LayoutLimits& limits)
 {
     if (name == "style" || name == "script")
         return nullptr;
     for (auto const& named : kNamedElements) {
         if (named.name == name)
-            return named.make(document, deadline);
+            return named.make(document, limits);
     }
-    return pageElement<litehtml::html_tag>(document, deadline);
+    return pageElement<litehtml::html_tag>(document, limits);
 }
 
 double& layoutSeconds()
@@ -238,13 +285,10 @@ double& layoutSeconds()
     return seconds;
 }
 
-// The thread pages are laid out on. The layout engine recurses once per
-// nesting level, so it gets a deep stack; layouts run one at a time, in
-// order.
-WorkQueue& layoutThread()
+std::function<void(std::string_view)>& drawnTextObserver()
 {
-    static auto* thread = WorkQueue::makeShared("WebDocumentView layout", "web layout", 1, 256 * 1024 * 1024);
-    return *thread;
+    static std::function<void(std::string_view)> observer;
+    return observer;
 }
 
 struct PageFont {
@@ -266,7 +310,9 @@ struct WebDocumentView::Layout {
     int width { 0 };
     Rect screen;
     std::shared_ptr<TextMeasurer> measurer;
-    std::optional<std::chrono::steady_clock::time_point> deadline;
+    Deadline deadline;
+    // The layout thread's (none for a layout on the main loop).
+    std::shared_ptr<std::atomic<bool> const> abandoned;
 };
 
 // A laid-out page: the layout engine's document and what the layout found.
@@ -286,9 +332,8 @@ struct WebDocumentView::Page {
     Color canvas { Color::whiteColor() };
     // Why the page is not shown; empty when it is.
     std::string refusal;
-    // The layout's deadline while the page is being laid out; none once it
-    // is, so that a tap's restyling on the main loop is never cut short.
-    Deadline deadline;
+    // What the layout is held to while the page is being laid out.
+    LayoutLimits limits;
 
     ~Page()
     {
@@ -343,7 +388,7 @@ public:
     int text_width(char const* text, litehtml::uint_ptr handle) override
     {
         checkTime();
-        return checkedInteger<int>(std::ceil(m_layout.measurer->widthOf(text, fontOf(handle).font))).value_or(0);
+        return checkedInteger<int>(std::ceil(m_layout.measurer->widthOf(pageText(text), fontOf(handle).font))).value_or(0);
     }
 
     void draw_text(litehtml::uint_ptr, char const* text, litehtml::uint_ptr handle, litehtml::web_color colour, litehtml::position const& position) override
@@ -352,7 +397,10 @@ public:
             return;
         PageFont const& font = fontOf(handle);
         Rect const box = rectOf(position);
-        m_painter->drawText(text, font.font, { box.x(), box.y(), box.width() + font.font.size, box.height() }, colourOf(colour), { TextAlignment::Left, LineBreakMode::Clip, 1 });
+        std::string const shown = pageText(text);
+        if (auto const& observer = drawnTextObserver())
+            observer(shown);
+        m_painter->drawText(shown, font.font, { box.x(), box.y(), box.width() + font.font.size, box.height() }, colourOf(colour), { TextAlignment::Left, LineBreakMode::Clip, 1 });
         if (font.decoration & litehtml::font_decoration_underline)
             m_painter->fill(Rect { box.x(), box.y() + font.ascent + 1, box.width(), 1 }, colourOf(colour));
         if (font.decoration & litehtml::font_decoration_linethrough)
@@ -492,7 +540,7 @@ public:
     {
         // No clock here: the engine's parser holds memory of its own until
         // every element is made, and gives it back only if none throws.
-        return elementNamed(name ? name : "", document, m_page.deadline);
+        return elementNamed(name ? name : "", document, m_page.limits);
     }
 
     void get_media_features(litehtml::media_features& media) const override
@@ -527,7 +575,7 @@ public:
     }
 
 private:
-    void checkTime() const { checkDeadline(m_page.deadline); }
+    void checkTime() const { checkLimits(m_page.limits); }
 
     std::shared_ptr<Image> pictureAt(std::string const& address) const
     {
@@ -554,6 +602,12 @@ void WebDocumentView::setLayoutSecondsForTesting(double seconds)
 {
     registerReset(ResetStage::State, "WebDocumentView layout seconds", [] { layoutSeconds() = 0; });
     layoutSeconds() = seconds;
+}
+
+void WebDocumentView::observeDrawnTextForTesting(std::function<void(std::string_view text)> observer)
+{
+    registerReset(ResetStage::State, "WebDocumentView drawn text", [] { drawnTextObserver() = nullptr; });
+    drawnTextObserver() = std::move(observer);
 }
 
 WebDocumentView::WebDocumentView()
@@ -592,6 +646,9 @@ void WebDocumentView::showPage(std::string const& html, std::string const& baseA
     m_baseAddress = baseAddress;
     m_styleSheets = styleSheets;
     m_pendingIsNewPage = true;
+    // A new page gets a thread of its own: whatever the last one still
+    // does is of no more use, and it waits behind nothing.
+    abandonLayoutThread();
     layOutInBackground();
 }
 
@@ -603,6 +660,7 @@ void WebDocumentView::showNote(std::string const& html)
     m_baseAddress.clear();
     m_styleSheets.clear();
     // Whatever was being laid out is of no more use.
+    abandonLayoutThread();
     m_pendingLayout = 0;
     m_pendingIsNewPage = false;
     auto layout = layoutOfCurrentPage();
@@ -625,7 +683,11 @@ void WebDocumentView::layOutInBackground()
     m_pendingLayout = generation;
     std::weak_ptr<WebDocumentView> weakSelf = std::static_pointer_cast<WebDocumentView>(shared_from_this());
     RunLoop& loop = RunLoop::main();
-    layoutThread().post([weakSelf, generation, layout = std::shared_ptr<Layout const>(std::move(layout)), answer = loop.handle()] {
+    if (!m_layoutThread)
+        m_layoutThread = LayoutThread::start();
+    if (m_layoutThread)
+        layout->abandoned = m_layoutThread->abandonment();
+    bool const posted = m_layoutThread && m_layoutThread->post([weakSelf, generation, layout = std::shared_ptr<Layout const>(std::move(layout)), answer = loop.handle()] {
         // A page no longer waited for is not laid out at all.
         if (weakSelf.expired())
             return;
@@ -635,6 +697,14 @@ void WebDocumentView::layOutInBackground()
                 self->layoutFinished(generation, std::move(page));
         });
     });
+    // With no thread to lay it out, the page is given up at once.
+    if (!posted) {
+        loop.after(0, weakSelf, [weakSelf, generation] {
+            if (auto self = weakSelf.lock())
+                self->layoutTookTooLong(generation);
+        });
+        return;
+    }
     // The layout thread gives up by its own clock too; this one is the
     // main loop's, so a page is never waited for longer whatever happens
     // on the other thread.
@@ -666,10 +736,18 @@ void WebDocumentView::layoutTookTooLong(std::uint64_t generation)
 {
     if (generation != m_pendingLayout)
         return;
+    // Given up: its thread stops it, and the next layout takes a new one.
+    abandonLayoutThread();
     m_pendingLayout = 0;
     m_pendingIsNewPage = false;
     if (onPageShown)
         onPageShown(false, kTooComplex);
+}
+
+void WebDocumentView::abandonLayoutThread()
+{
+    if (auto thread = std::exchange(m_layoutThread, nullptr))
+        thread->abandon();
 }
 
 void WebDocumentView::install(std::shared_ptr<Page> page)
@@ -874,7 +952,7 @@ std::shared_ptr<WebDocumentView::Page> WebDocumentView::makePage(std::shared_ptr
         return page;
     }
     page->container = std::make_unique<Container>(*page, *layout);
-    page->deadline = layout->deadline;
+    page->limits = { true, layout->deadline, layout->abandoned };
     try {
         page->document = litehtml::document::createFromUTF8(page->html.c_str(), page->container.get(), &page->container->m_context);
         if (page->document) {
@@ -888,7 +966,7 @@ std::shared_ptr<WebDocumentView::Page> WebDocumentView::makePage(std::shared_ptr
         page->document.reset();
         page->refusal = kTooComplex;
     }
-    page->deadline.reset();
+    page->limits = {};
     return page;
 }
 

@@ -15,12 +15,16 @@ namespace platform {
 
 class HttpRequest;
 class Image;
+class LayoutThread;
 
 // One laid-out HTML page, drawn through our painter. It is as tall as the
 // page; the web view scrolls it. Pages come from anywhere, so each is
-// screened first (size, nesting, tables, style rules) and laid out on a
-// thread of its own with a time budget: the page shown stays, and keeps
-// answering taps, until the new one is ready. The page's pictures are
+// screened first (size, nesting, tables, style rules and what styling them
+// costs) and laid out on a thread of its own with a time budget: the page
+// shown stays, and keeps answering taps, until the new one is ready. A page
+// given up, or left for another, abandons its thread, which stops the
+// layout and is waited for by nothing; the next page gets a new thread. A
+// word of the page is measured and drawn cut as a label's line is. The page's pictures are
 // fetched through the HTTP client, decoded off the main loop, held no
 // larger than the page can show them, and drawn once they arrive. Style
 // sheets cannot wait in the middle of a layout, so the page names the ones
@@ -35,6 +39,8 @@ public:
     // Test-only: another budget for the layouts started from now on (0 puts
     // kLayoutSeconds back).
     static void setLayoutSecondsForTesting(double seconds);
+    // Test-only: told each text the page draws, as it is drawn (null stops).
+    static void observeDrawnTextForTesting(std::function<void(std::string_view text)> observer);
 
     WebDocumentView();
     ~WebDocumentView() override;
@@ -91,12 +97,15 @@ private:
     void layOutInBackground();
     void layoutFinished(std::uint64_t generation, std::shared_ptr<Page> page);
     void layoutTookTooLong(std::uint64_t generation);
+    void abandonLayoutThread();
     void install(std::shared_ptr<Page> page);
     void fetchPicture(std::string const& address);
     void pictureArrived(std::string const& address, std::shared_ptr<Image> picture);
     void forgetPictures();
 
     std::shared_ptr<Page> m_page;
+    // The thread of the page's layouts; none until one is asked for.
+    std::shared_ptr<LayoutThread> m_layoutThread;
     // The page's screened text and what it is laid out with.
     std::string m_html;
     bool m_htmlScreened { false };

@@ -1,6 +1,9 @@
 #include "UiFixture.h"
 
+#include "platform/foundation/DisplayText.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedResets.h"
+#include "platform/foundation/UTF8.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TouchDriver.h"
@@ -16,6 +19,8 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <memory>
@@ -447,6 +452,218 @@ TEST_F(WebViewTest, APageLaidOutPastItsBudgetStopsAndThePlainPageAfterItShows)
         // running would hold the next page back.
         ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading() && web->documentTitle() == "Page B"; }, 30))
             << web->documentTitle() << ": " << web->documentView()->text().substr(0, 200);
+    }
+    hostile.stop();
+}
+
+// Pages whose cost is in their styling, each within the page's and the
+// sheets' limits: the engine parses a rule's declarations anew for every
+// element it matches, which for these took minutes. They are refused
+// before they are styled, however long a layout may take, and the plain
+// page after each shows as usual.
+TEST_F(WebViewTest, APageWhoseStylingWouldTakeMinutesIsRefusedBeforeItIsStyled)
+{
+    std::string const elements = repeated("<p>x</p>", 9000);
+    struct Case {
+        char const* name;
+        std::string page;
+        std::string sheet; // linked as /costly.css when given
+    };
+    std::vector<Case> const cases {
+        { "one rule of 51,000 declarations", "<style>p {" + repeated("color:red;", 51000) + "}</style>" + elements, {} },
+        { "4,000 rules that match everything", "<style>" + repeated("* { color: red }", 4000) + "</style>" + elements, {} },
+        { "a linked sheet of rules that match everything", "<link rel=\"stylesheet\" href=\"/costly.css\">" + elements,
+            repeated("* { color: red }", 4000) },
+    };
+    testing_support::LoopbackServer hostile;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        hostile.server().Get("/" + std::to_string(index), [&cases, index](httplib::Request const&, httplib::Response& response) {
+            response.set_content(cases[index].page, "text/html");
+        });
+    }
+    std::string linked;
+    hostile.server().Get("/costly.css", [&linked](httplib::Request const&, httplib::Response& response) { response.set_content(linked, "text/css"); });
+    hostile.start();
+    // Only the screening can refuse these: a layout may take its time.
+    LayoutBudget const budget(600);
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(cases[index].name);
+        linked = cases[index].sheet;
+        web->loadRequest(hostile.url("/" + std::to_string(index)));
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(web->documentTitle(), "Cannot Show Page");
+        EXPECT_NE(web->documentView()->text().find("too complex to show"), std::string::npos) << web->documentView()->text().substr(0, 200);
+        load("/b");
+        EXPECT_EQ(web->documentTitle(), "Page B");
+    }
+    // The same rules over a page whose elements they do not match style it.
+    page("/unmatched", "text/html", "<style>.absent {" + repeated("color:red;", 51000) + "}</style>" + repeated("<p>x</p>", 2000) + "<p>styled</p>");
+    load("/unmatched");
+    EXPECT_NE(web->documentView()->text().find("styled"), std::string::npos) << web->documentTitle();
+    hostile.stop();
+}
+
+namespace {
+
+// Measures as the fixed measurer does, but a text holding "stuck" is held
+// until released: a step of the engine that never looks at its clock.
+class HoldingMeasurer final : public TextMeasurer {
+public:
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool held { false };
+        bool open { false };
+    };
+
+    explicit HoldingMeasurer(std::shared_ptr<Gate> gate)
+        : m_gate(std::move(gate))
+    {
+    }
+
+    double widthOf(std::string_view text, Font const& font) override
+    {
+        if (text.find("stuck") != std::string_view::npos) {
+            std::unique_lock guard(m_gate->lock);
+            m_gate->held = true;
+            m_gate->changed.notify_all();
+            m_gate->changed.wait(guard, [&] { return m_gate->open; });
+        }
+        return m_fixed.widthOf(text, font);
+    }
+    Size sizeOf(std::string_view text, Font const& font, double width, int lines) override { return m_fixed.sizeOf(text, font, width, lines); }
+    double lineHeight(Font const& font) override { return m_fixed.lineHeight(font); }
+
+private:
+    std::shared_ptr<Gate> m_gate;
+    FixedTextMeasurer m_fixed;
+};
+
+}
+
+// A layout given up while the engine is in a step that never looks at the
+// clock: the next page shows at once on a thread of its own, and the
+// program's end stops its workers without waiting for the one given up.
+// Run in a child process, which ends as the program does.
+TEST_F(WebViewTest, ALayoutGivenUpHoldsBackNeitherTheNextPageNorTheProgramsEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Never freed: the layout given up still waits on it as the
+            // program ends.
+            auto const gate = *new std::shared_ptr<HoldingMeasurer::Gate>(std::make_shared<HoldingMeasurer::Gate>());
+            TextMeasurer::replaceForTesting(std::make_shared<HoldingMeasurer>(gate));
+            page("/held", "text/html", "<p>stuck</p>");
+            double const budgetSeconds = 1;
+            LayoutBudget const budget(budgetSeconds);
+            web->loadRequest(site.url("/held"));
+            auto const held = [&] {
+                std::lock_guard guard(gate->lock);
+                return gate->held;
+            };
+            if (!RunLoop::main().runUntil(held, 60))
+                std::_Exit(2);
+            // Past the budget the main loop gives the page up.
+            ui.clock().advance(budgetSeconds + 1);
+            if (!waitForEnd() || web->documentTitle() != "Cannot Show Page")
+                std::_Exit(3);
+            web->loadRequest(site.url("/b"));
+            if (!RunLoop::main().runUntil([&] { return !web->isLoading() && web->documentTitle() == "Page B"; }, 60))
+                std::_Exit(4);
+            auto stopped = std::async(std::launch::async, [] { stopAllWorkers(); });
+            if (stopped.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+                std::_Exit(5);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A page of one "word" of a hundred thousand joined faces, a <pre> of ten
+// thousand lines of a letter under 99 accents, and a letter under 600,000
+// accents: what the layout measures
+// and what the page draws is each word cut as a label's line is, with a few
+// marks per character.
+TEST_F(WebViewTest, ALongWordOrLineOfMarksReachesTheMeasurerAndThePainterCut)
+{
+    std::string faces;
+    for (int index = 0; index < 100000; ++index)
+        faces += "\U0001F468\u200D";
+    std::string const accented = "a" + repeated("\u0301", 99);
+    struct Case {
+        char const* name;
+        std::string page;
+    };
+    std::vector<Case> const cases {
+        { "a word of joined faces", "<p>" + faces + "</p>" },
+        { "a <pre> of accented lines", "<pre>" + repeated(accented + "\n", 10000) + "</pre>" },
+        { "a word of 600,000 accents", "<p>a" + repeated("\u0301", 600000) + "</p>" },
+    };
+    struct Longest {
+        std::mutex lock;
+        std::size_t units { 0 };
+        std::size_t marks { 0 };
+        int texts { 0 };
+        void note(std::string_view text)
+        {
+            std::size_t run = 0;
+            std::size_t most = 0;
+            for (std::size_t at = 0; at < text.size();) {
+                std::size_t const length = std::min(utf8SequenceLength(static_cast<unsigned char>(text[at])), text.size() - at);
+                bool const mark = text.substr(at, length) == "\u0301" || text.substr(at, length) == "\u200D";
+                run = mark ? run + 1 : 0;
+                most = std::max(most, run);
+                at += length;
+            }
+            std::lock_guard guard(lock);
+            units = std::max(units, utf16Length(text));
+            marks = std::max(marks, most);
+            ++texts;
+        }
+    };
+    class NotingMeasurer final : public TextMeasurer {
+    public:
+        explicit NotingMeasurer(Longest& longest)
+            : m_longest(longest)
+        {
+        }
+        double widthOf(std::string_view text, Font const& font) override
+        {
+            m_longest.note(text);
+            return m_fixed.widthOf(text, font);
+        }
+        Size sizeOf(std::string_view text, Font const& font, double width, int lines) override { return m_fixed.sizeOf(text, font, width, lines); }
+        double lineHeight(Font const& font) override { return m_fixed.lineHeight(font); }
+
+    private:
+        Longest& m_longest;
+        FixedTextMeasurer m_fixed;
+    };
+    testing_support::LoopbackServer hostile;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        hostile.server().Get("/" + std::to_string(index), [&cases, index](httplib::Request const&, httplib::Response& response) {
+            response.set_content(cases[index].page, "text/html; charset=utf-8");
+        });
+    }
+    hostile.start();
+    LayoutBudget const budget(120);
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(cases[index].name);
+        Longest measured;
+        Longest drawn;
+        TextMeasurer::replaceForTesting(std::make_shared<NotingMeasurer>(measured));
+        WebDocumentView::observeDrawnTextForTesting([&drawn](std::string_view text) { drawn.note(text); });
+        web->loadRequest(hostile.url("/" + std::to_string(index)));
+        ASSERT_TRUE(waitForEnd());
+        ASSERT_NE(web->documentTitle(), "Cannot Show Page") << web->documentView()->text().substr(0, 200);
+        Renderer::render(*window, 1);
+        WebDocumentView::observeDrawnTextForTesting(nullptr);
+        EXPECT_GT(measured.texts, 0);
+        EXPECT_GT(drawn.texts, 0);
+        for (auto const* seen : { &measured, &drawn }) {
+            EXPECT_LE(seen->units, kLongestLine);
+            EXPECT_LE(seen->marks, kMostMarksPerCharacter);
+        }
     }
     hostile.stop();
 }
