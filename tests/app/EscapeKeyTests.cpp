@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,12 +59,12 @@ struct EscapePlace {
 class EscapeKeyPlaces : public app_testing::TabsFixture, public testing::WithParamInterface<EscapePlace> {
 public:
     // The places' steps are the fixture's own.
-    using TabsFixture::tabs;
-    using TabsFixture::driver;
-    using TabsFixture::sent;
-    using TabsFixture::lastSent;
     using TabsFixture::answer;
+    using TabsFixture::driver;
     using TabsFixture::fail;
+    using TabsFixture::lastSent;
+    using TabsFixture::sent;
+    using TabsFixture::tabs;
 
     std::unique_ptr<DesktopWindow> desktop;
     testing_support::LoopbackServer server;
@@ -99,7 +100,7 @@ public:
         auto navigation = std::dynamic_pointer_cast<NavigationController>(tabs->presentedViewController());
         return navigation ? navigation->topViewController() : nullptr;
     }
-    template<typename Screen>
+    template <typename Screen>
     std::shared_ptr<Screen> presentedAs() const { return std::dynamic_pointer_cast<Screen>(presentedScreen()); }
 
     void typeInto(View const& field, char const* text)
@@ -176,6 +177,8 @@ public:
         return editor;
     }
 };
+
+void PrintTo(EscapePlace const& place, std::ostream* out) { *out << place.name; }
 
 std::string placeName(testing::TestParamInfo<EscapePlace> const& info)
 {
