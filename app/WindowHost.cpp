@@ -374,7 +374,7 @@ void WindowHost::handleKey(SDL_Event const& event)
         window->deleteBackward();
     } else if (control && key == SDLK_v && SDL_HasClipboardText()) {
         char* text = SDL_GetClipboardText();
-        window->type(text);
+        window->paste(text);
         SDL_free(text);
     }
 }

@@ -14,10 +14,10 @@ union SDL_Event;
 // Shows the handset's window on the desktop with SDL2: the screen at its
 // scale, or smaller to fit the display, keeping its shape however the window
 // is sized, drawn again only when the views changed or something moves. The
-// mouse is the finger and the keyboard the handset's keyboard; Escape answers
-// an open alert or sheet with its cancel button, leaves a presented form as
-// its Cancel would, and is otherwise the back button (and the photo
-// chooser's way out); Ctrl+Q and Ctrl+W close.
+// mouse is the finger and the keyboard the handset's keyboard; Escape does
+// no more than a finger could (the window's pressEscape says what), Ctrl+V
+// pastes without pressing return at its line breaks, and Ctrl+Q and Ctrl+W
+// close.
 // The desktop's events are only translated here: the handset's window routes
 // them, as it routes the events the tests generate. The window's comings and
 // goings are the application's: shown or focused, it becomes active; hidden,

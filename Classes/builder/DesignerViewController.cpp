@@ -186,6 +186,7 @@ void DesignerViewController::cancelButton()
     }
     auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self()), "Cancel", "Discard Changes");
     sheet->setTag(kDiscardSheetTag);
+    sheet->setCancelButtonOnlyCloses(true);
     sheet->showInView(view());
 }
 

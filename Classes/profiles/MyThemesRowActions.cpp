@@ -77,6 +77,7 @@ void MyThemesRowActions::showRemovalSheet(Pressed pressed)
         m_sheet->setTag(kUnlikeSheetTag);
         break;
     }
+    m_sheet->setCancelButtonOnlyCloses(true);
     m_pressed = std::move(pressed);
     ThemeRowActions::showFromRootTabBar(*m_sheet, m_screen.lock());
 }

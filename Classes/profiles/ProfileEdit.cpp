@@ -209,6 +209,7 @@ void ProfileEdit::didSelectRowAtIndexPath(TableView& table, IndexPath const& ind
     auto self = std::static_pointer_cast<ProfileEdit>(shared_from_this());
     auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), "Cancel", "",
         std::vector<std::string> { "Take Photo", "Choose from Library" });
+    sheet->setCancelButtonOnlyCloses(true);
     sheet->showInView(view());
 }
 
@@ -430,6 +431,7 @@ void ProfileEdit::showUploadError(std::string const& message)
     auto self = std::static_pointer_cast<ProfileEdit>(shared_from_this());
     auto alert = std::make_shared<AlertView>("Error", message, std::weak_ptr<AlertViewDelegate>(self), "Cancel", std::vector<std::string> { "Retry" });
     alert->setTag(kUploadErrorAlertTag);
+    alert->setCancelButtonOnlyCloses(true);
     alert->show();
 }
 

@@ -55,6 +55,9 @@ public:
 
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
+    // Cancel drops typed fields and a picked avatar without asking, so
+    // Escape leaves an editor holding either as it is.
+    bool leavingDropsChanges() const override { return m_newIcon || m_fields.holdChanges(); }
 
     // The bar buttons.
     void cancelEditingProfile();

@@ -150,6 +150,13 @@ PendingProfileSave::Edits ProfileEditFields::edits() const
     return edits;
 }
 
+bool ProfileEditFields::holdChanges() const
+{
+    auto const now = edits();
+    return now.username != m_user->username || now.fullname != m_user->fullName || now.aboutMe != m_user->bio || now.location != m_user->location
+        || now.website != m_user->website || now.privateAccount != m_user->privateAccount;
+}
+
 std::string ProfileEditFields::editorText(std::shared_ptr<ProfileEditField> const& field, std::string const& given)
 {
     return field ? field->text() : given;

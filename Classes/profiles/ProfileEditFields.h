@@ -53,6 +53,8 @@ public:
     // What the editors hold, and the profile's own values for rows never
     // shown.
     PendingProfileSave::Edits edits() const;
+    // Whether the editors hold anything other than the profile's values.
+    bool holdChanges() const;
 
     std::shared_ptr<ProfileEditField> const& username() const { return m_username; }
     std::shared_ptr<ProfileEditField> const& fullname() const { return m_fullname; }

@@ -142,6 +142,7 @@ void ProfileViewerController::followUser()
         auto self = std::static_pointer_cast<ProfileViewerController>(shared_from_this());
         auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), "Cancel", "Unfollow");
         sheet->setTag(kUnfollowSheetTag);
+        sheet->setCancelButtonOnlyCloses(true);
         showFromRootTabBar(*sheet, view());
         return;
     }

@@ -58,6 +58,7 @@ void QVShareController::showShareSheet(std::shared_ptr<ViewController> const& fr
     auto self = SharedSlot<QVShareController>::instance();
     auto sheet = std::make_shared<ActionSheet>("Share", std::weak_ptr<ActionSheetDelegate>(self), "Cancel", "",
         std::vector<std::string> { "Twitter", "Facebook", "Email", "Copy Link", "Open in Safari" });
+    sheet->setCancelButtonOnlyCloses(true);
     sheet->showInView(from->view());
 }
 

@@ -77,6 +77,7 @@ void QVViewController::profileAction()
     auto self = std::dynamic_pointer_cast<QVViewController>(shared_from_this());
     auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), kCancel, kSignOut, std::move(others));
     sheet->setTag(kAccountSheetTag);
+    sheet->setCancelButtonOnlyCloses(true);
     showFromRootTabBar(*sheet, view());
 }
 

@@ -107,6 +107,11 @@ void SignUpViewController::viewWillAppear(bool animated)
     m_scrollView->setFrame(view()->bounds());
 }
 
+bool SignUpViewController::leavingDropsChanges() const
+{
+    return std::ranges::any_of(m_fields, [](auto const& field) { return field && !field->text().empty(); });
+}
+
 void SignUpViewController::makeBarButtons()
 {
     std::weak_ptr<SignUpViewController> weakSelf = self();
@@ -310,6 +315,7 @@ void SignUpViewController::didGetSignUpResponse(bool success, std::optional<std:
     if (success) {
         auto alert = std::make_shared<AlertView>("Success", message.value_or(""), std::weak_ptr<AlertViewDelegate>(self()), "OK");
         alert->setTag(kSuccessAlertTag);
+        alert->setCancelButtonOnlyCloses(true);
         alert->show();
         return;
     }

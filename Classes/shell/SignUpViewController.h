@@ -42,6 +42,8 @@ public:
     // The person's actions.
     void signUpButtonAction();
     void cancelButtonAction();
+    // Cancel drops what was typed, so Escape keeps a form that holds any.
+    bool leavingDropsChanges() const override;
     // Opens the terms of service named in the footer.
     void openTerms();
     bool textFieldShouldReturn(platform::TextField& field) override;

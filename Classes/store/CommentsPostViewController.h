@@ -38,6 +38,8 @@ public:
     // The bar buttons' actions.
     void postComment();
     void cancelComment();
+    // Cancel drops the comment, so Escape keeps an editor that holds one.
+    bool leavingDropsChanges() const override { return m_textView && !m_textView->text().empty(); }
 
     // Answers.
     void didPostComment(std::string const& commentID) override;

@@ -138,6 +138,7 @@ void ThemeViewerController::installButtonPressed(Button& button)
         auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self), "Cancel", "",
             std::vector<std::string> { kReinstall, kRemove });
         sheet->setTag(ThemeRowActions::kReinstallSheetTag);
+        sheet->setCancelButtonOnlyCloses(true);
         showFromRootTabBar(*sheet, view());
         return;
     }

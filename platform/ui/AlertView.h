@@ -45,6 +45,7 @@ protected:
     void tellClicked(int index) override;
     void tellWillDismiss(int index) override;
     void tellDidDismiss(int index) override;
+    bool hasDelegate() const override { return !m_delegate.expired(); }
 
 private:
     struct Layout {

@@ -59,6 +59,18 @@ int ButtonPanel::defaultButtonIndex() const
     return m_cancelIndex;
 }
 
+int ButtonPanel::escapeButtonIndex() const
+{
+    return m_cancelOnlyCloses || !hasDelegate() ? m_cancelIndex : kNoButton;
+}
+
+std::shared_ptr<Button> ButtonPanel::buttonView(int index) const
+{
+    if (index < 0 || std::size_t(index) >= m_buttonViews.size())
+        return nullptr;
+    return m_buttonViews[std::size_t(index)];
+}
+
 std::vector<std::shared_ptr<ButtonPanel>> ButtonPanel::openPanels()
 {
     return registry();

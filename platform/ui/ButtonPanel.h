@@ -32,6 +32,14 @@ public:
     int addButtonWithTitle(std::string title);
     int cancelButtonIndex() const { return m_cancelIndex; }
     void setCancelButtonIndex(int index) { m_cancelIndex = index; }
+    // Whoever shows a panel whose delegate hears its cancel button says
+    // whether that button only closes it ("Cancel" that keeps everything
+    // as it was). A panel nobody listens to can do nothing but close.
+    void setCancelButtonOnlyCloses(bool onlyCloses) { m_cancelOnlyCloses = onlyCloses; }
+    // What the desktop's Escape presses: the cancel button when it only
+    // closes the panel, else none. A key never picks a choice with a
+    // lasting effect ("Don't Show Again", "Don't Allow").
+    int escapeButtonIndex() const;
     int indexOfButton(std::string_view title) const;
     // What the Return key presses: an alert's first button besides its
     // cancel button (its only button when that is all it has); a sheet's
@@ -39,6 +47,8 @@ public:
     virtual int defaultButtonIndex() const;
 
     bool isVisible() const { return m_visible; }
+    // The button drawn for `index`, once the panel is shown.
+    std::shared_ptr<Button> buttonView(int index) const;
 
     // As a person's tap: the delegate hears of the click, then of the
     // dismissal with the same index. Out-of-range indexes do nothing.
@@ -59,6 +69,7 @@ protected:
     virtual void tellClicked(int index) = 0;
     virtual void tellWillDismiss(int index) = 0;
     virtual void tellDidDismiss(int index) = 0;
+    virtual bool hasDelegate() const = 0;
     std::vector<std::shared_ptr<Button>> const& buttonViews() const { return m_buttonViews; }
     void makeButtonViews();
 
@@ -67,6 +78,7 @@ protected:
     int m_cancelIndex { kNoButton };
 
 private:
+    bool m_cancelOnlyCloses { false };
     void close(int index);
 
     bool m_visible { false };

@@ -1,6 +1,7 @@
 #include "Keyboard.h"
 
 #include "Animator.h"
+#include "KeyInput.h"
 #include "KeyboardView.h"
 #include "Screen.h"
 #include "Window.h"
@@ -56,10 +57,13 @@ void Keyboard::show(Window& window)
     } else {
         window.bringSubviewToFront(*m_view);
     }
+    // Each field the focus moves to starts on its own keys' letters, not
+    // on the layout the last one was left at.
+    auto input = std::dynamic_pointer_cast<KeyInput>(window.firstResponder());
+    m_view->startOver(input ? input->keyboardType() : KeyboardType::Default);
     if (m_visible)
         return;
     m_visible = true;
-    m_view->startOver();
     KeyboardInfo info { hiddenFrame(), shownFrame(), kAnimationDuration };
     post(kWillShowNotification, info);
     m_view->setHidden(false);

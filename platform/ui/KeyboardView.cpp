@@ -48,10 +48,11 @@ KeyboardView::KeyboardView()
     setBackgroundColor(Color::rgb(0.82, 0.84, 0.87));
 }
 
-void KeyboardView::startOver()
+void KeyboardView::startOver(KeyboardType type)
 {
     m_layout = Layout::Letters;
     m_shifted = false;
+    m_type = type;
     setNeedsDisplay();
 }
 
@@ -88,7 +89,13 @@ std::vector<KeyboardView::Key> KeyboardView::keys() const
         wide("\b", "del", width - keyWidth * 1.5, 2, 1.5);
         wide(kLetters, "ABC", 0, 3, 2);
     }
-    wide(" ", "space", keyWidth * 2, 3, 5);
+    if (m_type == KeyboardType::EmailAddress) {
+        wide(" ", "space", keyWidth * 2, 3, 3);
+        wide("@", "@", keyWidth * 5, 3, 1);
+        wide(".", ".", keyWidth * 6, 3, 1);
+    } else {
+        wide(" ", "space", keyWidth * 2, 3, 5);
+    }
     wide("\n", Keyboard::shared().returnKeyTitle(), keyWidth * 7, 3, 3);
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyInput.h"
 #include "View.h"
 
 #include <string>
@@ -12,7 +13,8 @@ namespace platform {
 // the numbers, space and return. The numbers' layout holds the digits and
 // the everyday marks ("@", ".", ...), and its "#+=" key the rarer symbols;
 // "ABC" goes back to the letters. Shift makes the next letter a capital. A
-// tap on a key types it.
+// tap on a key types it. For an e-mail address "@" and "." stand beside the
+// space bar on every layout.
 class KeyboardView final : public View {
 public:
     enum class Layout { Letters,
@@ -35,8 +37,10 @@ public:
 
     Layout layout() const { return m_layout; }
     bool isShifted() const { return m_shifted; }
-    // Lower-case letters, as the keyboard comes up for each new edit.
-    void startOver();
+    KeyboardType keyboardType() const { return m_type; }
+    // Lower-case letters, with the keys of the field's type, as the
+    // keyboard comes up for each field the focus moves to.
+    void startOver(KeyboardType type = KeyboardType::Default);
 
     // The keys as they stand now, in bounds coordinates.
     std::vector<Key> keys() const;
@@ -54,6 +58,7 @@ public:
 private:
     Layout m_layout { Layout::Letters };
     bool m_shifted { false };
+    KeyboardType m_type { KeyboardType::Default };
 };
 
 }

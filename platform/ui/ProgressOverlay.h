@@ -40,6 +40,7 @@ public:
     void layoutSubviews() override;
     void draw(Painter& painter, Rect const& rect) override;
     // It covers what is under it: touches go nowhere.
+    bool blocksTouches() const override { return m_showing; }
     void touchesBegan(Touch const&) override { }
     void touchesMoved(Touch const&) override { }
     void touchesEnded(Touch const&) override { }

@@ -38,14 +38,6 @@ enum class ReturnKeyType { Default,
     Yahoo,
     Done,
     EmergencyCall };
-enum class KeyboardType { Default,
-    ASCIICapable,
-    NumbersAndPunctuation,
-    URL,
-    NumberPad,
-    PhonePad,
-    NamePhonePad,
-    EmailAddress };
 enum class TextFieldViewMode { Never,
     WhileEditing,
     UnlessEditing,
@@ -88,7 +80,7 @@ public:
     void setSecureTextEntry(bool secure);
     ReturnKeyType returnKeyType() const { return m_returnKeyType; }
     void setReturnKeyType(ReturnKeyType type) { m_returnKeyType = type; }
-    KeyboardType keyboardType() const { return m_keyboardType; }
+    KeyboardType keyboardType() const override { return m_keyboardType; }
     void setKeyboardType(KeyboardType type) { m_keyboardType = type; }
     TextAutocapitalization autocapitalizationType() const { return m_autocapitalization; }
     void setAutocapitalizationType(TextAutocapitalization type) { m_autocapitalization = type; }

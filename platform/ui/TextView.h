@@ -78,6 +78,7 @@ public:
     void deleteBackward() override;
     // Return is a line break in a text view.
     void pressReturn() override { insertText("\n"); }
+    bool takesLineBreaks() const override { return true; }
     bool replaceCharacters(TextRange range, std::string const& replacement);
 
     void draw(Painter& painter, Rect const& rect) override;

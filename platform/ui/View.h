@@ -116,6 +116,10 @@ public:
     // takes them (positive pulls the content down). Answers whether the
     // view took the turn.
     virtual bool wheelTurned(double /*distance*/) { return false; }
+    // A view that, while it shows, keeps every touch from what lies below
+    // it (a progress overlay over a form being sent): the desktop's keys
+    // do nothing a finger could not do meanwhile.
+    virtual bool blocksTouches() const { return false; }
     Point locationOf(Touch const& touch) const { return convertPointFrom(touch.location, nullptr); }
 
     // Text input: the one view of a window that takes the keyboard's keys;

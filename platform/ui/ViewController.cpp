@@ -351,15 +351,14 @@ void ViewController::finishDismissal(std::shared_ptr<ViewController> const& host
 
 bool ViewController::escapeKeyPressed()
 {
+    if (leavingDropsChanges())
+        return true;
     auto const& item = navigationItem().leftBarButtonItem();
     auto button = item ? std::dynamic_pointer_cast<Button>(item->view()) : nullptr;
-    if (!button || button->title() != "Cancel" || !button->isEnabled())
+    if (!button || button->title() != "Cancel")
         return false;
-    for (View const* view = button.get(); view; view = view->superview().get()) {
-        if (view->isHidden() || view->alpha() <= 0.01)
-            return false;
-    }
-    button->sendActions(TouchUpInside);
+    if (auto window = view()->window())
+        window->tapIfReachable(*button);
     return true;
 }
 

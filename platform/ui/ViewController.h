@@ -89,11 +89,16 @@ public:
     void callViewDidDisappear(bool animated);
 
     // The desktop's Escape on a screen presented over the others; answers
-    // whether the screen acted. The base version presses the screen's
+    // whether the key was taken. The base version presses the screen's
     // Cancel bar button, when it shows one, as a tap would: whatever Cancel
-    // does, asking first included, Escape does. A screen whose way out is
-    // elsewhere says so.
+    // does, asking first included, Escape does. Where Cancel would drop
+    // what the person typed or chose without asking, Escape does nothing
+    // (and takes the key, so it does not go back either). A screen whose
+    // way out is elsewhere says so.
     virtual bool escapeKeyPressed();
+    // Whether the screen's way out (its Cancel, or its own back button)
+    // would drop changes the person made, without asking first.
+    virtual bool leavingDropsChanges() const { return false; }
 
     static constexpr double kTransitionDuration = 0.35;
 

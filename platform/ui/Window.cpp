@@ -3,6 +3,8 @@
 #include "ActionSheet.h"
 #include "AlertView.h"
 #include "Application.h"
+#include "ButtonPanel.h"
+#include "Control.h"
 #include "ImagePickerController.h"
 #include "KeyInput.h"
 #include "Keyboard.h"
@@ -458,6 +460,29 @@ void Window::type(std::string_view text)
     RunLoop::main().runPending();
 }
 
+void Window::paste(std::string_view text)
+{
+    auto input = keyInput();
+    if (frontPanel() || !input) {
+        RunLoop::main().runPending();
+        return;
+    }
+    std::string const lineBreak = input->takesLineBreaks() ? "\n" : " ";
+    std::string pasted;
+    pasted.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+            continue;
+        if (text[at] == '\r' || text[at] == '\n')
+            pasted += lineBreak;
+        else
+            pasted += text[at];
+    }
+    if (!pasted.empty())
+        input->insertText(pasted);
+    RunLoop::main().runPending();
+}
+
 std::shared_ptr<KeyInput> Window::keyInput() const
 {
     return std::dynamic_pointer_cast<KeyInput>(firstResponder());
@@ -533,9 +558,19 @@ void Window::goBack()
 
 void Window::pressEscape()
 {
+    // An open panel takes the key, and answers it only with a choice that
+    // changes nothing and that a tap could reach.
     if (auto panel = frontPanel()) {
-        if (panel->cancelButtonIndex() != ButtonPanel::kNoButton)
-            panel->pressButtonAtIndex(panel->cancelButtonIndex());
+        if (auto button = panel->buttonView(panel->escapeButtonIndex()))
+            tapIfReachable(*button);
+        RunLoop::main().runPending();
+        return;
+    }
+    if (touchesBlocked())
+        return;
+    // A field being edited lets go first, keeping what was typed.
+    if (auto responder = firstResponder()) {
+        responder->resignFirstResponder();
         RunLoop::main().runPending();
         return;
     }
@@ -562,6 +597,34 @@ void Window::pressEscape()
         }
     }
     goBack();
+}
+
+bool Window::touchesBlocked() const
+{
+    auto blocks = [](auto const& self, View const& view) -> bool {
+        if (view.isHidden() || view.alpha() <= 0)
+            return false;
+        if (view.blocksTouches())
+            return true;
+        return std::ranges::any_of(view.subviews(), [&](auto const& child) { return self(self, *child); });
+    };
+    return blocks(blocks, *this);
+}
+
+bool Window::tapIfReachable(Control& control)
+{
+    // Bar buttons just put in place join the window as it lays out.
+    layoutTree();
+    if (control.window().get() != this || !control.isEnabled() || !isShown(control))
+        return false;
+    Rect const shown = control.convertRect(control.bounds(), nullptr);
+    auto hit = hitTest(convertPointFrom({ shown.midX(), shown.midY() }, nullptr));
+    while (hit && hit.get() != &control)
+        hit = hit->superview();
+    if (!hit)
+        return false;
+    control.sendActions(TouchUpInside);
+    return true;
 }
 
 void Window::drop(std::string const& dropped, bool isFile)

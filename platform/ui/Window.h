@@ -14,6 +14,7 @@
 namespace platform {
 
 class ButtonPanel;
+class Control;
 class KeyInput;
 class NavigationController;
 class ScrollView;
@@ -100,6 +101,10 @@ public:
 
     // Keys go to the first responder. A line break in `text` presses return.
     void type(std::string_view text);
+    // Text pasted into the first responder: it presses no key. A text box
+    // keeps its line breaks; in a one-line field each becomes a space, as
+    // on the handset.
+    void paste(std::string_view text);
     void pressReturn();
     void deleteBackward();
     // The title the keyboard's return key shows for the first responder.
@@ -113,14 +118,24 @@ public:
     // The handset's back button: off the top of the stack in front (or out
     // of the photo chooser), unless an alert or a sheet waits for an answer.
     void goBack();
-    // The desktop's Escape: an open alert or sheet is answered with its
-    // cancel button (one without does nothing); a screen presented over the
-    // others is left as its Cancel leaves it (asking first where that
-    // asks); else the back button.
+    // The desktop's Escape, which does no more than a finger could. An
+    // open alert or sheet is answered with its cancel button where that
+    // only closes it (else Escape waits, as the panel does, for a tap);
+    // while something blocks touches (a progress overlay) nothing happens;
+    // a field being edited lets go first, keeping its text; a screen
+    // presented over the others is left as its Cancel leaves it (asking
+    // first where that asks, and not at all where that would drop what
+    // was typed); else the back button.
     void pressEscape();
+    // Whether a view on screen keeps every touch from what lies below it.
+    bool touchesBlocked() const;
+    // Presses `control` as a tap on the middle of it would, if a tap there
+    // would reach it: enabled, shown and not covered. Answers whether it
+    // was pressed.
+    bool tapIfReachable(Control& control);
     // The newest alert or sheet on screen. While one is open it takes every
-    // key: Return presses its default button, Escape its cancel button, and
-    // typing, deleting and Tab do nothing.
+    // key: Return presses its default button, Escape its cancel button where
+    // that only closes it, and typing, deleting, pasting and Tab do nothing.
     static std::shared_ptr<ButtonPanel> frontPanel();
     // Something dropped on the window: a file while the photo chooser shows
     // is a picture for the handset's photo folder; anything else reaches the

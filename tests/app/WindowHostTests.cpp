@@ -735,7 +735,8 @@ public:
 
 // Keys typed while an alert or a sheet waits for its answer never reach the
 // field behind it: Return presses the default button, Escape the cancel
-// button, and every other key does nothing.
+// button where whoever showed the panel says it only closes it, and every
+// other key does nothing.
 TEST_F(WindowHostTest, AnOpenAlertOrSheetTakesEveryKey)
 {
     auto root = std::make_shared<ViewController>();
@@ -753,6 +754,8 @@ TEST_F(WindowHostTest, AnOpenAlertOrSheetTakesEveryKey)
         SDL_Keycode key;
         // What was pressed; empty when the panel stays open.
         char const* pressed;
+        // Its cancel button said to do nothing but close it.
+        bool onlyCloses { true };
     };
     Case const cases[] {
         { "error alert", SDLK_RETURN, "OK" },
@@ -763,14 +766,20 @@ TEST_F(WindowHostTest, AnOpenAlertOrSheetTakesEveryKey)
         { "alert without cancel", SDLK_ESCAPE, "" },
         { "sheet", SDLK_ESCAPE, "Cancel" },
         { "sheet", SDLK_RETURN, "Cancel" },
+        // A cancel button whose answer lasts ("Don't Show Again") is for a
+        // tap to choose.
+        { "error alert", SDLK_ESCAPE, "", false },
+        { "retry alert", SDLK_ESCAPE, "", false },
+        { "sheet", SDLK_ESCAPE, "", false },
     };
     for (auto const& test : cases) {
-        std::string const name = std::string(test.panel) + " / " + SDL_GetKeyName(test.key);
+        std::string const name = std::string(test.panel) + " / " + SDL_GetKeyName(test.key) + (test.onlyCloses ? "" : " / cancel lasts");
         auto answers = std::make_shared<PanelAnswers>();
         std::shared_ptr<ButtonPanel> panel;
         std::string const kind = test.panel;
         if (kind == "sheet") {
             auto sheet = std::make_shared<ActionSheet>("", answers, "Cancel", "Delete", std::vector<std::string> { "Share" });
+            sheet->setCancelButtonOnlyCloses(test.onlyCloses);
             sheet->showInView(root->view());
             panel = sheet;
         } else {
@@ -778,6 +787,7 @@ TEST_F(WindowHostTest, AnOpenAlertOrSheetTakesEveryKey)
                                                                                             : "";
             auto buttons = kind == "error alert" ? std::vector<std::string> {} : std::vector<std::string> { "Retry" };
             auto alert = std::make_shared<AlertView>("Error", "It failed.", answers, cancel, buttons);
+            alert->setCancelButtonOnlyCloses(test.onlyCloses);
             alert->show();
             panel = alert;
         }

@@ -2,7 +2,8 @@
 // as a person meets them: the mouse clicks, drags and turns the wheel, and
 // the keys are typed, each through SDL's queue and the window host's own
 // handling. An open alert takes every key; Escape leaves a presented form
-// as its Cancel (or Done) does; Tab reaches text boxes too; the Transfers
+// as its Cancel (or Done) does; Tab reaches text boxes too; each field
+// starts the on-screen keyboard on its own letters; a paste presses no key; the Transfers
 // tab takes a click while it blinks; the comment editor's text fills the
 // room the keyboard leaves; the New Theme category picker turns with the
 // wheel and follows a drag.
@@ -17,13 +18,18 @@
 #include "Classes/builder/picker/DesignerPickerView.h"
 #include "Classes/builder/DesignerViewController.h"
 #include "Classes/profiles/ProfileEdit.h"
+#include "Classes/shell/SignInNewViewController.h"
+#include "Classes/shell/SignInTextField.h"
 #include "Classes/shell/SignUpViewController.h"
+#include "Classes/store/BrowseSearchController.h"
 #include "app/WindowHost.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardView.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/PickerView.h"
@@ -35,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,16 +211,130 @@ protected:
     }
 };
 
-// Escape leaves the sign-up form as its Cancel does, typed fields and all.
-TEST_F(SignUpInAWindow, EscapeLeavesTheFormAsCancelDoes)
+// The on-screen keyboard, clicked key by key with the mouse.
+class OnScreenKeys {
+public:
+    explicit OnScreenKeys(DesktopWindow& desktop)
+        : m_desktop(desktop)
+    {
+    }
+    static std::shared_ptr<KeyboardView> view() { return Keyboard::shared().view(); }
+    // The keys' values along the bottom row, left to right.
+    static std::vector<std::string> bottomRow()
+    {
+        std::vector<std::string> row;
+        auto keys = view()->keys();
+        double const bottom = std::ranges::max(keys, {}, [](auto const& key) { return key.frame.y(); }).frame.y();
+        std::ranges::sort(keys, {}, [](auto const& key) { return key.frame.x(); });
+        for (auto const& key : keys) {
+            if (key.frame.y() == bottom)
+                row.push_back(key.value);
+        }
+        return row;
+    }
+    void click(std::string const& value)
+    {
+        auto keyboard = view();
+        ASSERT_TRUE(keyboard);
+        for (auto const& key : keyboard->keys()) {
+            if (key.value != value)
+                continue;
+            Rect const shown = keyboard->convertRect(key.frame, nullptr);
+            m_desktop.click({ shown.midX(), shown.midY() });
+            return;
+        }
+        FAIL() << "no key " << value;
+    }
+
+private:
+    DesktopWindow& m_desktop;
+};
+
+// The e-mail fields bring the keyboard with "@" and "." beside the space
+// bar, and every field the focus moves to starts on letters: a password
+// typed on the digits leaves the next field on letters.
+TEST_F(SignUpInAWindow, EachFieldStartsOnLettersAndTheEmailFieldsHaveTheirOwnKeys)
 {
-    desktop->click(*screen->userNameTextField());
-    desktop->type("kim");
-    ASSERT_EQ(screen->userNameTextField()->text(), "kim");
-    desktop->press(SDLK_ESCAPE);
-    TouchDriver::wait(1);
-    EXPECT_EQ(tabs->presentedViewController(), nullptr);
-    EXPECT_TRUE(sent.empty()) << "nothing was sent";
+    OnScreenKeys keys(*desktop);
+    desktop->click(*screen->passwordTextField());
+    TouchDriver::wait(0.5);
+    ASSERT_TRUE(OnScreenKeys::view());
+    EXPECT_EQ(OnScreenKeys::bottomRow(), (std::vector<std::string> { KeyboardView::kNumbers, " ", "\n" }));
+    keys.click(KeyboardView::kNumbers);
+    keys.click("4");
+    keys.click("2");
+    EXPECT_EQ(screen->passwordTextField()->text(), "42");
+    ASSERT_EQ(OnScreenKeys::view()->layout(), KeyboardView::Layout::Numbers);
+
+    desktop->press(SDLK_TAB);
+    TouchDriver::wait(0.3);
+    EXPECT_EQ(OnScreenKeys::view()->layout(), KeyboardView::Layout::Letters) << "the confirmation starts on letters";
+    keys.click(KeyboardView::kNumbers);
+    desktop->press(SDLK_TAB);
+    TouchDriver::wait(0.3);
+    ASSERT_EQ(driver->firstResponder(), screen->emailTextField());
+    EXPECT_EQ(OnScreenKeys::view()->layout(), KeyboardView::Layout::Letters);
+    EXPECT_EQ(OnScreenKeys::bottomRow(), (std::vector<std::string> { KeyboardView::kNumbers, " ", "@", ".", "\n" }));
+    for (auto const* key : { "k", "@", "x", ".", "o", "r", "g" })
+        keys.click(key);
+    EXPECT_EQ(screen->emailTextField()->text(), "k@x.org");
+    desktop->press(SDLK_TAB);
+    TouchDriver::wait(0.3);
+    EXPECT_EQ(OnScreenKeys::bottomRow(), (std::vector<std::string> { KeyboardView::kNumbers, " ", "@", ".", "\n" })) << "the confirmation's too";
+}
+
+// Pasted text presses no key: a line break in it does not move on or send
+// from a one-line field, where it becomes a space, and a text box keeps it.
+TEST_F(TabsInAWindow, APastedLineBreakPressesNoReturn)
+{
+    struct Case {
+        char const* place;
+        std::function<std::shared_ptr<View>()> open;
+        char const* pasted;
+        char const* field;
+    };
+    std::shared_ptr<SignInNewViewController> signIn;
+    std::shared_ptr<CommentsPostViewController> editor;
+    Case const cases[] {
+        { "sign-in's user name", [&]() -> std::shared_ptr<View> {
+             signIn = std::make_shared<SignInNewViewController>();
+             tabs->present(signIn, false);
+             TouchDriver::wait(1);
+             return signIn->usernameField(); }, "kim\nsecret", "kim secret" },
+        { "Search", [&]() -> std::shared_ptr<View> {
+             auto page = std::make_shared<BrowseSearchController>();
+             std::dynamic_pointer_cast<NavigationController>(tabs->selectedViewController())->pushViewController(page, false);
+             TouchDriver::wait(1);
+             return page->sBar()->searchFieldView(); }, "dark\r\nthemes\n", "dark themes " },
+        { "a comment", [&]() -> std::shared_ptr<View> {
+             editor = std::make_shared<CommentsPostViewController>();
+             editor->setThemeID("101");
+             tabs->present(NavigationController::withRoot(editor), false);
+             TouchDriver::wait(1);
+             return editor->textView(); }, "Line one\r\nLine two", "Line one\nLine two" },
+    };
+    signInWithoutAvatar();
+    for (auto const& test : cases) {
+        auto field = test.open();
+        ASSERT_TRUE(field) << test.place;
+        desktop->click(*field);
+        TouchDriver::wait(0.3);
+        ASSERT_EQ(driver->firstResponder(), field) << test.place;
+        sent.clear();
+        Pasteboard::general().setString(test.pasted);
+        desktop->press(SDLK_v, KMOD_CTRL);
+        TouchDriver::wait(0.5);
+        auto const input = std::dynamic_pointer_cast<TextField>(field);
+        auto const box = std::dynamic_pointer_cast<TextView>(field);
+        EXPECT_EQ(input ? input->text() : box->text(), test.field) << test.place;
+        EXPECT_EQ(driver->firstResponder(), field) << test.place << ": the focus stays";
+        EXPECT_TRUE(sent.empty()) << test.place << ": nothing was sent";
+        if (tabs->presentedViewController()) {
+            tabs->dismiss(false);
+            TouchDriver::wait(1);
+        }
+    }
+    EXPECT_EQ(signIn->passwordField()->text(), "");
 }
 
 // Tab walks the form's fields in reading order, one section to the next.
@@ -261,16 +382,6 @@ protected:
         ProfilesFixture::TearDown();
     }
 };
-
-TEST_F(ProfileEditorInAWindow, EscapeLeavesTheEditorAsCancelDoes)
-{
-    desktop->click(*editor->fullname());
-    desktop->type(" Jr");
-    desktop->press(SDLK_ESCAPE);
-    TouchDriver::wait(1);
-    EXPECT_EQ(presented(), nullptr);
-    EXPECT_FALSE(lastSent("my.profile.edit")) << "nothing was saved";
-}
 
 // Tab reaches About Me, the editor's text box, and typing goes there.
 TEST_F(ProfileEditorInAWindow, TabReachesAboutMe)

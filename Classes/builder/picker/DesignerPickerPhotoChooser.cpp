@@ -31,6 +31,7 @@ void DesignerPickerPhotoChooser::offer(bool cameraAvailable, std::shared_ptr<Vie
     }
     auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(shared_from_this()), "Cancel", "",
         std::vector<std::string> { "Take Photo", "Choose from Library" });
+    sheet->setCancelButtonOnlyCloses(true);
     sheet->showInView(over);
 }
 

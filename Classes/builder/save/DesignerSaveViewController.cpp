@@ -81,6 +81,15 @@ void DesignerSaveViewController::cancelButton()
         navigation->popViewController(true);
 }
 
+bool DesignerSaveViewController::leavingDropsChanges() const
+{
+    auto entries = cellAtRow(TitleRow);
+    if (!entries)
+        return false;
+    auto const& description = entries->descriptionTextView()->text();
+    return !entries->titleTextField()->text().empty() || (!description.empty() && description != DesignerSaveTableViewCell::kDescriptionPlaceholder);
+}
+
 void DesignerSaveViewController::saveButton()
 {
     auto entries = cellAtRow(TitleRow);

@@ -52,6 +52,9 @@ public:
     // The bar buttons.
     void cancelButton();
     void saveButton();
+    // Back drops the title and description typed, so Escape keeps a form
+    // that holds either.
+    bool leavingDropsChanges() const override;
 
     // Answers to "builder.save".
     void didSaveThemeWithID(std::string const& themeID) override;

@@ -104,6 +104,7 @@ void ThemeRowActions::showReinstallSheet(Theme const& theme, InstallOrigin origi
     m_sheetOrigin = std::move(origin);
     m_sheet = std::make_shared<ActionSheet>("", weak_from_this(), kCancel, "", std::vector<std::string> { kReinstall, kRemove });
     m_sheet->setTag(kReinstallSheetTag);
+    m_sheet->setCancelButtonOnlyCloses(true);
     showFromRootTabBar(*m_sheet, m_screen.lock());
 }
 
