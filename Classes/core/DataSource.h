@@ -312,6 +312,11 @@ private:
     // Whether a candidate's answer holds the content; nothing when the
     // answer tells nothing.
     using Holds = std::function<std::optional<bool>(platform::HttpRequest const&)>;
+    // The places a look's answer shows where the save may be; nothing when
+    // the answer shows no list.
+    using CandidatesOf = std::function<std::optional<std::vector<Candidate>>(DataSource&, ServiceAnswer const&)>;
+    // Asks `look`, then looks in each place its answer shows in turn.
+    void lookIn(Pairs const& look, CandidatesOf candidatesOf, Holds holds, LandingHeard heard);
     void checkCandidates(std::vector<Candidate> candidates, std::size_t next, Holds holds, LandingHeard heard);
     // Sends a content save, first settling an unsure one it continues.
     void sendContentSave(DataSourceRequestTag tag, std::function<void(DataSourceRequestTag)> send);

@@ -110,6 +110,27 @@ void DataSource::lookForContent(UnsureSave const& unsure, LandingHeard heard)
         lookForUpload(unsure, std::move(heard));
 }
 
+void DataSource::lookIn(Pairs const& look, CandidatesOf candidatesOf, Holds holds, LandingHeard heard)
+{
+    auto request = m_client.request(look);
+    std::weak_ptr<DataSource> weakSelf = weak_from_this();
+    m_client.start(
+        request,
+        [weakSelf, candidatesOf, holds, heard](std::shared_ptr<HttpRequest> const& done) {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            auto const answer = ServiceAnswer::read(done->response());
+            auto candidates = answer ? candidatesOf(*self, ServiceAnswer { *answer }) : std::nullopt;
+            if (!candidates) {
+                heard(Landing::Unknown, {});
+                return;
+            }
+            self->checkCandidates(std::move(*candidates), 0, holds, heard);
+        },
+        [heard](std::shared_ptr<HttpRequest> const&) { heard(Landing::Unknown, {}); });
+}
+
 void DataSource::lookForTheme(UnsureSave const& unsure, LandingHeard heard)
 {
     auto const sent = platform::parseJsonObject(unsure.content);
@@ -117,82 +138,56 @@ void DataSource::lookForTheme(UnsureSave const& unsure, LandingHeard heard)
         heard(Landing::Absent, {});
         return;
     }
-    auto look = m_client.request({ { "action", std::string(DataSourceRequest::of(Kind::MyThemes).action) }, { "list", "created" }, { "start", "1" },
-        { "max", kThemeLookSize } });
-    std::weak_ptr<DataSource> weakSelf = weak_from_this();
-    m_client.start(
-        look,
-        [weakSelf, unsure, sent = withoutMeta(*sent), heard](std::shared_ptr<HttpRequest> const& done) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            auto const answer = ServiceAnswer::read(done->response());
-            auto const* page = answer ? jsonMember(*answer, "created") : nullptr;
-            auto const* themes = page && page->is_object() ? jsonMember(*page, "themes") : nullptr;
-            if (!themes || !themes->is_array()) {
-                heard(Landing::Unknown, {});
-                return;
-            }
-            // A theme of this title made since the save was sent, whose
-            // document is the one sent.
-            std::vector<Candidate> candidates;
-            for (auto const& theme : *themes) {
-                auto const created = platform::integerFromText<std::int64_t>(jsonTextOr(theme, "created"));
-                if (!theme.is_object() || jsonTextOr(theme, "name") != unsure.savedText || !created || *created + kClockSlack < unsure.sentAt)
-                    continue;
-                auto const id = jsonTextOr(theme, "id");
-                candidates.push_back({ id,
-                    self->m_client.request({ { "action", std::string(DataSourceRequest::of(Kind::ThemeJSON).action) }, { "theme", id } }) });
-            }
-            self->checkCandidates(
-                std::move(candidates), 0,
-                [sent](HttpRequest const& theme) -> std::optional<bool> {
-                    auto const answer = ServiceAnswer::read(theme.response());
-                    if (!answer)
-                        return std::nullopt;
-                    auto const* data = jsonMember(*answer, "data");
-                    return data && holdsAll(*data, sent);
-                },
-                heard);
-        },
-        [heard](std::shared_ptr<HttpRequest> const&) { heard(Landing::Unknown, {}); });
+    // A theme of this title made since the save was sent, whose document is
+    // the one sent.
+    auto candidatesOf = [unsure](DataSource& self, ServiceAnswer const& answer) -> std::optional<std::vector<Candidate>> {
+        auto const* themes = ServiceAnswer::listAt(answer.json, "created", "themes");
+        if (!themes)
+            return std::nullopt;
+        std::vector<Candidate> candidates;
+        for (auto const& theme : *themes) {
+            auto const created = platform::integerFromText<std::int64_t>(jsonTextOr(theme, "created"));
+            if (!theme.is_object() || jsonTextOr(theme, "name") != unsure.savedText || !created || *created + kClockSlack < unsure.sentAt)
+                continue;
+            auto const id = jsonTextOr(theme, "id");
+            candidates.push_back({ id, self.m_client.request({ { "action", std::string(DataSourceRequest::of(Kind::ThemeJSON).action) }, { "theme", id } }) });
+        }
+        return candidates;
+    };
+    auto holds = [sent = withoutMeta(*sent)](HttpRequest const& theme) -> std::optional<bool> {
+        auto const answer = ServiceAnswer::read(theme.response());
+        if (!answer)
+            return std::nullopt;
+        auto const* data = jsonMember(*answer, "data");
+        return data && holdsAll(*data, sent);
+    };
+    lookIn({ { "action", std::string(DataSourceRequest::of(Kind::MyThemes).action) }, { "list", "created" }, { "start", "1" }, { "max", kThemeLookSize } },
+        candidatesOf, holds, std::move(heard));
 }
 
 void DataSource::lookForUpload(UnsureSave const& unsure, LandingHeard heard)
 {
-    auto look = m_client.request({ { "action", std::string(DataSourceRequest::of(Kind::BuilderUploads).action) }, { "type", unsure.savedOn },
-        { "start", "1" }, { "max", kUploadLookSize } });
-    std::weak_ptr<DataSource> weakSelf = weak_from_this();
-    m_client.start(
-        look,
-        [weakSelf, content = unsure.content, heard](std::shared_ptr<HttpRequest> const& done) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            auto const answer = ServiceAnswer::read(done->response());
-            auto const* result = answer ? jsonMember(*answer, "result") : nullptr;
-            auto const* list = result && result->is_object() ? jsonMember(*result, "list") : nullptr;
-            if (!list || !list->is_array()) {
-                heard(Landing::Unknown, {});
-                return;
-            }
-            // An upload whose picture is, byte for byte, the one sent.
-            std::vector<Candidate> candidates;
-            for (auto const& item : *list) {
-                auto const image = jsonTextOr(item, "image");
-                if (image.starts_with("http://") || image.starts_with("https://"))
-                    candidates.push_back({ image, HttpRequest::create(image) });
-            }
-            self->checkCandidates(
-                std::move(candidates), 0,
-                [content](HttpRequest const& picture) -> std::optional<bool> {
-                    if (picture.statusCode() >= 500)
-                        return std::nullopt;
-                    return picture.statusCode() < 300 && picture.response().body == content;
-                },
-                heard);
-        },
-        [heard](std::shared_ptr<HttpRequest> const&) { heard(Landing::Unknown, {}); });
+    // An upload whose picture is, byte for byte, the one sent.
+    auto candidatesOf = [](DataSource&, ServiceAnswer const& answer) -> std::optional<std::vector<Candidate>> {
+        auto const* list = ServiceAnswer::listAt(answer.json, "result", "list");
+        if (!list)
+            return std::nullopt;
+        std::vector<Candidate> candidates;
+        for (auto const& item : *list) {
+            auto const image = jsonTextOr(item, "image");
+            if (image.starts_with("http://") || image.starts_with("https://"))
+                candidates.push_back({ image, HttpRequest::create(image) });
+        }
+        return candidates;
+    };
+    auto holds = [content = unsure.content](HttpRequest const& picture) -> std::optional<bool> {
+        if (picture.statusCode() >= 500)
+            return std::nullopt;
+        return picture.statusCode() < 300 && picture.response().body == content;
+    };
+    lookIn({ { "action", std::string(DataSourceRequest::of(Kind::BuilderUploads).action) }, { "type", unsure.savedOn }, { "start", "1" },
+               { "max", kUploadLookSize } },
+        candidatesOf, holds, std::move(heard));
 }
 
 void DataSource::checkCandidates(std::vector<Candidate> candidates, std::size_t next, Holds holds, LandingHeard heard)

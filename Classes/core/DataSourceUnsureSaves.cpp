@@ -39,13 +39,6 @@ Kind kindOf(DataSourceRequestTag const& tag)
     return tag.request ? tag.request->kind : Kind::MyThemes;
 }
 
-platform::Json const* listIn(platform::Json const& answer, std::string_view outer, std::string_view inner)
-{
-    auto const* page = jsonMember(answer, outer);
-    auto const* list = page && page->is_object() ? jsonMember(*page, inner) : nullptr;
-    return list && list->is_array() ? list : nullptr;
-}
-
 }
 
 void DataSource::noteUnsureSave(DataSourceRequestTag const& tag)
@@ -174,7 +167,7 @@ void DataSource::settleUnsureSave(UnsureSave const& unsure, Pairs const& pairs, 
     }
 
     std::optional<std::string> landed;
-    if (auto const* comments = listIn(*answer, "result", "list")) {
+    if (auto const* comments = ServiceAnswer::listAt(*answer, "result", "list")) {
         for (auto const& comment : *comments) {
             if (comment.is_object() && jsonTextOr(comment, "post") == unsure.savedText && jsonTextOr(comment, "user") == userID()) {
                 landed = jsonTextOr(comment, "id");

@@ -563,19 +563,25 @@ TEST_F(DataSourceAgainstService, ASaveAfterAnUnsettledLossLeavesOneThemeHoldingT
         { "the same wallpaper, a changed title", "Kept Once C", "Kept Once C, Renamed", first },
         { "a different theme of the same title after the builder closed", "Kept Once D", "Kept Once D", second, true, 2 },
     };
-    for (auto const& test : cases) {
-        SCOPED_TRACE(test.name);
+    // The save is kept and its answer cut; the look after it drops. The
+    // screen hears of a failure that may have landed.
+    auto sendUnsettled = [&](std::function<void()> const& send, std::string const& failure, std::string const& alert) {
         core_testing::closeAllPrompts();
         screen->heard.clear();
-        // The save is kept and its answer cut; the look after it drops.
         control("/test/fail", { { "count", 2 }, { "mode", "cut-after-saving" } });
-        source().saveThemeWithData(ThemeEdits { themeDocument(test.firstTitle, first) }, screen);
-        ASSERT_TRUE(waitUntilHeard(1, 30));
-        EXPECT_EQ(screen->heard, std::vector<std::string> { "didFailSavingTheme" });
-        EXPECT_EQ(alertTexts(), std::vector<std::string> { kMayHaveLandedTheme });
+        send();
+        bool const heard = waitUntilHeard(1, 30);
+        EXPECT_EQ(screen->heard, std::vector<std::string> { failure });
+        EXPECT_EQ(alertTexts(), std::vector<std::string> { alert });
         core_testing::closeAllPrompts();
         screen->heard.clear();
         control("/test/fail", { { "count", 0 } });
+        return heard;
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(sendUnsettled([&] { source().saveThemeWithData(ThemeEdits { themeDocument(test.firstTitle, first) }, screen); }, "didFailSavingTheme",
+            kMayHaveLandedTheme));
 
         if (test.builderClosed)
             source().forgetUnsureBuilderSaves();
@@ -596,16 +602,7 @@ TEST_F(DataSourceAgainstService, ASaveAfterAnUnsettledLossLeavesOneThemeHoldingT
     // An upload: the same picture sent again is found, not stored twice.
     auto const picture = platform::Image::blank(14, 9);
     std::size_t const before = holdings.uploads("docks");
-    core_testing::closeAllPrompts();
-    screen->heard.clear();
-    control("/test/fail", { { "count", 2 }, { "mode", "cut-after-saving" } });
-    source().uploadBuilderImage(*picture, 3, screen);
-    ASSERT_TRUE(waitUntilHeard(1, 30));
-    EXPECT_EQ(screen->heard, std::vector<std::string> { "didFailUploadingBuilderImage" });
-    EXPECT_EQ(alertTexts(), std::vector<std::string> { kMayHaveLandedPicture });
-    core_testing::closeAllPrompts();
-    screen->heard.clear();
-    control("/test/fail", { { "count", 0 } });
+    ASSERT_TRUE(sendUnsettled([&] { source().uploadBuilderImage(*picture, 3, screen); }, "didFailUploadingBuilderImage", kMayHaveLandedPicture));
     source().uploadBuilderImage(*picture, 3, screen);
     ASSERT_TRUE(waitUntilHeard(1, 30));
     EXPECT_TRUE(screen->heard[0].starts_with("didUploadBuilderImage:http://")) << screen->heard[0];
