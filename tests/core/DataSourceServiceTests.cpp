@@ -8,7 +8,6 @@
 #include "platform/foundation/SecureStore.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpClient.h"
-#include "tests/service/SignedServiceClient.h"
 #include "tests/support/ThemeServiceProcess.h"
 
 #include <httplib.h>
@@ -437,26 +436,19 @@ TEST_F(DataSourceAgainstService, NoFailedAnswerReachesARequestsSuccessPath)
     }
 }
 
-// What the service holds for the demo account, read with a session of its
-// own.
+// What the service holds for the account signed in, asked with its session.
 class ServiceHoldings {
 public:
-    explicit ServiceHoldings(testing_support::ThemeServiceProcess const& service)
-        : m_client(service)
-    {
-        m_client.signIn();
-    }
-
     // The demo account's created themes of this title, each with its data.
     std::vector<platform::Json> themesTitled(std::string const& title)
     {
         std::vector<platform::Json> found;
-        auto const answer = m_client.action({ { "action", "my.themes" }, { "list", "created" }, { "start", "1" }, { "max", "100" } });
+        auto const answer = ask({ { "action", "my.themes" }, { "list", "created" }, { "start", "1" }, { "max", "100" } });
         for (auto const& theme : answer["created"]["themes"]) {
             if (platform::jsonTextOr(theme, "name") != title)
                 continue;
             auto held = theme;
-            held["data"] = m_client.action({ { "action", "user.theme.json" }, { "theme", platform::jsonTextOr(theme, "id") } })["data"];
+            held["data"] = ask({ { "action", "user.theme.json" }, { "theme", platform::jsonTextOr(theme, "id") } })["data"];
             found.push_back(held);
         }
         return found;
@@ -464,12 +456,21 @@ public:
 
     std::size_t uploads(std::string const& kind)
     {
-        auto const answer = m_client.action({ { "action", "builder.uploads" }, { "type", kind }, { "start", "1" }, { "max", "100" } });
+        auto const answer = ask({ { "action", "builder.uploads" }, { "type", kind }, { "start", "1" }, { "max", "100" } });
         return answer["result"]["list"].size();
     }
 
 private:
-    service_tests::SignedServiceClient m_client;
+    static platform::Json ask(DataSource::Pairs const& pairs)
+    {
+        auto request = DataSource::sharedDataSource().createRequest(pairs);
+        auto const done = std::make_shared<bool>(false);
+        request->onFinished = [done](std::shared_ptr<platform::HttpRequest> const&) { *done = true; };
+        request->onFailed = [done](std::shared_ptr<platform::HttpRequest> const&) { *done = true; };
+        DataSource::sharedDataSource().start(request);
+        EXPECT_TRUE(platform::RunLoop::main().runUntil([done] { return *done; }, 15));
+        return platform::parseJson(request->response().body).value_or(platform::Json::object());
+    }
 };
 
 platform::Json themeDocument(std::string const& title, std::string const& wallpaper)
@@ -488,7 +489,7 @@ constexpr char const* kMayHaveLandedPicture = "Error|The picture may have reache
 TEST_F(DataSourceAgainstService, ABuilderSaveOrUploadWhoseAnswerWasLostIsSettledAtOnce)
 {
     signInAsDemo();
-    ServiceHoldings holdings(service);
+    ServiceHoldings holdings;
     std::string const wallpaper = "http://127.0.0.1:1/catalogue/builder/wallpapers/3.png";
     struct Case {
         char const* name;
@@ -544,7 +545,7 @@ TEST_F(DataSourceAgainstService, ABuilderSaveOrUploadWhoseAnswerWasLostIsSettled
 TEST_F(DataSourceAgainstService, ASaveAfterAnUnsettledLossLeavesOneThemeHoldingTheLastSave)
 {
     signInAsDemo();
-    ServiceHoldings holdings(service);
+    ServiceHoldings holdings;
     std::string const first = "http://127.0.0.1:1/catalogue/builder/wallpapers/1.png";
     std::string const second = "http://127.0.0.1:1/catalogue/builder/wallpapers/2.png";
     struct Case {
@@ -615,7 +616,7 @@ TEST_F(DataSourceAgainstService, ASaveAfterAnUnsettledLossLeavesOneThemeHoldingT
 // with one theme.
 TEST_F(DataSourceAgainstService, ABuilderSaveTheAppEndedBeforeItsAnswerIsFinishedOnceAtTheNextStart)
 {
-    ServiceHoldings holdings(service);
+    ServiceHoldings holdings;
     std::string const wallpaper = "http://127.0.0.1:1/catalogue/builder/wallpapers/4.png";
     auto sentSaves = [&] {
         httplib::Client client(service.host(), service.port());
