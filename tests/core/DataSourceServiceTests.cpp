@@ -62,6 +62,25 @@ protected:
         return result ? platform::parseJson(result->body).value_or(platform::Json()) : platform::Json();
     }
 
+    // The requests the service saw, in order.
+    platform::Json journal()
+    {
+        httplib::Client client(service.host(), service.port());
+        auto result = client.Get("/test/journal");
+        return platform::parseJson(result ? result->body : "").value_or(platform::Json::object());
+    }
+
+    // How many posts of `action` the service saw.
+    int sentActions(std::string const& action)
+    {
+        int count = 0;
+        for (auto const& request : journal().value("requests", platform::Json::array())) {
+            for (auto const& field : request["fields"])
+                count += field.value("name", "") == "action" && field.value("value", "") == action ? 1 : 0;
+        }
+        return count;
+    }
+
     void signInAsDemo()
     {
         ASSERT_TRUE(source().loginWithUsername("demo", "themes"));
@@ -222,17 +241,6 @@ TEST_F(DataSourceAgainstService, ASaveWhoseAnswerWasCutLandsOnceWhenSentAgain)
         { "a sign-up", "register", [](DataSource& d, S const&) { d.signUpWithUsername("once_only", "secret1", "once@example.org"); },
             "didGetSignUpResponse:yes,Your account has been created.", true },
     };
-    auto sentActions = [&](std::string const& action) {
-        httplib::Client client(service.host(), service.port());
-        auto result = client.Get("/test/journal");
-        int count = 0;
-        platform::Json const journal = platform::parseJson(result ? result->body : "").value_or(platform::Json::object());
-        for (auto const& request : journal.value("requests", platform::Json::array())) {
-            for (auto const& field : request["fields"])
-                count += field.value("name", "") == "action" && field.value("value", "") == action ? 1 : 0;
-        }
-        return count;
-    };
     for (auto const& save : saves) {
         SCOPED_TRACE(save.name);
         core_testing::closeAllPrompts();
@@ -258,10 +266,7 @@ TEST_F(DataSourceAgainstService, ASaveWhoseAnswerWasCutLandsOnceWhenSentAgain)
         if (save.signedOut) {
             // The look signs in as the form does, and ends that session.
             EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return sentActions("logout") == logoutsBefore + 1; }, 15));
-            httplib::Client client(service.host(), service.port());
-            auto result = client.Get("/test/journal");
-            platform::Json const journal = platform::parseJson(result ? result->body : "").value_or(platform::Json::object());
-            for (auto const& request : journal.value("requests", platform::Json::array())) {
+            for (auto const& request : journal().value("requests", platform::Json::array())) {
                 std::map<std::string, std::string> fields;
                 for (auto const& field : request["fields"])
                     fields[field.value("name", "")] = field.value("value", "");
@@ -618,17 +623,7 @@ TEST_F(DataSourceAgainstService, ABuilderSaveTheAppEndedBeforeItsAnswerIsFinishe
 {
     ServiceHoldings holdings;
     std::string const wallpaper = "http://127.0.0.1:1/catalogue/builder/wallpapers/4.png";
-    auto sentSaves = [&] {
-        httplib::Client client(service.host(), service.port());
-        auto result = client.Get("/test/journal");
-        int count = 0;
-        platform::Json const journal = platform::parseJson(result ? result->body : "").value_or(platform::Json::object());
-        for (auto const& request : journal.value("requests", platform::Json::array())) {
-            for (auto const& field : request["fields"])
-                count += field.value("name", "") == "action" && field.value("value", "") == "builder.save" ? 1 : 0;
-        }
-        return count;
-    };
+    auto sentSaves = [&] { return sentActions("builder.save"); };
     struct Case {
         char const* name;
         std::function<void()> fault;
