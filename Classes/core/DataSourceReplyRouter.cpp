@@ -172,11 +172,13 @@ void DataSource::requestFailed(std::shared_ptr<HttpRequest> const& request)
         return;
     if (tag.route == Route::Login)
         m_session.setSigningIn(false);
-    // A request that never reached the service cannot have landed.
-    if (request->error().kind == platform::HttpError::Kind::CannotConnect)
-        routeFailure(tag, FailureCause::NoConnection);
-    else
+    // Only a request whose connection broke, or went quiet, after it went
+    // out may have landed; one that never reached the service cannot have.
+    auto const kind = request->error().kind;
+    if (kind == platform::HttpError::Kind::ConnectionLost || kind == platform::HttpError::Kind::TimedOut)
         routeLostAnswer(tag, FailureCause::NoConnection);
+    else
+        routeFailure(tag, FailureCause::NoConnection);
 }
 
 void DataSource::routeFailure(DataSourceRequestTag const& tag, FailureCause cause)
