@@ -181,7 +181,7 @@ void DesignerViewController::updateSaveButton()
 void DesignerViewController::cancelButton()
 {
     if (m_loader->document().isEmpty()) {
-        dismiss(true);
+        close();
         return;
     }
     auto sheet = std::make_shared<ActionSheet>("", std::weak_ptr<ActionSheetDelegate>(self()), "Cancel", "Discard Changes");
@@ -194,7 +194,15 @@ void DesignerViewController::actionSheetDidDismiss(ActionSheet& sheet, int index
 {
     QVViewController::actionSheetDidDismiss(sheet, index);
     if (sheet.tag() == kDiscardSheetTag && ThemeEditsDocument::discardSheetClosesBuilder(index))
-        dismiss(true);
+        close();
+}
+
+void DesignerViewController::close()
+{
+    // A new theme whose answer was lost belongs to this builder: a theme
+    // built after it is a theme of its own.
+    DataSource::sharedDataSource().forgetUnsureBuilderSaves();
+    dismiss(true);
 }
 
 void DesignerViewController::saveButton()

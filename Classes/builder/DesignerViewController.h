@@ -61,6 +61,8 @@ public:
     // enabled exactly while edits exist.
     void setNavigationButtonsHidden(bool hidden);
     void cancelButton();
+    // Closes the builder without saving.
+    void close();
     void saveButton();
     void tabBarButtonPressed(platform::Button& button);
 

@@ -148,9 +148,7 @@ bool DataSource::loginWithUsername(std::string const& name, std::string const& p
     return loginWithUsername(name, password, std::nullopt);
 }
 
-namespace {
-
-DataSource::Pairs deviceLoginPairs()
+DataSource::Pairs DataSource::deviceLoginPairs()
 {
     auto const& facts = platform::DeviceFacts::current();
     return {
@@ -161,8 +159,6 @@ DataSource::Pairs deviceLoginPairs()
         { "dev_version", facts.osVersion },
         { "dev_modified", "1" },
     };
-}
-
 }
 
 bool DataSource::loginWithUsername(std::string const& name, std::string const& password, std::optional<std::string> const& token)

@@ -185,6 +185,13 @@ public:
     bool deleteBuilderImage(std::string const& imageURL, int type, int itemIndex, Sender const& sender);
     // The builder's documents (ServiceDocuments.h).
     bool saveThemeWithData(ThemeEdits const& theme, Sender const& sender);
+    // The builder closed: a new theme whose answer was lost and could not be
+    // settled is no longer the one a later save continues.
+    void forgetUnsureBuilderSaves();
+    // Finishes a new builder theme, or an edit, that an earlier run sent and
+    // never heard the answer of (`themeData` as sent, `sentAt` when): a new
+    // theme is sent again only when the service does not hold it already.
+    void finishBuilderSave(std::string const& themeData, std::int64_t sentAt);
     bool syncAppData(ApplicationLibrary const& library);
 
     // --- Reply router: where every request sent by sendRequest() ends. ---
@@ -246,6 +253,8 @@ private:
     void askForSignIn(std::shared_ptr<DataSourceDelegate> const& caller, SignInReason reason);
     void signOutLater();
     void sendLogin(Pairs const& pairs, bool tokenLogin);
+    // The sign-in's fields before the name and the password or token.
+    static Pairs deviceLoginPairs();
 
     // Reply router steps.
     using FailureCause = ServiceClient::FailureCause;
@@ -264,6 +273,7 @@ private:
         DataSourceRequest const* request { nullptr };
         std::string savedOn;
         std::string savedText;
+        std::string content;
         // When it was first sent, in the service's seconds.
         std::int64_t sentAt { 0 };
         // A sign-up's password, to sign in with and see.
@@ -280,6 +290,39 @@ private:
     // JSON when what came was no answer of the service's), null when it got
     // none.
     void settleUnsureSave(UnsureSave const& unsure, Pairs const& pairs, DataSourceRequestTag tag, ServiceAnswer const* answer);
+
+    // Saves that hold content (a new builder theme, an upload), whose answer
+    // was lost: settled at once by what the service holds, before the
+    // sender hears anything.
+    enum class Landing { Landed,
+        Absent,
+        Unknown };
+    using LandingHeard = std::function<void(Landing, std::string const& where)>;
+    void routeLostAnswer(DataSourceRequestTag const& tag, FailureCause cause);
+    // Looks whether the service holds what `unsure` holds; `where` is the
+    // theme's id or the upload's address.
+    void lookForContent(UnsureSave const& unsure, LandingHeard heard);
+    void lookForTheme(UnsureSave const& unsure, LandingHeard heard);
+    void lookForUpload(UnsureSave const& unsure, LandingHeard heard);
+    // One place the save may have landed, and the request that reads it.
+    struct Candidate {
+        std::string where;
+        std::shared_ptr<platform::HttpRequest> request;
+    };
+    // Whether a candidate's answer holds the content; nothing when the
+    // answer tells nothing.
+    using Holds = std::function<std::optional<bool>(platform::HttpRequest const&)>;
+    // The places a look's answer shows where the save may be; nothing when
+    // the answer shows no list.
+    using CandidatesOf = std::function<std::optional<std::vector<Candidate>>(DataSource&, ServiceAnswer const&)>;
+    // Asks `look`, then looks in each place its answer shows in turn.
+    void lookIn(Pairs const& look, CandidatesOf candidatesOf, Holds holds, LandingHeard heard);
+    void checkCandidates(std::vector<Candidate> candidates, std::size_t next, Holds holds, LandingHeard heard);
+    // Sends a content save, first settling an unsure one it continues.
+    void sendContentSave(DataSourceRequestTag tag, std::function<void(DataSourceRequestTag)> send);
+    void sendAsEditOf(std::string const& themeID, UnsureSave const& earlier, DataSourceRequestTag const& tag);
+    void answerAsLanded(DataSourceRequestTag const& tag, std::string const& where);
+    void reportMaybeLanded(DataSourceRequestTag const& tag);
 
     std::weak_ptr<DataSourceDelegate> m_delegate;
     std::vector<UnsureSave> m_unsureSaves;
@@ -303,4 +346,6 @@ private:
     void tookInInstalledCheck(std::vector<ScannedThemeFolder> scanned, std::uint64_t changesThen);
     std::weak_ptr<DataSourceDelegate> m_themeRecognizeDelegate;
     bool m_isRetinaScreen { false };
+    // The builder save an earlier run left has been taken up.
+    bool m_finishingBuilderSave { false };
 };

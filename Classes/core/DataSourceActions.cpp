@@ -1,8 +1,10 @@
 // The action methods of DataSource: one per request a screen can make.
 #include "DataSource.h"
+#include "PendingBuilderSave.h"
 #include "ServiceDocuments.h"
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpRequest.h"
@@ -239,10 +241,16 @@ bool DataSource::uploadBuilderImage(platform::Image const& image, int type, Send
     auto const& entry = DataSourceRequest::of(Kind::BuilderImageUpload);
     auto const& screen = platform::Settings::shared();
     platform::Size const screenPixels { platform::Settings::kScreenPointWidth * screen.screenPixelScale(), screen.screenPointHeight() * screen.screenPixelScale() };
-    auto request = m_client.upload({ { "action", std::string(entry.action) }, { "type", imageKind(type) } },
-        UploadPicture::fitting(image, format, wallpaper, screenPixels));
+    auto picture = UploadPicture::fitting(image, format, wallpaper, screenPixels);
+    auto request = m_client.upload({ { "action", std::string(entry.action) }, { "type", imageKind(type) } }, picture);
     request->setUploadProgressReceiver(std::dynamic_pointer_cast<platform::HttpProgressReceiver>(sender));
-    routeAndStart(request, { .request = &entry, .sender = sender });
+    // The picture is what tells, when the answer is lost, whether the
+    // service kept it.
+    Tag tag { .request = &entry, .sender = sender, .savedOn = imageKind(type), .savedContent = std::move(picture.bytes) };
+    sendContentSave(std::move(tag), [weakSelf = weak_from_this(), request](Tag sent) {
+        if (auto self = weakSelf.lock())
+            self->routeAndStart(request, std::move(sent));
+    });
     return true;
 }
 
@@ -258,10 +266,17 @@ bool DataSource::saveThemeWithData(ThemeEdits const& theme, Sender const& sender
     // A new theme is known by its title in the creator's list; an edit of
     // one lands the same however often it is sent.
     Tag tag;
+    auto const themeData = platform::writeJson(themeEdits);
     auto const* meta = platform::jsonMember(themeEdits, "meta");
-    if (meta && meta->is_object() && !platform::jsonMember(*meta, "editing"))
+    if (meta && meta->is_object() && !platform::jsonMember(*meta, "editing")) {
         tag.savedText = platform::jsonTextOr(*meta, "title");
-    return sendAction(Kind::BuilderSave, sender, { { "theme_data", platform::writeJson(themeEdits) } }, std::move(tag));
+        tag.savedContent = themeData;
+    }
+    // Written down first: an app ended before the answer finishes it at the
+    // next start.
+    if (m_session.token())
+        PendingBuilderSave::begin(userID(), themeData, static_cast<std::int64_t>(platform::RunLoop::main().clock().unixTime()));
+    return sendAction(Kind::BuilderSave, sender, { { "theme_data", themeData } }, std::move(tag));
 }
 
 bool DataSource::syncAppData(ApplicationLibrary const& library)

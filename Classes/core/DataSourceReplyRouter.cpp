@@ -2,6 +2,7 @@
 // outcome goes to the screen that asked, if it is still there.
 #include "DataSource.h"
 
+#include "PendingBuilderSave.h"
 #include "PendingProfileSave.h"
 #include "ServiceAnswer.h"
 #include "SocketClient.h"
@@ -34,6 +35,14 @@ DataSourceRequest const& entryOf(DataSourceRequestTag const& tag)
     return tag.request ? *tag.request : DataSourceRequest::unlisted();
 }
 
+// A builder save the service answered, or that never reached it, is no
+// longer one to finish at the next start.
+void settled(DataSourceRequestTag const& tag)
+{
+    if (tag.request && tag.request->kind == DataSourceRequest::Kind::BuilderSave)
+        PendingBuilderSave::forget();
+}
+
 }
 
 void DataSource::requestFinished(std::shared_ptr<HttpRequest> const& request)
@@ -53,7 +62,7 @@ void DataSource::requestFinished(std::shared_ptr<HttpRequest> const& request)
 
     auto answer = ServiceAnswer::read(request->response());
     if (!answer) {
-        routeFailure(tag, FailureCause::UnreadableAnswer);
+        routeLostAnswer(tag, FailureCause::UnreadableAnswer);
         return;
     }
     auto sender = tag.sender.lock();
@@ -69,6 +78,7 @@ void DataSource::routeError(DataSourceRequestTag const& tag, ServiceAnswer const
     auto const& answer = read.json;
     std::string const message = jsonTextOr(answer, "error");
     bool const sessionEnded = jsonText(answer, "error_code") == "102";
+    settled(tag);
 
     if (tag.route == Route::Login) {
         // A refused sign-in, whatever its code: the sign-in screen must learn
@@ -120,6 +130,7 @@ void DataSource::routeLoginAnswer(ServiceAnswer const& read, DataSourceRequestTa
     platform::NotificationCenter::shared().post("QVAccount_AvatarUpdated", m_session.userIcon());
     platform::NotificationCenter::shared().post(kSignedInNotification);
     PendingProfileSave::resume();
+    PendingBuilderSave::resume();
 }
 
 void DataSource::routeSuccess(DataSourceRequestTag const& tag, ServiceAnswer const& read, Sender const& sender)
@@ -142,9 +153,10 @@ void DataSource::routeSuccess(DataSourceRequestTag const& tag, ServiceAnswer con
 
     auto const& entry = entryOf(tag);
     if (!entry.requiredMember.empty() && !ServiceAnswer::hasMember(answer, entry.requiredMember)) {
-        routeFailure(tag, FailureCause::UnreadableAnswer);
+        routeLostAnswer(tag, FailureCause::UnreadableAnswer);
         return;
     }
+    settled(tag);
     // An answer for a screen that has gone leaves the delegate as it is.
     if (entry.repointsDelegate && sender)
         setDelegate(sender);
@@ -163,13 +175,20 @@ void DataSource::requestFailed(std::shared_ptr<HttpRequest> const& request)
         return;
     if (tag.route == Route::Login)
         m_session.setSigningIn(false);
-    routeFailure(tag, FailureCause::NoConnection);
+    // Only a request whose connection broke, or went quiet, after it went
+    // out may have landed; one that never reached the service cannot have.
+    auto const kind = request->error().kind;
+    if (kind == platform::HttpError::Kind::ConnectionLost || kind == platform::HttpError::Kind::TimedOut)
+        routeLostAnswer(tag, FailureCause::NoConnection);
+    else
+        routeFailure(tag, FailureCause::NoConnection);
 }
 
 void DataSource::routeFailure(DataSourceRequestTag const& tag, FailureCause cause)
 {
     // A save whose answer never came whole may have landed all the same.
     noteUnsureSave(tag);
+    settled(tag);
     if (tag.route == Route::Login || tag.route == Route::Signup) {
         routeAccountFailure(tag, cause);
         return;

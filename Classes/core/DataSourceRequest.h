@@ -52,6 +52,10 @@ struct DataSourceRequestTag {
     std::string savedOn {};
     // When such a save was sent, in Unix seconds.
     std::int64_t sentAt { 0 };
+    // What a new builder theme or a builder upload holds (the document as
+    // sent, the picture's bytes): when its answer is lost, it landed only
+    // if the service holds this very content.
+    std::string savedContent {};
 
     // The request's name, as the log and the tests know it.
     std::string_view name() const;

@@ -1,5 +1,6 @@
-// Saves whose answer was lost: a new builder theme, a comment, a sign-up,
-// an avatar.
+// Saves whose answer was lost: a comment, a sign-up, an avatar. (A new
+// builder theme and a builder upload are settled by what they hold, in
+// DataSourceLostAnswers.cpp.)
 // The service may have kept one although its answer never came whole; the
 // same save asked again first looks for it in what the service already
 // answers, and is sent only when it is not there, so nothing lands twice.
@@ -24,9 +25,6 @@ namespace {
 
 // The lists looked in: the newest page is where a save just made shows.
 constexpr char const* kLookPageSize = "20";
-// The service stamps a new theme with its own clock, which may run a little
-// behind ours.
-constexpr std::int64_t kClockSlack = 5;
 // Saves remembered as unsure at once; the oldest goes first.
 constexpr std::size_t kMostUnsureSaves = 8;
 constexpr char const* kAccountMadeMessage = "Your account has been created.";
@@ -41,20 +39,14 @@ Kind kindOf(DataSourceRequestTag const& tag)
     return tag.request ? tag.request->kind : Kind::MyThemes;
 }
 
-platform::Json const* listIn(platform::Json const& answer, std::string_view outer, std::string_view inner)
-{
-    auto const* page = jsonMember(answer, outer);
-    auto const* list = page && page->is_object() ? jsonMember(*page, inner) : nullptr;
-    return list && list->is_array() ? list : nullptr;
-}
-
 }
 
 void DataSource::noteUnsureSave(DataSourceRequestTag const& tag)
 {
-    if (tag.savedText.empty())
+    // A save that holds content was looked for already (DataSourceLostAnswers.cpp).
+    if (tag.savedText.empty() || !tag.savedContent.empty())
         return;
-    m_unsureSaves.push_back({ tag.route, tag.request, tag.savedOn, tag.savedText, tag.sentAt, tag.route == Route::Signup ? m_signUpPassword : std::string() });
+    m_unsureSaves.push_back({ tag.route, tag.request, tag.savedOn, tag.savedText, {}, tag.sentAt, tag.route == Route::Signup ? m_signUpPassword : std::string() });
     if (m_unsureSaves.size() > kMostUnsureSaves)
         m_unsureSaves.erase(m_unsureSaves.begin());
 }
@@ -62,7 +54,8 @@ void DataSource::noteUnsureSave(DataSourceRequestTag const& tag)
 std::optional<DataSource::UnsureSave> DataSource::takeUnsureSave(DataSourceRequestTag const& tag)
 {
     auto const found = std::find_if(m_unsureSaves.rbegin(), m_unsureSaves.rend(), [&](UnsureSave const& unsure) {
-        return unsure.route == tag.route && unsure.request == tag.request && unsure.savedOn == tag.savedOn && unsure.savedText == tag.savedText;
+        return unsure.content.empty() && unsure.route == tag.route && unsure.request == tag.request && unsure.savedOn == tag.savedOn
+            && unsure.savedText == tag.savedText;
     });
     if (found == m_unsureSaves.rend())
         return std::nullopt;
@@ -73,6 +66,13 @@ std::optional<DataSource::UnsureSave> DataSource::takeUnsureSave(DataSourceReque
 
 void DataSource::sendSaveIfNew(Pairs const& pairs, DataSourceRequestTag tag)
 {
+    if (!tag.savedContent.empty()) {
+        sendContentSave(std::move(tag), [weakSelf = weak_from_this(), pairs](DataSourceRequestTag sent) {
+            if (auto self = weakSelf.lock())
+                self->sendRequest(pairs, std::move(sent));
+        });
+        return;
+    }
     tag.sentAt = unixNow();
     auto unsure = takeUnsureSave(tag);
     if (!unsure) {
@@ -88,10 +88,11 @@ void DataSource::sendSaveUnlessLanded(UnsureSave unsure, Pairs const& pairs, Dat
 {
     Pairs look;
     if (tag.route == Route::Signup) {
-        // The account is there when its name and password sign in.
-        look = { { "action", "login" }, { "u", unsure.savedText }, { "p", unsure.password } };
-    } else if (kindOf(tag) == Kind::BuilderSave) {
-        look = { { "action", std::string(DataSourceRequest::of(Kind::MyThemes).action) }, { "list", "created" }, { "start", "1" }, { "max", kLookPageSize } };
+        // The account is there when its name and password sign in, with the
+        // sign-in the form itself sends; that session is ended at once.
+        look = deviceLoginPairs();
+        look.emplace_back("u", unsure.savedText);
+        look.emplace_back("p", unsure.password);
     } else if (kindOf(tag) == Kind::PostThemeComment) {
         look = { { "action", std::string(DataSourceRequest::of(Kind::ViewThemeComments).action) }, { "theme", unsure.savedOn }, { "start", "1" },
             { "max", kLookPageSize } };
@@ -158,25 +159,15 @@ void DataSource::settleUnsureSave(UnsureSave const& unsure, Pairs const& pairs, 
         }
         platform::DeviceLog::shared().registerSecret(token->get<std::string>());
         platform::logLine("The earlier sign-up had made the account; it is not sent again");
+        if (!m_session.token())
+            sendRequest({ { "action", "logout" }, { "t", token->get<std::string>() } }, { .route = Route::Ignore });
         if (auto receiver = delegate())
             receiver->didGetSignUpResponse(true, std::string(kAccountMadeMessage));
         return;
     }
 
     std::optional<std::string> landed;
-    if (kindOf(tag) == Kind::BuilderSave) {
-        if (auto const* themes = listIn(*answer, "created", "themes")) {
-            for (auto const& theme : *themes) {
-                if (!theme.is_object() || jsonTextOr(theme, "name") != unsure.savedText)
-                    continue;
-                auto const created = platform::integerFromText<std::int64_t>(jsonTextOr(theme, "created"));
-                if (created && *created + kClockSlack >= unsure.sentAt) {
-                    landed = jsonTextOr(theme, "id");
-                    break;
-                }
-            }
-        }
-    } else if (auto const* comments = listIn(*answer, "result", "list")) {
+    if (auto const* comments = ServiceAnswer::listAt(*answer, "result", "list")) {
         for (auto const& comment : *comments) {
             if (comment.is_object() && jsonTextOr(comment, "post") == unsure.savedText && jsonTextOr(comment, "user") == userID()) {
                 landed = jsonTextOr(comment, "id");
@@ -189,13 +180,5 @@ void DataSource::settleUnsureSave(UnsureSave const& unsure, Pairs const& pairs, 
         return;
     }
 
-    platform::logLine(std::string("The earlier ") + std::string(tag.name()) + " had landed; it is not sent again");
-    auto const& entry = *tag.request;
-    auto sender = tag.sender.lock();
-    if (entry.repointsDelegate && sender)
-        setDelegate(sender);
-    if (entry.success && sender) {
-        Json const answer { { "success", *landed } };
-        entry.success(*this, sender.get(), ServiceAnswer { answer }, tag);
-    }
+    answerAsLanded(tag, *landed);
 }

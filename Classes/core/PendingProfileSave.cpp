@@ -1,4 +1,5 @@
 #include "PendingProfileSave.h"
+#include "PendingSaveFile.h"
 
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
@@ -24,20 +25,11 @@ std::optional<Json> acceptedAnswer(platform::HttpRequest const& request)
     return answer;
 }
 
-std::optional<Json> readPending()
-{
-    auto const text = files::readFile(platform::handsetPath(PendingProfileSave::kFile));
-    if (!text)
-        return std::nullopt;
-    return platform::parseJsonObject(*text);
-}
+constexpr PendingSaveFile kPending { PendingProfileSave::kFile };
 
-void writePending(Json const& pending)
-{
-    auto const file = platform::handsetPath(PendingProfileSave::kFile);
-    files::createFolder(file.parent_path(), 0700);
-    files::writeAtomically(file, platform::writeJson(pending), 0600);
-}
+std::optional<Json> readPending() { return kPending.read(); }
+
+void writePending(Json const& pending) { kPending.write(pending); }
 
 // The account shows the avatar the service holds now.
 void adoptAvatar(std::string const& icon)
@@ -91,22 +83,23 @@ void PendingProfileSave::avatarSaved()
 
 void PendingProfileSave::forget()
 {
-    files::unlink(platform::handsetPath(kFile));
+    kPending.forget();
     files::unlink(platform::handsetPath(kAvatarFile));
 }
 
-bool PendingProfileSave::isPending() { return files::exists(platform::handsetPath(kFile)); }
+bool PendingProfileSave::isPending() { return kPending.exists(); }
 
 void PendingProfileSave::resume()
 {
     auto& source = DataSource::sharedDataSource();
-    auto const pending = readPending();
     bool const underway = current() && current()->m_request && !current()->m_request->isDone() && !current()->m_request->isCancelled();
-    if (underway || !pending || !source.isLoggedIn())
+    if (underway)
         return;
-    // Another account's save is not this user's to make.
-    if (platform::jsonTextOr(*pending, "userID") != source.userID()) {
-        forget();
+    auto const pending = kPending.readForSignedInUser();
+    if (!pending) {
+        // Another account's save was forgotten with its picture.
+        if (!kPending.exists())
+            files::unlink(platform::handsetPath(kAvatarFile));
         return;
     }
     platform::logLine("Finishing the profile save an earlier run began");

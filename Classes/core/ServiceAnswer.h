@@ -20,4 +20,7 @@ struct ServiceAnswer {
     // cut short or text that is no JSON object is no answer of the service's.
     static std::optional<platform::Json> read(platform::HttpResponse const& response);
     static bool hasMember(platform::Json const& answer, std::string_view member);
+    // The list a paged answer holds at `outer`.`inner` ("result"."list");
+    // null when there is none.
+    static platform::Json const* listAt(platform::Json const& answer, std::string_view outer, std::string_view inner);
 };

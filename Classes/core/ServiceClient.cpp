@@ -64,6 +64,13 @@ bool ServiceAnswer::hasMember(platform::Json const& answer, std::string_view mem
     return platform::jsonMember(answer, member) != nullptr;
 }
 
+platform::Json const* ServiceAnswer::listAt(platform::Json const& answer, std::string_view outer, std::string_view inner)
+{
+    auto const* page = platform::jsonMember(answer, outer);
+    auto const* list = page && page->is_object() ? platform::jsonMember(*page, inner) : nullptr;
+    return list && list->is_array() ? list : nullptr;
+}
+
 std::string ServiceClient::failureMessage(FailureCause cause, std::string_view offlineMessage)
 {
     if (cause == FailureCause::UnreadableAnswer)

@@ -1,7 +1,9 @@
 // The service client against the real local theme service on loopback.
 #include "CoreFixture.h"
 
+#include "Classes/core/PendingBuilderSave.h"
 #include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SecureStore.h"
 #include "platform/graphics/Image.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 using namespace core_testing;
 
@@ -57,6 +60,25 @@ protected:
         httplib::Client client(service.host(), service.port());
         auto result = client.Post(path.c_str(), platform::writeJson(body), "application/json");
         return result ? platform::parseJson(result->body).value_or(platform::Json()) : platform::Json();
+    }
+
+    // The requests the service saw, in order.
+    platform::Json journal()
+    {
+        httplib::Client client(service.host(), service.port());
+        auto result = client.Get("/test/journal");
+        return platform::parseJson(result ? result->body : "").value_or(platform::Json::object());
+    }
+
+    // How many posts of `action` the service saw.
+    int sentActions(std::string const& action)
+    {
+        int count = 0;
+        for (auto const& request : journal().value("requests", platform::Json::array())) {
+            for (auto const& field : request["fields"])
+                count += field.value("name", "") == "action" && field.value("value", "") == action ? 1 : 0;
+        }
+        return count;
     }
 
     void signInAsDemo()
@@ -211,26 +233,13 @@ TEST_F(DataSourceAgainstService, ASaveWhoseAnswerWasCutLandsOnceWhenSentAgain)
         std::string landed;
         bool signedOut { false };
     };
-    platform::Json const newTheme { { "meta", { { "title", "Sent Twice, Kept Once" }, { "category", "Nature" } } } };
     Save const saves[] = {
-        { "a new builder theme", "builder.save", [&](DataSource& d, S const& s) { d.saveThemeWithData(ThemeEdits { newTheme }, s); }, "didSaveThemeWithID:" },
         { "a theme comment", "user.theme.comments.post", [](DataSource& d, S const& s) { d.postThemeComment("Only once, please", "101", s); },
             "didPostComment:" },
         { "a profile comment", "user.profile.comments.post", [](DataSource& d, S const& s) { d.postProfileComment("Only once, please", "2", s); },
             "didPostComment:" },
         { "a sign-up", "register", [](DataSource& d, S const&) { d.signUpWithUsername("once_only", "secret1", "once@example.org"); },
             "didGetSignUpResponse:yes,Your account has been created.", true },
-    };
-    auto sentActions = [&](std::string const& action) {
-        httplib::Client client(service.host(), service.port());
-        auto result = client.Get("/test/journal");
-        int count = 0;
-        platform::Json const journal = platform::parseJson(result ? result->body : "").value_or(platform::Json::object());
-        for (auto const& request : journal.value("requests", platform::Json::array())) {
-            for (auto const& field : request["fields"])
-                count += field.value("name", "") == "action" && field.value("value", "") == action ? 1 : 0;
-        }
-        return count;
     };
     for (auto const& save : saves) {
         SCOPED_TRACE(save.name);
@@ -250,9 +259,22 @@ TEST_F(DataSourceAgainstService, ASaveWhoseAnswerWasCutLandsOnceWhenSentAgain)
         core_testing::closeAllPrompts();
         screen->heard.clear();
 
+        int const logoutsBefore = sentActions("logout");
         save.send(source(), screen);
         ASSERT_TRUE(waitUntilHeard(1, 15));
         EXPECT_TRUE(screen->heard[0].starts_with(save.landed)) << screen->heard[0];
+        if (save.signedOut) {
+            // The look signs in as the form does, and ends that session.
+            EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return sentActions("logout") == logoutsBefore + 1; }, 15));
+            for (auto const& request : journal().value("requests", platform::Json::array())) {
+                std::map<std::string, std::string> fields;
+                for (auto const& field : request["fields"])
+                    fields[field.value("name", "")] = field.value("value", "");
+                if (fields["action"] == "login" && fields["u"] == "once_only") {
+                    EXPECT_FALSE(fields["dev_identifier"].empty()) << "the look signs in without the device's fields";
+                }
+            }
+        }
         EXPECT_EQ(sentActions(save.action), 1) << "sent once, found the second time\n"
                                                << ::testing::PrintToString(platform::DeviceLog::shared().recentLines());
         EXPECT_TRUE(alertTexts().empty());
@@ -266,6 +288,7 @@ TEST_F(DataSourceAgainstService, NoFailedAnswerReachesARequestsSuccessPath)
     std::string const expired = "Your session has expired. Please sign in again.";
     auto const picture = platform::Image::blank(8, 8);
     auto const upload = std::make_shared<RecordingUpload>(screen->heard);
+    int uploads = 0;
     struct Request {
         char const* name;
         std::function<void(DataSource&, S const&)> send;
@@ -283,6 +306,9 @@ TEST_F(DataSourceAgainstService, NoFailedAnswerReachesARequestsSuccessPath)
         // Sign-in and sign-up are sent signed out.
         bool signedOut { false };
         std::string offlineMessage {};
+        // What the screen hears, by its start, when the service carried a
+        // save out and only its answer was spoilt: the save is found.
+        std::string landedWhenKept {};
     };
     Request const requests[] = {
         { "featured", [](DataSource& d, S const& s) { d.getBrowseFeatured(s, "1", "20"); }, "didFailGettingBrowseFeatured", true, "didFailGettingBrowseFeatured" },
@@ -319,7 +345,11 @@ TEST_F(DataSourceAgainstService, NoFailedAnswerReachesARequestsSuccessPath)
             true, true },
         { "uploads", [](DataSource& d, S const& s) { d.getBuilderUploads("wallpapers", "1", "20", s); }, "didFailGettingBuilderUploads", true, "didFailGettingBuilderUploads",
             true, true },
-        { "a builder upload", [&](DataSource& d, S const& s) { d.uploadBuilderImage(*picture, 1, s); }, "didFailUploadingBuilderImage", true, "didFailUploadingBuilderImage", true, true },
+        // A picture of its own each time: one the service holds already is
+        // found there when an answer is spoilt.
+        { "a builder upload", [&](DataSource& d, S const& s) { d.uploadBuilderImage(*platform::Image::blank(8 + ++uploads, 8), 1, s); }, "didFailUploadingBuilderImage",
+            true, "didFailUploadingBuilderImage", true, true,
+            false, "", "didUploadBuilderImage:http://" },
         { "a builder upload removed", [](DataSource& d, S const& s) { d.deleteBuilderImage("http://127.0.0.1:1/uploads/1.png", 1, 2, s); }, "", true, "", true, true },
         { "a save", [](DataSource& d, S const& s) { d.saveThemeWithData(ThemeEdits { platform::Json::object() }, s); }, "didFailSavingTheme", true, "didFailSavingTheme", true, true },
         { "the application list", [](DataSource& d, S const&) { d.syncAppData(ApplicationLibrary { platform::Json::array() }); }, "", true, "", true, true },
@@ -334,11 +364,13 @@ TEST_F(DataSourceAgainstService, NoFailedAnswerReachesARequestsSuccessPath)
         bool connectionFails { false };
         bool endsSession { false };
         int status { 200 };
+        // The service carries the action out before it spoils the answer.
+        bool kept { false };
     };
     Fault const faults[] = {
         { "the connection dropped", "/test/fail", { { "count", 1 }, { "mode", "close" } }, true },
         { "status 500", "/test/fail", { { "count", 1 }, { "mode", "500" } }, false, false, 500 },
-        { "cut-off JSON", "/test/malformed", { { "count", 1 } } },
+        { "cut-off JSON", "/test/malformed", { { "count", 1 } }, false, false, 200, true },
         { "JSON that is no object", "/test/fail", { { "count", 1 }, { "mode", "list" } } },
         { "the session ended", "/test/expire", { { "user", "demo" } }, false, true },
     };
@@ -365,7 +397,17 @@ TEST_F(DataSourceAgainstService, NoFailedAnswerReachesARequestsSuccessPath)
             ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !platform::HttpClient::shared().hasUnansweredRequests(); }, 15))
                 << "the request was still waiting past its time-out";
             platform::RunLoop::main().runPending();
+            // A save that holds content is first looked for, when its answer
+            // was spoilt, before the screen hears of it.
+            if (!request.landedWhenKept.empty())
+                waitUntilHeard(1, 15);
 
+            if (fault.kept && !request.landedWhenKept.empty()) {
+                ASSERT_EQ(screen->heard.size(), 1u);
+                EXPECT_TRUE(screen->heard[0].starts_with(request.landedWhenKept)) << screen->heard[0];
+                EXPECT_TRUE(alertTexts().empty());
+                continue;
+            }
             std::vector<std::string> expected;
             std::vector<std::string> alerts;
             if (fault.endsSession) {
@@ -396,6 +438,226 @@ TEST_F(DataSourceAgainstService, NoFailedAnswerReachesARequestsSuccessPath)
                 EXPECT_EQ(source().isLoggedIn(), request.keepsSession);
             }
         }
+    }
+}
+
+// What the service holds for the account signed in, asked with its session.
+class ServiceHoldings {
+public:
+    // The demo account's created themes of this title, each with its data.
+    std::vector<platform::Json> themesTitled(std::string const& title)
+    {
+        std::vector<platform::Json> found;
+        auto const answer = ask({ { "action", "my.themes" }, { "list", "created" }, { "start", "1" }, { "max", "100" } });
+        for (auto const& theme : answer["created"]["themes"]) {
+            if (platform::jsonTextOr(theme, "name") != title)
+                continue;
+            auto held = theme;
+            held["data"] = ask({ { "action", "user.theme.json" }, { "theme", platform::jsonTextOr(theme, "id") } })["data"];
+            found.push_back(held);
+        }
+        return found;
+    }
+
+    std::size_t uploads(std::string const& kind)
+    {
+        auto const answer = ask({ { "action", "builder.uploads" }, { "type", kind }, { "start", "1" }, { "max", "100" } });
+        return answer["result"]["list"].size();
+    }
+
+private:
+    static platform::Json ask(DataSource::Pairs const& pairs)
+    {
+        auto request = DataSource::sharedDataSource().createRequest(pairs);
+        auto const done = std::make_shared<bool>(false);
+        request->onFinished = [done](std::shared_ptr<platform::HttpRequest> const&) { *done = true; };
+        request->onFailed = [done](std::shared_ptr<platform::HttpRequest> const&) { *done = true; };
+        DataSource::sharedDataSource().start(request);
+        EXPECT_TRUE(platform::RunLoop::main().runUntil([done] { return *done; }, 15));
+        return platform::parseJson(request->response().body).value_or(platform::Json::object());
+    }
+};
+
+platform::Json themeDocument(std::string const& title, std::string const& wallpaper)
+{
+    return { { "homescreen", { { "background", wallpaper } } },
+        { "meta", { { "title", title }, { "description", "Built here" }, { "category", "Nature" }, { "public", "1" } } } };
+}
+
+constexpr char const* kMayHaveLandedTheme = "Error|The theme may have reached the server, but its answer was lost. It will be checked before it is sent again.|[OK]";
+constexpr char const* kMayHaveLandedPicture = "Error|The picture may have reached the server, but its answer was lost. It will be checked before it is sent again.|[OK]";
+
+// A new builder theme or a builder upload whose answer is lost is looked for
+// at once in what the service answers, before the screen hears anything: kept
+// there, it is a success as if the answer had come; not kept, the failure it
+// always was.
+TEST_F(DataSourceAgainstService, ABuilderSaveOrUploadWhoseAnswerWasLostIsSettledAtOnce)
+{
+    signInAsDemo();
+    ServiceHoldings holdings;
+    std::string const wallpaper = "http://127.0.0.1:1/catalogue/builder/wallpapers/3.png";
+    struct Case {
+        char const* name;
+        char const* action;
+        char const* mode;
+        // What the screen hears, by its start; the alert, if any.
+        std::string heard;
+        std::string alert;
+        // Themes of the case's title, or uploads, the service ends with.
+        std::size_t held;
+    };
+    std::string const noConnection = std::string("Error|") + DataSource::kConnectionFailedMessage + "|[OK]";
+    Case const cases[] = {
+        { "a theme, its answer cut after the service kept it", "builder.save", "cut-after-saving", "didSaveThemeWithID:", "", 1 },
+        { "a theme, the connection dropped before the service kept it", "builder.save", "close", "didFailSavingTheme", noConnection, 0 },
+        { "an upload, its answer cut after the service kept it", "builder.upload", "cut-after-saving", "didUploadBuilderImage:http://", "", 1 },
+        { "an upload, the connection dropped before the service kept it", "builder.upload", "close", "didFailUploadingBuilderImage", noConnection, 0 },
+    };
+    int round = 0;
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        core_testing::closeAllPrompts();
+        screen->heard.clear();
+        std::string const title = "Settled At Once " + std::to_string(++round);
+        bool const theme = std::string(test.action) == "builder.save";
+        std::size_t const uploadsBefore = holdings.uploads("wallpapers");
+        control("/test/fail", { { "count", 1 }, { "mode", test.mode }, { "action", test.action } });
+        if (theme)
+            source().saveThemeWithData(ThemeEdits { themeDocument(title, wallpaper) }, screen);
+        else
+            source().uploadBuilderImage(*platform::Image::blank(12, round), 1, screen);
+        ASSERT_TRUE(waitUntilHeard(1, 30));
+        EXPECT_TRUE(screen->heard[0].starts_with(test.heard)) << screen->heard[0];
+        EXPECT_EQ(alertTexts(), test.alert.empty() ? std::vector<std::string> {} : std::vector<std::string> { test.alert });
+        if (theme) {
+            auto const held = holdings.themesTitled(title);
+            ASSERT_EQ(held.size(), test.held);
+            if (!held.empty()) {
+                EXPECT_EQ(screen->heard[0], "didSaveThemeWithID:" + platform::jsonTextOr(held[0], "id"));
+                EXPECT_EQ(held[0]["data"]["homescreen"]["background"], wallpaper);
+            }
+            EXPECT_FALSE(PendingBuilderSave::isPending());
+        } else {
+            EXPECT_EQ(holdings.uploads("wallpapers"), uploadsBefore + test.held);
+        }
+    }
+}
+
+// The answer is lost and so is the look that follows: the person hears that
+// the save may have landed, never that nothing connected. The next save
+// looks again, and the service ends with one theme holding what was saved
+// last, or with one upload.
+TEST_F(DataSourceAgainstService, ASaveAfterAnUnsettledLossLeavesOneThemeHoldingTheLastSave)
+{
+    signInAsDemo();
+    ServiceHoldings holdings;
+    std::string const first = "http://127.0.0.1:1/catalogue/builder/wallpapers/1.png";
+    std::string const second = "http://127.0.0.1:1/catalogue/builder/wallpapers/2.png";
+    struct Case {
+        char const* name;
+        std::string firstTitle;
+        // The save after the loss, the title it holds, and the wallpaper.
+        std::string title;
+        std::string wallpaper;
+        bool builderClosed { false };
+        // Themes of the last title the service ends with.
+        std::size_t held { 1 };
+    };
+    Case const cases[] = {
+        { "the same save again", "Kept Once A", "Kept Once A", first },
+        { "another home wallpaper, the same title", "Kept Once B", "Kept Once B", second },
+        { "the same wallpaper, a changed title", "Kept Once C", "Kept Once C, Renamed", first },
+        { "a different theme of the same title after the builder closed", "Kept Once D", "Kept Once D", second, true, 2 },
+    };
+    // The save is kept and its answer cut; the look after it drops. The
+    // screen hears of a failure that may have landed.
+    auto sendUnsettled = [&](std::function<void()> const& send, std::string const& failure, std::string const& alert) {
+        core_testing::closeAllPrompts();
+        screen->heard.clear();
+        control("/test/fail", { { "count", 2 }, { "mode", "cut-after-saving" } });
+        send();
+        bool const heard = waitUntilHeard(1, 30);
+        EXPECT_EQ(screen->heard, std::vector<std::string> { failure });
+        EXPECT_EQ(alertTexts(), std::vector<std::string> { alert });
+        core_testing::closeAllPrompts();
+        screen->heard.clear();
+        control("/test/fail", { { "count", 0 } });
+        return heard;
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(sendUnsettled([&] { source().saveThemeWithData(ThemeEdits { themeDocument(test.firstTitle, first) }, screen); }, "didFailSavingTheme",
+            kMayHaveLandedTheme));
+
+        if (test.builderClosed)
+            source().forgetUnsureBuilderSaves();
+        source().saveThemeWithData(ThemeEdits { themeDocument(test.title, test.wallpaper) }, screen);
+        ASSERT_TRUE(waitUntilHeard(1, 30));
+        ASSERT_TRUE(screen->heard[0].starts_with("didSaveThemeWithID:")) << screen->heard[0];
+        EXPECT_TRUE(alertTexts().empty());
+        auto const held = holdings.themesTitled(test.title);
+        ASSERT_EQ(held.size(), test.held);
+        EXPECT_EQ(screen->heard[0], "didSaveThemeWithID:" + platform::jsonTextOr(held[0], "id"));
+        EXPECT_EQ(held[0]["data"]["homescreen"]["background"], test.wallpaper);
+        if (test.title != test.firstTitle) {
+            EXPECT_TRUE(holdings.themesTitled(test.firstTitle).empty()) << "the theme kept under the first title was renamed";
+        }
+        EXPECT_FALSE(PendingBuilderSave::isPending());
+    }
+
+    // An upload: the same picture sent again is found, not stored twice.
+    auto const picture = platform::Image::blank(14, 9);
+    std::size_t const before = holdings.uploads("docks");
+    ASSERT_TRUE(sendUnsettled([&] { source().uploadBuilderImage(*picture, 3, screen); }, "didFailUploadingBuilderImage", kMayHaveLandedPicture));
+    source().uploadBuilderImage(*picture, 3, screen);
+    ASSERT_TRUE(waitUntilHeard(1, 30));
+    EXPECT_TRUE(screen->heard[0].starts_with("didUploadBuilderImage:http://")) << screen->heard[0];
+    EXPECT_EQ(holdings.uploads("docks"), before + 1);
+}
+
+// A builder save is sent and the app ends before the service answers. The
+// next start finishes it: a save the service kept meanwhile is found and not
+// sent again; one that never reached it is sent. Either way the service ends
+// with one theme.
+TEST_F(DataSourceAgainstService, ABuilderSaveTheAppEndedBeforeItsAnswerIsFinishedOnceAtTheNextStart)
+{
+    ServiceHoldings holdings;
+    std::string const wallpaper = "http://127.0.0.1:1/catalogue/builder/wallpapers/4.png";
+    auto sentSaves = [&] { return sentActions("builder.save"); };
+    struct Case {
+        char const* name;
+        std::function<void()> fault;
+        // builder.save requests the service saw in all.
+        int saves;
+    };
+    Case const cases[] = {
+        // Every request waits, the held save ahead of the next start's.
+        { "held by the service past the end", [&] { control("/test/delay", { { "seconds", 2 } }); }, 1 },
+        { "dropped before the service kept it",
+            [&] { control("/test/fail", { { "count", 1 }, { "mode", "hang" }, { "seconds", 3 }, { "action", "builder.save" } }); }, 2 },
+    };
+    int round = 0;
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        control("/test/journal/clear", platform::Json::object());
+        std::string const title = "Finished Later " + std::to_string(++round);
+        freshDataSource();
+        signInAsDemo();
+        test.fault();
+        source().saveThemeWithData(ThemeEdits { themeDocument(title, wallpaper) }, screen);
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return sentSaves() == 1; }, 15));
+        ASSERT_TRUE(PendingBuilderSave::isPending());
+
+        // The app ends; a new start signs in with the stored session.
+        freshDataSource();
+        signInAsDemo();
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !PendingBuilderSave::isPending(); }, 30));
+        control("/test/delay", { { "seconds", 0 } });
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !platform::HttpClient::shared().hasUnansweredRequests(); }, 15));
+        auto const held = holdings.themesTitled(title);
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(held[0]["data"]["homescreen"]["background"], wallpaper);
+        EXPECT_EQ(sentSaves(), test.saves);
     }
 }
 

@@ -586,30 +586,7 @@ TEST_F(FaultJourney, ASignInAfterAnEndedSessionTakesHomeBackToFeatured)
     expectNoSecretShows({});
 }
 
-namespace {
-
-// The builder on the 568-point handset: window points (the status bar and
-// the navigation bar at the top) of what the script touches, none of which
-// shows a text.
-struct BuilderPlaces {
-    // The picker's first preset: an icon, and a wallpaper.
-    static constexpr char const* kFirstIcon = "45 214";
-    static constexpr char const* kFirstWallpaper = "56 240";
-    // The Backgrounds tab at the bottom, and the wallpapers card's
-    // home-screen slot.
-    static constexpr char const* kBackgroundsTab = "230 543";
-    static constexpr char const* kHomeScreenSlot = "215 208";
-    // The transparency slider, once the cards are scrolled to their end.
-    static constexpr char const* kTransparencySlider = "152 445";
-    // The dock card's slot; in the picker's Upload list its header's
-    // Upload button and the first dock; the photo chooser's first picture.
-    static constexpr char const* kDockSlot = "160 375";
-    static constexpr char const* kUploadButton = "268 172";
-    static constexpr char const* kFirstDock = "160 241";
-    static constexpr char const* kFirstPhoto = "41 105";
-};
-
-}
+using e2e_testing::BuilderPlaces;
 
 TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAndInstalls)
 {

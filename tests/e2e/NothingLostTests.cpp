@@ -6,6 +6,7 @@
 
 #include "Classes/core/DataSource.h"
 #include "Classes/core/InstalledThemeRegistry.h"
+#include "Classes/core/PendingBuilderSave.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/SecureStore.h"
@@ -252,4 +253,138 @@ TEST_F(NothingLostEndToEnd, ACommentWhoseAnswerWasCutIsNotPostedTwice)
             kept += platform::jsonTextOr(item, "post") == comment ? 1 : 0;
     }
     EXPECT_EQ(kept, 1);
+}
+
+namespace {
+
+// Script steps from Featured: the builder opened, the first preset wallpaper
+// picked for the home screen.
+std::string builderWithAWallpaper()
+{
+    using e2e_testing::BuilderPlaces;
+    return std::string("wait-text 40 Aurora Glass\n"
+                       "press-button Build\n"
+                       "wait-text 20 Theme Builder\n"
+                       "tap ")
+        + BuilderPlaces::kBackgroundsTab + "\ntap " + BuilderPlaces::kHomeScreenSlot
+        + "\n"
+          "wait-for-text 20 Upload\n"
+          "wait-for-quiet 30\n"
+          "tap "
+        + BuilderPlaces::kFirstWallpaper + "\nwait-for-no-text 20 Upload\n";
+}
+
+}
+
+// The service keeps a builder save, or a builder upload, and cuts its answer:
+// the program finds it there at once and goes on as when the answer came
+// whole, so nothing is sent twice and no error shows.
+TEST_F(NothingLostEndToEnd, ABuilderSaveOrUploadWhoseAnswerWasCutGoesOnAsSaved)
+{
+    using e2e_testing::BuilderPlaces;
+    ASSERT_TRUE(putDemoPhotos());
+    std::string const title = "Kept Through A Cut";
+    struct Case {
+        char const* name;
+        char const* action;
+        std::string script;
+    };
+    Case const cases[] = {
+        { "the save", "builder.save",
+            builderWithAWallpaper() + newThemeFormSteps(title, "Its answer was cut")
+                + "press-button Save\n"
+                  "wait-for-no-text 40 New Theme\n"
+                  "wait-text 30 "
+                + title + "\nexpect-no-text Error\n" },
+        { "the dock's upload", "builder.upload",
+            builderWithAWallpaper() + "tap " + BuilderPlaces::kDockSlot
+                + "\n"
+                  "tap-text Upload\n"
+                  "wait-text 20 You haven't uploaded any docks yet.\n"
+                  "tap "
+                + BuilderPlaces::kUploadButton + "\nwait-text 20 Photos\ntap " + BuilderPlaces::kFirstPhoto
+                + "\n"
+                  "wait-for-no-text 40 You haven't uploaded any docks yet.\n"
+                  "wait-for-quiet 30\n"
+                  "expect-no-text Error\n" },
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        clearFaults();
+        client->control("/test/journal/clear");
+        client->control("/test/fail", Json { { "count", 1 }, { "mode", "cut-after-saving" }, { "action", test.action } });
+        std::string printed;
+        EXPECT_EQ(runWith(settingsFile(), test.script, printed, test.action), 0) << printed;
+
+        int sent = 0;
+        Json const journal = client->journal();
+        for (auto const& request : journal["requests"])
+            sent += fieldOf(request, "action") == test.action ? 1 : 0;
+        EXPECT_EQ(sent, 1);
+    }
+    int named = 0;
+    Json const created = client->action({ { "action", "my.themes" }, { "list", "created" }, { "start", "1" }, { "max", "100" } });
+    for (auto const& theme : created["created"]["themes"])
+        named += platform::jsonTextOr(theme, "name") == title ? 1 : 0;
+    EXPECT_EQ(named, 1);
+    auto const docks = client->action({ { "action", "builder.uploads" }, { "type", "docks" }, { "start", "1" }, { "max", "100" } });
+    EXPECT_EQ(docks["result"]["list"].size(), 1u) << docks.dump();
+}
+
+// The program ends while the service still holds a builder save. The next
+// start finishes it: a save the service took meanwhile is found and not sent
+// again; one it never took is sent. The service ends with one theme.
+TEST_F(NothingLostEndToEnd, ABuilderSaveInFlightWhenTheProgramEndsIsFinishedOnceAtTheNextStart)
+{
+    struct Case {
+        char const* name;
+        Json delay;
+        Json fail;
+        // builder.save requests the service saw in all.
+        int saves;
+    };
+    Case const cases[] = {
+        { "taken after the end", Json { { "seconds", 6 }, { "action", "builder.save" } }, Json { { "count", 0 } }, 1 },
+        { "never taken", Json { { "seconds", 0 } }, Json { { "count", 1 }, { "mode", "hang" }, { "seconds", 6 }, { "action", "builder.save" } }, 2 },
+    };
+    int round = 0;
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string const title = "Finished Next Start " + std::to_string(++round);
+        auto themesTitled = [&] {
+            int named = 0;
+            Json const created = client->action({ { "action", "my.themes" }, { "list", "created" }, { "start", "1" }, { "max", "100" } });
+            for (auto const& theme : created["created"]["themes"])
+                named += platform::jsonTextOr(theme, "name") == title ? 1 : 0;
+            return named;
+        };
+        auto savesSent = [&] {
+            int sent = 0;
+            Json const journal = client->journal();
+            for (auto const& request : journal["requests"])
+                sent += fieldOf(request, "action") == "builder.save" && fieldOf(request, "theme_data").find(title) != std::string::npos ? 1 : 0;
+            return sent;
+        };
+        clearFaults();
+        client->control("/test/delay", test.delay);
+        client->control("/test/fail", test.fail);
+        std::string printed;
+        EXPECT_EQ(runWith(settingsFile(),
+                      builderWithAWallpaper() + newThemeFormSteps(title, "Sent as the app ended") + "press-button Save\nwait-text 20 Saving...\n", printed,
+                      "ended"),
+            0)
+            << printed;
+        EXPECT_EQ(savesSent(), 1);
+        // A save the service holds is carried out before the next start;
+        // one it drops is never carried out.
+        if (test.saves == 1) {
+            ASSERT_TRUE(e2e_testing::eventually([&] { return themesTitled() == 1; }, std::chrono::seconds(30)));
+        }
+        client->control("/test/delay", Json { { "seconds", 0 } });
+
+        EXPECT_EQ(runWith(settingsFile(), "wait-text 40 Aurora Glass\nwait-for-quiet 60\nexpect-no-text Error\n", printed, "next"), 0) << printed;
+        EXPECT_EQ(themesTitled(), 1);
+        EXPECT_EQ(savesSent(), test.saves);
+        EXPECT_FALSE(platform::files::exists(platform::handsetPath(PendingBuilderSave::kFile)));
+    }
 }

@@ -949,6 +949,18 @@ void ApiActions::addBuilderActions()
             data["device"].erase("bundles-info");
             mergeInto(data, edits);
             m_database.execute("UPDATE themes SET builder_data = ? WHERE id = ?", { platform::writeJson(data), theme->integer("id") });
+            // The form's entries, when an edit carries them, replace the theme's.
+            if (auto title = platform::jsonText(meta, "title"); title && !title->empty())
+                m_database.execute("UPDATE themes SET name = ? WHERE id = ?", { *title, theme->integer("id") });
+            if (auto description = platform::jsonText(meta, "description"))
+                m_database.execute("UPDATE themes SET description = ? WHERE id = ?", { *description, theme->integer("id") });
+            if (auto category = platform::jsonText(meta, "category")) {
+                auto categoryRow = m_database.query("SELECT id FROM categories WHERE name = ?", { *category });
+                if (!categoryRow.empty())
+                    m_database.execute("UPDATE themes SET category_id = ? WHERE id = ?", { categoryRow.first().integer("id"), theme->integer("id") });
+            }
+            if (auto shown = platform::jsonText(meta, "public"))
+                m_database.execute("UPDATE themes SET public = ? WHERE id = ?", { std::int64_t(*shown == "2" ? 0 : 1), theme->integer("id") });
             return Json { { "success", theme->text("id") } };
         }
         std::string title = platform::jsonTextOr(meta, "title");

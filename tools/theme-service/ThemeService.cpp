@@ -230,7 +230,8 @@ bool ThemeService::applyFaults(httplib::Response& response, bool* cutAfter, std:
     std::optional<FailureMode> failure;
     {
         std::lock_guard guard(m_lock);
-        delay = m_delaySeconds;
+        if (m_delayAction.empty() || m_delayAction == action)
+            delay = m_delaySeconds;
         if (m_failuresLeft > 0 && (m_failAction.empty() || m_failAction == action)) {
             --m_failuresLeft;
             failure = m_failureMode;
@@ -637,6 +638,7 @@ void ThemeService::handleTestPost(std::string const& path, std::string const& bo
     if (path == "/test/delay") {
         std::lock_guard guard(m_lock);
         m_delaySeconds = std::clamp(number("seconds", 0), 0.0, 60.0);
+        m_delayAction = platform::jsonTextOr(*request, "action");
         answer(Json { { "delay", m_delaySeconds } }, 200);
         return;
     }

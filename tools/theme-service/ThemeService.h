@@ -103,6 +103,8 @@ private:
     // Only posts of this action fail, when it is set.
     std::string m_failAction;
     double m_delaySeconds { 0 };
+    // Only posts of this action wait, when one is named.
+    std::string m_delayAction;
     double m_archiveBytesPerSecond { 0 };
     // An archive stops after this many bytes until the hold is let go (0:
     // no hold).
