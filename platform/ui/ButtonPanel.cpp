@@ -59,6 +59,12 @@ int ButtonPanel::defaultButtonIndex() const
     return m_cancelIndex;
 }
 
+int ButtonPanel::returnButtonIndex() const
+{
+    int const pressed = defaultButtonIndex();
+    return !hasDelegate() || pressed == escapeButtonIndex() ? pressed : kNoButton;
+}
+
 int ButtonPanel::escapeButtonIndex() const
 {
     return m_cancelOnlyCloses || !hasDelegate() ? m_cancelIndex : kNoButton;

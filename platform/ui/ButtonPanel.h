@@ -41,10 +41,15 @@ public:
     // lasting effect ("Don't Show Again", "Don't Allow").
     int escapeButtonIndex() const;
     int indexOfButton(std::string_view title) const;
-    // What the Return key presses: an alert's first button besides its
+    // The panel's default button: an alert's first button besides its
     // cancel button (its only button when that is all it has); a sheet's
     // cancel button, since each of its other choices is a step of its own.
     virtual int defaultButtonIndex() const;
+    // What the desktop's Return presses: the default button when pressing
+    // it changes nothing (it is the cancel button that only closes, or
+    // nobody listens to the panel), else none, so that no key applies a
+    // theme or retries a transfer that a tap did not choose.
+    int returnButtonIndex() const;
 
     bool isVisible() const { return m_visible; }
     // The button drawn for `index`, once the panel is shown.

@@ -439,9 +439,11 @@ std::shared_ptr<ButtonPanel> Window::frontPanel()
 
 void Window::type(std::string_view text)
 {
-    // An open alert or sheet waits for an answer: what is typed meanwhile
-    // goes nowhere, least of all into the text behind it.
-    if (frontPanel()) {
+    // An open alert or sheet waits for an answer, and an overlay that
+    // blocks touches (a post on its way) holds the form as it was sent:
+    // what is typed meanwhile goes nowhere, least of all into the text
+    // behind it.
+    if (frontPanel() || touchesBlocked()) {
         RunLoop::main().runPending();
         return;
     }
@@ -463,7 +465,7 @@ void Window::type(std::string_view text)
 void Window::paste(std::string_view text)
 {
     auto input = keyInput();
-    if (frontPanel() || !input) {
+    if (frontPanel() || touchesBlocked() || !input) {
         RunLoop::main().runPending();
         return;
     }
@@ -490,16 +492,18 @@ std::shared_ptr<KeyInput> Window::keyInput() const
 
 void Window::pressReturn()
 {
-    if (auto panel = frontPanel())
-        panel->pressButtonAtIndex(panel->defaultButtonIndex());
-    else if (auto input = keyInput())
+    if (auto panel = frontPanel()) {
+        if (auto button = panel->buttonView(panel->returnButtonIndex()))
+            tapIfReachable(*button);
+    } else if (auto input = keyInput(); input && !touchesBlocked()) {
         input->pressReturn();
+    }
     RunLoop::main().runPending();
 }
 
 void Window::deleteBackward()
 {
-    if (frontPanel()) {
+    if (frontPanel() || touchesBlocked()) {
         RunLoop::main().runPending();
         return;
     }

@@ -760,8 +760,10 @@ TEST_F(WindowHostTest, AnOpenAlertOrSheetTakesEveryKey)
     Case const cases[] {
         { "error alert", SDLK_RETURN, "OK" },
         { "error alert", SDLK_ESCAPE, "OK" },
-        { "retry alert", SDLK_RETURN, "Retry" },
-        { "retry alert", SDLK_KP_ENTER, "Retry" },
+        // Retrying is for a tap to choose, as every choice but a plain
+        // dismissal is.
+        { "retry alert", SDLK_RETURN, "" },
+        { "retry alert", SDLK_KP_ENTER, "" },
         { "retry alert", SDLK_ESCAPE, "Cancel" },
         { "alert without cancel", SDLK_ESCAPE, "" },
         { "sheet", SDLK_ESCAPE, "Cancel" },
@@ -769,6 +771,7 @@ TEST_F(WindowHostTest, AnOpenAlertOrSheetTakesEveryKey)
         // A cancel button whose answer lasts ("Don't Show Again") is for a
         // tap to choose.
         { "error alert", SDLK_ESCAPE, "", false },
+        { "error alert", SDLK_RETURN, "", false },
         { "retry alert", SDLK_ESCAPE, "", false },
         { "sheet", SDLK_ESCAPE, "", false },
     };

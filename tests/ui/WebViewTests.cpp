@@ -521,7 +521,7 @@ public:
     {
     }
 
-    double widthOf(std::string_view text, Font const& font) override
+    double measureWidth(std::string_view text, Font const& font) override
     {
         if (text.find("stuck") != std::string_view::npos) {
             std::unique_lock guard(m_gate->lock);
@@ -531,7 +531,7 @@ public:
         }
         return m_fixed.widthOf(text, font);
     }
-    Size sizeOf(std::string_view text, Font const& font, double width, int lines) override { return m_fixed.sizeOf(text, font, width, lines); }
+    Size measureSize(std::string_view text, Font const& font, double width, int lines) override { return m_fixed.sizeOf(text, font, width, lines); }
     double lineHeight(Font const& font) override { return m_fixed.lineHeight(font); }
 
 private:
@@ -627,12 +627,12 @@ TEST_F(WebViewTest, ALongWordOrLineOfMarksReachesTheMeasurerAndThePainterCut)
             : m_longest(longest)
         {
         }
-        double widthOf(std::string_view text, Font const& font) override
+        double measureWidth(std::string_view text, Font const& font) override
         {
             m_longest.note(text);
             return m_fixed.widthOf(text, font);
         }
-        Size sizeOf(std::string_view text, Font const& font, double width, int lines) override { return m_fixed.sizeOf(text, font, width, lines); }
+        Size measureSize(std::string_view text, Font const& font, double width, int lines) override { return m_fixed.sizeOf(text, font, width, lines); }
         double lineHeight(Font const& font) override { return m_fixed.lineHeight(font); }
 
     private:
