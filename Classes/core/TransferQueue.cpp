@@ -381,7 +381,7 @@ void TransferQueue::installTheme(TransferRecord const& record, std::filesystem::
             if (auto self = weakSelf.lock())
                 self->unpackFinished(unpack, record, base, staging, theme, outOfSpace);
             else
-                platform::files::removeRecursively(staging);
+                ThemeFolders::discard(staging);
         });
     });
 }
@@ -391,12 +391,12 @@ void TransferQueue::unpackFinished(std::uint64_t unpack, TransferRecord const& r
 {
     bool const current = unpack == m_unpacking && !m_transferList.empty() && text(m_transferList.front(), "id") == text(record, "id");
     if (!current) {
-        platform::files::removeRecursively(staging);
+        ThemeFolders::discard(staging);
         return;
     }
     m_unpacking = 0;
     if (!theme) {
-        platform::files::removeRecursively(staging);
+        ThemeFolders::discard(staging);
         // A full handset is said as such, never blamed on the archive.
         showTransferError(outOfSpace ? "Failed to install theme: " + alertTitle(record) + ".\n\n" + platform::kOutOfSpaceMessage : std::string(kUnpackFailedMessage));
         return; // the error alert is open; the job stays first
