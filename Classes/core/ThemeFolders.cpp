@@ -4,8 +4,11 @@
 
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/SharedResets.h"
+#include "platform/foundation/WorkQueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,26 @@ namespace {
 // characters, and renames it when it is whole.
 constexpr std::string_view kPartialInfix = ".partial-";
 
+// Set at the app's end: a deletion then stops between two entries rather
+// than hold the app open.
+std::atomic<bool> endingDeletions { false };
+
+}
+
+platform::WorkQueue& ThemeFolders::deletions()
+{
+    // Never destroyed: a deletion may be asked for while the program ends.
+    static auto* queue = [] {
+        auto* made = new platform::WorkQueue(1, 0, "theme-deleting");
+        platform::registerWorkers(
+            "ThemeFolders::deletions", [made] { made->finish(); },
+            [made] {
+                endingDeletions = true;
+                made->stop();
+            });
+        return made;
+    }();
+    return *queue;
 }
 
 std::filesystem::path ThemeFolders::folder() { return platform::handsetPath(DataSource::kThemesFolder); }
@@ -34,13 +57,18 @@ bool ThemeFolders::isAcceptableThemeID(std::string const& themeID)
 }
 
 // Any entry of that name makes it taken, a plain file too, or every Retry
-// would fail on it.
+// would fail on it. A name too long for a file would fail every Retry as
+// well, so it is cut first, and never inside a character.
 std::string ThemeFolders::uniqueFolderName(std::string const& base)
 {
+    std::size_t length = std::min(base.size(), kLongestFolderName);
+    while (length > 0 && length < base.size() && (static_cast<unsigned char>(base[length]) & 0xC0) == 0x80)
+        --length;
+    std::string const cut = base.substr(0, length);
     auto const themes = folder();
-    std::string name = base;
+    std::string name = cut;
     for (int suffix = 1; files::entryExists(themes / name); ++suffix)
-        name = base + " (" + std::to_string(suffix) + ")";
+        name = cut + " (" + std::to_string(suffix) + ")";
     return name;
 }
 
@@ -63,15 +91,26 @@ bool ThemeFolders::isLeftover(std::string_view name)
     return name.starts_with(".") && name.substr(1).starts_with(kDownloadPrefix) && name.find(kPartialInfix) != std::string_view::npos;
 }
 
+// Each leftover is moved into one new trash folder, so that the deletion
+// never meets a name a new download or install takes meanwhile.
 void ThemeFolders::removeLeftovers()
 {
     auto const themes = folder();
+    std::optional<std::filesystem::path> trash;
     for (auto const& name : files::listFolder(themes).value_or(std::vector<std::string> {})) {
         if (!isLeftover(name))
             continue;
         platform::logLine("Removing what an interrupted install or removal left behind: " + name);
-        files::removeRecursively(themes / name);
+        if (!trash)
+            trash = files::createUniqueFolder(themes, kTrashPrefix);
+        if (trash && std::rename((themes / name).c_str(), (*trash / name).c_str()) == 0)
+            continue;
+        // A full handset may have no room for a trash folder: the name is
+        // deleted where it is.
+        deleteLater(themes / name);
     }
+    if (trash)
+        deleteLater(*trash);
 }
 
 bool ThemeFolders::remove(std::string const& name)
@@ -87,9 +126,27 @@ bool ThemeFolders::remove(std::string const& name)
         files::removeRecursively(*trash);
         return false;
     }
-    if (!files::removeRecursively(*trash))
-        platform::logLine("Could not delete all of the removed theme " + name + "; the rest goes at the next launch");
+    deleteLater(*trash);
     return true;
+}
+
+void ThemeFolders::discard(std::filesystem::path const& working)
+{
+    if (working.parent_path() != folder() || !working.filename().string().starts_with(kStagingPrefix)) {
+        platform::logLine("Not deleting " + working.string() + ": no working folder of ours");
+        return;
+    }
+    deleteLater(working);
+}
+
+void ThemeFolders::deleteLater(std::filesystem::path const& working)
+{
+    bool const taken = deletions().post([working] {
+        if (!files::removeRecursivelyUnless(working, endingDeletions))
+            platform::logLine("Could not delete all of " + working.filename().string() + "; the rest goes at the next launch");
+    });
+    if (!taken)
+        platform::logLine("The app is ending: " + working.filename().string() + " is deleted at the next launch");
 }
 
 bool ThemeFolders::replace(std::filesystem::path const& whole, std::string const& name)
@@ -105,7 +162,5 @@ bool ThemeFolders::replace(std::filesystem::path const& whole, std::string const
         platform::logLine("Could not put the new copy of " + name + " in place: " + std::strerror(problem));
         return false;
     }
-    // `whole` now holds the old copy, under a working name of ours.
-    files::removeRecursively(whole);
     return true;
 }

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <unordered_set>
 
 namespace files = platform::files;
 
@@ -43,7 +45,7 @@ ThemeInstaller::Result ThemeInstaller::install(Json const& record, std::filesyst
     auto const theme = unpackTopFolder(archive, *staging, &outOfSpace);
     files::unlink(archive);
     if (!theme) {
-        files::removeRecursively(*staging);
+        ThemeFolders::discard(*staging);
         return { std::nullopt, outOfSpace ? Failure::OutOfSpace : Failure::Unpack };
     }
     return finish(record, *staging, *theme, base);
@@ -56,12 +58,14 @@ ThemeInstaller::Result ThemeInstaller::finish(Json const& record, std::filesyste
     // ours: it goes rather than stay half made.
     if (!InstalledThemeRegistry::writeMetadata(record, theme)) {
         bool const full = platform::isOutOfSpace(files::lastWriteError());
-        files::removeRecursively(staging);
+        ThemeFolders::discard(staging);
         return { std::nullopt, full ? Failure::OutOfSpace : Failure::Folder };
     }
 
+    // What stays in the staging folder (a reinstall's old copy among it)
+    // is deleted off the main loop.
     auto name = moveIn(record, theme, base);
-    files::removeRecursively(staging);
+    ThemeFolders::discard(staging);
     if (!name)
         return { std::nullopt, Failure::Folder };
     return { std::move(name), Failure::None };
@@ -103,8 +107,22 @@ std::uint64_t ThemeInstaller::freeSpace(std::filesystem::path const& staging)
     return platform::freeSpaceAt(staging).value_or(UINT64_MAX);
 }
 
+// Adds the folders of `name`'s path to `folders`, deepest first: once one
+// is known, so are those above it. Answers false past kMostFolders.
+bool ThemeInstaller::countFolders(std::string_view name, std::unordered_set<std::string_view>& folders)
+{
+    for (auto end = name.rfind('/'); end != std::string_view::npos && end > 0; end = name.rfind('/', end - 1)) {
+        if (!folders.insert(name.substr(0, end + 1)).second)
+            break;
+        if (folders.size() > kMostFolders)
+            return false;
+    }
+    return true;
+}
+
 // Whether every entry stays inside its folder, none is encrypted, and all
-// of them together declare no more than a theme may take (`allowed`) and
+// of them together, with a block for each folder, declare no more than a
+// theme may take (`allowed`) and
 // the handset has free with a margin (`available`).
 bool ThemeInstaller::archiveFitsIn(std::filesystem::path const& archive, std::uint64_t allowed, std::uint64_t available, bool* outOfSpace)
 {
@@ -118,6 +136,9 @@ bool ThemeInstaller::archiveFitsIn(std::filesystem::path const& archive, std::ui
         platform::logLine("The theme archive holds " + std::to_string(entries->size()) + " entries, more than a theme needs");
         return false;
     }
+    // Every folder an entry's path implies, counted once: the tool makes
+    // each one, and each takes at least a block of the disk.
+    std::unordered_set<std::string_view> folders;
     std::uint64_t declared = 0;
     for (auto const& entry : *entries) {
         auto const depth = std::size_t(std::count(entry.name.begin(), entry.name.end(), '/'));
@@ -135,7 +156,12 @@ bool ThemeInstaller::archiveFitsIn(std::filesystem::path const& archive, std::ui
             return false;
         }
         declared += entry.unpackedSize;
+        if (!countFolders(entry.name, folders)) {
+            platform::logLine("The theme archive makes more than " + std::to_string(kMostFolders) + " folders, more than a theme needs");
+            return false;
+        }
     }
+    declared += folders.size() * kFolderBytes;
     if (declared > allowed) {
         platform::logLine("The theme archive would unpack to " + std::to_string(declared) + " bytes, more than the " + std::to_string(allowed) + " it may take");
         return false;

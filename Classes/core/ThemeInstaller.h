@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 class InstalledThemeRegistry;
 
@@ -42,6 +44,11 @@ public:
     static constexpr std::size_t kMostEntryDepth = 32;
     static constexpr std::size_t kLongestEntryPath = 1024;
     static constexpr std::size_t kMostEntries = 10000;
+    // Folders are counted apart from the entries: every entry's path implies
+    // its folders, each of which takes at least kFolderBytes of the theme's
+    // room.
+    static constexpr std::size_t kMostFolders = 10000;
+    static constexpr std::uint64_t kFolderBytes = 4096;
     // Kept free beyond what an archive declares: the tool's own files, the
     // folders' entries, and room for the rest of the handset.
     static constexpr std::uint64_t kUnpackMarginBytes = std::uint64_t(16) << 20;
@@ -70,6 +77,7 @@ public:
     static void setFreeSpaceForTesting(std::optional<std::uint64_t> bytes);
 
 private:
+    static bool countFolders(std::string_view name, std::unordered_set<std::string_view>& folders);
     static bool archiveFitsIn(std::filesystem::path const& archive, std::uint64_t allowed, std::uint64_t available, bool* outOfSpace);
     static std::uint64_t freeSpace(std::filesystem::path const& staging);
     static bool runUnzip(std::filesystem::path const& archive, std::filesystem::path const& staging, std::uint64_t room, bool* outOfSpace);

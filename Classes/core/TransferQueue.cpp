@@ -462,7 +462,7 @@ void TransferQueue::installTheme(TransferRecord const& record, std::filesystem::
             if (auto self = weakSelf.lock())
                 self->unpackFinished(unpack, record, base, staging, theme, outOfSpace);
             else
-                platform::files::removeRecursively(staging);
+                ThemeFolders::discard(staging);
         });
     });
 }
@@ -472,12 +472,12 @@ void TransferQueue::unpackFinished(std::uint64_t unpack, TransferRecord const& r
 {
     bool const current = unpack == m_unpacking && !m_transferList.empty() && text(m_transferList.front(), "id") == text(record, "id");
     if (!current) {
-        platform::files::removeRecursively(staging);
+        ThemeFolders::discard(staging);
         return;
     }
     m_unpacking = 0;
     if (!theme) {
-        platform::files::removeRecursively(staging);
+        ThemeFolders::discard(staging);
         // A full handset is said as such, never blamed on the archive.
         if (outOfSpace)
             failFirstJob(platform::kOutOfSpaceMessage);

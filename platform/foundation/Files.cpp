@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -250,6 +251,62 @@ bool removeRecursively(fs::path const& path)
     std::error_code error;
     fs::remove_all(path, error);
     return !error && !entryExists(path);
+}
+
+namespace {
+
+// Deeper than this, a folder's rest goes in one piece: each level keeps a
+// descriptor open.
+constexpr int kDeepestOpenFolder = 128;
+
+// Empties the folder `path`, open as `descriptor` (which this closes):
+// every entry is unlinked where it is, a folder after its contents, and
+// never a link followed.
+bool emptyFolder(int descriptor, fs::path const& path, std::atomic<bool> const& abandon, int depth)
+{
+    DIR* folder = ::fdopendir(descriptor);
+    if (!folder) {
+        ::close(descriptor);
+        return false;
+    }
+    bool whole = true;
+    while (dirent const* entry = ::readdir(folder)) {
+        if (abandon.load(std::memory_order_relaxed)) {
+            whole = false;
+            break;
+        }
+        std::string_view const name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        int const at = ::dirfd(folder);
+        if (::unlinkat(at, entry->d_name, 0) == 0)
+            continue;
+        if (errno != EISDIR && errno != EPERM) {
+            whole = false;
+            continue;
+        }
+        if (depth >= kDeepestOpenFolder) {
+            std::error_code error;
+            fs::remove_all(path / name, error);
+            whole = whole && !error;
+            continue;
+        }
+        int const child = ::openat(at, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0 || !emptyFolder(child, path / name, abandon, depth + 1) || ::unlinkat(at, entry->d_name, AT_REMOVEDIR) != 0)
+            whole = false;
+    }
+    ::closedir(folder);
+    return whole;
+}
+
+}
+
+bool removeRecursivelyUnless(fs::path const& path, std::atomic<bool> const& abandon)
+{
+    int const descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return ::unlink(path.c_str()) == 0;
+    return emptyFolder(descriptor, path, abandon, 0) && ::rmdir(path.c_str()) == 0;
 }
 
 std::optional<fs::path> createUniqueFolder(fs::path const& parent, std::string_view prefix)

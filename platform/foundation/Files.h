@@ -1,7 +1,8 @@
 #pragma once
 
-#include <filesystem>
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -89,6 +90,10 @@ bool createFolder(std::filesystem::path const& path, mode_t mode = 0755, bool wi
 // Removes a file or a folder with everything in it; links are removed, never
 // followed. Answers false when nothing was there or something stayed.
 bool removeRecursively(std::filesystem::path const& path);
+// The same, a folder at a time, for folders that may hold hundreds of
+// thousands of entries: it stops between two entries once `abandon` reads
+// true, and answers false with the rest still there.
+bool removeRecursivelyUnless(std::filesystem::path const& path, std::atomic<bool> const& abandon);
 // Makes a new folder of mode 0700 inside `parent`, named `prefix` followed by
 // six characters that no other entry there has; absent when none can be made.
 std::optional<std::filesystem::path> createUniqueFolder(std::filesystem::path const& parent, std::string_view prefix);

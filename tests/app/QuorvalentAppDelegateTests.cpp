@@ -6,7 +6,9 @@
 #include "Classes/core/AppSync.h"
 #include "Classes/app/QuorvalentAppDelegate.h"
 #include "Classes/app/StdTabBarController.h"
+#include "Classes/core/ThemeFolders.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/WorkQueue.h"
 #include "platform/social/FacebookClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BasicAnimation.h"
@@ -121,6 +123,7 @@ TEST_F(QuorvalentAppDelegateTest, LaunchRemovesWhatRewritesAndRemovalsCutShortLe
         ASSERT_TRUE(files::writeAtomically(preferences / kept, "kept"));
 
     Application::shared().launch();
+    ThemeFolders::deletions().finish();
 
     EXPECT_EQ(files::listFolder(themes), std::vector<std::string> {});
     EXPECT_EQ(files::listFolder(preferences), (std::vector<std::string> { ".hidden.plist", "com.saurik.WinterBoard.plist", "com.saurik.WinterBoard.plist.Q1w2E3" }));

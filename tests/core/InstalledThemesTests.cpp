@@ -6,12 +6,15 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkQueue.h"
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -310,8 +313,47 @@ TEST_F(InstalledThemes, RemovingAThemeDeletesOnlyItsOwnFolderInsideTheThemesFold
 
         EXPECT_EQ(source().removeInstalledTheme("101"), c.removed);
         EXPECT_EQ(source().recognizedInstalledThemes().count("101"), c.removed ? 0u : 1u);
+        ThemeFolders::deletions().finish();
         EXPECT_EQ(*platform::files::listFolder(themes()), c.left);
     }
+}
+
+// A theme may hold hundreds of thousands of folders. Its row goes as soon
+// as it is renamed out of the themes folder; the deleting happens on a
+// thread of its own while the main loop turns.
+TEST_F(InstalledThemes, ABigThemeIsDeletedWhileTheMainLoopTurns)
+{
+    makeTheme("Big", meta("101", "Big"));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(platform::files::createFolder(themes() / "Big" / ("d" + std::to_string(i)) / "a/b/c/d/e/f/g/h"));
+    source().getInstalledThemes();
+
+    // The deleting thread is held until the main loop, turning, lets it go.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    bool releasedInTime = false;
+    ThemeFolders::deletions().post([&] {
+        std::unique_lock held(lock);
+        releasedInTime = changed.wait_for(held, std::chrono::seconds(30), [&] { return released; });
+    });
+    ASSERT_TRUE(source().removeInstalledTheme("101"));
+    EXPECT_FALSE(source().recognizedInstalledThemes().contains("101"));
+    EXPECT_TRUE(source().installedThemeRecords()->empty()) << "the row goes at once";
+    auto const left = *platform::files::listFolder(themes());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].starts_with(ThemeFolders::kTrashPrefix)) << "the theme is being deleted under a name of ours: " << left[0];
+    EXPECT_TRUE(ThemeFolders::isWorkingEntry(left[0]));
+    EXPECT_TRUE(source().getInstalledThemes().empty()) << "never listed half deleted";
+
+    platform::RunLoop::main().post([&] {
+        std::lock_guard held(lock);
+        released = true;
+        changed.notify_all();
+    });
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return platform::files::listFolder(themes())->empty(); }, 30));
+    ThemeFolders::deletions().finish();
+    EXPECT_TRUE(releasedInTime);
 }
 
 TEST_F(InstalledThemes, RemovalNeverFollowsALinkOutOfTheThemesFolder)

@@ -9,7 +9,9 @@
 #include "platform/foundation/ProcessLauncher.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UTF8.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WorkQueue.h"
 #include "platform/net/HttpClient.h"
 #include "tests/support/PushHostProcess.h"
 #include "tests/support/LoopbackServer.h"
@@ -154,7 +156,12 @@ protected:
         return waitUntil([&] { return queue().transferList().size() <= remaining || !core_testing::visiblePrompts().empty(); });
     }
 
-    std::vector<std::string> themeFolders() const { return files::listFolder(themes()).value_or(std::vector<std::string> {}); }
+    // What the themes folder holds once the deletions under way are done.
+    std::vector<std::string> themeFolders() const
+    {
+        ThemeFolders::deletions().finish();
+        return files::listFolder(themes()).value_or(std::vector<std::string> {});
+    }
 
     std::vector<std::string> alertTitles() const
     {
@@ -479,6 +486,52 @@ TEST_F(TransferQueueTest, FolderNamesKeepOnlyTheirAllowedCharactersAndNeverTakeA
     EXPECT_TRUE(files::isFolder(themes() / "Untitled (2)/IconBundles"));
 }
 
+// A folder name holds what a file name may hold, less room for " (N)": a
+// long title is cut, in bytes and never inside a character, before the name
+// is made unique.
+TEST_F(TransferQueueTest, ALongTitleIsCutToAFolderNameBeforeItIsMadeUnique)
+{
+    std::string const ascii(300, 'L');
+    std::string multibyte;
+    for (int i = 0; i < 200; ++i)
+        multibyte += i % 2 ? "Ab" : "\u00e9\u20ac";
+    std::string const cutAscii(ThemeFolders::kLongestFolderName, 'L');
+    std::string cutMultibyte;
+    for (int i = 0; i < 100; ++i)
+        cutMultibyte += "Ab";
+    struct Case {
+        char const* name;
+        std::string title;
+        std::string folder;
+    } const cases[] = {
+        { "300 ASCII characters", ascii, cutAscii },
+        { "200 characters, half of them dropped", multibyte, cutMultibyte },
+        { "a title that is the same as the first once cut", ascii + "M", cutAscii + " (1)" },
+    };
+    platform::UserDefaults::standard().set("ask_winterboard", true);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        auto const& c = cases[i];
+        SCOPED_TRACE(c.name);
+        std::string const id = std::to_string(400 + i);
+        makeThemeArchive(id + ".zip");
+        queue().transferThemeWithID(id, c.title, "");
+        ASSERT_TRUE(answerDownloadInfo(id, id + ".zip"));
+        ASSERT_TRUE(waitForJobToLeave(0));
+        EXPECT_TRUE(core_testing::visiblePrompts().empty()) << testing::PrintToString(alertTitles());
+        EXPECT_EQ(source().recognizedInstalledThemes()[id], c.folder);
+        EXPECT_TRUE(files::isFolder(themes() / c.folder / "IconBundles"));
+        core_testing::closeAllPrompts();
+    }
+
+    // Whatever the name was made of, the cut falls between two characters.
+    std::string base = "a";
+    for (int i = 0; i < 150; ++i)
+        base += "\u00e9";
+    auto const name = ThemeFolders::uniqueFolderName(base);
+    EXPECT_EQ(name.size(), ThemeFolders::kLongestFolderName - 1);
+    EXPECT_TRUE(platform::isValidUTF8(name));
+}
+
 TEST_F(TransferQueueTest, OnlyTheFirstTopLevelFolderOfAnArchiveIsKept)
 {
     platform::UserDefaults::standard().set("ask_winterboard", true);
@@ -580,8 +633,21 @@ TEST_F(TransferQueueTest, WhatAnInterruptedInstallLeftBehindIsRemovedAndNothingE
     EXPECT_TRUE(files::isRegularFile(themes() / "Aurora.theme/Info.plist")) << "a link of ours is removed, never followed";
 }
 
+// The shell steps that make `archive` hold `files` one-byte files, each at
+// the end of its own chain of `depth` folders below T: zip takes flat files,
+// and zipnote then gives each entry its chain, so that no test waits for
+// hundreds of thousands of folders to be made on its disk.
+std::string folderChains(std::string const& archive, int files, int depth)
+{
+    std::string const n = std::to_string(files);
+    return "mkdir T && (cd T && for i in $(seq " + n + "); do printf x > $i; done) && zip -qrD ../" + archive + " T && c=$(printf 'f%s/' $(seq "
+        + std::to_string(depth - 1) + ")) && zipnote ../" + archive + " | sed \"s|^@ T/\\([0-9]*\\)$|@ T/\\1\\n@=T/d\\1/${c}x|\" | zipnote -w ../" + archive;
+}
+
 TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutInstallingAnything)
 {
+    // Ten files declare ten bytes; their 300 folders take 1.2 MB.
+    std::string const blocks = folderChains("blocks.zip", 10, 30);
     struct Case {
         char const* name;
         char const* archive;
@@ -609,6 +675,7 @@ TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutIns
         { "an entry with a path longer than a theme's", "long.zip",
             "p=T; for i in 1 2 3 4 5; do p=$p/$(printf 'n%.0s' $(seq 240)); done; mkdir -p $p && echo x > $p/f && zip -qr ../long.zip T" },
         { "tens of thousands of entries", "many.zip", "mkdir T && (cd T && seq 12000 | xargs touch) && zip -qr ../many.zip T" },
+        { "folders whose blocks take more than the theme's room", "blocks.zip", blocks.c_str() },
     };
     auto settings = platform::Settings::shared();
     settings.themeUnpackMegabytes = 1;
@@ -632,6 +699,46 @@ TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutIns
         EXPECT_TRUE(launcher->others.empty()) << "nothing is applied";
         core_testing::visiblePrompts().front()->pressButtonWithTitle("Cancel");
     }
+}
+
+// A few kilobytes of archive can name hundreds of thousands of folders, each
+// file at the end of a chain of its own, while every entry keeps within the
+// depth, length and count a theme may have. The folders are counted in the
+// listing, and the tool never starts.
+TEST_F(TransferQueueTest, AnArchiveOfFolderChainsIsRefusedFromItsListing)
+{
+    struct Case {
+        char const* name;
+        int files;
+        int depth;
+    } const cases[] = {
+        // 9,997 files, 299,911 folders: 1.2 GB of folders, past the room of
+        // a theme as much as past the folders it may have.
+        { "chains of 30 folders", 9997, 30 },
+        // 10,400 folders take 43 MB, within the room.
+        { "more folders than a theme needs", 400, 26 },
+    };
+    int unzipped = 0;
+    launcher->afterUnzip = [&](std::filesystem::path const&) { ++unzipped; };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        auto const& c = cases[i];
+        SCOPED_TRACE(c.name);
+        core_testing::closeAllPrompts();
+        std::string const id = std::to_string(200 + i);
+        std::string const archive = "chains" + id + ".zip";
+        auto const scratch = served / ("scratch-" + id);
+        files::createFolder(scratch);
+        ASSERT_EQ(testing_support::runShell("cd '" + scratch.string() + "' && " + folderChains(archive, c.files, c.depth)), 0);
+
+        queue().transferThemeWithID(id, "Chains", "");
+        ASSERT_TRUE(answerDownloadInfo(id, archive));
+        ASSERT_TRUE(waitUntil([] { return !core_testing::visiblePrompts().empty(); }));
+        EXPECT_EQ(alertTitles(), std::vector<std::string> { "Error|An error occurred when transferring this theme.\n\nThe archive could not be unpacked." });
+        EXPECT_EQ(unzipped, 0) << "the unzip tool never started";
+        EXPECT_TRUE(themeFolders().empty());
+        core_testing::visiblePrompts().front()->pressButtonWithTitle("Cancel");
+    }
+    launcher->afterUnzip = nullptr;
 }
 
 // The unzip tool can take its whole time limit over a hostile archive: the

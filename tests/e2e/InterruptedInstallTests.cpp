@@ -110,7 +110,9 @@ TEST_F(InterruptedInstall, AKillWhileUnpackingLeavesNothingAndTheThemeLaterInsta
     startApp(app, "second-run.txt");
     // Signed in and identified, so well past the launch.
     ASSERT_TRUE(eventually([&] { return !pushHost.devices().empty(); }, std::chrono::seconds(30))) << output("second-run.txt");
-    EXPECT_EQ(themeEntries(), std::vector<std::string> {}) << "something of the cut-short install is left";
+    // The launch deletes what is left off the main loop.
+    EXPECT_TRUE(eventually([&] { return themeEntries().empty(); }, std::chrono::seconds(10)))
+        << "something of the cut-short install is left: " << testing::PrintToString(themeEntries());
     EXPECT_EQ(files::readFile(preferences()), preferencesBefore);
 
     ASSERT_TRUE(pushTheme()) << output("second-run.txt");
