@@ -201,7 +201,10 @@ TEST_F(LaunchAndQuit, QuittingTheWindowWhileAnswersArriveAlwaysEndsCleanly)
                                   "--shots", shots.string() },
             folder / printed));
         ASSERT_TRUE(eventually([&] { return std::filesystem::exists(shots / "started.mark"); }, std::chrono::seconds(300))) << output(printed);
-        ASSERT_EQ(testing_support::runShell("xdotool search --sync --onlyvisible --name '^Quorvalent$' windowfocus --sync key ctrl+q"), 0);
+        // The keys go through the display's test extension, as a keyboard's
+        // do, to the window that has the focus.
+        ASSERT_EQ(testing_support::runShell("xdotool search --sync --onlyvisible --name '^Quorvalent$' windowfocus --sync"), 0);
+        ASSERT_EQ(testing_support::runShell("xdotool key ctrl+q"), 0);
         EXPECT_EQ(app.wait(std::chrono::seconds(300)), 0) << output(printed);
     }
     client->control("/test/delay", platform::Json { { "seconds", 0 } });
