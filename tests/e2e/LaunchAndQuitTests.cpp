@@ -107,10 +107,10 @@ TEST_F(LaunchAndQuit, ASignInThatFailsAsTheAppOpensIsSentOnceAndSaidOnce)
         }
         std::string printed;
         int const status = runScript(std::string("wait-text 60 ") + test.said + "\n"
-                                         "press-alert OK\n"
-                                         "wait-for-quiet 60\n"
-                                         "wait-text 30 Loading failed. Tap to retry.\n"
-                                         "expect-no-text "
+                                                                                "press-alert OK\n"
+                                                                                "wait-for-quiet 60\n"
+                                                                                "wait-text 30 Loading failed. Tap to retry.\n"
+                                                                                "expect-no-text "
                 + test.said + "\n",
             printed);
         client->control("/test/fail", platform::Json { { "count", 0 } });
