@@ -11,6 +11,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/ProcessLauncher.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/URLOpener.h"
@@ -94,6 +95,11 @@ protected:
     void SetUp() override
     {
         BrowseFixture::SetUp();
+        // The theme's web page, which Share opens, lies on the service's
+        // web site.
+        auto settings = Settings::shared();
+        settings.webBaseURL = "http://127.0.0.1:8080/";
+        Settings::install(settings);
         if (char const* path = std::getenv("PATH"))
             savedPath = path;
         DataSource::sharedDataSource().installedThemes().scanIfNeverScanned();
@@ -118,7 +124,8 @@ protected:
     }
 
     // The desktop's opener: none at all, or one that writes down what it
-    // was given and ends with `status`.
+    // was given and ends with `status`. The path holds nothing else, so it
+    // uses the shell's own commands only.
     void useOpener(std::optional<int> status)
     {
         auto const bin = handsetRoot() / "desktop-bin";
@@ -127,8 +134,7 @@ protected:
         std::filesystem::remove(given());
         if (status) {
             ASSERT_TRUE(files::writeAtomically(bin / URLOpener::kDesktopOpener,
-                "#!/bin/sh\necho \"$1\" > '" + given().string() + ".part' && mv '" + given().string() + ".part' '" + given().string() + "'\nexit "
-                    + std::to_string(*status) + "\n"));
+                "#!/bin/sh\necho \"$1\" > '" + given().string() + "'\nexit " + std::to_string(*status) + "\n"));
             std::filesystem::permissions(bin / URLOpener::kDesktopOpener, std::filesystem::perms::owner_all);
         }
         ::setenv("PATH", bin.c_str(), 1);
@@ -201,7 +207,7 @@ TEST_F(ThemePageInAWindow, AnAddressTheDesktopCannotOpenIsSaidInAnAlert)
             ASSERT_FALSE(URLOpener::shared().openedURLs().empty());
             EXPECT_EQ(URLOpener::shared().openedURLs().back(), way.address);
             if (test.status == 0) {
-                RunLoop::main().runUntil([] { return files::exists(given()); }, 30);
+                RunLoop::main().runUntil([] { return files::readFile(given()).value_or("").ends_with("\n"); }, 30);
                 EXPECT_EQ(files::readFile(given()).value_or(""), way.address + "\n") << "the opener was given the address";
                 EXPECT_TRUE(AlertView::visibleAlerts().empty());
                 continue;
