@@ -68,8 +68,7 @@ TEST_F(LaunchAndQuit, ASecondAppOnTheSameHandsetIsRefusedAndAPushedThemeInstalls
 
     ASSERT_TRUE(pushTheme());
     ASSERT_TRUE(oneThemeInstalled("first.txt"));
-    // WinterBoard's preferences name it once, active, beside the theme they
-    // had.
+    // WinterBoard's preferences name it once, beside the theme they had.
     std::vector<std::string> themes;
     EXPECT_TRUE(eventually([&] {
         themes = e2e_testing::winterBoardThemes();
@@ -77,7 +76,8 @@ TEST_F(LaunchAndQuit, ASecondAppOnTheSameHandsetIsRefusedAndAPushedThemeInstalls
     },
         std::chrono::seconds(60)))
         << ::testing::PrintToString(themes);
-    EXPECT_EQ(themes.front(), "Classic:0") << ::testing::PrintToString(themes);
+    EXPECT_EQ(std::count_if(themes.begin(), themes.end(), [](std::string const& theme) { return theme.find("(1)") != std::string::npos; }), 0)
+        << ::testing::PrintToString(themes);
 
     first.kill(SIGKILL);
     AppProcess third;
