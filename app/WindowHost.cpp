@@ -34,6 +34,8 @@ WindowHost::WindowHost(std::shared_ptr<Window> window)
 
 WindowHost::~WindowHost()
 {
+    // First, and waiting for a wake-up another thread is giving: none may
+    // reach the window once it begins to go.
     RunLoop::main().setWakeHandler(nullptr);
     SystemSounds::shared().setPlayer(nullptr);
     URLOpener::shared().setHandler(nullptr);
@@ -110,16 +112,9 @@ bool WindowHost::open()
     SDL_EventState(SDL_DROPTEXT, SDL_ENABLE);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     // Answers from the network arrive on the run loop from other threads;
-    // an event wakes the window's wait so they are handled at once.
-    m_wakeEvent = SDL_RegisterEvents(1);
-    if (m_wakeEvent != Uint32(-1)) {
-        Uint32 wake = m_wakeEvent;
-        RunLoop::main().setWakeHandler([wake] {
-            SDL_Event event {};
-            event.type = wake;
-            SDL_PushEvent(&event);
-        });
-    }
+    // each ends the window's wait so that they are handled at once.
+    m_wait.watch(m_sdlWindow);
+    RunLoop::main().setWakeHandler([wait = &m_wait] { wait->wake(); });
     SystemSounds::shared().setPlayer([this](std::filesystem::path const& file) { m_sound->play(file); });
     URLOpener::shared().setHandler([](std::string const& url) { return URLOpener::openWithDesktop(url); });
     Pasteboard::general().setOnChange([](std::string const& text) { SDL_SetClipboardText(text.c_str()); });
@@ -431,7 +426,7 @@ void WindowHost::pumpEvents(double sleep)
 {
     SDL_Event event;
     int milliseconds = int(std::ceil(sleep * 1000));
-    if (milliseconds > 0 ? SDL_WaitEventTimeout(&event, milliseconds) : SDL_PollEvent(&event)) {
+    if (m_wait.next(event, milliseconds)) {
         handleEvent(event);
         while (!m_closed && SDL_PollEvent(&event))
             handleEvent(event);

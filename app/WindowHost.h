@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventWait.h"
 #include "SoundOutput.h"
 #include "platform/ui/Window.h"
 
@@ -107,7 +108,7 @@ private:
     // format.
     SDL_Surface* m_frame { nullptr };
     std::unique_ptr<SoundOutput> m_sound { std::make_unique<SoundOutput>() };
-    unsigned m_wakeEvent { 0 };
+    EventWait m_wait;
     platform::Rect m_screenArea;
     double m_drawingScale { 1 };
     // The pixels and the tree the last frame was drawn into and from: a

@@ -8,6 +8,8 @@
 #include "Classes/core/DataSource.h"
 
 #include "platform/foundation/DeviceLog.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/HandsetLock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -30,6 +32,10 @@
 using namespace platform;
 
 namespace {
+
+// The exit status of a start refused because another program uses the
+// handset root.
+constexpr int kHandsetInUse = 3;
 
 struct Options {
     std::filesystem::path settings { Settings::kDefaultFile };
@@ -125,6 +131,13 @@ int main(int argc, char** argv)
         return 2;
     }
     Settings::install(*settings);
+    // Before anything reads or writes the handset's files. Released as the
+    // process goes, after everything made from here on has gone.
+    static HandsetLock handsetLock;
+    if (!handsetLock.acquire(HandsetRoot::get(), &error)) {
+        std::cerr << "quorvalent: " << error << "\n";
+        return kHandsetInUse;
+    }
     DeviceLog::shared().setVerbose(options.verbose);
     // A table update that does not add up is a fault the tests catch; here a
     // person should see the rows reload rather than lose the app.
@@ -164,9 +177,10 @@ int main(int argc, char** argv)
     TouchDriver driver(window);
     // On the handset the first screen's request signs in, with the stored
     // session or else through the sign-in screen over that screen. A run
-    // that says it needs a session asks for one from the screen in front as
-    // well; while the first screen's sign-in is out, that adds nothing.
-    if (options.signIn) {
+    // that says it needs a session asks for one from the screen in front
+    // when that screen did not: its sign-in may have failed already, and a
+    // second would only fail and say so again.
+    if (options.signIn && !DataSource::sharedDataSource().hasAskedForSignIn()) {
         DataSource::sharedDataSource().loginFromSender(std::dynamic_pointer_cast<DataSourceDelegate>(driver.visibleViewController()));
         RunLoop::main().runPending();
     }

@@ -105,6 +105,7 @@ void DataSource::signOutLater()
 
 void DataSource::askForSignIn(std::shared_ptr<DataSourceDelegate> const& caller, SignInReason reason)
 {
+    m_askedForSignIn = true;
     auto prompts = Prompts::current();
     if (!prompts) {
         platform::logLine("No sign-in screen to show");
@@ -192,6 +193,7 @@ bool DataSource::loginWithUser(std::string const& userID, std::string const& tok
 
 void DataSource::sendLogin(Pairs const& pairs, bool tokenLogin)
 {
+    m_askedForSignIn = true;
     m_session.setSigningIn(true);
     sendRequest(pairs, { .route = Route::Login, .tokenLogin = tokenLogin });
 }

@@ -97,6 +97,10 @@ public:
     std::uint64_t signInCount() const { return m_signInCount; }
     // A sign-in request has been sent and not yet answered.
     bool isSigningIn() const { return m_session.isSigningIn(); }
+    // This run has sent a sign-in or shown the sign-in screen: a run that
+    // needs a session asks for one only when its first screen did not, so
+    // that a sign-in that failed at once is not sent, and shown, twice.
+    bool hasAskedForSignIn() const { return m_askedForSignIn; }
     bool isJailbroken() const { return true; }
 
     // Signs in with the stored session, or else shows the sign-in screen over
@@ -332,6 +336,7 @@ private:
     std::string m_signUpPassword;
     AccountSession m_session;
     std::uint64_t m_signInCount { 0 };
+    bool m_askedForSignIn { false };
     RequestSigner m_signer { m_session };
     ServiceClient m_client { m_signer };
     std::unique_ptr<InstalledThemeRegistry> m_installedThemes;

@@ -149,6 +149,11 @@ int SpawnLauncher::runWithin(std::string const& program, std::vector<std::string
 
 bool SpawnLauncher::start(std::string const& program, std::vector<std::string> const& arguments)
 {
+    return startWatching(program, arguments, {});
+}
+
+bool SpawnLauncher::startWatching(std::string const& program, std::vector<std::string> const& arguments, std::function<void(int status)> ended)
+{
     auto path = executablePath(program);
     if (!path || ::access(path->c_str(), X_OK) != 0)
         return false;
@@ -156,7 +161,11 @@ bool SpawnLauncher::start(std::string const& program, std::vector<std::string> c
     // it ends, and the caller's loop goes on at once. The thread holds
     // nothing of the launcher, which a test may replace meanwhile.
     try {
-        std::thread([path = std::move(*path), program, arguments] { runAndWait(path, program, arguments, {}); }).detach();
+        std::thread([path = std::move(*path), program, arguments, ended = std::move(ended)] {
+            int const status = runAndWait(path, program, arguments, {});
+            if (ended)
+                ended(status);
+        }).detach();
     } catch (std::system_error const&) {
         return false;
     }

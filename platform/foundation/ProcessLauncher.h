@@ -34,6 +34,14 @@ public:
     // for it (a browser may stay open for hours); answers whether a program
     // of that name can be run. It still ends with the app.
     virtual bool start(std::string const& program, std::vector<std::string> const& arguments) = 0;
+    // The same, and `ended` hears how the program ended (the status run()
+    // answers) on the thread that waited for it. A launcher that cannot
+    // watch its programs starts it as start() does and never calls it.
+    virtual bool startWatching(std::string const& program, std::vector<std::string> const& arguments, std::function<void(int status)> ended)
+    {
+        (void)ended;
+        return start(program, arguments);
+    }
     // The same, ending the program (and whatever it started) with
     // kStoppedAtLimit once it passes `limits`.
     virtual int runWithin(std::string const& program, std::vector<std::string> const& arguments, ProcessLimits const& limits)
@@ -50,6 +58,7 @@ class SpawnLauncher final : public ProcessLauncher {
 public:
     int run(std::string const& program, std::vector<std::string> const& arguments) override;
     bool start(std::string const& program, std::vector<std::string> const& arguments) override;
+    bool startWatching(std::string const& program, std::vector<std::string> const& arguments, std::function<void(int status)> ended) override;
     int runWithin(std::string const& program, std::vector<std::string> const& arguments, ProcessLimits const& limits) override;
 };
 

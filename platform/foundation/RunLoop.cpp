@@ -92,10 +92,20 @@ bool postTo(RunLoopInbox& inbox, std::function<void()>& work)
             return false;
         inbox.posted.push_back(std::move(work));
         wakeHandler = inbox.wakeHandler;
+        if (wakeHandler)
+            ++inbox.wakesRunning;
     }
     inbox.wake.notify_all();
-    if (wakeHandler)
-        wakeHandler();
+    if (!wakeHandler)
+        return true;
+    wakeHandler();
+    // Gone before its end is told: what it holds may go with the host.
+    wakeHandler = nullptr;
+    {
+        std::lock_guard lock(inbox.mutex);
+        --inbox.wakesRunning;
+    }
+    inbox.wakesEnded.notify_all();
     return true;
 }
 
@@ -125,8 +135,13 @@ bool LoopHandle::isAlive() const
 
 void RunLoop::setWakeHandler(std::function<void()> handler)
 {
-    std::lock_guard lock(m_inbox->mutex);
+    std::function<void()> replaced;
+    std::unique_lock lock(m_inbox->mutex);
+    replaced.swap(m_inbox->wakeHandler);
     m_inbox->wakeHandler = std::move(handler);
+    // A thread that took the handler before now may still be in it: the
+    // window it wakes must outlive that call, and nothing reaches it after.
+    m_inbox->wakesEnded.wait(lock, [this] { return m_inbox->wakesRunning == 0; });
 }
 
 double RunLoop::secondsUntilNextTimer() const

@@ -25,6 +25,9 @@ struct RunLoopInbox {
     std::condition_variable wake;
     std::deque<std::function<void()>> posted;
     std::function<void()> wakeHandler;
+    // Wake handlers running on posting threads, and what tells their end.
+    int wakesRunning { 0 };
+    std::condition_variable wakesEnded;
     bool quit { false };
     // Set as the loop goes: work posted after that is dropped.
     bool closed { false };
@@ -111,6 +114,8 @@ public:
     // events): when the next delayed call falls due, in seconds from now (0
     // when overdue), or -1 when none waits; and a call made on the posting
     // thread after each post() so the host can wake and run the work.
+    // Setting another (or none) returns once no call of the one before runs
+    // on any thread, so a host can take down what its handler reaches.
     double secondsUntilNextTimer() const;
     void setWakeHandler(std::function<void()> handler);
 

@@ -16,12 +16,48 @@ constexpr double kBounceBackDuration = 0.3;
 constexpr double kScrollAnimationDuration = 0.3;
 constexpr double kVelocityWindow = 0.1;
 
-double rubberBand(double value, double low, double high)
+// How far past an edge the content shows for a pull of `pull` points, in a
+// view `size` points long: half the pull at first, as a finger feels it,
+// then less and less, never more than kMostStretch of the view, so that
+// however far a finger or the wheel pulls, most of the list stays in sight.
+double stretch(double pull, double size)
+{
+    double const most = std::max(1.0, size * ScrollView::kMostStretch);
+    double const even = most / 2;
+    double const half = pull / 2;
+    if (half <= even)
+        return half;
+    return even + (most - even) * std::tanh((half - even) / (most - even));
+}
+
+// The pull that shows as `shown` points past an edge: where a drag that
+// starts on stretched content takes it from.
+double pullFor(double shown, double size)
+{
+    double const most = std::max(1.0, size * ScrollView::kMostStretch);
+    double const even = most / 2;
+    if (shown <= even)
+        return shown * 2;
+    double const part = std::min((shown - even) / (most - even), 0.999999);
+    return (even + (most - even) * std::atanh(part)) * 2;
+}
+
+double rubberBand(double value, double low, double high, double size)
 {
     if (value < low)
-        return low - (low - value) / 2;
+        return low - stretch(low - value, size);
     if (value > high)
-        return high + (value - high) / 2;
+        return high + stretch(value - high, size);
+    return value;
+}
+
+// The offset a pull would have to reach to show `value`: its inverse.
+double unstretched(double value, double low, double high, double size)
+{
+    if (value < low)
+        return low - pullFor(low - value, size);
+    if (value > high)
+        return high + pullFor(value - high, size);
     return value;
 }
 
@@ -194,8 +230,10 @@ void ScrollView::touchWentDown(Point)
 {
     // A finger on moving content holds it where it is, whether the content
     // coasts after a fling or glides to a row it was sent to: a tap meant
-    // for a field in the list then lands where it was aimed.
-    if (!m_timer)
+    // for a field in the list then lands where it was aimed. Content on its
+    // way back from past an edge goes on: held there, a tap would leave the
+    // list away until something pulled it again.
+    if (!m_timer || clampedOffset(contentOffset()) != contentOffset())
         return;
     bool const coasting = m_decelerating;
     stopMotion();
@@ -212,7 +250,15 @@ void ScrollView::beginDragging(Point location)
     stopMotion();
     m_dragging = true;
     m_dragAnchor = location;
-    m_offsetAtAnchor = contentOffset();
+    // Content that shows past an edge is taken from the pull that shows it
+    // so, and does not jump under the finger.
+    Point const low = minimumOffset();
+    Point const high = maximumOffset();
+    Point const offset = contentOffset();
+    Size const size = bounds().size;
+    m_offsetAtAnchor = m_bounces
+        ? Point { unstretched(offset.x, low.x, high.x, size.width), unstretched(offset.y, low.y, high.y, size.height) }
+        : offset;
     m_samples.clear();
     m_samples.push_back({ RunLoop::main().now(), location });
     if (auto delegate = m_delegate.lock())
@@ -233,7 +279,9 @@ void ScrollView::dragTo(Point location)
         wanted.y += m_dragAnchor.y - location.y;
     Point low = minimumOffset();
     Point high = maximumOffset();
-    Point offset = m_bounces ? Point { rubberBand(wanted.x, low.x, high.x), rubberBand(wanted.y, low.y, high.y) } : clampedOffset(wanted);
+    Size const size = bounds().size;
+    Point offset = m_bounces ? Point { rubberBand(wanted.x, low.x, high.x, size.width), rubberBand(wanted.y, low.y, high.y, size.height) }
+                             : clampedOffset(wanted);
     moveOffset(offset);
 }
 

@@ -23,9 +23,9 @@ public:
 };
 
 // A view whose content is larger than itself and moves under a finger. The
-// content offset is the bounds' origin. A drag past an edge moves half as far
-// and springs back when let go; a fling keeps going and slows down on the
-// main run loop's clock. The window decides when a finger drags the
+// content offset is the bounds' origin. A drag past an edge moves half as far,
+// then ever less, never past kMostStretch of the view, and springs back when
+// let go; a fling keeps going and slows down on the main run loop's clock. The window decides when a finger drags the
 // content rather than touching what lies in it.
 class ScrollView : public View {
 public:
@@ -100,6 +100,8 @@ public:
     // once the finger moved kDragThreshold points along a direction the
     // content can move in.
     static constexpr double kDragThreshold = 10;
+    // The most content shows past an edge, as a share of the view's length.
+    static constexpr double kMostStretch = 0.4;
     static constexpr double kContentTouchDelay = 0.15;
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;

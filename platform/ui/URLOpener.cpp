@@ -1,7 +1,12 @@
 #include "URLOpener.h"
 
+#include "AlertView.h"
+
 #include "platform/foundation/ProcessLauncher.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedSlot.h"
+
+#include <chrono>
 
 namespace platform {
 
@@ -42,7 +47,25 @@ bool URLOpener::open(std::string const& url)
     m_opened.push_back(url);
     if (!m_handler)
         return canOpen(url);
-    return m_handler(url);
+    bool const handedOn = m_handler(url);
+    // An address of another kind is the caller's to refuse.
+    if (!handedOn && canOpen(url))
+        sayNotOpened(url, Failure::NoOpener);
+    return handedOn;
+}
+
+void URLOpener::didNotOpen(std::string const& url)
+{
+    sayNotOpened(url, Failure::OpenerFailed);
+}
+
+void URLOpener::sayNotOpened(std::string const& url, Failure failure)
+{
+    bool const mail = url.starts_with("mailto:");
+    std::string const message = failure == Failure::NoOpener
+        ? std::string("This computer has no program to open ") + (mail ? "mail" : "web pages") + " with (" + kDesktopOpener + " is not installed)."
+        : std::string("The desktop's opener (") + kDesktopOpener + ") could not open " + (mail ? "the mail program." : "the page.");
+    std::make_shared<AlertView>(mail ? "Cannot Open Mail" : "Cannot Open Page", message, std::weak_ptr<AlertViewDelegate> {}, "OK")->show();
 }
 
 bool URLOpener::openWithDesktop(std::string const& url)
@@ -50,8 +73,15 @@ bool URLOpener::openWithDesktop(std::string const& url)
     if (!isOpenableAddress(url))
         return false;
     // Started and left to run: a browser that stays in front must not hold
-    // the app's loop until it closes.
-    return ProcessLauncher::shared().start("xdg-open", { url });
+    // the app's loop until it closes. How the opener ends comes back to
+    // the loop, if the loop is still there.
+    auto const loop = RunLoop::main().handle();
+    auto const started = std::chrono::steady_clock::now();
+    return ProcessLauncher::shared().startWatching(kDesktopOpener, { url }, [loop, url, started](int status) {
+        auto const took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (status != 0 && took < kOpenerVerdictSeconds)
+            loop.post([url] { URLOpener::shared().didNotOpen(url); });
+    });
 }
 
 }

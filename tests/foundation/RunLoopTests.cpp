@@ -209,3 +209,43 @@ TEST(LoopHandle, TheMainLoopOfTheTestBeforeIsGoneAfterTheResetAndItsHandleTakesN
     RunLoop::main().runPending();
     EXPECT_FALSE(ran);
 }
+
+// A host takes down what its wake handler reaches (the window) once it has
+// set none. A wake-up another thread is giving at that moment ends first,
+// and none comes after.
+TEST_F(RunLoopTest, SettingNoWakeHandlerWaitsForTheWakeUpAnotherThreadIsGiving)
+{
+    std::promise<void> entered;
+    std::promise<void> letGo;
+    auto const letGoFuture = letGo.get_future().share();
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> clearing { false };
+    std::atomic<bool> returned { false };
+    std::atomic<bool> endedBeforeTheReturn { false };
+    loop.setWakeHandler([&] {
+        if (calls++ > 0)
+            return;
+        entered.set_value();
+        letGoFuture.wait();
+        endedBeforeTheReturn = !returned;
+    });
+    std::thread poster([&] { loop.post([] {}); });
+    entered.get_future().wait();
+    // Lets the wake-up go once the host has begun to set none.
+    std::thread releaser([&] {
+        while (!clearing)
+            std::this_thread::yield();
+        letGo.set_value();
+    });
+    clearing = true;
+    loop.setWakeHandler(nullptr);
+    returned = true;
+    releaser.join();
+    poster.join();
+    EXPECT_TRUE(endedBeforeTheReturn);
+
+    std::thread later([&] { loop.post([] {}); });
+    later.join();
+    EXPECT_EQ(calls.load(), 1) << "no wake-up after";
+    loop.runPending();
+}
