@@ -99,6 +99,7 @@ public:
     void didFinishSavingProfile() override { heard.push_back("didFinishSavingProfile"); }
     void didGetDownloadInfo(DownloadInfo const& a, std::string const& id) override { heard.push_back("didGetDownloadInfo:" + id + "," + a.download + "," + a.theme.dump()); }
     void didFailGettingDownloadInfo(std::string const& id) override { heard.push_back("didFailGettingDownloadInfo:" + id); }
+    void didLoseSessionGettingDownloadInfo(std::string const& id) override { heard.push_back("didLoseSessionGettingDownloadInfo:" + id); }
     void didGetBuilderSchemes(BuilderSchemes const& a) override { heard.push_back("didGetBuilderSchemes:" + a.list.dump()); }
     void didFailGettingBuilderSchemes(std::string const& m) override { heard.push_back("didFailGettingBuilderSchemes:" + m); }
     void didGetBuilderPresets(Page<BuilderPicture> const& a) override { heard.push_back("didGetBuilderPresets:" + shown(a)); }

@@ -113,7 +113,8 @@ TEST_F(ReplyRouter, EachOutcomeReachesTheAskingScreenAsItsTagSays)
         { "download information", download, R"({"download":"http://a/1.zip"})", { "didGetDownloadInfo:99,http://a/1.zip,null" }, {}, false },
         // The queue's own alert tells the service's reason.
         { "download information's error", download, R"({"error":"Nope"})", { "didFailGettingDownloadInfo:99" }, {}, false },
-        { "download information's ended session", download, R"({"error":"x","error_code":"102"})", { "didFailGettingDownloadInfo:99" }, {}, false, true },
+        // The job waits for the next sign-in rather than failing.
+        { "download information's ended session", download, R"({"error":"x","error_code":"102"})", { "didLoseSessionGettingDownloadInfo:99" }, {}, false, true },
         { "download information's failure", download, kFailure, { "didFailGettingDownloadInfo:99" }, {}, false },
         { "comments", comments, R"({"result":{"list":[]}})", { "didGetThemeComments:page 0 []" }, {}, true },
         { "comments without a result", comments, R"({})", { "didFailGettingComments" }, { kUnreadableAlert }, false },

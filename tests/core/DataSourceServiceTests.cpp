@@ -334,7 +334,7 @@ TEST_F(DataSourceAgainstService, NoFailedAnswerReachesARequestsSuccessPath)
         { "a profile save", [](DataSource& d, S const& s) { d.updateProfile(s, "demo", "Demo", "", "", "", false); }, "" },
         { "the avatar upload", [&](DataSource& d, S const& s) { d.updateProfileIcon(s, *picture, upload, {}); }, "uploadRequestSTATUS", false, "uploadRequestFinished:200", false,
             true },
-        { "download information", [](DataSource& d, S const& s) { d.downloadTheme("101", s); }, "didFailGettingDownloadInfo:101", false, "didFailGettingDownloadInfo:101" },
+        { "download information", [](DataSource& d, S const& s) { d.downloadTheme("101", s); }, "didFailGettingDownloadInfo:101", false, "didLoseSessionGettingDownloadInfo:101" },
         { "the schemes", [](DataSource& d, S const& s) { d.getBuilderSchemesList(s); }, "didFailGettingBuilderSchemes:MESSAGE", false,
             "didFailGettingBuilderSchemes:" + expired, false, true, false, builderOffline },
         { "an application's icons", [](DataSource& d, S const& s) { d.getBuilderIconsForAppIdentifier("1", "1", "20", s); }, "didFailGettingBuilderPresets", true,
