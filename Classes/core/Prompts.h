@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/SharedResets.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +63,7 @@ private:
     static std::shared_ptr<Prompts>& slot()
     {
         static std::shared_ptr<Prompts> prompts;
+        [[maybe_unused]] static bool const entered = (platform::registerReset(platform::ResetStage::State, "Prompts", [] { slot() = nullptr; }), true);
         return prompts;
     }
 };

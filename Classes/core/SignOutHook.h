@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/SharedResets.h"
+
 #include <functional>
 #include <utility>
 
@@ -22,6 +24,7 @@ private:
     static Action& slot()
     {
         static Action action;
+        [[maybe_unused]] static bool const entered = (platform::registerReset(platform::ResetStage::State, "SignOutHook", [] { slot() = nullptr; }), true);
         return action;
     }
 };

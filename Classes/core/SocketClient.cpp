@@ -42,6 +42,7 @@ SocketClient& SocketClient::sharedInstance()
 SocketClient::TransferHandler& SocketClient::pushedThemeHandler()
 {
     static TransferHandler handler;
+    [[maybe_unused]] static bool const entered = (platform::registerReset(platform::ResetStage::State, "SocketClient pushed-theme handler", [] { pushedThemeHandler() = nullptr; }), true);
     return handler;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/SharedResets.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,6 +25,7 @@ private:
     static std::weak_ptr<TransferIndicator>& slot()
     {
         static std::weak_ptr<TransferIndicator> indicator;
+        [[maybe_unused]] static bool const entered = (platform::registerReset(platform::ResetStage::State, "TransferIndicator", [] { slot().reset(); }), true);
         return indicator;
     }
 };

@@ -1,8 +1,7 @@
 #include "ProfileFollowersController.h"
 
-#include "ProfileViewerController.h"
-
 #include "Classes/core/DataSource.h"
+#include "Classes/shell/Navigator.h"
 #include "Classes/shell/NoResultsCell.h"
 #include "Classes/shell/SwipableCell.h"
 #include "Classes/shell/lists/ThemeListPage.h"
@@ -200,9 +199,8 @@ void ProfileFollowersController::didSelectRowAtIndexPath(TableView&, IndexPath c
     std::string const userID = user ? user->id : std::string {};
     if (userID.empty())
         return;
-    auto profile = std::make_shared<ProfileViewerController>();
-    profile->setUserID(userID);
-    pushPage(profile);
+    if (auto navigator = Navigator::current())
+        pushPage(navigator->makeProfilePage(userID));
 }
 
 void ProfileFollowersController::loadNextPage(IndexPath const& indexPath)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Classes/core/Records.h"
+#include "platform/foundation/SharedResets.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
@@ -63,6 +64,7 @@ private:
     static std::weak_ptr<Navigator>& slot()
     {
         static std::weak_ptr<Navigator> navigator;
+        [[maybe_unused]] static bool const entered = (platform::registerReset(platform::ResetStage::State, "Navigator", [] { slot().reset(); }), true);
         return navigator;
     }
 };

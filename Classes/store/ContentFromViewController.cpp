@@ -1,7 +1,7 @@
 #include "ContentFromViewController.h"
 
+#include "Classes/shell/Navigator.h"
 #include "Classes/shell/lists/GroupedRowPictures.h"
-#include "InternetViewController.h"
 
 #include "platform/ui/Screen.h"
 
@@ -152,7 +152,6 @@ void ContentFromViewController::didSelectRowAtIndexPath(TableView&, IndexPath co
     int const source = indexPath.row - indexPath.row / 2;
     if (source < 0 || source >= sourceCount())
         return;
-    auto browser = std::make_shared<InternetViewController>();
-    browser->setLoadWithURL(m_themeList[std::size_t(source)].url);
-    pushPage(browser);
+    if (auto navigator = Navigator::current())
+        pushPage(navigator->makeWebPage(m_themeList[std::size_t(source)].url));
 }

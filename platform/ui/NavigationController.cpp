@@ -182,6 +182,11 @@ void NavigationController::transition(std::shared_ptr<ViewController> const& fro
         to->callViewWillAppear(animated);
     }
     updateBar();
+    // A screen that hides the bar while it shows (the photo chooser's
+    // square) hides or shows it again as it comes or goes: the screen
+    // coming in rests where the content is now.
+    frame = contentFrame();
+    toView->setFrame(frame);
 
     // A popped screen has no other owner until its transition ends; the
     // animation holding this closure lives in its view, so the closure
@@ -215,13 +220,15 @@ void NavigationController::transition(std::shared_ptr<ViewController> const& fro
     }
     auto fromView = from->view();
     double width = frame.width();
+    // The screen going keeps its own height as it slides out.
+    Rect const fromFrame = fromView->frame();
     toView->setFrame(frame.offsetBy(forward ? width : -width, 0));
     AnimationOptions options;
     options.duration = kTransitionDuration;
     Animator::animate(
         options, [&] {
         toView->setFrame(frame);
-        fromView->setFrame(frame.offsetBy(forward ? -width : width, 0)); }, [finish](bool) { finish(); });
+        fromView->setFrame(fromFrame.offsetBy(forward ? -width : width, 0)); }, [finish](bool) { finish(); });
 }
 
 }

@@ -553,10 +553,9 @@ TEST_F(FaultJourney, ASignInAfterAnEndedSessionTakesHomeBackToFeatured)
                                "tap-text Popular\n"
                                "wait-text 20 Sunday Drive\n"
                                "mark mark-expire\n"
-                               "wait 1\n"
+                               "wait-for-no-mark 60 mark-expire\n"
                                "tap-text Categories\n"
                                "wait-text 20 Don't have an account?\n"
-                               "wait 1\n"
                                "tap-text Username\n"
                                "type "
         + std::string(kName) + "\nreturn\ntype " + kPassword

@@ -120,12 +120,13 @@ TEST_F(NothingLostEndToEnd, AFailedSignInAtLaunchKeepsTheStoredSessionUnlessTheS
 
         std::string script = "wait-text 40 Error\n"
                              "expect-text "
-            + test.message + "\npress-alert OK\nwait 0.5\n";
+            + test.message + "\npress-alert OK\n";
         if (test.signsOut) {
             script += "wait-text 10 " + std::string(kSignInForm) + "\n";
         } else {
-            script += "expect-no-text " + std::string(kSignInForm) + "\n"
-                                                                     "wait-text 10 Loading failed. Tap to retry.\n";
+            // A sign-in form on its way in, or a request whose answer would
+            // bring one, keeps the screen from quiet.
+            script += "wait-for-quiet 30\nexpect-no-text " + std::string(kSignInForm) + "\nwait-text 10 Loading failed. Tap to retry.\n";
             // Back in front, the app signs in again with what it kept.
             if (!test.offline)
                 script += "background\nforeground\nwait-text 40 Aurora Glass\nexpect-no-text Error\n";
@@ -175,7 +176,9 @@ TEST_F(NothingLostEndToEnd, APendingPushedApplyThatMeetsAFullDiskWaitsForTheNext
     EXPECT_EQ(pending(), std::vector<std::string> { folderName });
     EXPECT_EQ(e2e_testing::winterBoardThemes(), std::vector<std::string> { "Classic:1" });
 
-    status = runWith(settingsFile(), "wait 1\nexpect-no-text Error\n", printed, "room");
+    // An alert coming in, or a request on its way, keeps the screen from
+    // quiet.
+    status = runWith(settingsFile(), "wait-for-quiet 30\nexpect-no-text Error\n", printed, "room");
     EXPECT_EQ(status, 0) << printed;
     EXPECT_EQ(pending(), std::vector<std::string> {});
     EXPECT_EQ(e2e_testing::winterBoardThemes(), (std::vector<std::string> { "Aurora Glass:1", "Classic:1" }));
@@ -218,11 +221,13 @@ TEST_F(NothingLostEndToEnd, ACommentWhoseAnswerWasCutIsNotPostedTwice)
     int status = runWith(settingsFile(),
         "wait-text 60 Aurora Glass\n"
         "drag 60 252 220 252 0.2\n"
+        // The row slides open: a small view's movement, which no command
+        // waits for (the screen counts as at rest), so a fixed moment for
+        // it before the button under it is tapped.
         "wait 0.5\n"
         "tap 224 252\n"
         "wait-text 60 New comment...\n"
         "tap 160 89\n"
-        "wait 1\n"
         "type "
             + comment
             + "\n"
@@ -232,7 +237,6 @@ TEST_F(NothingLostEndToEnd, ACommentWhoseAnswerWasCutIsNotPostedTwice)
             + DataSource::kConnectionFailedMessage
             + "\n"
               "press-alert OK\n"
-              "wait 0.5\n"
               "tap 285 42\n"
               "wait-text 60 just now\n"
               "expect-text "

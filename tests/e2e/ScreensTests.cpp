@@ -72,7 +72,6 @@ TEST_F(ScreensEndToEnd, ALinkToAThemeTheServiceDoesNotHaveSaysSoWithoutARetry)
                                "open-url quorvalent://theme/999999\n"
                                "wait-text 60 That theme does not exist.\n"
                                "press-alert OK\n"
-                               "wait 1\n"
                                "expect-text Details\n"
                                "expect-text That theme does not exist.\n"
                                "expect-no-text Loading failed. Tap to retry.\n"
@@ -101,7 +100,6 @@ TEST_F(ScreensEndToEnd, AContentSourceWithoutAnAddressIsReportedOnce)
                                "wait-text 30 Nameless Set\n"
                                "tap-text Nameless Set\n"
                                "wait-text 30 Cannot Open Link\n"
-                               "wait 1\n"
                                "shot no-address\n"
                                // Nothing stands over the page: its back
                                // button takes the person back.
@@ -123,10 +121,8 @@ TEST_F(ScreensEndToEnd, ThePhotoChooserOpenedAgainShowsTheThumbnailItMadeAtOnce)
     std::string const script = std::string(kOpenOwnProfileEditor) + kOpenPhotoChooserForAvatar
         + "shot first-opening\n"
           "press-button Cancel\n"
-          "wait 1\n"
           "expect-text Edit Profile\n"
           "tap-text Profile Icon\n"
-          "wait 1\n"
           "expect-text Photos\n"
           "shot second-opening\n";
     std::string printed;
@@ -165,7 +161,6 @@ TEST_F(ScreensEndToEnd, APostedCommentIsCountedOnTheThemePage)
                                "tap-text Comments\n"
                                "wait-text 60 New comment...\n"
                                "tap 160 89\n" // the comment box, named only by its placeholder
-                               "wait 1\n"
                                "type Counted at once\n"
                                "tap 285 42\n" // the navigation bar's post button, an icon
                                "wait-text 60 just now\n"
@@ -216,7 +211,6 @@ TEST_F(ScreensEndToEnd, ASavedThemeShowsUnderCreatedThoughAProfileWasOpenOnMyThe
                                "tap 53 543\n"
                                "wait-text 30 Created\n"
                                "press-button <left>\n"
-                               "wait 1\n"
                                "tap-text View Profile\n"
                                "wait-for-text 30 My Profile\n"
                                // The builder from Browse, with the profile
@@ -229,7 +223,7 @@ TEST_F(ScreensEndToEnd, ASavedThemeShowsUnderCreatedThoughAProfileWasOpenOnMyThe
                                // save: Backgrounds, the home-screen slot and
                                // the first preset.
                                "tap 230 543\n"
-                               "wait 1\n"
+                               "wait-for-quiet 30\n"
                                "tap 215 208\n"
                                "wait-for-quiet 30\n"
                                "tap 56 240\n" // the first preset, a picture

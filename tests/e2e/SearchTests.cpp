@@ -59,7 +59,9 @@ TEST_F(SearchEndToEnd, TypingAsTheSearchOpensShowsNoRowUntilASearchHasAnswered)
     std::string const script = "wait-text 60 Featured\n"
                                "tap 300 86\n"
                                "type zzzq\n"
-                               "wait 1\n"
+                               // A search the typing sent would keep the
+                               // screen from quiet until its answer.
+                               "wait-for-quiet 30\n"
                                "expect-no-text No results for that search.\n"
                                "shot typed\n"
                                "return\n"

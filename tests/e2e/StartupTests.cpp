@@ -146,7 +146,8 @@ TEST_F(StartupTest, TappingMyThemesMovesTheChosenBackgroundThere)
 {
     std::string output;
     // The chosen background slides under the tab: a small view, which a shot
-    // does not wait for, so a moment for it.
+    // does not wait for (a small view's movement is part of what a screen
+    // shows, as a transfer's bar filling is), so a fixed moment for it.
     int status = run("tap-text My Themes\n"
                      "wait 0.5\n"
                      "shot mine\n",

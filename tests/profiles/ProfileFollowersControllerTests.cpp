@@ -178,6 +178,14 @@ TEST_F(ProfileFollowersControllerTest, AvatarsAreAskedForAtTheScreensScaleAndSho
 
 TEST_F(ProfileFollowersControllerTest, RowsNeverSwipeOpenAndATapOpensThatUsersProfile)
 {
+    // The profile is the one the app's navigator makes, made real here.
+    navigator->makePage = [](std::string const& asked) -> std::shared_ptr<ViewController> {
+        if (asked.rfind("profile ", 0) != 0)
+            return nullptr;
+        auto profile = std::make_shared<ProfileViewerController>();
+        profile->setUserID(asked.substr(std::string("profile ").size()));
+        return profile;
+    };
     openList("2");
     showPage("1", users(5, 3), "2");
     auto row = userRow(1);
@@ -193,6 +201,7 @@ TEST_F(ProfileFollowersControllerTest, RowsNeverSwipeOpenAndATapOpensThatUsersPr
 
     driver->tap(*row);
     TouchDriver::wait(0.6);
+    EXPECT_EQ(navigator->asked, std::vector<std::string> { "profile 6" });
     auto profile = std::dynamic_pointer_cast<ProfileViewerController>(topPage());
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->userID(), "6");

@@ -61,6 +61,31 @@ TEST_F(ProfileTest, FollowerListsPageAndTellTheTwoSidesApart)
     EXPECT_EQ(followers["list"].size(), 5u);
 }
 
+TEST_F(ProfileTest, TheDemoUsersWebAddressesArePagesOfThisService)
+{
+    // So that the in-app browser opens them without the Internet: each one
+    // names its person, and lists their themes with links to their pages.
+    int addresses = 0;
+    for (int id = 1; id <= 6; ++id) {
+        Json const person = profile(std::to_string(id));
+        std::string const website = platform::jsonTextOr(person, "website");
+        SCOPED_TRACE(platform::jsonTextOr(person, "username") + ": " + website);
+        if (website.empty())
+            continue;
+        ++addresses;
+        EXPECT_TRUE(website.starts_with(service.address() + "/people/"));
+        auto const page = client->get(website);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
+        EXPECT_NE(page->body.find("<title>" + platform::jsonTextOr(person, "fullname") + "</title>"), std::string::npos) << page->body;
+    }
+    EXPECT_EQ(addresses, 3);
+    auto const pixelsmith = client->get(service.address() + "/people/pixelsmith");
+    ASSERT_TRUE(pixelsmith);
+    EXPECT_NE(pixelsmith->body.find("<a href=\"/themes/"), std::string::npos) << pixelsmith->body;
+    EXPECT_EQ(client->get("/people/nobody")->status, 404);
+}
+
 TEST_F(ProfileTest, EditingTheProfileSavesOnlyTheFieldsSent)
 {
     Json saved = client->action({ { "action", "my.profile.edit" }, { "username", "demo2" }, { "fullname", "Dee Mo" }, { "aboutme", "New bio" },

@@ -35,6 +35,30 @@ TEST(ServiceState, AKeptDatabaseRemembersAccountsLikesAndUploadsBetweenRuns)
     EXPECT_EQ(served->body, onePixelPng());
 }
 
+TEST(ServiceState, AWebAddressOnTheServiceSavedBackNamesTheNextRunsPort)
+{
+    // The profile editor sends the demo user's own page back as it showed
+    // it, with the port of the moment.
+    testing_support::TemporaryFolder folder;
+    std::string database = (folder / "service.sqlite").string();
+    {
+        testing_support::ThemeServiceProcess service({ .pushPort = 0, .databaseFile = database });
+        std::string error;
+        ASSERT_TRUE(service.start(&error)) << error;
+        SignedServiceClient client(service);
+        client.signIn();
+        std::string const website = platform::jsonTextOr(client.action({ { "action", "my.profile" } }), "website");
+        ASSERT_EQ(website, service.address() + "/people/demo");
+        ASSERT_EQ(client.action({ { "action", "my.profile.edit" }, { "website", website } })["success"], "1");
+    }
+    testing_support::ThemeServiceProcess again({ .pushPort = 0, .databaseFile = database });
+    std::string error;
+    ASSERT_TRUE(again.start(&error)) << error;
+    SignedServiceClient client(again);
+    client.signIn();
+    EXPECT_EQ(platform::jsonTextOr(client.action({ { "action", "my.profile" } }), "website"), again.address() + "/people/demo");
+}
+
 TEST(ServiceState, WithoutAKeptDatabaseEveryStartBeginsFromTheSeed)
 {
     for (int run = 0; run < 2; ++run) {

@@ -213,6 +213,8 @@ TEST_F(ContentFromViewControllerTest, TappingASourceOpensItsAddressAndComingBack
     auto page = openSources(list);
     ASSERT_TRUE(driver->tapText("Source 1"));
     TouchDriver::wait(0.5);
+    // The browser is the one the app's navigator makes.
+    EXPECT_EQ(navigator->asked, std::vector<std::string> { "web " + service.address() + "/themes/102" });
     auto browser = std::dynamic_pointer_cast<InternetViewController>(navigation()->topViewController());
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->loadWithURL(), service.address() + "/themes/102");

@@ -22,6 +22,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -433,6 +434,44 @@ TEST_F(ImagePickerTest, CancelOnTheSquareGoesBackToTheGrid)
     EXPECT_TRUE(chooser->picked.empty());
     EXPECT_EQ(chooser->cancelled, 0);
     EXPECT_EQ(root->presentedViewController(), picker);
+}
+
+TEST_F(ImagePickerTest, OneStepBackFromTheSquareLeavesTheGridWhollyUnderTheBar)
+{
+    // The square hides the bar while it slides in and shows it again while
+    // it slides out: where each screen comes to rest follows the bar.
+    put("/private/var/mobile/Media/DCIM/100APPLE/wide.png", coordinatePicture(200, 100));
+    struct Case {
+        char const* name;
+        std::function<void(ImagePickerController&)> stepBack;
+    };
+    std::vector<Case> const cases {
+        { "the square's Cancel", [this](ImagePickerController&) { ASSERT_TRUE(driver.tapText("Cancel")); } },
+        { "the way back without a button (the desktop's Escape)", [](ImagePickerController& picker) { picker.goBack(); } },
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto picker = present(true);
+        auto const chooserArea = picker->view()->convertRect(picker->view()->bounds(), nullptr);
+        tapThumbnail(0);
+        auto crop = std::dynamic_pointer_cast<PhotoCropViewController>(driver.visibleViewController());
+        ASSERT_TRUE(crop);
+        EXPECT_EQ(crop->view()->convertRect(crop->view()->bounds(), nullptr), chooserArea) << "the square's screen stands in for the bar";
+
+        test.stepBack(*picker);
+        TouchDriver::wait(1);
+        ASSERT_TRUE(driver.isTextVisible("Photos"));
+        auto const bar = picker->navigationBarView()->convertRect(picker->navigationBarView()->bounds(), nullptr);
+        Rect const below { chooserArea.x(), bar.maxY(), chooserArea.width(), chooserArea.maxY() - bar.maxY() };
+        auto shown = grid();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->convertRect(shown->bounds(), nullptr), below);
+        // The first thumbnail takes a tap again.
+        tapThumbnail(0);
+        EXPECT_TRUE(std::dynamic_pointer_cast<PhotoCropViewController>(driver.visibleViewController()));
+        picker->dismiss(false);
+        TouchDriver::wait(1);
+    }
 }
 
 TEST_F(ImagePickerTest, CancelTellsTheDelegateOrElseClosesTheChooser)

@@ -436,7 +436,9 @@ Json ApiActions::userRecord(std::int64_t userId, std::int64_t viewer)
         { "icon", absolute(user.text("icon")) },
         { "location", user.text("location") },
         { "bio", user.text("bio") },
-        { "website", user.text("website") },
+        // A page of this service is kept as its path (see the profile's
+        // edit) and answered at the service's address of the moment.
+        { "website", absolute(user.text("website")) },
         { "followers", user.text("followers") },
         { "following", user.text("following") },
         { "created", user.text("created_count") },
@@ -831,7 +833,13 @@ void ApiActions::addProfileActions()
         if (auto name = form.value("username"))
             m_database.execute("UPDATE users SET username = ? WHERE id = ?", { *name, session.userId });
         for (auto const& limit : limits) {
-            if (auto value = form.value(limit.field))
+            auto value = form.value(limit.field);
+            // A web address on this service, such as a demo user's own page
+            // sent back unchanged, is kept as its path: the next start may
+            // serve it on another port.
+            if (value && std::string_view(limit.column) == "website")
+                value = localPath(*value).value_or(*value);
+            if (value)
                 m_database.execute(std::string("UPDATE users SET ") + limit.column + " = ? WHERE id = ?", { *value, session.userId });
         }
         if (form.has("privateAccount"))

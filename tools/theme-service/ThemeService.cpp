@@ -328,6 +328,7 @@ void ThemeService::handleGet(httplib::Request const& request, httplib::Response&
     static std::regex const archive(R"(^/archives/([0-9]{1,15})\.zip$)");
     static std::regex const upload(R"(^/uploads/([0-9]{1,15})\.png$)");
     static std::regex const themePageAddress(R"(^/themes/([0-9]{1,15})/?$)");
+    static std::regex const personPageAddress(R"(^/people/([A-Za-z0-9_.-]{1,60})/?$)");
     std::smatch match;
     if (std::regex_match(path, match, generatedThumbnail)) {
         auto const id = *numberIn(match[1].str());
@@ -380,6 +381,17 @@ void ThemeService::handleGet(httplib::Request const& request, httplib::Response&
         if (page.empty()) {
             response.status = 404;
             response.set_content("<html><body><h1>Theme not found</h1></body></html>", "text/html; charset=utf-8");
+            return;
+        }
+        response.set_content(page, "text/html; charset=utf-8");
+        return;
+    }
+    if (std::regex_match(path, match, personPageAddress)) {
+        std::lock_guard guard(m_lock);
+        std::string page = personPage(match[1].str());
+        if (page.empty()) {
+            response.status = 404;
+            response.set_content("<html><body><h1>Nobody by that name</h1></body></html>", "text/html; charset=utf-8");
             return;
         }
         response.set_content(page, "text/html; charset=utf-8");
@@ -570,6 +582,27 @@ std::string ThemeService::openIconSetPage()
            "and credit the set where you share them.</p><p>"
         + icons
         + "</p><p class=\"footer\"><a href=\"/\">Quorvalent local theme service</a></p></body></html>";
+}
+
+// The web page a demo user's profile links to, kept here as the content
+// source's is: the person's name, place and words, and their public themes,
+// each linking to its page.
+std::string ThemeService::personPage(std::string const& username)
+{
+    auto people = m_database.query("SELECT id, username, fullname, location, bio FROM users WHERE username = ?", { username });
+    if (people.empty())
+        return {};
+    auto const& person = people.first();
+    std::string shown = person.text("fullname").empty() ? person.text("username") : person.text("fullname");
+    std::string themes;
+    auto rows = m_database.query("SELECT id, name FROM themes WHERE creator_id = ? AND deleted = 0 AND public = 1 ORDER BY id", { person.integer("id") });
+    for (auto const& row : rows.rows)
+        themes += "<li><a href=\"/themes/" + row.text("id") + "\">" + htmlEscape(row.text("name")) + "</a></li>";
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + htmlEscape(shown)
+        + "</title><link rel=\"stylesheet\" href=\"/site.css\"></head><body><h1>" + htmlEscape(shown) + "</h1><p>" + htmlEscape(person.text("username"))
+        + " &middot; " + htmlEscape(person.text("location")) + "</p><p>" + htmlEscape(person.text("bio")) + "</p>"
+        + (themes.empty() ? std::string() : "<h2>Themes</h2><ul>" + themes + "</ul>")
+        + "<p class=\"footer\"><a href=\"/\">Quorvalent local theme service</a></p></body></html>";
 }
 
 // Test controls ---------------------------------------------------------------

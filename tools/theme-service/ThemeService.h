@@ -83,6 +83,7 @@ private:
     void serveFile(std::filesystem::path const& path, char const* type, httplib::Response& response);
     std::string themePage(std::string const& id);
     static std::string openIconSetPage();
+    std::string personPage(std::string const& username);
 
     ServiceOptions m_options;
     std::unique_ptr<httplib::Server> m_server;
