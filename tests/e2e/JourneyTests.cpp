@@ -186,10 +186,10 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
     // removing it from the handset there removes its folder. The trash is
     // a picture, no text, at the left of the swiped-open first row, which
     // starts at y 108.
-    std::string const removal = "wait-text 20 Featured\n"
-                                "tap-text My Themes\n"
-                                "tap-text Installed\n"
-                                "wait-text 20 "
+    std::string const removal = kFeaturedListed
+        + std::string("tap-text My Themes\n"
+                      "tap-text Installed\n"
+                      "wait-text 20 ")
         + theme + "\nshot my-themes-installed My Themes: Installed\nswipe-row " + theme
         + "\n"
           "tap 37 135\n" // the swiped row's delete button, an icon
