@@ -697,6 +697,8 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
           "shot built-theme-page Theme page: Glacier Run, just built\n"
           "tap-text INSTALL\n"
           "wait-text 60 Apply this theme to your device now?\n"
+          "wait-for-no-text 20 All Transfers Finished\n"
+          "shot built-theme-installed-alert Alert: Glacier Run is installed; apply it?\n"
           "press-alert Apply\n"
           "wait-text 20 MODIFY\n"
           "shot built-theme-installed Theme page: Glacier Run, built and installed\n";
