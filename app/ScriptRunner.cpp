@@ -398,6 +398,8 @@ std::span<ScriptRunner::Command const> ScriptRunner::commands()
                     return 0;
                 return runner.fail(line.number, "requests or pictures were still on their way after " + line.secondsWritten + " seconds", 1);
             } },
+        { "wait-for-still", "SECONDS", Numbers, 1, 600, "wait-for-still takes SECONDS (at most 600)",
+            [](ScriptRunner& runner, Line const& line) { return runner.waitForStill(line); } },
         { "wait-for-no-mark", "SECONDS NAME", SecondsThenName, 0, 600,
             "wait-for-no-mark takes SECONDS (at most 600) and a NAME of letters, digits, '-', '_' and '.'",
             [](ScriptRunner& runner, Line const& line) {
@@ -562,6 +564,17 @@ bool isMoving(View& view, double largeArea)
     return std::any_of(view.subviews().begin(), view.subviews().end(), [largeArea](auto const& subview) { return isMoving(*subview, largeArea); });
 }
 
+// Whether anything that shows animates, however small (a transfer's bar
+// sliding to its last progress).
+bool anythingAnimates(View& view)
+{
+    if (view.isHidden())
+        return false;
+    if (view.layer().isAnimating())
+        return true;
+    return std::any_of(view.subviews().begin(), view.subviews().end(), [](auto const& subview) { return anythingAnimates(*subview); });
+}
+
 // What a shot shows below the status bar (whose clock moves on), as 16 hex
 // digits: two shots of the same screen have the same.
 std::string fingerprintOf(Image const& picture)
@@ -590,6 +603,23 @@ bool ScriptRunner::isAtRest() const
     // A quarter of the screen.
     double const largeArea = window ? window->bounds().width() * window->bounds().height() / 4 : 0;
     return !ScreenUpdates::isMovementHeld() && !(window && isMoving(*window, largeArea));
+}
+
+int ScriptRunner::waitForStill(Line const& line)
+{
+    // Time goes on in steps, so that a manual clock moves too; the bound is
+    // on the real clock.
+    constexpr double kStep = 0.02;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(line.numbers[0]);
+    TouchDriver::wait(0);
+    for (;;) {
+        auto window = m_driver.window();
+        if (isAtRest() && !(window && anythingAnimates(*window)))
+            return 0;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return fail(line.number, "something on the screen still moved after " + line.secondsWritten + " seconds", 1);
+        TouchDriver::wait(kStep);
+    }
 }
 
 std::chrono::steady_clock::time_point ScriptRunner::waitForRest(std::function<bool()> const& busy) const
@@ -746,16 +776,44 @@ std::string ScriptRunner::screenCaption() const
         return "Sheet: " + (sheet.title().empty() ? buttons : sheet.title());
     }
     if (auto screen = m_driver.visibleViewController()) {
-        if (!screen->title().empty())
-            return screen->title();
-        if (!screen->navigationItem().title().empty())
-            return screen->navigationItem().title();
+        auto const& title = screen->title().empty() ? screen->navigationItem().title() : screen->title();
+        if (!title.empty())
+            return withTopText(title, *screen);
     }
     auto stack = m_driver.navigationStack();
     if (!stack.empty() && !stack.back().empty())
         return stack.back();
     auto const texts = m_driver.visibleTexts();
     return texts.empty() ? "A screen" : texts.front();
+}
+
+// A title alone says too little ("Details" for every theme's page): the
+// screen's top line of text, other than the title, says what it shows.
+std::string ScriptRunner::withTopText(std::string const& title, ViewController& screen) const
+{
+    auto const root = screen.view();
+    std::optional<TouchDriver::TextOnScreen> top;
+    for (auto const& shown : m_driver.textsOnScreen()) {
+        if (shown.text.empty() || shown.text == title)
+            continue;
+        bool inside = false;
+        for (auto view = shown.view; view && !inside; view = view->superview())
+            inside = view == root;
+        if (inside && (!top || shown.rect.y() < top->rect.y() || (shown.rect.y() == top->rect.y() && shown.rect.x() < top->rect.x())))
+            top = shown;
+    }
+    if (!top)
+        return title;
+    // One line of it, cut between characters.
+    constexpr std::size_t kLongest = 40;
+    std::string line = top->text.substr(0, top->text.find('\n'));
+    if (line.size() > kLongest) {
+        std::size_t cut = kLongest;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        line = line.substr(0, cut) + "...";
+    }
+    return line.find_first_not_of(" \t") == std::string::npos ? title : title + ": " + line;
 }
 
 void ScriptRunner::shootIfTheScreenChanged()

@@ -70,6 +70,9 @@ class ScrollView;
 //                              no picture is on its way and the screen is at
 //                              rest (before a fault is set, say, so that it
 //                              meets the request meant)
+//   wait-for-still SECONDS     waits until nothing on the screen moves, a
+//                              small view's animation too (a transfer's bar
+//                              sliding to where its download is held)
 //   wait-for-no-mark SECONDS NAME
 //                              waits until whoever drives the app has taken
 //                              NAME.mark away, to say that it has acted
@@ -127,6 +130,7 @@ private:
     int markCommand(Line const& line);
     int expectText(Line const& line, bool wanted);
     int waitForText(Line const& line, bool shown);
+    int waitForStill(Line const& line);
 
     int fail(int lineNumber, std::string const& message, int status);
     // Waits up to `seconds` for picture loads (and, with `requestsToo`,
@@ -147,6 +151,7 @@ private:
     void shootIfTheScreenChanged();
     std::string screenKey() const;
     std::string screenCaption() const;
+    std::string withTopText(std::string const& title, platform::ViewController& screen) const;
 
     // The one view a finger can reach that shows exactly `text`; else absent
     // with `problem` naming the candidates.

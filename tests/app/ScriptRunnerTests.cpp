@@ -442,6 +442,25 @@ TEST_F(ScriptRunnerTest, WaitForQuietWaitsForPicturesToArriveAndGivesUpAfterItsB
     EXPECT_EQ(run("wait-for-quiet soon"), 2);
 }
 
+// A small view's animation is no reason for a shot to wait, but a script
+// that wants it ended (a transfer's bar sliding to where its download is
+// held) waits for stillness, and says so when it does not come.
+TEST_F(ScriptRunnerTest, WaitForStillWaitsForASmallViewsAnimationToEnd)
+{
+    auto bar = std::make_shared<View>(Rect { 20, 200, 10, 10 });
+    screen->view()->addSubview(bar);
+    RunLoop::main().runPending();
+    Animator::animate(0.4, [&] { bar->setFrame({ 20, 200, 107, 10 }); });
+    ASSERT_TRUE(bar->layer().isAnimating());
+    EXPECT_EQ(run("wait-for-still 30"), 0) << printed.str();
+    EXPECT_FALSE(bar->layer().isAnimating()) << "went on while the bar still slid";
+
+    Animator::animate(600, [&] { bar->setFrame({ 20, 200, 10, 10 }); });
+    EXPECT_EQ(run("wait-for-still 0.2"), 1);
+    EXPECT_NE(printed.str().find("still moved after 0.2 seconds"), std::string::npos) << printed.str();
+    EXPECT_EQ(run("wait-for-still soon"), 2);
+}
+
 // A shot waits through a run of animations with pauses between them (the
 // tab bar's install look, its blink, a thumbnail flying to it) while the run
 // holds the screen's movement.

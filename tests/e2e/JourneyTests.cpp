@@ -21,6 +21,10 @@ using platform::Json;
 
 class Journey : public e2e_testing::JourneyFixture {
 protected:
+    // Featured's segment title shows before its list comes: a shot of the
+    // list waits for its first row, and for the rest of its requests.
+    static constexpr char const* kFeaturedListed = "wait-text 20 Aurora Glass\n"
+                                                   "wait-for-quiet 30\n";
     // The sign-in form: the user name field, then the password on return.
     static std::string signInOnTheForm(std::string const& name, std::string const& password)
     {
@@ -69,8 +73,8 @@ TEST_F(Journey, SignUpSignOutSignInAndTheNextStartIsStillSignedIn)
           "press-alert OK\n"
           "wait-for-no-text 20 Terms of Service\n"
         + signInOnTheForm(name, password)
-        + "wait-text 20 Featured\n"
-          "shot signed-in Browse: Featured, signed in\n"
+        + kFeaturedListed
+        + "shot signed-in Browse: Featured, signed in\n"
           "press-button <left>\n"
           "wait-for-text 10 View Profile\n"
           "shot account-sheet Sheet: Sign Out or View Profile\n"
@@ -78,8 +82,8 @@ TEST_F(Journey, SignUpSignOutSignInAndTheNextStartIsStillSignedIn)
         // The form fades in over the tabs; the tap on its field waits for
         // it to come to rest, as a person would.
         + signInOnTheForm(name, password)
-        + "wait-text 20 Featured\n"
-          "shot signed-in-again Browse: Featured, signed in again\n";
+        + kFeaturedListed
+        + "shot signed-in-again Browse: Featured, signed in again\n";
     headGallery("first", "A newcomer signs up, signs in, signs out and signs in again");
     ASSERT_EQ(runPart("first", signUp, printed, true), 0) << printed;
 
@@ -91,7 +95,7 @@ TEST_F(Journey, SignUpSignOutSignInAndTheNextStartIsStillSignedIn)
     // The next start signs in by itself with the stored session.
     client->control("/test/journal/clear");
     headGallery("next-start", "The next start signs in by itself");
-    ASSERT_EQ(runPart("next-start", "wait-text 20 Featured\nexpect-no-text Don't have an account?\nshot next-start Browse: Featured, signed in with the stored session\n", printed, false), 0) << printed;
+    ASSERT_EQ(runPart("next-start", std::string(kFeaturedListed) + "expect-no-text Don't have an account?\nshot next-start Browse: Featured, signed in with the stored session\n", printed, false), 0) << printed;
     Json const journal = client->journal();
     std::vector<std::string> signIns;
     for (auto const& request : journal["requests"]) {
@@ -150,6 +154,9 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
           "press-button Details\n"
           "tap-text INSTALL\n"
           "wait-text 60 Apply this theme to your device now?\n"
+          // The status bar says the transfers finished for two seconds,
+          // where it shows the clock at rest.
+          "wait-for-no-text 20 All Transfers Finished\n"
           "shot theme-installed Alert: the theme is installed; apply it?\n"
           "press-alert Apply\n"
           "wait-text 20 MODIFY\n"
@@ -179,10 +186,10 @@ TEST_F(Journey, BrowsePageOnOpenAThemeLikeCommentAndInstallItFromItsPage)
     // removing it from the handset there removes its folder. The trash is
     // a picture, no text, at the left of the swiped-open first row, which
     // starts at y 108.
-    std::string const removal = "wait-text 20 Featured\n"
-                                "tap-text My Themes\n"
-                                "tap-text Installed\n"
-                                "wait-text 20 "
+    std::string const removal = kFeaturedListed
+        + std::string("tap-text My Themes\n"
+                      "tap-text Installed\n"
+                      "wait-text 20 ")
         + theme + "\nshot my-themes-installed My Themes: Installed\nswipe-row " + theme
         + "\n"
           "tap 37 135\n" // the swiped row's delete button, an icon
@@ -268,7 +275,9 @@ TEST_F(Journey, TheDesktopSitePushesAThemeWhileTransfersShowsAndItIsInstalledAnd
         + "\n"
         // On once the download stands where it is held.
         + markAndWait("downloading")
-        + "shot transfers-installing Transfers: a pushed theme installing\n"
+        // The bar slides to the held progress; it is shot once there.
+        + "wait-for-still 30\n"
+          "shot transfers-installing Transfers: a pushed theme installing\n"
         + markAndWait("shot")
         + "wait-for-no-text 60 "
         + title
@@ -497,6 +506,7 @@ TEST_F(FaultJourney, AFailedInstallIsRetriedAndAnEndedSessionOrAFailedSignInGoes
         "shot install-failed Error: the install could not start\n"
         "press-alert Retry\n"
         "wait-text 60 Apply this theme to your device now?\n"
+        "wait-for-no-text 20 All Transfers Finished\n"
         "shot install-retried Alert: installed on Retry\n"
         "press-alert Close\n"
         "wait-text 20 MODIFY\n"
@@ -526,6 +536,7 @@ TEST_F(FaultJourney, AFailedInstallIsRetriedAndAnEndedSessionOrAFailedSignInGoes
           "shot sign-in-kept Sign-in, with what was typed kept for another go\n"
           "tap-text Sign In\n"
           "wait-for-no-text 20 Don't have an account? Sign Up\n"
+          "wait-for-quiet 30\n"
           "shot signed-in-again Signed in again after the failed try\n"
           "wait-text 20 Featured\n"
           "tap-text Popular\n"
@@ -663,6 +674,8 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
           "shot built-theme-page Theme page: Glacier Run, just built\n"
           "tap-text INSTALL\n"
           "wait-text 60 Apply this theme to your device now?\n"
+          "wait-for-no-text 20 All Transfers Finished\n"
+          "shot built-theme-installed-alert Alert: Glacier Run is installed; apply it?\n"
           "press-alert Apply\n"
           "wait-text 20 MODIFY\n"
           "shot built-theme-installed Theme page: Glacier Run, built and installed\n";

@@ -65,6 +65,8 @@ TEST_F(TransfersTest, APushedThemeShowsItsRowWithItsProgressAndTheRowGoesOnceItI
                                          << "wait-for-text 60 " << title << "\n"
                                          // On once the download stands where it is held.
                                          << markAndWait("downloading")
+                                         // The bar slides to the held progress.
+                                         << "wait-for-still 30\n"
                                          << "shot downloading\n"
                                          << markAndWait("shot")
                                          << "wait-for-no-text 60 " << title << "\n"
