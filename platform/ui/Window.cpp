@@ -443,12 +443,10 @@ void Window::type(std::string_view text)
     // blocks touches (a post on its way) holds the form as it was sent:
     // what is typed meanwhile goes nowhere, least of all into the text
     // behind it.
-    if (frontPanel() || touchesBlocked()) {
-        RunLoop::main().runPending();
-        return;
-    }
     std::size_t start = 0;
-    while (start <= text.size()) {
+    // Looked at again before each line: the return that ends one may send
+    // the form (an overlay) or open an alert, and the rest is then held.
+    while (start <= text.size() && !keysHeld()) {
         auto end = text.find('\n', start);
         auto piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (auto input = keyInput(); input && !piece.empty())
@@ -465,7 +463,7 @@ void Window::type(std::string_view text)
 void Window::paste(std::string_view text)
 {
     auto input = keyInput();
-    if (frontPanel() || touchesBlocked() || !input) {
+    if (keysHeld() || !input) {
         RunLoop::main().runPending();
         return;
     }
@@ -503,7 +501,7 @@ void Window::pressReturn()
 
 void Window::deleteBackward()
 {
-    if (frontPanel() || touchesBlocked()) {
+    if (keysHeld()) {
         RunLoop::main().runPending();
         return;
     }
@@ -522,7 +520,7 @@ std::string Window::returnKeyTitle() const
 bool Window::focusNextField()
 {
     auto chain = presentedChain();
-    if (chain.empty() || !chain.back()->isViewLoaded() || frontPanel())
+    if (chain.empty() || !chain.back()->isViewLoaded() || keysHeld())
         return false;
     std::vector<std::shared_ptr<View>> fields;
     collectFields(chain.back()->view(), fields);

@@ -129,6 +129,9 @@ public:
     void pressEscape();
     // Whether a view on screen keeps every touch from what lies below it.
     bool touchesBlocked() const;
+    // Whether the keys are held from the fields: an alert or sheet waits
+    // for its answer, or something blocks every touch.
+    bool keysHeld() const { return frontPanel() || touchesBlocked(); }
     // Presses `control` as a tap on the middle of it would, if a tap there
     // would reach it: enabled, shown and not covered. Answers whether it
     // was pressed.

@@ -60,6 +60,7 @@ class EscapeKeyPlaces : public app_testing::TabsFixture, public testing::WithPar
 public:
     // The places' steps are the fixture's own.
     using TabsFixture::answer;
+    using TabsFixture::countSent;
     using TabsFixture::driver;
     using TabsFixture::fail;
     using TabsFixture::lastSent;
@@ -313,6 +314,12 @@ std::vector<EscapePlace> const kPlaces {
             auto editor = f.presentedAs<CommentsPostViewController>();
             ASSERT_TRUE(editor) << "the overlay is hidden only by the answer";
             EXPECT_TRUE(editor->progressOverlay()->isShowing());
+            // No other key reaches the text under the overlay either.
+            f.desktop->type(" and more");
+            for (auto const key : { SDLK_BACKSPACE, SDLK_TAB, SDLK_RETURN })
+                f.desktop->press(key);
+            EXPECT_EQ(editor->textView()->text(), "Lovely colours");
+            EXPECT_EQ(f.countSent("user.theme.comments.post"), 1) << "Return sends nothing again";
             f.fail(f.lastSent("user.theme.comments.post"));
             TouchDriver::wait(0.5);
             f.clickPanelButton("OK");
