@@ -255,14 +255,15 @@ bool removeRecursively(fs::path const& path)
 
 namespace {
 
-// Deeper than this, a folder's rest goes in one piece: each level keeps a
-// descriptor open.
+// Each level keeps a descriptor open; deeper than this a folder is left as
+// it is (no theme reaches near it), since only a walk through open folders
+// is sure never to follow a link put in place of a folder meanwhile.
 constexpr int kDeepestOpenFolder = 128;
 
-// Empties the folder `path`, open as `descriptor` (which this closes):
-// every entry is unlinked where it is, a folder after its contents, and
-// never a link followed.
-bool emptyFolder(int descriptor, fs::path const& path, std::atomic<bool> const& abandon, int depth)
+// Empties the folder open as `descriptor` (which this closes): every entry
+// is unlinked where it is, a folder after its contents, and never a link
+// followed.
+bool emptyFolder(int descriptor, std::atomic<bool> const& abandon, int depth)
 {
     DIR* folder = ::fdopendir(descriptor);
     if (!folder) {
@@ -286,13 +287,11 @@ bool emptyFolder(int descriptor, fs::path const& path, std::atomic<bool> const& 
             continue;
         }
         if (depth >= kDeepestOpenFolder) {
-            std::error_code error;
-            fs::remove_all(path / name, error);
-            whole = whole && !error;
+            whole = false;
             continue;
         }
         int const child = ::openat(at, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child < 0 || !emptyFolder(child, path / name, abandon, depth + 1) || ::unlinkat(at, entry->d_name, AT_REMOVEDIR) != 0)
+        if (child < 0 || !emptyFolder(child, abandon, depth + 1) || ::unlinkat(at, entry->d_name, AT_REMOVEDIR) != 0)
             whole = false;
     }
     ::closedir(folder);
@@ -306,7 +305,7 @@ bool removeRecursivelyUnless(fs::path const& path, std::atomic<bool> const& aban
     int const descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0)
         return ::unlink(path.c_str()) == 0;
-    return emptyFolder(descriptor, path, abandon, 0) && ::rmdir(path.c_str()) == 0;
+    return emptyFolder(descriptor, abandon, 0) && ::rmdir(path.c_str()) == 0;
 }
 
 std::optional<fs::path> createUniqueFolder(fs::path const& parent, std::string_view prefix)
