@@ -107,12 +107,16 @@ std::uint64_t ThemeInstaller::freeSpace(std::filesystem::path const& staging)
     return platform::freeSpaceAt(staging).value_or(UINT64_MAX);
 }
 
-// Adds the folders of `name`'s path to `folders`, deepest first: once one
-// is known, so are those above it. Answers false past kMostFolders.
-bool ThemeInstaller::countFolders(std::string_view name, std::unordered_set<std::string_view>& folders)
+// Adds the folders `entry` makes to `folders` (a folder entry itself, and
+// those its path runs through), deepest first: once one is known, so are
+// those above it. The path is the one unzip may write to ("a\\b" and "a//b"
+// are "a/b"), every archive judged alike. Answers false past kMostFolders.
+bool ThemeInstaller::countFolders(platform::ZipEntry const& entry, std::unordered_set<std::string_view>& folders)
 {
-    for (auto end = name.rfind('/'); end != std::string_view::npos && end > 0; end = name.rfind('/', end - 1)) {
-        if (!folders.insert(name.substr(0, end + 1)).second)
+    std::string_view const path = entry.path;
+    auto end = entry.isFolder ? path.size() : path.rfind('/');
+    for (; end != std::string_view::npos && end > 0; end = path.rfind('/', end - 1)) {
+        if (!folders.insert(path.substr(0, end)).second)
             break;
         if (folders.size() > kMostFolders)
             return false;
@@ -141,7 +145,9 @@ bool ThemeInstaller::archiveFitsIn(std::filesystem::path const& archive, std::ui
     std::unordered_set<std::string_view> folders;
     std::uint64_t declared = 0;
     for (auto const& entry : *entries) {
-        auto const depth = std::size_t(std::count(entry.name.begin(), entry.name.end(), '/'));
+        // unzip takes a backslash for a separator too, in an archive that
+        // says it was made where one is: every archive is judged alike.
+        auto const depth = std::size_t(std::count_if(entry.name.begin(), entry.name.end(), [](char c) { return c == '/' || c == '\\'; }));
         if (entry.name.size() > kLongestEntryPath || depth > kMostEntryDepth) {
             platform::logLine("The theme archive holds an entry deeper or longer than a theme needs (" + std::to_string(depth) + " folders, "
                 + std::to_string(entry.name.size()) + " bytes)");
@@ -156,7 +162,7 @@ bool ThemeInstaller::archiveFitsIn(std::filesystem::path const& archive, std::ui
             return false;
         }
         declared += entry.unpackedSize;
-        if (!countFolders(entry.name, folders)) {
+        if (!countFolders(entry, folders)) {
             platform::logLine("The theme archive makes more than " + std::to_string(kMostFolders) + " folders, more than a theme needs");
             return false;
         }

@@ -12,6 +12,10 @@
 #include <string_view>
 #include <unordered_set>
 
+namespace platform {
+struct ZipEntry;
+}
+
 class InstalledThemeRegistry;
 
 // Turns a downloaded archive into a theme folder: its top folder is unpacked
@@ -77,7 +81,7 @@ public:
     static void setFreeSpaceForTesting(std::optional<std::uint64_t> bytes);
 
 private:
-    static bool countFolders(std::string_view name, std::unordered_set<std::string_view>& folders);
+    static bool countFolders(platform::ZipEntry const& entry, std::unordered_set<std::string_view>& folders);
     static bool archiveFitsIn(std::filesystem::path const& archive, std::uint64_t allowed, std::uint64_t available, bool* outOfSpace);
     static std::uint64_t freeSpace(std::filesystem::path const& staging);
     static bool runUnzip(std::filesystem::path const& archive, std::filesystem::path const& staging, std::uint64_t room, bool* outOfSpace);

@@ -140,7 +140,8 @@ std::optional<std::vector<ZipEntry>> listZipEntries(std::filesystem::path const&
         entry.isSymbolicLink = ((attributes >> 16) & S_IFMT) == S_IFLNK;
         // unzip stops to ask whether to replace a file it has already
         // written, and there is nobody to answer it.
-        if (!seen.insert(extractedPath(entry.name)).second)
+        entry.path = extractedPath(entry.name);
+        if (!seen.insert(entry.path).second)
             return failure(error, "the archive holds the same entry twice");
         entries.push_back(std::move(entry));
         at += kDirectoryEntrySize + nameLength + extraLength + commentLength;

@@ -18,6 +18,9 @@ struct ZipEntry {
     bool isEncrypted { false };
     // What the entry says it unpacks to; the tool may write more.
     std::uint64_t unpackedSize { 0 };
+    // Where unzip writes it: separators of either kind, with empty and "."
+    // components dropped ("a\\b/./c/" is "a/b/c").
+    std::string path {};
 };
 
 // Absent, with `error` set, when the file is no zip archive we can read

@@ -637,11 +637,13 @@ TEST_F(TransferQueueTest, WhatAnInterruptedInstallLeftBehindIsRemovedAndNothingE
 // the end of its own chain of `depth` folders below T: zip takes flat files,
 // and zipnote then gives each entry its chain, so that no test waits for
 // hundreds of thousands of folders to be made on its disk.
-std::string folderChains(std::string const& archive, int files, int depth)
+std::string folderChains(std::string const& archive, int files, int depth, bool backslashes = false)
 {
     std::string const n = std::to_string(files);
+    std::string const separators = backslashes ? " | sed '/^@=/s|/|\\\\|g'" : "";
     return "mkdir T && (cd T && for i in $(seq " + n + "); do printf x > $i; done) && zip -qrD ../" + archive + " T && c=$(printf 'f%s/' $(seq "
-        + std::to_string(depth - 1) + ")) && zipnote ../" + archive + " | sed \"s|^@ T/\\([0-9]*\\)$|@ T/\\1\\n@=T/d\\1/${c}x|\" | zipnote -w ../" + archive;
+        + std::to_string(depth - 1) + ")) && zipnote ../" + archive + " | sed \"s|^@ T/\\([0-9]*\\)$|@ T/\\1\\n@=T/d\\1/${c}x|\"" + separators + " | zipnote -w ../"
+        + archive;
 }
 
 TEST_F(TransferQueueTest, ArchivesThatCannotBeUnpackedSafelyAreRefusedWithoutInstallingAnything)
@@ -711,12 +713,16 @@ TEST_F(TransferQueueTest, AnArchiveOfFolderChainsIsRefusedFromItsListing)
         char const* name;
         int files;
         int depth;
+        bool backslashes { false };
     } const cases[] = {
         // 9,997 files, 299,911 folders: 1.2 GB of folders, past the room of
         // a theme as much as past the folders it may have.
         { "chains of 30 folders", 9997, 30 },
         // 10,400 folders take 43 MB, within the room.
         { "more folders than a theme needs", 400, 26 },
+        // unzip takes a backslash for a separator in an archive that says it
+        // was made where that is one, and every archive is judged alike.
+        { "more folders than a theme needs, named with backslashes", 400, 26, true },
     };
     int unzipped = 0;
     launcher->afterUnzip = [&](std::filesystem::path const&) { ++unzipped; };
@@ -728,7 +734,7 @@ TEST_F(TransferQueueTest, AnArchiveOfFolderChainsIsRefusedFromItsListing)
         std::string const archive = "chains" + id + ".zip";
         auto const scratch = served / ("scratch-" + id);
         files::createFolder(scratch);
-        ASSERT_EQ(testing_support::runShell("cd '" + scratch.string() + "' && " + folderChains(archive, c.files, c.depth)), 0);
+        ASSERT_EQ(testing_support::runShell("cd '" + scratch.string() + "' && " + folderChains(archive, c.files, c.depth, c.backslashes)), 0);
 
         queue().transferThemeWithID(id, "Chains", "");
         ASSERT_TRUE(answerDownloadInfo(id, archive));
