@@ -18,11 +18,13 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Caret.h"
+#include "platform/ui/LayoutThread.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -165,14 +167,24 @@ int main(int argc, char** argv)
     // However the run ends, the delegate goes before the objects that static
     // destruction ends, the application among them; then every worker
     // thread stops and is joined, so none is still decoding or answering
-    // while static destruction frees what it would reach.
+    // while static destruction frees what it would reach. A page's layout
+    // given up in a step of the web engine that never looks at the clock
+    // is not waited for: it may still read the engine's own static tables,
+    // so then the program ends here, with the status it answers, without
+    // static destruction.
+    int status = 0;
     struct DelegateEnd {
+        int const& status;
         ~DelegateEnd()
         {
             endApplicationDelegate();
             stopAllWorkers();
+            if (LayoutThread::alive() > 0) {
+                std::fflush(nullptr);
+                std::_Exit(status);
+            }
         }
-    } const delegateEnd;
+    } const delegateEnd { status };
     RunLoop::main().runPending();
     TouchDriver driver(window);
     // On the handset the first screen's request signs in, with the stored
@@ -190,9 +202,9 @@ int main(int argc, char** argv)
     if (options.headless) {
         if (options.script.empty()) {
             RunLoop::main().run();
-            return 0;
+            return status;
         }
-        int status = runner.runFile(options.script);
+        status = runner.runFile(options.script);
         WindowHost::endApplication();
         return status;
     }
@@ -203,7 +215,7 @@ int main(int argc, char** argv)
         host.setFrameLog(frameLog);
     host.setDrawsWholeFrames(options.wholeFrames);
     if (!host.open())
-        return 1;
+        return status = 1;
     if (!options.script.empty()) {
         runner.setAfterEachCommand([&host] { host.pumpOnce(true); });
         if (int status = runner.runFile(options.script))

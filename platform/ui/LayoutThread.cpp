@@ -166,7 +166,7 @@ std::shared_ptr<std::atomic<bool> const> LayoutThread::abandonment() const
     return m_state->abandoned;
 }
 
-int LayoutThread::runningForTesting()
+int LayoutThread::alive()
 {
     auto& all = threads();
     std::lock_guard lock(all.mutex);

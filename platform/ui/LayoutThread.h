@@ -33,8 +33,10 @@ public:
     // Turns true once the thread is abandoned; the work it runs may hold it.
     std::shared_ptr<std::atomic<bool> const> abandonment() const;
 
-    // Test-only: how many layout threads have not yet ended.
-    static int runningForTesting();
+    // How many layout threads have not yet ended: at the program's end, one
+    // still inside the web engine after its wait must not meet static
+    // destruction.
+    static int alive();
 
     struct State;
 
