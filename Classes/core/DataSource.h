@@ -282,6 +282,8 @@ private:
         std::int64_t sentAt { 0 };
         // A sign-up's password, to sign in with and see.
         std::string password;
+        // Who sent it: a builder's next save continues only its own.
+        std::weak_ptr<DataSourceDelegate> sender {};
     };
     void noteUnsureSave(DataSourceRequestTag const& tag);
     // Takes out the unsure save that matches; nothing when there is none.
@@ -326,6 +328,8 @@ private:
     void sendContentSave(DataSourceRequestTag tag, std::function<void(DataSourceRequestTag)> send);
     void sendAsEditOf(std::string const& themeID, UnsureSave const& earlier, DataSourceRequestTag const& tag);
     void answerAsLanded(DataSourceRequestTag const& tag, std::string const& where);
+    void forgetUnsureSave(UnsureSave const& unsure);
+    void forgetUnsureBuilderSavesOf(std::weak_ptr<DataSourceDelegate> const& sender);
     void reportMaybeLanded(DataSourceRequestTag const& tag);
 
     std::weak_ptr<DataSourceDelegate> m_delegate;

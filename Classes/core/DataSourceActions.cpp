@@ -272,9 +272,10 @@ bool DataSource::saveThemeWithData(ThemeEdits const& theme, Sender const& sender
         tag.savedText = platform::jsonTextOr(*meta, "title");
         tag.savedContent = themeData;
     }
-    // Written down first: an app ended before the answer finishes it at the
-    // next start.
-    if (m_session.token())
+    // Written down as it is sent: an app ended before the answer finishes it
+    // at the next start. A new theme is written down where it goes out, once
+    // an earlier unsure save is settled.
+    if (m_session.token() && tag.savedContent.empty())
         PendingBuilderSave::begin(userID(), themeData, static_cast<std::int64_t>(platform::RunLoop::main().clock().unixTime()));
     return sendAction(Kind::BuilderSave, sender, { { "theme_data", themeData } }, std::move(tag));
 }

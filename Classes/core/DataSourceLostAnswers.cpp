@@ -37,6 +37,11 @@ constexpr char const* kUploadMayHaveLanded = "The picture may have reached the s
 
 bool isBuilderSave(DataSourceRequest const* request) { return request && request->kind == Kind::BuilderSave; }
 
+bool sameSender(std::weak_ptr<DataSourceDelegate> const& one, std::weak_ptr<DataSourceDelegate> const& other)
+{
+    return !one.owner_before(other) && !other.owner_before(one);
+}
+
 // Whether what the service holds has every entry that was sent, with the
 // same value: the service adds entries of its own (the applications it
 // lists icons for) beside a builder document.
@@ -240,9 +245,9 @@ void DataSource::reportMaybeLanded(DataSourceRequestTag const& tag)
     // A new theme is one save however its document changes while the
     // builder stays open; an upload is the same only with the same picture.
     std::erase_if(m_unsureSaves, [&](UnsureSave const& unsure) {
-        return unsure.request == tag.request && (isBuilderSave(tag.request) || unsure.content == tag.savedContent);
+        return unsure.request == tag.request && (isBuilderSave(tag.request) ? sameSender(unsure.sender, tag.sender) : unsure.content == tag.savedContent);
     });
-    m_unsureSaves.push_back({ tag.route, tag.request, tag.savedOn, tag.savedText, tag.savedContent, tag.sentAt, {} });
+    m_unsureSaves.push_back({ tag.route, tag.request, tag.savedOn, tag.savedText, tag.savedContent, tag.sentAt, {}, tag.sender });
     auto sender = tag.sender.lock();
     if (!sender || !tag.request)
         return;
@@ -255,18 +260,32 @@ void DataSource::reportMaybeLanded(DataSourceRequestTag const& tag)
 void DataSource::sendContentSave(DataSourceRequestTag tag, std::function<void(DataSourceRequestTag)> send)
 {
     tag.sentAt = unixNow();
+    // A new theme is written down only as it goes out: one held back stays
+    // unsent at the next start too.
+    auto sendNow = [weakSelf = weak_from_this(), send](DataSourceRequestTag sent) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (isBuilderSave(sent.request) && self->m_session.token())
+            PendingBuilderSave::begin(self->userID(), sent.savedContent, sent.sentAt);
+        send(std::move(sent));
+    };
     auto const earlier = std::find_if(m_unsureSaves.rbegin(), m_unsureSaves.rend(), [&](UnsureSave const& unsure) {
-        return unsure.request == tag.request && !unsure.content.empty() && (isBuilderSave(tag.request) || (unsure.content == tag.savedContent && unsure.savedOn == tag.savedOn));
+        if (unsure.request != tag.request || unsure.content.empty())
+            return false;
+        if (isBuilderSave(tag.request))
+            return sameSender(unsure.sender, tag.sender);
+        return unsure.content == tag.savedContent && unsure.savedOn == tag.savedOn;
     });
     if (earlier == m_unsureSaves.rend()) {
-        send(std::move(tag));
+        sendNow(std::move(tag));
         return;
     }
+    // The earlier save stays unsure until what is sent now settles it.
     UnsureSave const unsure = *earlier;
-    m_unsureSaves.erase(std::next(earlier).base());
     platform::logLine("An earlier save's answer was lost; looking whether it landed before sending this one");
     std::weak_ptr<DataSource> weakSelf = weak_from_this();
-    lookForContent(unsure, [weakSelf, unsure, tag, send](Landing landing, std::string const& where) {
+    lookForContent(unsure, [weakSelf, unsure, tag, sendNow](Landing landing, std::string const& where) {
         auto self = weakSelf.lock();
         if (!self)
             return;
@@ -280,15 +299,19 @@ void DataSource::sendContentSave(DataSourceRequestTag tag, std::function<void(Da
             return;
         }
         if (landing == Landing::Absent) {
-            send(tag);
+            self->forgetUnsureSave(unsure);
+            sendNow(tag);
             return;
         }
         auto const earlierDocument = platform::parseJsonObject(unsure.content);
         auto const document = platform::parseJsonObject(tag.savedContent);
         if (!isBuilderSave(tag.request) || (earlierDocument && document && *earlierDocument == *document)) {
+            self->forgetUnsureSave(unsure);
             self->answerAsLanded(tag, where);
             return;
         }
+        // Kept until the edit succeeds: an edit that fails leaves the
+        // landed theme the one the next save continues.
         self->sendAsEditOf(where, unsure, tag);
     });
 }
@@ -315,6 +338,18 @@ void DataSource::sendAsEditOf(std::string const& themeID, UnsureSave const& earl
     PendingBuilderSave::begin(userID(), themeData, unixNow());
     DataSourceRequestTag sent { .request = tag.request, .sender = tag.sender };
     sendRequest({ { "action", std::string(tag.request->action) }, { "theme_data", themeData } }, std::move(sent));
+}
+
+void DataSource::forgetUnsureSave(UnsureSave const& unsure)
+{
+    std::erase_if(m_unsureSaves, [&](UnsureSave const& held) {
+        return held.request == unsure.request && held.content == unsure.content && held.sentAt == unsure.sentAt && sameSender(held.sender, unsure.sender);
+    });
+}
+
+void DataSource::forgetUnsureBuilderSavesOf(std::weak_ptr<DataSourceDelegate> const& sender)
+{
+    std::erase_if(m_unsureSaves, [&](UnsureSave const& unsure) { return isBuilderSave(unsure.request) && sameSender(unsure.sender, sender); });
 }
 
 void DataSource::forgetUnsureBuilderSaves()
@@ -344,11 +379,22 @@ void DataSource::finishBuilderSave(std::string const& themeData, std::int64_t se
         return;
     }
     DataSourceRequestTag tag { .request = &entry, .savedText = jsonTextOr(*meta, "title"), .sentAt = sentAt, .savedContent = themeData };
-    // Settled as a save whose answer was lost: sent again only when the
-    // service does not hold it.
-    m_unsureSaves.push_back({ tag.route, tag.request, tag.savedOn, tag.savedText, tag.savedContent, sentAt, {} });
-    sendContentSave(tag, [weakSelf = weak_from_this(), pairs](DataSourceRequestTag sent) {
-        if (auto self = weakSelf.lock())
-            self->sendRequest(pairs, std::move(sent));
+    // Settled by what the service holds, belonging to no builder of this
+    // run: sent again only when the service does not hold it, and still
+    // written down for the next sign-in when that cannot be known.
+    UnsureSave const unsure { tag.route, tag.request, tag.savedOn, tag.savedText, tag.savedContent, sentAt, {} };
+    std::weak_ptr<DataSource> weakSelf = weak_from_this();
+    lookForContent(unsure, [weakSelf, pairs, tag](Landing landing, std::string const&) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (landing == Landing::Landed) {
+            platform::logLine("The service holds the builder save an earlier run sent; it is not sent again");
+            PendingBuilderSave::forget();
+        } else if (landing == Landing::Absent) {
+            self->sendRequest(pairs, tag);
+        } else {
+            platform::logLine("Whether the builder save an earlier run sent landed cannot be known yet; it is looked for at the next sign-in");
+        }
     });
 }

@@ -157,6 +157,10 @@ void DataSource::routeSuccess(DataSourceRequestTag const& tag, ServiceAnswer con
         return;
     }
     settled(tag);
+    // A builder's save answered settles whatever earlier save of its own
+    // was unsure: an edit of it, or a theme sent once it was known absent.
+    if (tag.request && tag.request->kind == DataSourceRequest::Kind::BuilderSave)
+        forgetUnsureBuilderSavesOf(tag.sender);
     // An answer for a screen that has gone leaves the delegate as it is.
     if (entry.repointsDelegate && sender)
         setDelegate(sender);

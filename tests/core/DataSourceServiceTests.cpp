@@ -81,6 +81,10 @@ protected:
         return count;
     }
 
+    // Saves a new theme the service keeps while its answer, and the look
+    // that follows, are cut: the screen hears that it may have landed.
+    void saveUnsettledTheme(std::string const& title, std::string const& wallpaper);
+
     void signInAsDemo()
     {
         ASSERT_TRUE(source().loginWithUsername("demo", "themes"));
@@ -487,6 +491,20 @@ platform::Json themeDocument(std::string const& title, std::string const& wallpa
 constexpr char const* kMayHaveLandedTheme = "Error|The theme may have reached the server, but its answer was lost. It will be checked before it is sent again.|[OK]";
 constexpr char const* kMayHaveLandedPicture = "Error|The picture may have reached the server, but its answer was lost. It will be checked before it is sent again.|[OK]";
 
+void DataSourceAgainstService::saveUnsettledTheme(std::string const& title, std::string const& wallpaper)
+{
+    core_testing::closeAllPrompts();
+    screen->heard.clear();
+    control("/test/fail", { { "count", 2 }, { "mode", "cut-after-saving" } });
+    source().saveThemeWithData(ThemeEdits { themeDocument(title, wallpaper) }, screen);
+    ASSERT_TRUE(waitUntilHeard(1, 30));
+    ASSERT_EQ(screen->heard, std::vector<std::string> { "didFailSavingTheme" });
+    ASSERT_EQ(alertTexts(), std::vector<std::string> { kMayHaveLandedTheme });
+    core_testing::closeAllPrompts();
+    screen->heard.clear();
+    control("/test/fail", { { "count", 0 } });
+}
+
 // A new builder theme or a builder upload whose answer is lost is looked for
 // at once in what the service answers, before the screen hears anything: kept
 // there, it is a success as if the answer had come; not kept, the failure it
@@ -613,6 +631,80 @@ TEST_F(DataSourceAgainstService, ASaveAfterAnUnsettledLossLeavesOneThemeHoldingT
     ASSERT_TRUE(waitUntilHeard(1, 30));
     EXPECT_TRUE(screen->heard[0].starts_with("didUploadBuilderImage:http://")) << screen->heard[0];
     EXPECT_EQ(holdings.uploads("docks"), before + 1);
+}
+
+// The theme the builder saves while an earlier loss is still unknown is held
+// back, and held back it stays: the next start finishes the earlier save,
+// never the one held back.
+TEST_F(DataSourceAgainstService, AThemeHeldBackWhileAnEarlierLossIsUnknownIsNotSentAtTheNextStart)
+{
+    signInAsDemo();
+    ServiceHoldings holdings;
+    std::string const wallpaper = "http://127.0.0.1:1/catalogue/builder/wallpapers/5.png";
+    ASSERT_NO_FATAL_FAILURE(saveUnsettledTheme("Held Back Earlier", wallpaper));
+
+    control("/test/fail", { { "count", 1 }, { "mode", "close" }, { "action", "my.themes" } });
+    source().saveThemeWithData(ThemeEdits { themeDocument("Held Back Later", wallpaper) }, screen);
+    ASSERT_TRUE(waitUntilHeard(1, 30));
+    EXPECT_EQ(screen->heard, std::vector<std::string> { "didFailSavingTheme" });
+    core_testing::closeAllPrompts();
+    screen->heard.clear();
+
+    freshDataSource();
+    signInAsDemo();
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !PendingBuilderSave::isPending(); }, 30));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !platform::HttpClient::shared().hasUnansweredRequests(); }, 15));
+    EXPECT_TRUE(holdings.themesTitled("Held Back Later").empty()) << "the save held back was sent";
+    EXPECT_EQ(holdings.themesTitled("Held Back Earlier").size(), 1u);
+}
+
+// The next start cannot tell whether an earlier run's theme landed: it stays
+// written down, and a builder's new theme is a theme of its own, not an edit
+// of the earlier one.
+TEST_F(DataSourceAgainstService, AnEarlierRunsUnsettledThemeIsNotContinuedByANewBuilder)
+{
+    signInAsDemo();
+    ServiceHoldings holdings;
+    std::string const wallpaper = "http://127.0.0.1:1/catalogue/builder/wallpapers/6.png";
+    ASSERT_NO_FATAL_FAILURE(saveUnsettledTheme("Earlier Run", wallpaper));
+
+    control("/test/fail", { { "count", 1 }, { "mode", "close" }, { "action", "my.themes" } });
+    freshDataSource();
+    signInAsDemo();
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return !platform::HttpClient::shared().hasUnansweredRequests(); }, 15));
+    EXPECT_TRUE(PendingBuilderSave::isPending()) << "kept for the next sign-in";
+
+    source().saveThemeWithData(ThemeEdits { themeDocument("New Builder", wallpaper) }, screen);
+    ASSERT_TRUE(waitUntilHeard(1, 30));
+    EXPECT_TRUE(screen->heard[0].starts_with("didSaveThemeWithID:")) << screen->heard[0];
+    EXPECT_EQ(holdings.themesTitled("New Builder").size(), 1u);
+    EXPECT_EQ(holdings.themesTitled("Earlier Run").size(), 1u) << "the earlier run's theme was edited into the new one";
+}
+
+// The earlier save had landed, so the next goes as an edit of it; that edit
+// fails. Saving again still edits the one theme rather than making another.
+TEST_F(DataSourceAgainstService, AFailedEditOfALandedUnsureSaveLeavesItTheOneTheNextSaveEdits)
+{
+    signInAsDemo();
+    ServiceHoldings holdings;
+    std::string const first = "http://127.0.0.1:1/catalogue/builder/wallpapers/7.png";
+    std::string const second = "http://127.0.0.1:1/catalogue/builder/wallpapers/8.png";
+    ASSERT_NO_FATAL_FAILURE(saveUnsettledTheme("Edited Once", first));
+
+    control("/test/fail", { { "count", 1 }, { "mode", "close" }, { "action", "builder.save" } });
+    source().saveThemeWithData(ThemeEdits { themeDocument("Edited Once", second) }, screen);
+    ASSERT_TRUE(waitUntilHeard(1, 30));
+    EXPECT_EQ(screen->heard, std::vector<std::string> { "didFailSavingTheme" });
+    core_testing::closeAllPrompts();
+    screen->heard.clear();
+
+    source().saveThemeWithData(ThemeEdits { themeDocument("Edited Once", second) }, screen);
+    ASSERT_TRUE(waitUntilHeard(1, 30));
+    EXPECT_TRUE(screen->heard[0].starts_with("didSaveThemeWithID:")) << screen->heard[0];
+    auto const held = holdings.themesTitled("Edited Once");
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0]["data"]["homescreen"]["background"], second);
+    EXPECT_FALSE(PendingBuilderSave::isPending());
 }
 
 // A builder save is sent and the app ends before the service answers. The
