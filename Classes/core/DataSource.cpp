@@ -88,10 +88,24 @@ void DataSource::signOut()
     m_session.clear();
 
     askForSignIn(nullptr, SignInReason::SignedOut);
-    platform::RunLoop::main().after(1.0, [] {
-        if (auto prompts = Prompts::current())
-            prompts->resetTabs();
+    auto const signOut = m_tabsStartOverAfter = ++m_signOutCount;
+    std::weak_ptr<DataSource> weakSelf = weak_from_this();
+    platform::RunLoop::main().after(1.0, weakSelf, [weakSelf, signOut] {
+        if (auto self = weakSelf.lock(); self && self->m_tabsStartOverAfter == signOut)
+            self->startTabsOverIfDue();
     });
+}
+
+// A person quick enough signs in again within that second: the last
+// account's screens go before anyone hears of the new sign-in, not under the
+// lists it has just brought.
+void DataSource::startTabsOverIfDue()
+{
+    if (!m_tabsStartOverAfter)
+        return;
+    m_tabsStartOverAfter = 0;
+    if (auto prompts = Prompts::current())
+        prompts->resetTabs();
 }
 
 void DataSource::signOutLater()

@@ -256,6 +256,9 @@ private:
     void routeAndStart(std::shared_ptr<platform::HttpRequest> const& request, DataSourceRequestTag tag);
     void askForSignIn(std::shared_ptr<DataSourceDelegate> const& caller, SignInReason reason);
     void signOutLater();
+    // The tabs start over a second after a sign-out, or at the next sign-in
+    // when that comes first.
+    void startTabsOverIfDue();
     void sendLogin(Pairs const& pairs, bool tokenLogin);
     // The sign-in's fields before the name and the password or token.
     static Pairs deviceLoginPairs();
@@ -340,6 +343,10 @@ private:
     std::string m_signUpPassword;
     AccountSession m_session;
     std::uint64_t m_signInCount { 0 };
+    // The sign-out whose tabs have yet to start over (0: none), numbered so
+    // that an earlier one's second does not end a later one's.
+    std::uint64_t m_signOutCount { 0 };
+    std::uint64_t m_tabsStartOverAfter { 0 };
     bool m_askedForSignIn { false };
     RequestSigner m_signer { m_session };
     ServiceClient m_client { m_signer };

@@ -123,6 +123,7 @@ void DataSource::routeLoginAnswer(ServiceAnswer const& read, DataSourceRequestTa
     }
 
     m_session.adoptSignIn(*token, read);
+    startTabsOverIfDue();
     ++m_signInCount;
     if (auto receiver = delegate())
         receiver->didGetLoginResponse(true, std::nullopt);

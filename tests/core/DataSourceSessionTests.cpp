@@ -183,6 +183,42 @@ TEST_F(DataSourceSession, SignOutAsksForTheSignInAtOnceAndForTheTabsBackASecondL
     EXPECT_EQ(signInAsks().size(), 1u);
 }
 
+// A sign-in made within the second after a sign-out must not have its
+// screens started over under it when the second ends: the last account's
+// screens go at once, before anyone hears of the new sign-in, and once.
+TEST_F(DataSourceSession, ASignInWithinTheSecondAfterASignOutStartsTheTabsOverFirstAndOnlyOnce)
+{
+    struct ScreenThatCounts : RecordingScreen {
+        SignInRecord const* record { nullptr };
+        std::vector<int> resetsWhenHeard;
+        void didGetLoginResponse(bool success, std::optional<std::string> const& message) override
+        {
+            resetsWhenHeard.push_back(record->tabResets);
+            RecordingScreen::didGetLoginResponse(success, message);
+        }
+    };
+    signIn();
+    source().signOut();
+    auto const& record = *signInRecord();
+    auto screen = std::make_shared<ScreenThatCounts>();
+    screen->record = &record;
+    handset.clock().advance(0.4);
+    source().setDelegate(screen);
+    signIn("TOKEN-2");
+    EXPECT_EQ(screen->resetsWhenHeard, std::vector<int> { 1 }) << "the tabs start over before the sign-in is heard";
+
+    // A second sign-out before the first one's second ends waits a whole
+    // second of its own; the first one's second ends with nothing to do.
+    handset.clock().advance(0.2);
+    source().signOut();
+    handset.clock().advance(0.5);
+    EXPECT_EQ(record.tabResets, 1) << "a second after the first sign-out";
+    handset.clock().advance(0.6);
+    EXPECT_EQ(record.tabResets, 2) << "a second after the second";
+    handset.clock().advance(2.0);
+    EXPECT_EQ(record.tabResets, 2);
+}
+
 TEST_F(DataSourceSession, TheDeviceIdentifierIsMadeOnceAndKept)
 {
     auto const first = DataSource::deviceUniqueIdentifier();
