@@ -89,9 +89,22 @@ void ScrollView::setContentSize(Size size)
 void ScrollView::setContentInset(EdgeInsets const& insets)
 {
     m_contentInset = insets;
-    // An offset the new insets no longer allow comes back inside them, as
-    // when the room made for the keyboard goes; never under a finger or
-    // while the content glides.
+    // As when the room made for the keyboard goes.
+    comeBackInside();
+}
+
+void ScrollView::setFrame(Rect const& frame)
+{
+    Size const before = bounds().size;
+    View::setFrame(frame);
+    // Only a taller view of the same width: a new width measures the
+    // content anew, and a shorter view allows every offset it had.
+    if (frame.height() > before.height && std::abs(frame.width() - before.width) < 0.01 && measuredContent())
+        comeBackInside();
+}
+
+void ScrollView::comeBackInside()
+{
     if (m_dragging || m_decelerating)
         return;
     if (Point const inside = clampedOffset(contentOffset()); inside != contentOffset())

@@ -42,6 +42,9 @@ public:
     // longer allow moves back inside them.
     EdgeInsets contentInset() const { return m_contentInset; }
     void setContentInset(EdgeInsets const& insets);
+    // A view grown taller than its content's end allows (a keyboard or a
+    // picker going) brings the content back to its end, as new insets do.
+    void setFrame(Rect const& frame) override;
     EdgeInsets scrollIndicatorInsets() const { return m_indicatorInsets; }
     void setScrollIndicatorInsets(EdgeInsets const& insets) { m_indicatorInsets = insets; }
     bool showsVerticalScrollIndicator() const { return m_showsVerticalIndicator; }
@@ -120,6 +123,9 @@ protected:
     // Subclasses lay out what came into view; called after every change of
     // the offset.
     virtual void didScroll() { }
+    // Whether contentSize() is the content's measure now; a table that has
+    // yet to lay out its rows answers no.
+    virtual bool measuredContent() const { return true; }
 
 private:
     void moveOffset(Point offset);
@@ -128,6 +134,9 @@ private:
     void decelerationStep();
     void animateTo(Point target, double duration, bool tellScrollingAnimation);
     Point clampedOffset(Point offset) const;
+    // An offset at rest that the insets or the size no longer allow comes
+    // back inside them; never under a finger or while the content glides.
+    void comeBackInside();
     Point velocity() const;
 
     Size m_contentSize;

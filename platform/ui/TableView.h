@@ -175,6 +175,7 @@ public:
     static constexpr double kGroupedMargin = 10;
 
 protected:
+    bool measuredContent() const override { return m_loaded; }
     void didScroll() override;
 
 private:

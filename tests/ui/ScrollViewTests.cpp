@@ -108,12 +108,25 @@ TEST_F(ScrollViewTest, AContentInsetMovesTheRestingTop)
 
 TEST_F(ScrollViewTest, WhenTheRoomForAKeyboardGoesTheContentComesBackToItsEnd)
 {
-    // A form shorter than its view, scrolled up over a keyboard's room.
+    // A form shorter than its view, scrolled up over a keyboard's room:
+    // room made by an inset, or by a view made shorter (a form's picker).
     scroll->setContentSize({ 320, 300 });
     scroll->setContentInset({ 0, 0, 216, 0 });
     scroll->setContentOffset({ 0, 116 });
     scroll->setContentInset({});
     EXPECT_EQ(scroll->contentOffset().y, 0);
+
+    scroll->setFrame({ 0, 0, 320, 184 });
+    scroll->setContentOffset({ 0, 116 });
+    scroll->setFrame({ 0, 0, 320, 250 });
+    EXPECT_EQ(scroll->contentOffset().y, 50) << "as far as the taller view allows";
+    scroll->setFrame({ 0, 0, 320, 400 });
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    scroll->setContentOffset({ 0, 1000 });
+    scroll->setFrame({ 0, 0, 320, 200 });
+    EXPECT_EQ(scroll->contentOffset().y, 1000) << "a shorter view leaves the offset alone";
+    scroll->setFrame({ 0, 0, 320, 400 });
+    scroll->setContentOffset({});
 
     // Under a finger the content stays where the finger has it.
     scroll->setContentInset({ 0, 0, 216, 0 });
