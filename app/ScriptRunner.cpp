@@ -7,6 +7,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 
@@ -788,13 +790,26 @@ std::string ScriptRunner::screenCaption() const
 }
 
 // A title alone says too little ("Details" for every theme's page): the
-// screen's top line of text, other than the title, says what it shows.
+// screen's top line of text, other than the title, says what it shows. A
+// button a finger can press names what it does ("Cancel"), and an empty
+// field's placeholder what may be typed ("Search apps..."): neither is
+// what the screen shows. A segment that stands pressed while its list shows
+// is not enabled, and names that list.
 std::string ScriptRunner::withTopText(std::string const& title, ViewController& screen) const
 {
     auto const root = screen.view();
+    auto const saysWhatItShows = [](View const& view) {
+        if (auto const* field = dynamic_cast<TextField const*>(&view); field && field->text().empty())
+            return false;
+        for (auto const* at = &view; at; at = at->superview().get()) {
+            if (auto const* button = dynamic_cast<Button const*>(at); button && button->isEnabled())
+                return false;
+        }
+        return true;
+    };
     std::optional<TouchDriver::TextOnScreen> top;
     for (auto const& shown : m_driver.textsOnScreen()) {
-        if (shown.text.empty() || shown.text == title)
+        if (shown.text.empty() || shown.text == title || !saysWhatItShows(*shown.view))
             continue;
         bool inside = false;
         for (auto view = shown.view; view && !inside; view = view->superview())

@@ -22,6 +22,7 @@
 #include "platform/ui/ScreenUpdates.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -369,6 +370,45 @@ TEST_F(ScriptRunnerTest, TheGalleryListsEachScreenOnceUnderTheNameItWasGivenAndN
         "screen-004-sheet-sign-out-or-view-profile.png\tSheet: Sign Out or View Profile\n");
     for (auto const* file : { "screen-002-aurora-glass.png", "page-again.png", "page-again.txt" })
         EXPECT_TRUE(std::filesystem::exists(shots.path() / file)) << file;
+}
+
+TEST_F(ScriptRunnerTest, AScreenMetOnTheWayIsCaptionedWithWhatItShowsNotWithAButtonOrAPlaceholder)
+{
+    runner.setShootEveryScreen(true);
+    int presses = 0;
+    auto page = std::make_shared<ViewController>();
+    page->setTitle("Move and Scale");
+    navigation->pushViewController(page, false);
+    auto cancel = std::make_shared<Button>(Rect { 10, 70, 80, 30 });
+    cancel->setTitle("Cancel");
+    cancel->addTarget({}, TouchUpInside, [&presses](Control&) { ++presses; });
+    page->view()->addSubview(cancel);
+    auto search = std::make_shared<TextField>(Rect { 10, 110, 300, 30 });
+    search->setPlaceholder("Search apps...");
+    page->view()->addSubview(search);
+    auto name = std::make_shared<Label>(Rect { 10, 150, 300, 30 });
+    name->setText("Sunset over hills");
+    page->view()->addSubview(name);
+    EXPECT_EQ(run("wait 0.1"), 0);
+
+    // A pressed segment, not enabled while its list shows, names the list.
+    auto list = std::make_shared<ViewController>();
+    list->setTitle("Browse");
+    navigation->pushViewController(list, false);
+    auto pressed = std::make_shared<Button>(Rect { 100, 70, 80, 30 });
+    pressed->setTitle("Popular");
+    pressed->setEnabled(false);
+    list->view()->addSubview(pressed);
+    EXPECT_EQ(run("wait 0.1"), 0);
+
+    std::istringstream lines(platform::files::readFile(shots.path() / "shots.txt").value_or(""));
+    std::vector<std::string> captions;
+    for (std::string line; std::getline(lines, line);) {
+        auto const from = line.find('\t') + 1;
+        captions.push_back(line.substr(from, line.find('\t', from) - from));
+    }
+    EXPECT_EQ(captions, (std::vector<std::string> { "Move and Scale: Sunset over hills", "Browse: Popular" }));
+    EXPECT_EQ(presses, 0);
 }
 
 TEST_F(ScriptRunnerTest, AShotWaitsForThePicturesOnScreenAndAMarkIsAFileOfItsOwn)

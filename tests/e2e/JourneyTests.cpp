@@ -66,7 +66,7 @@ TEST_F(Journey, SignUpSignOutSignInAndTheNextStartIsStillSignedIn)
         + name + "\nreturn\ntype " + password + "\nreturn\ntype " + password
         + "\nreturn\n"
           "type frost@example.org\nreturn\ntype frost@example.org\n"
-          "shot sign-up-filled Sign Up, filled in\n"
+          "shot sign-up-filled Sign Up, filled in: the last field being typed, the form scrolled up above the keyboard\n"
           "return\n"
           "wait-text 20 Success\n"
           "shot signed-up Alert: the account is made\n"
@@ -663,7 +663,13 @@ TEST_F(Journey, BuildANewThemeSaveItPublicAndItsArchiveHoldsThePickedPicturesAnd
           "drag 280 412 40 412 0.3\n"
           "shot builder-label-colours Theme Builder: the labels' colour outside the dock\n"
         + newThemeFormSteps(title, "Built on the way home")
-        + "shot builder-save-form New Theme: title, description and category\n"
+        // The category's row takes the keyboard away and shows its picker;
+        // a second tap puts the picker away, and the whole form shows.
+        + "tap-text Abstract\n"
+          "wait-for-still 5\n"
+          "tap-text Abstract\n"
+          "wait-for-still 5\n"
+          "shot builder-save-form New Theme: title, description and category\n"
           "press-button Save\n"
           "wait-text 10 Saving...\n"
           "wait-for-no-text 20 New Theme\n"
