@@ -262,6 +262,9 @@ private:
     void sendLogin(Pairs const& pairs, bool tokenLogin);
     // The sign-in's fields before the name and the password or token.
     static Pairs deviceLoginPairs();
+    // The time a save is sent, in whole seconds since 1970: what a look
+    // for it compares with the service's creation times.
+    static std::int64_t sentAtNow();
 
     // Reply router steps.
     using FailureCause = ServiceClient::FailureCause;

@@ -4,7 +4,6 @@
 #include "ServiceDocuments.h"
 
 #include "platform/foundation/Json.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpRequest.h"
@@ -276,7 +275,7 @@ bool DataSource::saveThemeWithData(ThemeEdits const& theme, Sender const& sender
     // at the next start. A new theme is written down where it goes out, once
     // an earlier unsure save is settled.
     if (m_session.token() && tag.savedContent.empty())
-        PendingBuilderSave::begin(userID(), themeData, static_cast<std::int64_t>(platform::RunLoop::main().clock().unixTime()));
+        PendingBuilderSave::begin(userID(), themeData, sentAtNow());
     return sendAction(Kind::BuilderSave, sender, { { "theme_data", themeData } }, std::move(tag));
 }
 

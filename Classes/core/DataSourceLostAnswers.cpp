@@ -81,9 +81,9 @@ Json changedEntries(Json const& before, Json const& now)
     return changed;
 }
 
-std::int64_t unixNow() { return static_cast<std::int64_t>(platform::RunLoop::main().clock().unixTime()); }
-
 }
+
+std::int64_t DataSource::sentAtNow() { return static_cast<std::int64_t>(platform::RunLoop::main().clock().unixTime()); }
 
 void DataSource::routeLostAnswer(DataSourceRequestTag const& tag, FailureCause cause)
 {
@@ -259,7 +259,7 @@ void DataSource::reportMaybeLanded(DataSourceRequestTag const& tag)
 
 void DataSource::sendContentSave(DataSourceRequestTag tag, std::function<void(DataSourceRequestTag)> send)
 {
-    tag.sentAt = unixNow();
+    tag.sentAt = sentAtNow();
     // A new theme is written down only as it goes out: one held back stays
     // unsent at the next start too.
     auto sendNow = [weakSelf = weak_from_this(), send](DataSourceRequestTag sent) {
@@ -335,7 +335,7 @@ void DataSource::sendAsEditOf(std::string const& themeID, UnsureSave const& earl
     edit["meta"] = meta;
     platform::logLine("The earlier save had landed; what changed since goes as an edit of that theme");
     auto const themeData = platform::writeJson(edit);
-    PendingBuilderSave::begin(userID(), themeData, unixNow());
+    PendingBuilderSave::begin(userID(), themeData, sentAtNow());
     DataSourceRequestTag sent { .request = tag.request, .sender = tag.sender };
     sendRequest({ { "action", std::string(tag.request->action) }, { "theme_data", themeData } }, std::move(sent));
 }

@@ -9,7 +9,6 @@
 
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/OutsideNumber.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpRequest.h"
 
 #include <algorithm>
@@ -28,11 +27,6 @@ constexpr char const* kLookPageSize = "20";
 // Saves remembered as unsure at once; the oldest goes first.
 constexpr std::size_t kMostUnsureSaves = 8;
 constexpr char const* kAccountMadeMessage = "Your account has been created.";
-
-std::int64_t unixNow()
-{
-    return static_cast<std::int64_t>(platform::RunLoop::main().clock().unixTime());
-}
 
 Kind kindOf(DataSourceRequestTag const& tag)
 {
@@ -73,7 +67,7 @@ void DataSource::sendSaveIfNew(Pairs const& pairs, DataSourceRequestTag tag)
         });
         return;
     }
-    tag.sentAt = unixNow();
+    tag.sentAt = sentAtNow();
     auto unsure = takeUnsureSave(tag);
     if (!unsure) {
         sendRequest(pairs, std::move(tag));

@@ -31,26 +31,6 @@ ThemeInstaller::ThemeInstaller(InstalledThemeRegistry& installed, Progress progr
 {
 }
 
-ThemeInstaller::Result ThemeInstaller::install(Json const& record, std::filesystem::path const& archive, std::string const& base)
-{
-    m_progress(TransferStatus::Installing, 0.0);
-    // The theme is made whole in a folder of ours and only then moved into
-    // place, so a crash never leaves a half-unpacked theme for WinterBoard.
-    auto const staging = ThemeFolders::createStagingFolder();
-    m_progress(TransferStatus::Installing, 0.25);
-    if (!staging)
-        return { std::nullopt, Failure::Folder };
-
-    bool outOfSpace = false;
-    auto const theme = unpackTopFolder(archive, *staging, &outOfSpace);
-    files::unlink(archive);
-    if (!theme) {
-        ThemeFolders::discard(*staging);
-        return { std::nullopt, outOfSpace ? Failure::OutOfSpace : Failure::Unpack };
-    }
-    return finish(record, *staging, *theme, base);
-}
-
 ThemeInstaller::Result ThemeInstaller::finish(Json const& record, std::filesystem::path const& staging, std::filesystem::path const& theme, std::string const& base)
 {
     m_progress(TransferStatus::Installed, 0.75);

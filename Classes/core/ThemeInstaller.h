@@ -59,13 +59,11 @@ public:
 
     ThemeInstaller(InstalledThemeRegistry& installed, Progress progress);
 
-    // Installs the job `record` (its "id", "title", "replaces" and the
-    // metadata fields) from `archive`, which is removed either way, into a
-    // folder named after `base`.
-    Result install(Json const& record, std::filesystem::path const& archive, std::string const& base);
-    // The last part of an install, on the main loop, once `theme` was
-    // unpacked into `staging` (which is removed either way): our metadata
-    // is written and the theme moved in.
+    // The last part of an install of the job `record` (its "id", "title",
+    // "replaces" and the metadata fields), on the main loop, once `theme`
+    // was unpacked into `staging` (which is removed either way): our
+    // metadata is written and the theme moved in under a folder named after
+    // `base`.
     Result finish(Json const& record, std::filesystem::path const& staging, std::filesystem::path const& theme, std::string const& base);
 
     // Unpacks the archive into the staging folder and answers its first
