@@ -4,11 +4,9 @@
 
 #include "platform/foundation/DeviceLog.h"
 #include "platform/foundation/Files.h"
-#include "platform/foundation/SharedResets.h"
 #include "platform/foundation/WorkQueue.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,25 +20,11 @@ namespace {
 // characters, and renames it when it is whole.
 constexpr std::string_view kPartialInfix = ".partial-";
 
-// Set at the app's end: a deletion then stops between two entries rather
-// than hold the app open.
-std::atomic<bool> endingDeletions { false };
-
 }
 
 platform::WorkQueue& ThemeFolders::deletions()
 {
-    // Never destroyed: a deletion may be asked for while the program ends.
-    static auto* queue = [] {
-        auto* made = new platform::WorkQueue(1, 0, "theme-deleting");
-        platform::registerWorkers(
-            "ThemeFolders::deletions", [made] { made->finish(); },
-            [made] {
-                endingDeletions = true;
-                made->stop();
-            });
-        return made;
-    }();
+    static auto* queue = platform::WorkQueue::makeShared("ThemeFolders::deletions", "theme-deleting", 1);
     return *queue;
 }
 
@@ -141,8 +125,10 @@ void ThemeFolders::discard(std::filesystem::path const& working)
 
 void ThemeFolders::deleteLater(std::filesystem::path const& working)
 {
+    // At the app's end a deletion stops between two entries rather than
+    // hold the app open.
     bool const taken = deletions().post([working] {
-        if (!files::removeRecursivelyUnless(working, endingDeletions))
+        if (!files::removeRecursivelyUnless(working, deletions().stopping()))
             platform::logLine("Could not delete all of " + working.filename().string() + "; the rest goes at the next launch");
     });
     if (!taken)

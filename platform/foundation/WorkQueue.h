@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -48,6 +49,9 @@ public:
     void finish();
     // Takes no more work, drops what has not begun and joins the threads.
     void stop();
+    // True from the moment the queue stops: long work watches it to end
+    // between two steps rather than hold the program's end.
+    std::atomic<bool> const& stopping() const { return m_stopping; }
 
 private:
     static void* runThread(void* queue);
@@ -58,7 +62,7 @@ private:
     std::condition_variable m_idle;
     std::deque<std::function<void()>> m_work;
     int m_running { 0 };
-    bool m_stopping { false };
+    std::atomic<bool> m_stopping { false };
     std::vector<pthread_t> m_threads;
 };
 

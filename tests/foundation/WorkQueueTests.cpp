@@ -89,6 +89,26 @@ TEST(WorkQueue, StopJoinsTheRunningWorkDropsWhatWaitsAndTakesNothingMore)
     EXPECT_EQ(later.load(), 0);
 }
 
+// A long piece of work (deleting a folder of a hundred thousand entries)
+// watches the queue's stop, and ends between two steps rather than hold the
+// program's end.
+TEST(WorkQueue, LongWorkSeesTheStopAndEndsEarly)
+{
+    WorkQueue queue(1);
+    std::promise<void> begun;
+    std::atomic<bool> sawStop { false };
+    queue.post([&queue, &begun, &sawStop] {
+        EXPECT_FALSE(queue.stopping());
+        begun.set_value();
+        while (!queue.stopping())
+            std::this_thread::yield();
+        sawStop = true;
+    });
+    begun.get_future().wait();
+    queue.stop();
+    EXPECT_TRUE(sawStop);
+}
+
 // The window benchmark tells the threads' wake-ups apart by these names.
 TEST(WorkQueue, ItsThreadsCarryTheNameGiven)
 {
