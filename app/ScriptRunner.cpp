@@ -111,15 +111,6 @@ std::shared_ptr<Kind> ancestorOfClass(std::shared_ptr<View> view)
     return nullptr;
 }
 
-bool isInside(std::shared_ptr<View> view, View const* ancestor)
-{
-    for (; view; view = view->superview()) {
-        if (view.get() == ancestor)
-            return true;
-    }
-    return false;
-}
-
 // Whether a finger put on the middle of `rect` lands on `view` or on a view
 // inside it or around it, rather than on something lying over it. A text
 // on a table row is reached by a finger that lands anywhere on that row (a
@@ -129,10 +120,12 @@ bool reachable(Window& window, std::shared_ptr<View> const& view, Rect const& re
     auto hit = window.hitTest(window.convertPointFrom(Point { rect.midX(), rect.midY() }, nullptr));
     if (!hit)
         return false;
-    if (isInside(hit, view.get()) || isInside(view, hit.get()))
+    if (!view)
+        return false;
+    if (hit->isDescendantOf(*view) || view->isDescendantOf(*hit))
         return true;
     auto const row = ancestorOfClass<TableViewCell>(view);
-    return row && !ancestorOfClass<Control>(view) && isInside(hit, row.get()) && !ancestorOfClass<Control>(hit);
+    return row && !ancestorOfClass<Control>(view) && hit->isDescendantOf(*row) && !ancestorOfClass<Control>(hit);
 }
 
 // A text that answers a touch: on a control, a table row or the tab bar.
@@ -798,23 +791,17 @@ std::string ScriptRunner::screenCaption() const
 std::string ScriptRunner::withTopText(std::string const& title, ViewController& screen) const
 {
     auto const root = screen.view();
-    auto const saysWhatItShows = [](View const& view) {
-        if (auto const* field = dynamic_cast<TextField const*>(&view); field && field->text().empty())
+    auto const saysWhatItShows = [](std::shared_ptr<View> const& view) {
+        if (auto const field = std::dynamic_pointer_cast<TextField>(view); field && field->text().empty())
             return false;
-        for (auto const* at = &view; at; at = at->superview().get()) {
-            if (auto const* button = dynamic_cast<Button const*>(at); button && button->isEnabled())
-                return false;
-        }
-        return true;
+        auto const button = ancestorOfClass<Button>(view);
+        return !button || !button->isEnabled();
     };
     std::optional<TouchDriver::TextOnScreen> top;
     for (auto const& shown : m_driver.textsOnScreen()) {
-        if (shown.text.empty() || shown.text == title || !saysWhatItShows(*shown.view))
+        if (!root || shown.text.empty() || shown.text == title || !shown.view->isDescendantOf(*root) || !saysWhatItShows(shown.view))
             continue;
-        bool inside = false;
-        for (auto view = shown.view; view && !inside; view = view->superview())
-            inside = view == root;
-        if (inside && (!top || shown.rect.y() < top->rect.y() || (shown.rect.y() == top->rect.y() && shown.rect.x() < top->rect.x())))
+        if (!top || shown.rect.y() < top->rect.y() || (shown.rect.y() == top->rect.y() && shown.rect.x() < top->rect.x()))
             top = shown;
     }
     if (!top)
@@ -991,10 +978,10 @@ void ScriptRunner::revealWholly(ScrollView& list, Rect const& listArea, std::str
 {
     constexpr double kMargin = 4;
     for (auto const& shown : m_driver.textsOnScreen()) {
-        if (shown.text.find(text) == std::string::npos || !isInside(shown.view, &list))
+        if (shown.text.find(text) == std::string::npos || !shown.view->isDescendantOf(list))
             continue;
         Rect area = shown.rect;
-        if (auto row = ancestorOfClass<TableViewCell>(shown.view); row && isInside(row, &list))
+        if (auto row = ancestorOfClass<TableViewCell>(shown.view); row && row->isDescendantOf(list))
             area = row->convertRect(row->bounds(), nullptr);
         double move = 0;
         if (area.y() < listArea.y())
