@@ -19,6 +19,13 @@ using Route = DataSourceRequestTag::Route;
 
 namespace {
 
+// Each tab back to its first screen, which forgets the last account's lists.
+void startTabsOver()
+{
+    if (auto prompts = Prompts::current())
+        prompts->resetTabs();
+}
+
 platform::Settings const& settings()
 {
     return platform::Settings::shared();
@@ -88,12 +95,10 @@ void DataSource::signOut()
     m_session.clear();
 
     askForSignIn(nullptr, SignInReason::SignedOut);
-    auto const signOut = m_tabsStartOverAfter = ++m_signOutCount;
-    std::weak_ptr<DataSource> weakSelf = weak_from_this();
-    platform::RunLoop::main().after(1.0, weakSelf, [weakSelf, signOut] {
-        if (auto self = weakSelf.lock(); self && self->m_tabsStartOverAfter == signOut)
-            self->startTabsOverIfDue();
-    });
+    // A later sign-out waits a whole second of its own.
+    auto& loop = platform::RunLoop::main();
+    loop.cancel(m_tabsStartOver);
+    m_tabsStartOver = loop.after(1.0, weak_from_this(), startTabsOver);
 }
 
 // A person quick enough signs in again within that second: the last
@@ -101,11 +106,11 @@ void DataSource::signOut()
 // lists it has just brought.
 void DataSource::startTabsOverIfDue()
 {
-    if (!m_tabsStartOverAfter)
+    auto& loop = platform::RunLoop::main();
+    if (!loop.isScheduled(m_tabsStartOver))
         return;
-    m_tabsStartOverAfter = 0;
-    if (auto prompts = Prompts::current())
-        prompts->resetTabs();
+    loop.cancel(m_tabsStartOver);
+    startTabsOver();
 }
 
 void DataSource::signOutLater()

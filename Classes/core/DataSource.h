@@ -8,6 +8,7 @@
 #include "UploadPicture.h"
 
 #include "platform/foundation/Files.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpProgressReceiver.h"
 
 #include <cstdint>
@@ -346,10 +347,8 @@ private:
     std::string m_signUpPassword;
     AccountSession m_session;
     std::uint64_t m_signInCount { 0 };
-    // The sign-out whose tabs have yet to start over (0: none), numbered so
-    // that an earlier one's second does not end a later one's.
-    std::uint64_t m_signOutCount { 0 };
-    std::uint64_t m_tabsStartOverAfter { 0 };
+    // The tabs' start-over a sign-out has scheduled, while it waits.
+    platform::TimerHandle m_tabsStartOver { 0 };
     bool m_askedForSignIn { false };
     RequestSigner m_signer { m_session };
     ServiceClient m_client { m_signer };
